@@ -1,0 +1,49 @@
+# Shared helpers for the Ampwright targets.
+
+if(AMPWRIGHT_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings for our own code only.
+function(ampwright_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# A subsystem library: every .cpp/.h in the folder (not below it) belongs to it.
+#   ampwright_library(<name> [DEPS lib...])
+# makes ampwright_<name>, an alias Ampwright::<name>, includes the folder.
+function(ampwright_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    qt_add_library(ampwright_${name} STATIC ${sources})
+    add_library(Ampwright::${name} ALIAS ampwright_${name})
+    target_include_directories(ampwright_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(ampwright_${name} PUBLIC ${ARG_DEPS})
+    ampwright_warnings(ampwright_${name})
+endfunction()
+
+# Every tst_*.cpp in the calling folder becomes one test executable
+# named <prefix>_<file stem>, linked against LIBS, labelled LABEL.
+#   ampwright_tests(<prefix> LIBS lib... [LABEL unit|view|journey])
+function(ampwright_tests prefix)
+    cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL unit)
+    endif()
+    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+    foreach(source ${tests})
+        get_filename_component(stem "${source}" NAME_WE)
+        string(REGEX REPLACE "^tst_" "" stem "${stem}")
+        set(target "tst_${prefix}_${stem}")
+        qt_add_executable(${target} "${source}")
+        target_link_libraries(${target} PRIVATE ${ARG_LIBS} ampwright_testsupport Qt6::Test)
+        ampwright_warnings(${target})
+        add_test(NAME ${prefix}_${stem} COMMAND ${target})
+        set_tests_properties(${prefix}_${stem} PROPERTIES
+            LABELS "${ARG_LABEL}"
+            TIMEOUT 300
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endforeach()
+endfunction()

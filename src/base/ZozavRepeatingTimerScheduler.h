@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <functional>
+#include <memory>
+
+// A repeating timer: fires every interval until cancelled or re-armed;
+// re-arming replaces the running timer.
+class ZozavRepeatingTimerScheduler final
+{
+public:
+    explicit ZozavRepeatingTimerScheduler(Clock &clock);
+
+    void schedule(double interval, std::function<void()> action);
+    void cancel();
+    bool isActive() const;
+
+private:
+    std::unique_ptr<ClockTimer> m_timer;
+};

@@ -1,0 +1,62 @@
+#include "ZozavSavedAmpStore.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+ZozavSavedAmpStore::ZozavSavedAmpStore(QString uuidKey, QString nameKey, QString settingsFile)
+    : m_uuidKey(std::move(uuidKey))
+    , m_nameKey(std::move(nameKey))
+    , m_settingsFile(std::move(settingsFile))
+{
+}
+
+std::unique_ptr<QSettings> ZozavSavedAmpStore::settings() const
+{
+    if (m_settingsFile.isEmpty())
+        return std::make_unique<QSettings>();
+    return std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
+}
+
+QString ZozavSavedAmpStore::normalizedIdentifier(const QString &text)
+{
+    static const QRegularExpression address(
+        QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
+    static const QRegularExpression uuidText(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (address.match(text).hasMatch())
+        return text.toUpper();
+    if (uuidText.match(text).hasMatch()) {
+        const QUuid uuid = QUuid::fromString(text);
+        if (!uuid.isNull() || text == QStringLiteral("00000000-0000-0000-0000-000000000000"))
+            return uuid.toString(QUuid::WithoutBraces).toUpper();
+    }
+    return {};
+}
+
+std::optional<ZozavSavedAmp> ZozavSavedAmpStore::load() const
+{
+    const auto store = settings();
+    const QVariant stored = store->value(m_uuidKey);
+    if (!stored.isValid())
+        return std::nullopt;
+    const QString identifier = normalizedIdentifier(stored.toString());
+    if (identifier.isEmpty())
+        return std::nullopt; // left in place, as the user may still fix it
+    const QVariant name = store->value(m_nameKey);
+    return ZozavSavedAmp{identifier, name.isValid() ? name.toString() : QStringLiteral("Zozav")};
+}
+
+void ZozavSavedAmpStore::save(const ZozavSavedAmp &amp)
+{
+    const auto store = settings();
+    const QString identifier = normalizedIdentifier(amp.uuid);
+    store->setValue(m_uuidKey, identifier.isEmpty() ? amp.uuid : identifier);
+    store->setValue(m_nameKey, amp.name);
+}
+
+void ZozavSavedAmpStore::clear()
+{
+    const auto store = settings();
+    store->remove(m_uuidKey);
+    store->remove(m_nameKey);
+}
