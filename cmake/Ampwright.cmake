@@ -17,6 +17,12 @@ function(ampwright_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    if(NOT sources)
+        # A folder whose first class has not been written yet.
+        add_library(ampwright_${name} INTERFACE)
+        target_link_libraries(ampwright_${name} INTERFACE ${ARG_DEPS})
+        return()
+    endif()
     qt_add_library(ampwright_${name} STATIC ${sources})
     add_library(Ampwright::${name} ALIAS ampwright_${name})
     target_include_directories(ampwright_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
