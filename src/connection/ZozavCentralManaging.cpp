@@ -1,0 +1,3 @@
+#include "ZozavCentralManaging.h"
+
+ZozavCentralManaging::~ZozavCentralManaging() = default;

@@ -1,0 +1,3 @@
+#include "ZozavPeripheral.h"
+
+ZozavPeripheral::~ZozavPeripheral() = default;
