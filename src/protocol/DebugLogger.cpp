@@ -1,0 +1,14 @@
+#include "DebugLogger.h"
+
+DebugLogger::DebugLogger(bool exposesProtocolDetails, bool mirrorsToStdout, QObject *parent)
+    : QObject(parent), m_mirrorsToStdout(mirrorsToStdout), m_exposesProtocolDetails(exposesProtocolDetails)
+{
+}
+
+void DebugLogger::setMirrorsToStdout(bool mirrors)
+{
+    if (m_mirrorsToStdout == mirrors)
+        return;
+    m_mirrorsToStdout = mirrors;
+    emit mirrorsToStdoutChanged();
+}
