@@ -1,0 +1,87 @@
+#include "AmpGainCategory.h"
+
+#include <QStringList>
+
+QString AmpGainCategory::rawValue() const
+{
+    switch (m_value) {
+    case clean: return QStringLiteral("clean");
+    case crunch: return QStringLiteral("crunch");
+    case highGain: return QStringLiteral("highGain");
+    case acoustic: return QStringLiteral("acoustic");
+    case bass: return QStringLiteral("bass");
+    }
+    return {};
+}
+
+std::optional<AmpGainCategory> AmpGainCategory::fromRawValue(const QString &raw)
+{
+    for (const AmpGainCategory category : allCases()) {
+        if (category.rawValue() == raw)
+            return category;
+    }
+    return std::nullopt;
+}
+
+const QStringList &AmpGainCategory::ampIds(AmpGainCategory category)
+{
+    // Built once, thread-safe, read-only afterwards.
+    static const std::array<QStringList, 5> lists = {
+        QStringList{QStringLiteral("RolandJC120"), QStringLiteral("Twin"),
+                    QStringLiteral("ADClean"), QStringLiteral("TwoStoneSP50"),
+                    QStringLiteral("Deluxe65")},
+        QStringList{QStringLiteral("94MatchDCV2"), QStringLiteral("Bassman"),
+                    QStringLiteral("AC Boost"), QStringLiteral("Checkmate"),
+                    QStringLiteral("Plexi"), QStringLiteral("OverDrivenJM45"),
+                    QStringLiteral("OverDrivenLuxVerb"), QStringLiteral("OrangeAD30"),
+                    QStringLiteral("ODS50CN"), QStringLiteral("BluesJrTweed"),
+                    QStringLiteral("YJM100")},
+        QStringList{QStringLiteral("Bogner"), QStringLiteral("AmericanHighGain"),
+                    QStringLiteral("SLO100"), QStringLiteral("Rectifier"),
+                    QStringLiteral("EVH"), QStringLiteral("SwitchAxeLead"),
+                    QStringLiteral("Invader"), QStringLiteral("BE101"),
+                    QStringLiteral("6505Plus")},
+        QStringList{QStringLiteral("Acoustic"), QStringLiteral("AcousticAmpV2"),
+                    QStringLiteral("FatAcousticV2"), QStringLiteral("FlatAcoustic")},
+        QStringList{QStringLiteral("GK800"), QStringLiteral("Sunny3000"),
+                    QStringLiteral("W600"), QStringLiteral("Hammer500")},
+    };
+    return lists[std::size_t(Value(category))];
+}
+
+const QHash<QString, AmpGainCategory> &AmpGainCategory::categoryByAmpId()
+{
+    static const QHash<QString, AmpGainCategory> table = [] {
+        QHash<QString, AmpGainCategory> result;
+        for (const AmpGainCategory category : allCases()) {
+            for (const QString &ampId : ampIds(category))
+                result.insert(ampId, category);
+        }
+        return result;
+    }();
+    return table;
+}
+
+std::optional<AmpGainCategory> AmpGainCategory::categoryForAmpId(const QString &ampId)
+{
+    const auto &table = categoryByAmpId();
+    const auto it = table.constFind(ampId);
+    if (it == table.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+std::optional<AmpGainCategory> AmpGainCategory::categoryForAmpIdList(const QString &ampIdList)
+{
+    const QStringList pieces = ampIdList.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+        if (const auto category = categoryForAmpId(piece))
+            return category;
+    }
+    return std::nullopt;
+}
+
+size_t qHash(AmpGainCategory category, size_t seed) noexcept
+{
+    return qHash(category.rawValue(), seed);
+}

@@ -1,0 +1,161 @@
+#include "AmpGainCategory.h"
+#include "EffectInfo.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<AmpGainCategory>)
+
+class TestAmpGainCategory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void allCasesInDeclarationOrder();
+    void rawValues_data();
+    void rawValues();
+    void listSizes();
+    void everyAmpHasExactlyOneCategory();
+    void categoryForAmpId_data();
+    void categoryForAmpId();
+    void categoryForAmpIdList_data();
+    void categoryForAmpIdList();
+};
+
+void TestAmpGainCategory::allCasesInDeclarationOrder()
+{
+    QStringList raws;
+    for (const AmpGainCategory category : AmpGainCategory::allCases())
+        raws << category.rawValue();
+    QCOMPARE(raws, (QStringList{u"clean"_s, u"crunch"_s, u"highGain"_s, u"acoustic"_s, u"bass"_s}));
+}
+
+void TestAmpGainCategory::rawValues_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<std::optional<AmpGainCategory>>("expected");
+    QTest::newRow("clean") << u"clean"_s << std::optional(AmpGainCategory(AmpGainCategory::clean));
+    QTest::newRow("crunch") << u"crunch"_s << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+    QTest::newRow("highGain") << u"highGain"_s
+                              << std::optional(AmpGainCategory(AmpGainCategory::highGain));
+    QTest::newRow("acoustic") << u"acoustic"_s
+                              << std::optional(AmpGainCategory(AmpGainCategory::acoustic));
+    QTest::newRow("bass") << u"bass"_s << std::optional(AmpGainCategory(AmpGainCategory::bass));
+    QTest::newRow("capital first letter") << u"HighGain"_s << std::optional<AmpGainCategory>();
+    QTest::newRow("all lower case") << u"highgain"_s << std::optional<AmpGainCategory>();
+    QTest::newRow("padded") << u"clean "_s << std::optional<AmpGainCategory>();
+    QTest::newRow("empty") << QString() << std::optional<AmpGainCategory>();
+}
+
+void TestAmpGainCategory::rawValues()
+{
+    QFETCH(QString, raw);
+    QFETCH(std::optional<AmpGainCategory>, expected);
+    const auto parsed = AmpGainCategory::fromRawValue(raw);
+    QCOMPARE(parsed.has_value(), expected.has_value());
+    if (expected) {
+        QCOMPARE(*parsed, *expected);
+        QCOMPARE(parsed->rawValue(), raw);
+        QCOMPARE(qHash(*parsed, 3), qHash(raw, 3));
+    }
+}
+
+void TestAmpGainCategory::listSizes()
+{
+    const QList<std::pair<AmpGainCategory, int>> expected{
+        {AmpGainCategory::clean, 5},
+        {AmpGainCategory::crunch, 11},
+        {AmpGainCategory::highGain, 9},
+        {AmpGainCategory::acoustic, 4},
+        {AmpGainCategory::bass, 4},
+    };
+    for (const auto &[category, size] : expected)
+        QCOMPARE(AmpGainCategory::ampIds(category).size(), size);
+    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::clean).first(), u"RolandJC120"_s);
+    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::crunch).last(), u"YJM100"_s);
+    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::highGain).last(), u"6505Plus"_s);
+    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::bass),
+             (QStringList{u"GK800"_s, u"Sunny3000"_s, u"W600"_s, u"Hammer500"_s}));
+}
+
+void TestAmpGainCategory::everyAmpHasExactlyOneCategory()
+{
+    // The gain lists hold exactly the catalogue's amps, each once.
+    QSet<QString> catalogueAmps;
+    for (const EffectInfo &info : EffectInfo::effects(EffectCategory::amp))
+        catalogueAmps.insert(info.dspId);
+
+    QSet<QString> listed;
+    for (const AmpGainCategory category : AmpGainCategory::allCases()) {
+        for (const QString &ampId : AmpGainCategory::ampIds(category)) {
+            QVERIFY2(!listed.contains(ampId), qPrintable(ampId));
+            listed.insert(ampId);
+            QCOMPARE(AmpGainCategory::categoryForAmpId(ampId), category);
+        }
+    }
+    QCOMPARE(listed, catalogueAmps);
+    QCOMPARE(AmpGainCategory::categoryByAmpId().size(), 33);
+
+    for (const EffectInfo &info : effectCatalogue()) {
+        if (info.category != EffectCategory::amp)
+            QVERIFY2(!AmpGainCategory::categoryForAmpId(info.dspId), qPrintable(info.dspId));
+    }
+}
+
+void TestAmpGainCategory::categoryForAmpId_data()
+{
+    QTest::addColumn<QString>("ampId");
+    QTest::addColumn<std::optional<AmpGainCategory>>("expected");
+    const std::optional<AmpGainCategory> none;
+    QTest::newRow("Twin") << u"Twin"_s << std::optional(AmpGainCategory(AmpGainCategory::clean));
+    QTest::newRow("EVH") << u"EVH"_s << std::optional(AmpGainCategory(AmpGainCategory::highGain));
+    QTest::newRow("AC Boost") << u"AC Boost"_s
+                              << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+    QTest::newRow("Acoustic") << u"Acoustic"_s
+                              << std::optional(AmpGainCategory(AmpGainCategory::acoustic));
+    QTest::newRow("Hammer500") << u"Hammer500"_s
+                               << std::optional(AmpGainCategory(AmpGainCategory::bass));
+    QTest::newRow("lower case") << u"twin"_s << none;
+    QTest::newRow("noise gate") << u"bias.noisegate"_s << none;
+    QTest::newRow("trailing space") << u"EVH "_s << none;
+    QTest::newRow("empty") << QString() << none;
+}
+
+void TestAmpGainCategory::categoryForAmpId()
+{
+    QFETCH(QString, ampId);
+    QFETCH(std::optional<AmpGainCategory>, expected);
+    QCOMPARE(AmpGainCategory::categoryForAmpId(ampId), expected);
+}
+
+void TestAmpGainCategory::categoryForAmpIdList_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<std::optional<AmpGainCategory>>("expected");
+    const std::optional<AmpGainCategory> none;
+    QTest::newRow("amp among effects") << u"LA2AComp,Booster,Plexi,Flanger"_s
+                                       << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+    QTest::newRow("empty") << QString() << none;
+    QTest::newRow("empty pieces") << u",,Sunny3000,"_s
+                                  << std::optional(AmpGainCategory(AmpGainCategory::bass));
+    QTest::newRow("untrimmed piece") << u"Twin ,Plexi"_s
+                                     << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+    QTest::newRow("first found wins") << u"bias.noisegate,Bogner,Twin"_s
+                                      << std::optional(AmpGainCategory(AmpGainCategory::highGain));
+    QTest::newRow("no amp") << u"LA2AComp,Booster,Flanger"_s << none;
+    QTest::newRow("commas only") << u",,,"_s << none;
+    QTest::newRow("space inside id") << u"Booster,AC Boost"_s
+                                     << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+}
+
+void TestAmpGainCategory::categoryForAmpIdList()
+{
+    QFETCH(QString, list);
+    QFETCH(std::optional<AmpGainCategory>, expected);
+    QCOMPARE(AmpGainCategory::categoryForAmpIdList(list), expected);
+}
+
+QTEST_GUILESS_MAIN(TestAmpGainCategory)
+#include "tst_ampgaincategory.moc"
