@@ -34,7 +34,7 @@ struct ZozavAdvertisement
 class ZozavCentralDelegate : public ZozavBluetoothDelegate
 {
 public:
-    // state() changed (also reported once, soon after the central is made).
+    // state() changed; also reported once to each newly set delegate.
     virtual void centralManagerDidUpdateState(ZozavCentralManaging &central) = 0;
     virtual void centralManagerDidDiscover(ZozavCentralManaging &central,
                                            const ZozavPeripheralRef &peripheral,
@@ -69,7 +69,11 @@ public:
     ZozavCentralManaging &operator=(const ZozavCentralManaging &) = delete;
     virtual ~ZozavCentralManaging();
 
-    void setDelegate(ZozavCentralDelegate *delegate) { m_delegate = ZozavDelegateRef(delegate); }
+    void setDelegate(ZozavCentralDelegate *delegate)
+    {
+        m_delegate = ZozavDelegateRef(delegate);
+        delegateDidChange();
+    }
     ZozavCentralDelegate *delegate() const { return m_delegate.get(); }
 
     virtual ZozavCentralState state() const = 0;
@@ -90,6 +94,11 @@ public:
     // Cancels a connection request or drops the connection; the delegate
     // hears the disconnect (without an error) unless nothing was open.
     virtual void cancelPeripheralConnection(const ZozavPeripheralRef &peripheral) = 0;
+
+protected:
+    // Called after every setDelegate(); an implementation reports its state
+    // to a new delegate from here (later, never inside the call).
+    virtual void delegateDidChange() {}
 
 private:
     ZozavDelegateRef<ZozavCentralDelegate> m_delegate;
