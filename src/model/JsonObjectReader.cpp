@@ -1,0 +1,127 @@
+#include "JsonObjectReader.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+QString jsonKeyPath(const QString &path, const char *key)
+{
+    return path + QLatin1Char('.') + QLatin1String(key);
+}
+
+QString jsonIndexPath(const QString &path, qsizetype index)
+{
+    return path + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+}
+
+QString jsonTypeName(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a string");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("nothing");
+}
+
+QString jsonTypeMismatch(const QString &path, const char *expected, const QJsonValue &found)
+{
+    return QStringLiteral("%1: expected %2, found %3")
+        .arg(path, QLatin1String(expected), jsonTypeName(found));
+}
+
+namespace JsonRead {
+
+bool read(const QJsonValue &value, const QString &path, QString &out, QString &error)
+{
+    if (!value.isString()) {
+        error = jsonTypeMismatch(path, "a string", value);
+        return false;
+    }
+    out = value.toString();
+    return true;
+}
+
+bool read(const QJsonValue &value, const QString &path, bool &out, QString &error)
+{
+    if (!value.isBool()) {
+        error = jsonTypeMismatch(path, "a boolean", value);
+        return false;
+    }
+    out = value.toBool();
+    return true;
+}
+
+bool read(const QJsonValue &value, const QString &path, qint64 &out, QString &error)
+{
+    if (!value.isDouble()) {
+        error = jsonTypeMismatch(path, "an integer", value);
+        return false;
+    }
+    // toInteger() falls back to its argument for fractions and for numbers
+    // outside 64 bits; two different fallbacks tell those apart from a match.
+    const qint64 first = value.toInteger(0);
+    const qint64 second = value.toInteger(1);
+    if (first != second) {
+        error = QStringLiteral("%1: expected an integer, found %2")
+                    .arg(path, QString::number(value.toDouble(), 'g', 17));
+        return false;
+    }
+    out = first;
+    return true;
+}
+
+} // namespace JsonRead
+
+JsonObjectReader::JsonObjectReader(const QJsonValue &value, QString path)
+    : m_path(std::move(path))
+{
+    if (value.isObject())
+        m_object = value.toObject();
+    else
+        m_error = jsonTypeMismatch(m_path, "an object", value);
+}
+
+QJsonValue JsonObjectReader::value(const char *key) const
+{
+    return m_object.value(QLatin1String(key));
+}
+
+bool JsonObjectReader::isAbsentOrNull(const char *key) const
+{
+    const QJsonValue member = value(key);
+    return member.isUndefined() || member.isNull();
+}
+
+bool JsonObjectReader::fail(QString error)
+{
+    if (m_error.isEmpty())
+        m_error = std::move(error);
+    return false;
+}
+
+Result<QJsonValue> parseJsonDocument(const QByteArray &json)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return Failure(QStringLiteral("$: not valid JSON (%1 at offset %2)")
+                           .arg(parseError.errorString())
+                           .arg(parseError.offset));
+    }
+    if (document.isObject())
+        return QJsonValue(document.object());
+    if (document.isArray())
+        return QJsonValue(document.array());
+    return Failure(QStringLiteral("$: the document is empty"));
+}
