@@ -1,0 +1,277 @@
+#include "APILogStore.h"
+
+#include "APILogStoreShapeSummary.h"
+#include "AppSettings.h"
+#include "Clock.h"
+#include "CloudLogging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray contentTypeHeader = QByteArrayLiteral("Content-Type");
+
+QString orPlaceholder(const std::optional<QByteArray> &header, const QString &placeholder)
+{
+    // Header bytes are ISO 8859-1 on the wire.
+    return header ? QString::fromLatin1(*header) : placeholder;
+}
+
+QString defaultLogsDirectory()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return base + QStringLiteral("/Logs");
+}
+
+} // namespace
+
+APILogStore::Request APILogStore::Request::from(const QNetworkRequest &request,
+                                                const QByteArray &method,
+                                                const std::optional<QByteArray> &body)
+{
+    Request result;
+    result.method = method;
+    result.url = request.url();
+    if (request.hasRawHeader(contentTypeHeader))
+        result.contentType = request.rawHeader(contentTypeHeader);
+    if (body)
+        result.bodyLength = body->size();
+    return result;
+}
+
+std::optional<APILogStore::Response> APILogStore::Response::from(const QNetworkReply &reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    Response result;
+    result.statusCode = status.toInt();
+    if (reply.hasRawHeader(contentTypeHeader))
+        result.contentType = reply.rawHeader(contentTypeHeader);
+    return result;
+}
+
+APILogStore::APILogStore(Clock &clock, bool isEnabled, QString logsDirectory, int retentionDays,
+                         int maxLogFiles, QTimeZone timeZone)
+    : m_clock(clock)
+    , m_isEnabled(isEnabled)
+    , m_logsDirectory(logsDirectory.isEmpty() ? defaultLogsDirectory() : std::move(logsDirectory))
+    , m_retentionDays(retentionDays)
+    , m_maxLogFiles(maxLogFiles)
+    , m_timeZone(std::move(timeZone))
+{
+    // One worker: lines are written one at a time, in the order recorded.
+    m_worker.setMaxThreadCount(1);
+    m_worker.setObjectName(QStringLiteral("APILogStore"));
+}
+
+APILogStore::~APILogStore()
+{
+    waitForIdle();
+}
+
+std::unique_ptr<APILogStore> APILogStore::fromSettings(Clock &clock)
+{
+    return std::make_unique<APILogStore>(clock, AppSettings::persistentLoggingEnabled());
+}
+
+void APILogStore::waitForIdle()
+{
+    m_worker.waitForDone();
+}
+
+QFuture<void> APILogStore::record(Entry entry)
+{
+    if (!m_isEnabled)
+        return QtFuture::makeReadyFuture();
+    // The moment of recording decides the day file; the clock is read here,
+    // on the caller's thread.
+    const QDateTime now = m_clock.currentDateTime();
+    return QtConcurrent::run(&m_worker, [this, entry = std::move(entry), now] { write(entry, now); });
+}
+
+void APILogStore::write(const Entry &entry, const QDateTime &now) const
+{
+    if (!QDir().mkpath(m_logsDirectory)) {
+        qCDebug(lcApiLog) << "Logs folder could not be created; web-request line dropped";
+        return;
+    }
+    const QString path = fileURL(now, m_logsDirectory);
+
+    QByteArray contents;
+    QFile existing(path);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly)) {
+            // Rewriting without its old lines would lose them: drop this one instead.
+            qCDebug(lcApiLog) << "Day file could not be read; web-request line dropped";
+            return;
+        }
+        contents = existing.readAll();
+        existing.close();
+    }
+    contents += format(entry).toUtf8();
+    contents += '\n';
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
+        qCDebug(lcApiLog) << "Day file could not be written; web-request line dropped";
+        return;
+    }
+    if (!prune(m_logsDirectory, now))
+        qCDebug(lcApiLog) << "Logs folder could not be pruned";
+}
+
+QString APILogStore::format(const Entry &entry) const
+{
+    const Request &request = entry.request;
+    const std::optional<Response> &response = entry.response;
+
+    const QString requestContentType = orPlaceholder(request.contentType, QStringLiteral("none"));
+    const QString responseContentType =
+        orPlaceholder(response ? response->contentType : std::nullopt, QStringLiteral("none"));
+    const std::optional<qint64> responseLength =
+        entry.responseData ? std::optional<qint64>(entry.responseData->size()) : std::nullopt;
+
+    QString host = QStringLiteral("?");
+    QString path = QStringLiteral("?");
+    if (!request.url.isEmpty()) {
+        if (!request.url.host().isEmpty())
+            host = request.url.host(QUrl::FullyEncoded);
+        // As sent: percent-encoded, so nothing in it can split or shift the line.
+        path = request.url.path(QUrl::FullyEncoded);
+    }
+
+    QString line;
+    line.reserve(512);
+    const auto field = [&line](QLatin1String key, const QString &value) {
+        line += QLatin1Char(' ') + key + QLatin1Char('=') + value;
+    };
+    line += QLatin1Char('[') + entry.requestStartedAt.toUTC().toString(Qt::ISODateWithMs)
+        + QLatin1Char(']');
+    field(QLatin1String("source"), entry.context.source);
+    field(QLatin1String("operation"), entry.context.operation);
+    field(QLatin1String("auth_state"), entry.context.authState.value_or(QStringLiteral("n/a")));
+    field(QLatin1String("method"),
+          request.method.isEmpty() ? QStringLiteral("GET") : QString::fromLatin1(request.method));
+    field(QLatin1String("host"), host);
+    field(QLatin1String("path"), path);
+    field(QLatin1String("status"),
+          response ? QString::number(response->statusCode) : QStringLiteral("-"));
+    field(QLatin1String("outcome"), entry.outcome);
+    field(QLatin1String("retries"), QString::number(entry.retries));
+    field(QLatin1String("duration_ms"), QString::number(entry.durationMs));
+    field(QLatin1String("request_bytes"), QString::number(request.bodyLength.value_or(0)));
+    field(QLatin1String("response_bytes"), QString::number(responseLength.value_or(0)));
+    field(QLatin1String("request_content_type"), escaped(requestContentType));
+    field(QLatin1String("response_content_type"), escaped(responseContentType));
+    field(QLatin1String("request_body"), contentTypeClass(requestContentType, request.bodyLength));
+    field(QLatin1String("response_body"), contentTypeClass(responseContentType, responseLength));
+    field(QLatin1String("response_shape"), escaped(bodySummary(entry.responseData.value_or(QByteArray()))));
+    field(QLatin1String("error"), escaped(entry.errorDescription.value_or(QStringLiteral("none"))));
+    return line;
+}
+
+QString APILogStore::fileURL(const QDateTime &dateTime, const QString &folder) const
+{
+    const QDate day = dateTime.toTimeZone(m_timeZone).date();
+    const QString name = QString::asprintf("api-%04d-%02d-%02d.log", day.isValid() ? day.year() : 0,
+                                           day.isValid() ? day.month() : 0,
+                                           day.isValid() ? day.day() : 0);
+    return QDir(folder).filePath(name);
+}
+
+QString APILogStore::escaped(QString value)
+{
+    value.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    value.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    value.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return value;
+}
+
+QString APILogStore::contentTypeClass(const QString &contentType, std::optional<qint64> bodyLength)
+{
+    if (!bodyLength)
+        return QStringLiteral("none");
+    if (*bodyLength == 0)
+        return QStringLiteral("empty");
+    const QString lowered = contentType.toLower();
+    if (lowered.contains(QLatin1String("json")))
+        return QStringLiteral("json");
+    if (lowered.contains(QLatin1String("x-www-form-urlencoded")))
+        return QStringLiteral("form");
+    if (lowered.contains(QLatin1String("text/")))
+        return QStringLiteral("text");
+    return QStringLiteral("binary");
+}
+
+QString APILogStore::bodySummary(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return QStringLiteral("empty");
+    // QJsonDocument takes only an array or an object at the top level; inside
+    // brackets any single value parses, and anything else still fails.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson('[' + body + ']', &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        return QStringLiteral("non-json[%1 bytes]").arg(body.size());
+    return ShapeSummary(document.array().first()).render();
+}
+
+bool APILogStore::prune(const QString &folder, const QDateTime &now) const
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return false;
+    // Hidden entries are left out unless QDir::Hidden is asked for.
+    const QFileInfoList listed = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+
+    struct Dated
+    {
+        QString path;
+        QDateTime date;
+    };
+    std::vector<Dated> logs;
+    for (QFileInfo info : listed) {
+        if (info.suffix() != QLatin1String("log"))
+            continue;
+        info.refresh();
+        if (!info.exists())
+            return false; // its dates could not be read: stop before deleting anything
+        QDateTime date = info.lastModified();
+        if (!date.isValid())
+            date = info.birthTime();
+        if (!date.isValid())
+            date = now;
+        logs.push_back({info.absoluteFilePath(), date});
+    }
+    if (logs.empty())
+        return true;
+
+    const QDateTime cutoff = now.toTimeZone(m_timeZone).addDays(-m_retentionDays);
+    std::vector<Dated> recent;
+    for (const Dated &log : logs) {
+        if (cutoff.isValid() && log.date < cutoff)
+            QFile::remove(log.path);
+        else
+            recent.push_back(log);
+    }
+    std::stable_sort(recent.begin(), recent.end(),
+                     [](const Dated &a, const Dated &b) { return a.date > b.date; });
+    for (size_t i = size_t(std::max(m_maxLogFiles, 0)); i < recent.size(); ++i)
+        QFile::remove(recent[i].path);
+    return true;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+#include <QThreadPool>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class Clock;
+class QNetworkReply;
+class QNetworkRequest;
+
+// The optional diagnostic log of web requests: one line per finished request,
+// appended to a file per local day ("api-YYYY-MM-DD.log") in the logs folder
+// that the Bluetooth log shares.  A line tells what was asked, how it ended
+// and the shape of the JSON reply, never its values: no header other than the
+// two Content-Types, no token, no password, no body content.
+//
+// Writes run on one worker thread of the store, one at a time and in the
+// order recorded; callers may wait on the future that record() returns.
+// Logging is best effort: nothing that fails in here reaches a caller.
+class APILogStore
+{
+public:
+    class ShapeSummary;
+
+    // Who sent a request and why.
+    struct Context
+    {
+        QString source;                  // "toneshare" or "auth"
+        QString operation;               // for example "get_tone_detail"
+        std::optional<QString> authState; // how the token was obtained, when known
+    };
+
+    // What the log reads of a request as sent.  Built with from(), which
+    // keeps nothing of the headers but the Content-Type and nothing of the
+    // body but its length.
+    struct Request
+    {
+        QByteArray method;                   // empty reads as "GET"
+        QUrl url;                            // empty when there was none
+        std::optional<QByteArray> contentType;
+        std::optional<qint64> bodyLength;    // absent: no body
+
+        static Request from(const QNetworkRequest &request, const QByteArray &method,
+                            const std::optional<QByteArray> &body = std::nullopt);
+    };
+
+    // What the log reads of an HTTP response: its status and Content-Type.
+    struct Response
+    {
+        int statusCode = 0;
+        std::optional<QByteArray> contentType;
+
+        // Absent when the reply carries no HTTP status (nothing arrived).
+        static std::optional<Response> from(const QNetworkReply &reply);
+    };
+
+    // The record of one finished request.
+    struct Entry
+    {
+        Context context;
+        Request request;
+        QDateTime requestStartedAt;
+        qint64 durationMs = 0;
+        int retries = 0;
+        QString outcome;                         // snake_case, e.g. "success"
+        std::optional<Response> response;
+        std::optional<QByteArray> responseData;
+        std::optional<QString> errorDescription;
+    };
+
+    // `logsDirectory` empty means the default logs folder.  Days are those of
+    // `timeZone` (the local one unless a test says otherwise).
+    APILogStore(Clock &clock, bool isEnabled, QString logsDirectory = {},
+                int retentionDays = 14, int maxLogFiles = 20,
+                QTimeZone timeZone = QTimeZone::systemTimeZone());
+    virtual ~APILogStore();
+
+    APILogStore(const APILogStore &) = delete;
+    APILogStore &operator=(const APILogStore &) = delete;
+
+    // The store the application uses: enabled by the setting
+    // "persistentLoggingEnabled" as it stands now, default folder.
+    static std::unique_ptr<APILogStore> fromSettings(Clock &clock);
+
+    bool isEnabled() const { return m_isEnabled; }
+    QString logsDirectory() const { return m_logsDirectory; }
+    int retentionDays() const { return m_retentionDays; }
+    int maxLogFiles() const { return m_maxLogFiles; }
+
+    // Appends the entry's line to the day file of the moment of recording and
+    // prunes the folder.  Does nothing when disabled.  The future finishes
+    // when the line is written or dropped; it never reports an error.
+    // A subclass that overrides the operations below must call
+    // waitForIdle() in its own destructor.
+    virtual QFuture<void> record(Entry entry);
+
+    // The entry's line, without its line feed.
+    virtual QString format(const Entry &entry) const;
+    // The day file of `dateTime` (its day in the store's time zone) in `folder`.
+    virtual QString fileURL(const QDateTime &dateTime, const QString &folder) const;
+    // Removes log files older than the retention period and all but the
+    // newest maxLogFiles; false when the folder could not be examined.
+    virtual bool prune(const QString &folder, const QDateTime &now) const;
+
+    // Blocks until every recorded entry has been written or dropped.
+    void waitForIdle();
+
+    // Helpers of format(), public for their tests.
+    static QString bodySummary(const QByteArray &body);
+    static QString contentTypeClass(const QString &contentType, std::optional<qint64> bodyLength);
+    static QString escaped(QString value);
+
+private:
+    void write(const Entry &entry, const QDateTime &now) const;
+
+    Clock &m_clock;
+    bool m_isEnabled;
+    QString m_logsDirectory;
+    int m_retentionDays;
+    int m_maxLogFiles;
+    QTimeZone m_timeZone;
+    QThreadPool m_worker;
+};
