@@ -4,20 +4,17 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "CloudLogging.h"
+#include "LogsFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QStandardPaths>
-#include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
 
 namespace {
 
@@ -27,14 +24,6 @@ QString orPlaceholder(const std::optional<QByteArray> &header, const QString &pl
 {
     // Header bytes are ISO 8859-1 on the wire.
     return header ? QString::fromLatin1(*header) : placeholder;
-}
-
-QString defaultLogsDirectory()
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    return base + QStringLiteral("/Logs");
 }
 
 } // namespace
@@ -69,7 +58,7 @@ APILogStore::APILogStore(Clock &clock, bool isEnabled, QString logsDirectory, in
                          int maxLogFiles, QTimeZone timeZone)
     : m_clock(clock)
     , m_isEnabled(isEnabled)
-    , m_logsDirectory(logsDirectory.isEmpty() ? defaultLogsDirectory() : std::move(logsDirectory))
+    , m_logsDirectory(logsDirectory.isEmpty() ? LogsFolder::defaultLogsDirectory() : std::move(logsDirectory))
     , m_retentionDays(retentionDays)
     , m_maxLogFiles(maxLogFiles)
     , m_timeZone(std::move(timeZone))
@@ -106,7 +95,7 @@ QFuture<void> APILogStore::record(Entry entry)
 
 void APILogStore::write(const Entry &entry, const QDateTime &now) const
 {
-    if (!QDir().mkpath(m_logsDirectory)) {
+    if (!LogsFolder::createLogsDirectory(m_logsDirectory)) {
         qCDebug(lcApiLog) << "Logs folder could not be created; web-request line dropped";
         return;
     }
@@ -233,45 +222,9 @@ QString APILogStore::bodySummary(const QByteArray &body)
 
 bool APILogStore::prune(const QString &folder, const QDateTime &now) const
 {
-    const QDir dir(folder);
-    if (!dir.exists())
-        return false;
-    // Hidden entries are left out unless QDir::Hidden is asked for.
-    const QFileInfoList listed = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-
-    struct Dated
-    {
-        QString path;
-        QDateTime date;
-    };
-    std::vector<Dated> logs;
-    for (QFileInfo info : listed) {
-        if (info.suffix() != QLatin1String("log"))
-            continue;
-        info.refresh();
-        if (!info.exists())
-            return false; // its dates could not be read: stop before deleting anything
-        QDateTime date = info.lastModified();
-        if (!date.isValid())
-            date = info.birthTime();
-        if (!date.isValid())
-            date = now;
-        logs.push_back({info.absoluteFilePath(), date});
-    }
-    if (logs.empty())
-        return true;
-
-    const QDateTime cutoff = now.toTimeZone(m_timeZone).addDays(-m_retentionDays);
-    std::vector<Dated> recent;
-    for (const Dated &log : logs) {
-        if (cutoff.isValid() && log.date < cutoff)
-            QFile::remove(log.path);
-        else
-            recent.push_back(log);
-    }
-    std::stable_sort(recent.begin(), recent.end(),
-                     [](const Dated &a, const Dated &b) { return a.date > b.date; });
-    for (size_t i = size_t(std::max(m_maxLogFiles, 0)); i < recent.size(); ++i)
-        QFile::remove(recent[i].path);
-    return true;
+    // Every ".log" file of the folder counts, the Bluetooth log's included.
+    LogsFolder::PruneRule rule;
+    rule.retentionDays = m_retentionDays;
+    rule.maxLogFiles = m_maxLogFiles;
+    return LogsFolder::pruneOldLogs(folder, now.toTimeZone(m_timeZone), rule);
 }
