@@ -1,0 +1,48 @@
+#include "UserTone.h"
+
+#include "Clock.h"
+
+Result<UserTone> UserTone::create(const QString &name, const ZozavTonePayload &payload,
+                                  const QString &ampDspId, const Clock &clock)
+{
+    UserTone tone;
+    tone.isFavorited = false;
+    tone.id = QUuid::createUuid();
+    tone.name = name;
+    tone.createdAt = clock.currentDateTime();
+    tone.updatedAt = clock.currentDateTime();
+    QString error;
+    if (!tone.setPayload(payload, &error))
+        return Failure(error);
+    const auto category = AmpGainCategory::categoryForAmpId(ampDspId);
+    tone.ampCategory = category.value_or(AmpGainCategory::clean).rawValue();
+    tone.ampDspId = ampDspId;
+    return tone;
+}
+
+bool UserTone::setPayload(const ZozavTonePayload &payload, QString *error)
+{
+    Result<QByteArray> json = payload.toJson(ZozavTonePayload::JsonFormat::Compact);
+    if (!json) {
+        if (error)
+            *error = QStringLiteral("The tone could not be encoded: %1").arg(json.error());
+        return false;
+    }
+    payloadJSON = std::move(json).value();
+    return true;
+}
+
+std::optional<ZozavTonePayload> UserTone::payload() const
+{
+    if (payloadJSON.isEmpty())
+        return std::nullopt;
+    Result<ZozavTonePayload> decoded = ZozavTonePayload::fromJson(payloadJSON);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded).value();
+}
+
+AmpGainCategory UserTone::gainCategory() const
+{
+    return AmpGainCategory::fromRawValue(ampCategory).value_or(AmpGainCategory::clean);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "UserTone.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class QSqlDatabase;
+
+// The saved tones, kept in an SQLite database.  Every write is committed at
+// once and followed by `changed()`.  The store lives on the thread that
+// created it (the main thread in the application).
+//
+// A record whose payload does not read stays listed and untouched; its
+// `payload()` is simply empty.  A database written by a newer version of the
+// application is refused and left as it is.
+class UserToneStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The schema version this build writes and understands.
+    static constexpr int schemaVersion = 1;
+
+    // An empty path means defaultDatabasePath().  Nothing is opened yet.
+    explicit UserToneStore(QString databasePath = {}, QObject *parent = nullptr);
+    ~UserToneStore() override;
+
+    // "UserTones.sqlite" in the application's data folder.
+    static QString defaultDatabasePath();
+    QString databasePath() const { return m_path; }
+
+    // Opens the database, creating or upgrading it as needed.
+    bool open(QString *error = nullptr);
+    bool isOpen() const { return m_open; }
+    void close();
+    // The text of the last failure, empty after a success.
+    QString lastError() const { return m_lastError; }
+
+    // Every saved tone, most recently updated first.
+    QList<UserTone> allTones() const;
+    // The favourites, most recently updated first.
+    QList<UserTone> favoritedTones() const;
+    std::optional<UserTone> tone(const QUuid &id) const;
+
+    // Adds a new record; fails for an id already stored.
+    bool insert(const UserTone &tone, QString *error = nullptr);
+    // Writes every property of the stored record with the same id.
+    bool update(const UserTone &tone, QString *error = nullptr);
+    bool remove(const QUuid &id, QString *error = nullptr);
+
+signals:
+    // After every successful write.
+    void changed();
+
+private:
+    QSqlDatabase database() const;
+    bool migrate(int fromVersion, QString *error);
+    QList<UserTone> select(const QString &where, const QUuid &id = {}) const;
+    bool validate(const UserTone &tone, QString *error) const;
+    bool fail(QString message, QString *error) const;
+    bool succeed() const;
+
+    QString m_path;
+    QString m_connectionName;
+    bool m_open = false;
+    mutable QString m_lastError;
+};

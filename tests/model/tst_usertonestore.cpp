@@ -1,0 +1,466 @@
+#include "ManualClock.h"
+#include "TestSettings.h"
+#include "UserToneStore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ZozavTonePayload payloadNamed(const QString &name)
+{
+    ZozavTonePayload payload;
+    payload.bpm = 96.5f;
+    payload.extraGain = 0.2f;
+    payload.sigpath = {
+        {true, u"bias.noisegate"_s, {{0, 0.5f}, {1, 0.25f}}},
+        {true, u"EVH"_s, {{0, 0.9f}, {1, 0.1f}, {2, 0.45f}, {3, 0.6f}, {4, 0.7f}}},
+    };
+    payload.meta = {name, QString(), u"a description"_s, u"0"_s, u"id-"_s + name};
+    return payload;
+}
+
+UserTone makeTone(const QString &name, ManualClock &clock, const QString &amp = u"EVH"_s)
+{
+    Result<UserTone> tone = UserTone::create(name, payloadNamed(name), amp, clock);
+    Q_ASSERT(tone);
+    return *tone;
+}
+
+QStringList names(const QList<UserTone> &tones)
+{
+    QStringList result;
+    for (const UserTone &tone : tones)
+        result << tone.name;
+    return result;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs statements on the file through a connection of its own, as another
+// program (or another version of this one) would.
+bool runSql(const QString &path, const QStringList &statements)
+{
+    const QString name = u"tst.raw"_s;
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery query(db);
+        for (const QString &statement : statements) {
+            if (ok && !query.exec(statement)) {
+                qWarning() << statement << query.lastError().text();
+                ok = false;
+            }
+        }
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+int userVersion(const QString &path)
+{
+    const QString name = u"tst.version"_s;
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(u"PRAGMA user_version"_s) && query.next())
+                version = query.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return version;
+}
+
+} // namespace
+
+class TestUserToneStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void savedToneSurvivesReopening();
+    void listsNewestUpdateFirst();
+    void favouritesQuery();
+    void changeSignalAfterEveryWrite();
+    void failedWritesChangeNothing();
+    void toneWithoutContentIsRefused();
+    void unreadablePayloadHidesNoOtherTone();
+    void newerDatabaseIsRefusedAndUntouched();
+    void fileThatIsNoDatabaseIsRefusedAndUntouched();
+    void emptyDatabaseIsUpgraded();
+    void failedUpgradeLeavesDatabaseAsItWas();
+    void twoStoresOnOneFile();
+    void defaultLocationIsTheAppDataFolder();
+    void closedStoreReportsErrors();
+
+private:
+    TestSettings m_settings;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestUserToneStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath(u"tones.sqlite"_s);
+}
+
+void TestUserToneStore::savedToneSurvivesReopening()
+{
+    ManualClock clock;
+    UserTone tone = makeTone(u"Lead \u00e9t\u00e9 \U0001F3B8"_s, clock, u"AC Boost"_s);
+    tone.isFavorited = true;
+    tone.updatedAt = tone.createdAt.addMSecs(86'400'123);
+    {
+        UserToneStore store(m_path);
+        QVERIFY(store.open());
+        QVERIFY(store.insert(tone));
+    }
+    UserToneStore reopened(m_path);
+    QString error;
+    QVERIFY2(reopened.open(&error), qPrintable(error));
+    const auto read = reopened.tone(tone.id);
+    QVERIFY(read);
+    QCOMPARE(read->id, tone.id);
+    QCOMPARE(read->name, tone.name);
+    QCOMPARE(read->createdAt, tone.createdAt);
+    QCOMPARE(read->updatedAt, tone.updatedAt);
+    QCOMPARE(read->payloadJSON, tone.payloadJSON);
+    QCOMPARE(read->ampCategory, u"crunch"_s);
+    QCOMPARE(read->ampDspId, u"AC Boost"_s);
+    QCOMPARE(read->isFavorited, true);
+    QVERIFY(*read == tone);
+    QCOMPARE(*read->payload(), payloadNamed(tone.name));
+    QCOMPARE(userVersion(m_path), UserToneStore::schemaVersion);
+}
+
+void TestUserToneStore::listsNewestUpdateFirst()
+{
+    ManualClock clock;
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    UserTone first = makeTone(u"first"_s, clock);
+    clock.advance(10);
+    const UserTone second = makeTone(u"second"_s, clock);
+    clock.advance(10);
+    const UserTone third = makeTone(u"third"_s, clock);
+    QVERIFY(store.insert(second));
+    QVERIFY(store.insert(first));
+    QVERIFY(store.insert(third));
+    QCOMPARE(names(store.allTones()), (QStringList{u"third"_s, u"second"_s, u"first"_s}));
+
+    // Renaming the oldest and stamping it brings it to the top; nothing else
+    // about it changes.
+    clock.advance(10);
+    first.name = u"renamed"_s;
+    first.updatedAt = clock.currentDateTime();
+    QVERIFY(store.update(first));
+    QCOMPARE(names(store.allTones()), (QStringList{u"renamed"_s, u"third"_s, u"second"_s}));
+    QCOMPARE(*store.tone(first.id), first);
+}
+
+void TestUserToneStore::favouritesQuery()
+{
+    ManualClock clock;
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    QList<UserTone> tones;
+    for (const QString &name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) {
+        tones << makeTone(name, clock);
+        clock.advance(1);
+    }
+    tones[0].isFavorited = true;
+    tones[2].isFavorited = true;
+    for (const UserTone &tone : std::as_const(tones))
+        QVERIFY(store.insert(tone));
+    QCOMPARE(names(store.favoritedTones()), (QStringList{u"c"_s, u"a"_s}));
+
+    tones[2].isFavorited = false;
+    QVERIFY(store.update(tones[2]));
+    QCOMPARE(names(store.favoritedTones()), QStringList{u"a"_s});
+    QCOMPARE(store.allTones().size(), 4);
+}
+
+void TestUserToneStore::changeSignalAfterEveryWrite()
+{
+    ManualClock clock;
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    QSignalSpy spy(&store, &UserToneStore::changed);
+    UserTone tone = makeTone(u"x"_s, clock);
+
+    // The write is already readable, by this store and by a fresh one, when
+    // the signal arrives.
+    int seenInSignal = -1;
+    connect(&store, &UserToneStore::changed, this, [&] {
+        UserToneStore other(m_path);
+        seenInSignal = other.open() ? int(other.allTones().size()) : -1;
+    });
+    QVERIFY(store.insert(tone));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(seenInSignal, 1);
+
+    tone.isFavorited = true;
+    QVERIFY(store.update(tone));
+    QCOMPARE(spy.count(), 2);
+
+    QVERIFY(store.remove(tone.id));
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(seenInSignal, 0);
+    QVERIFY(store.allTones().isEmpty());
+}
+
+void TestUserToneStore::failedWritesChangeNothing()
+{
+    ManualClock clock;
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    const UserTone tone = makeTone(u"kept"_s, clock);
+    QVERIFY(store.insert(tone));
+    QSignalSpy spy(&store, &UserToneStore::changed);
+
+    UserTone duplicate = makeTone(u"duplicate"_s, clock);
+    duplicate.id = tone.id;
+    QString error;
+    QVERIFY(!store.insert(duplicate, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(store.lastError(), error);
+
+    const UserTone unsaved = makeTone(u"never saved"_s, clock);
+    error.clear();
+    QVERIFY(!store.update(unsaved, &error));
+    QVERIFY(!error.isEmpty());
+    error.clear();
+    QVERIFY(!store.remove(unsaved.id, &error));
+    QVERIFY(!error.isEmpty());
+
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(store.allTones(), QList<UserTone>{tone});
+    QVERIFY(store.lastError().isEmpty()); // a successful read clears it
+}
+
+void TestUserToneStore::toneWithoutContentIsRefused()
+{
+    ManualClock clock;
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    QSignalSpy spy(&store, &UserToneStore::changed);
+
+    UserTone empty = makeTone(u"empty"_s, clock);
+    empty.payloadJSON.clear();
+    QString error;
+    QVERIFY(!store.insert(empty, &error));
+    QVERIFY(error.contains(u"empty"_s));
+    QVERIFY(store.allTones().isEmpty());
+
+    // Saving over a stored tone with no content keeps what was stored.
+    const UserTone stored = makeTone(u"stored"_s, clock);
+    QVERIFY(store.insert(stored));
+    UserTone cleared = stored;
+    cleared.payloadJSON.clear();
+    QVERIFY(!store.update(cleared));
+    QCOMPARE(store.tone(stored.id)->payloadJSON, stored.payloadJSON);
+
+    UserTone undated = makeTone(u"undated"_s, clock);
+    undated.createdAt = QDateTime();
+    QVERIFY(!store.insert(undated));
+    UserTone anonymous = makeTone(u"anonymous"_s, clock);
+    anonymous.id = QUuid();
+    QVERIFY(!store.insert(anonymous));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestUserToneStore::unreadablePayloadHidesNoOtherTone()
+{
+    ManualClock clock;
+    const UserTone before = makeTone(u"before"_s, clock);
+    clock.advance(1);
+    UserTone corrupt = makeTone(u"corrupt"_s, clock);
+    corrupt.payloadJSON = "{\"sigpath\": [ not json";
+    clock.advance(1);
+    const UserTone after = makeTone(u"after"_s, clock);
+    {
+        UserToneStore store(m_path);
+        QVERIFY(store.open());
+        QVERIFY(store.insert(before));
+        QVERIFY(store.insert(corrupt));
+        QVERIFY(store.insert(after));
+    }
+    // Rows that only another program could have left behind: an id that is
+    // no UUID, and dates stored as text.
+    QVERIFY(runSql(m_path, {
+        u"INSERT INTO UserTone VALUES ('not-a-uuid', 'stray', 0, 0, x'7b7d', 'clean', 'Twin', 0)"_s,
+        u"INSERT INTO UserTone VALUES ('00000000-0000-4000-8000-000000000001', 'odd dates', "
+        "'yesterday', 'today', x'00ff', 'bogus', 'Twin', 1)"_s,
+    }));
+
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    const QList<UserTone> tones = store.allTones();
+    QCOMPARE(names(tones), (QStringList{u"after"_s, u"corrupt"_s, u"before"_s, u"odd dates"_s}));
+    QCOMPARE(*tones[0].payload(), payloadNamed(u"after"_s));
+    QVERIFY(!tones[1].payload());
+    QCOMPARE(tones[1].payloadJSON, corrupt.payloadJSON);
+    QCOMPARE(*tones[2].payload(), payloadNamed(u"before"_s));
+    QVERIFY(!tones[3].payload());
+    QVERIFY(!tones[3].createdAt.isValid());
+    QCOMPARE(tones[3].gainCategory(), AmpGainCategory::clean);
+
+    // The damaged record can still be renamed and deleted, and changing the
+    // others leaves it in place.
+    UserTone renamed = tones[1];
+    renamed.name = u"corrupt, renamed"_s;
+    QVERIFY(store.update(renamed));
+    QVERIFY(store.remove(before.id));
+    UserToneStore reopened(m_path);
+    QVERIFY(reopened.open());
+    QCOMPARE(names(reopened.allTones()),
+             (QStringList{u"after"_s, u"corrupt, renamed"_s, u"odd dates"_s}));
+    QCOMPARE(reopened.tone(corrupt.id)->payloadJSON, corrupt.payloadJSON);
+}
+
+void TestUserToneStore::newerDatabaseIsRefusedAndUntouched()
+{
+    const int newer = UserToneStore::schemaVersion + 1;
+    QVERIFY(runSql(m_path, {
+        u"CREATE TABLE UserTone (id TEXT PRIMARY KEY, name TEXT, colour TEXT)"_s,
+        u"INSERT INTO UserTone VALUES ('00000000-0000-4000-8000-000000000002', 'future', 'red')"_s,
+        u"PRAGMA user_version = %1"_s.arg(newer),
+    }));
+    const QByteArray bytes = fileBytes(m_path);
+    QVERIFY(!bytes.isEmpty());
+
+    UserToneStore store(m_path);
+    QSignalSpy spy(&store, &UserToneStore::changed);
+    QString error;
+    QVERIFY(!store.open(&error));
+    QVERIFY2(error.contains(u"newer"_s), qPrintable(error));
+    QVERIFY(!store.isOpen());
+    QVERIFY(store.allTones().isEmpty());
+    ManualClock clock;
+    QVERIFY(!store.insert(makeTone(u"blocked"_s, clock)));
+    QCOMPARE(spy.count(), 0);
+
+    QCOMPARE(fileBytes(m_path), bytes);
+    QVERIFY(!QFile::exists(m_path + u"-journal"_s));
+    QVERIFY(!QFile::exists(m_path + u"-wal"_s));
+    QCOMPARE(userVersion(m_path), newer);
+}
+
+void TestUserToneStore::fileThatIsNoDatabaseIsRefusedAndUntouched()
+{
+    const QByteArray garbage = QByteArray("These are not the tones you are looking for.\n").repeated(200);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    UserToneStore store(m_path);
+    QString error;
+    QVERIFY(!store.open(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!store.isOpen());
+    QCOMPARE(fileBytes(m_path), garbage);
+}
+
+void TestUserToneStore::emptyDatabaseIsUpgraded()
+{
+    // A database from before the first schema: an empty file.
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(userVersion(m_path), 0);
+    ManualClock clock;
+    const UserTone tone = makeTone(u"first"_s, clock);
+    {
+        UserToneStore store(m_path);
+        QVERIFY(store.open());
+        QCOMPARE(userVersion(m_path), UserToneStore::schemaVersion);
+        QVERIFY(store.insert(tone));
+    }
+    // Opening it again runs no step twice.
+    UserToneStore store(m_path);
+    QString error;
+    QVERIFY2(store.open(&error), qPrintable(error));
+    QCOMPARE(store.allTones(), QList<UserTone>{tone});
+}
+
+void TestUserToneStore::failedUpgradeLeavesDatabaseAsItWas()
+{
+    // Version 0, but a table of that name already exists: the first step
+    // fails and is rolled back as a whole.
+    QVERIFY(runSql(m_path, {u"CREATE TABLE UserTone (something TEXT)"_s,
+                            u"INSERT INTO UserTone VALUES ('kept')"_s}));
+    const QByteArray bytes = fileBytes(m_path);
+    UserToneStore store(m_path);
+    QString error;
+    QVERIFY(!store.open(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!store.isOpen());
+    QCOMPARE(userVersion(m_path), 0);
+    QCOMPARE(fileBytes(m_path), bytes);
+}
+
+void TestUserToneStore::twoStoresOnOneFile()
+{
+    ManualClock clock;
+    UserToneStore writer(m_path);
+    UserToneStore reader(m_path);
+    QVERIFY(writer.open());
+    QVERIFY(reader.open());
+    const UserTone tone = makeTone(u"shared"_s, clock);
+    QVERIFY(writer.insert(tone));
+    QCOMPARE(reader.allTones(), QList<UserTone>{tone});
+    writer.close();
+    QVERIFY(!writer.isOpen());
+    QCOMPARE(reader.tone(tone.id), std::optional<UserTone>(tone));
+}
+
+void TestUserToneStore::defaultLocationIsTheAppDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    UserToneStore store;
+    QVERIFY(store.databasePath().startsWith(folder + u'/'));
+    QCOMPARE(store.databasePath(), UserToneStore::defaultDatabasePath());
+    QFile::remove(store.databasePath());
+    QVERIFY(store.open());
+    QVERIFY(QFile::exists(store.databasePath()));
+    store.close();
+    QVERIFY(QFile::remove(store.databasePath()));
+}
+
+void TestUserToneStore::closedStoreReportsErrors()
+{
+    UserToneStore store(m_path);
+    QVERIFY(store.allTones().isEmpty());
+    QVERIFY(!store.lastError().isEmpty());
+    QVERIFY(!store.tone(QUuid::createUuid()));
+    QString error;
+    QVERIFY(!store.remove(QUuid::createUuid(), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestUserToneStore)
+#include "tst_usertonestore.moc"
