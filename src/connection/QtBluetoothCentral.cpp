@@ -1,0 +1,311 @@
+#include "QtBluetoothCentral.h"
+
+#include "QtBluetoothIdentifier.h"
+#include "QtBluetoothLogging.h"
+#include "QtBluetoothPeripheral.h"
+#include "ZozavGattUuid.h"
+
+#include <QMetaObject>
+
+QtBluetoothCentral::QtBluetoothCentral(Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+    // With no adapter (or no BlueZ) the local device is simply invalid.
+    m_localDevice = new QBluetoothLocalDevice(this);
+    QObject::connect(m_localDevice, &QBluetoothLocalDevice::hostModeStateChanged, this,
+                     &QtBluetoothCentral::updateState);
+    m_state = stateFor(m_localDevice->isValid(), m_localDevice->hostMode());
+    qCDebug(lcBluetooth) << "central state" << int(m_state);
+    // The first report, as a platform central gives it soon after it is made.
+    postToDelegate([](ZozavCentralDelegate &d, ZozavCentralManaging &c) {
+        d.centralManagerDidUpdateState(c);
+    });
+}
+
+QtBluetoothCentral::~QtBluetoothCentral()
+{
+    for (const auto &peripheral : std::as_const(m_links))
+        peripheral->closeLink();
+    if (m_agent)
+        m_agent->stop();
+}
+
+ZozavCentralState QtBluetoothCentral::stateFor(bool adapterValid, QBluetoothLocalDevice::HostMode mode)
+{
+    if (!adapterValid)
+        return ZozavCentralState::unsupported;
+    return mode == QBluetoothLocalDevice::HostPoweredOff ? ZozavCentralState::poweredOff
+                                                         : ZozavCentralState::poweredOn;
+}
+
+void QtBluetoothCentral::updateState()
+{
+    const ZozavCentralState state = stateFor(m_localDevice->isValid(), m_localDevice->hostMode());
+    if (state == m_state)
+        return;
+    m_state = state;
+    qCDebug(lcBluetooth) << "central state" << int(m_state);
+    if (m_state != ZozavCentralState::poweredOn) {
+        // The radio went away: every link with it, without a word.
+        const auto links = m_links;
+        m_links.clear();
+        for (const auto &peripheral : links)
+            peripheral->closeLink();
+        m_scanning = false;
+        ++m_scanGeneration;
+    }
+    updateDiscovery();
+    postToDelegate([](ZozavCentralDelegate &d, ZozavCentralManaging &c) {
+        d.centralManagerDidUpdateState(c);
+    });
+}
+
+void QtBluetoothCentral::postToDelegate(
+    std::function<void(ZozavCentralDelegate &, ZozavCentralManaging &)> call)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, call = std::move(call)] {
+            if (ZozavCentralDelegate *target = delegate())
+                call(*target, *this);
+        },
+        Qt::QueuedConnection);
+}
+
+// --- scanning ------------------------------------------------------------------
+
+void QtBluetoothCentral::scanForPeripherals(const QStringList &serviceUuids, bool allowDuplicates)
+{
+    if (m_state != ZozavCentralState::poweredOn) {
+        qCWarning(lcBluetooth) << "scan asked for while Bluetooth is not on; ignored";
+        return;
+    }
+    m_scanning = true;
+    ++m_scanGeneration;
+    m_scanFilter = serviceUuids;
+    m_allowDuplicates = allowDuplicates;
+    m_reported.clear();
+    const bool alreadyRunning = m_agent && m_agent->isActive();
+    updateDiscovery();
+    if (alreadyRunning) {
+        // A discovery that runs on its own behalf does not report again what it
+        // has already seen; this scan still hears of those devices.
+        const QList<QBluetoothDeviceInfo> seen = m_agent->discoveredDevices();
+        for (const QBluetoothDeviceInfo &info : seen)
+            onDeviceSeen(info);
+    }
+}
+
+void QtBluetoothCentral::stopScan()
+{
+    m_scanning = false;
+    ++m_scanGeneration;
+    m_reported.clear();
+    updateDiscovery();
+}
+
+void QtBluetoothCentral::updateDiscovery()
+{
+    bool wanted = m_scanning;
+    for (const auto &peripheral : std::as_const(m_links))
+        wanted = wanted || peripheral->isAwaitingSighting();
+    wanted = wanted && m_state == ZozavCentralState::poweredOn;
+
+    if (!wanted) {
+        if (m_agent && m_agent->isActive())
+            m_agent->stop();
+        return;
+    }
+    if (!m_agent) {
+        m_agent = new QBluetoothDeviceDiscoveryAgent(this);
+        // Low energy only, and no time limit: the scan runs until stopped.
+        m_agent->setLowEnergyDiscoveryTimeout(0);
+        QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
+                         &QtBluetoothCentral::onDeviceSeen);
+        QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
+                         [this](const QBluetoothDeviceInfo &info) { onDeviceSeen(info); });
+        QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
+                         &QtBluetoothCentral::onDiscoveryError);
+    }
+    if (!m_agent->isActive())
+        m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+}
+
+void QtBluetoothCentral::onDiscoveryError(QBluetoothDeviceDiscoveryAgent::Error error)
+{
+    qCWarning(lcBluetooth) << "discovery failed:" << error << (m_agent ? m_agent->errorString() : QString());
+    if (error == QBluetoothDeviceDiscoveryAgent::PoweredOffError
+        || error == QBluetoothDeviceDiscoveryAgent::InvalidBluetoothAdapterError) {
+        // The local device may not have said so yet.
+        QMetaObject::invokeMethod(this, &QtBluetoothCentral::updateState, Qt::QueuedConnection);
+    }
+}
+
+void QtBluetoothCentral::onDeviceSeen(const QBluetoothDeviceInfo &info)
+{
+    if (!(info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration)
+        && info.coreConfigurations() != QBluetoothDeviceInfo::UnknownCoreConfiguration)
+        return;
+    const QString identifier = QtBluetoothIdentifier::of(info);
+    if (identifier.isEmpty())
+        return;
+    const std::shared_ptr<QtBluetoothPeripheral> peripheral = peripheralFor(identifier, info);
+    peripheral->deviceSighted();
+    if (!m_scanning)
+        return;
+
+    QStringList services;
+    for (const QBluetoothUuid &uuid : info.serviceUuids())
+        services.append(ZozavGattUuid::text(uuid));
+    if (!m_scanFilter.isEmpty()) {
+        const bool offers = std::any_of(services.cbegin(), services.cend(), [this](const QString &uuid) {
+            return m_scanFilter.contains(uuid);
+        });
+        if (!offers)
+            return;
+    }
+    if (!m_allowDuplicates) {
+        // Once per scan, unless what the advertisement carries changes.
+        const QString carried = QtBluetoothIdentifier::name(info).value_or(QString()) + QLatin1Char('\n')
+            + services.join(QLatin1Char(','));
+        const auto known = m_reported.constFind(identifier);
+        if (known != m_reported.cend() && *known == carried)
+            return;
+        m_reported.insert(identifier, carried);
+    }
+    ZozavAdvertisement advertisement;
+    advertisement.localName = QtBluetoothIdentifier::name(info);
+    advertisement.serviceUuids = services;
+    const int rssi = info.rssi();
+    const quint64 generation = m_scanGeneration;
+    const ZozavPeripheralRef ref = peripheral;
+    postToDelegate([this, generation, ref, advertisement, rssi](ZozavCentralDelegate &d,
+                                                               ZozavCentralManaging &c) {
+        if (generation == m_scanGeneration && m_scanning)
+            d.centralManagerDidDiscover(c, ref, advertisement, rssi);
+    });
+}
+
+// --- devices -----------------------------------------------------------------------
+
+std::shared_ptr<QtBluetoothPeripheral> QtBluetoothCentral::knownPeripheral(const QString &identifier) const
+{
+    return m_peripherals.value(identifier).lock();
+}
+
+std::shared_ptr<QtBluetoothPeripheral> QtBluetoothCentral::peripheralFor(const QString &identifier,
+                                                                         const QBluetoothDeviceInfo &info)
+{
+    if (auto known = knownPeripheral(identifier)) {
+        known->updateDeviceInfo(info);
+        return known;
+    }
+    // Forget the devices nobody holds any more before adding one.
+    for (auto it = m_peripherals.begin(); it != m_peripherals.end();) {
+        if (it->expired())
+            it = m_peripherals.erase(it);
+        else
+            ++it;
+    }
+    auto peripheral = std::make_shared<QtBluetoothPeripheral>(info, m_clock, this);
+    m_peripherals.insert(identifier, peripheral);
+    return peripheral;
+}
+
+QList<ZozavPeripheralRef> QtBluetoothCentral::retrieveConnectedPeripherals(const QStringList &serviceUuids)
+{
+    QList<ZozavPeripheralRef> result;
+    for (const auto &peripheral : std::as_const(m_links)) {
+        const QStringList offered = peripheral->discoveredServiceUuids();
+        const bool offers = std::any_of(offered.cbegin(), offered.cend(), [&](const QString &uuid) {
+            return serviceUuids.contains(uuid);
+        });
+        if (offers)
+            result.append(peripheral);
+    }
+    return result;
+}
+
+QList<ZozavPeripheralRef> QtBluetoothCentral::retrievePeripherals(const QStringList &identifiers)
+{
+    QList<ZozavPeripheralRef> result;
+    for (const QString &text : identifiers) {
+        const QString identifier = QtBluetoothIdentifier::normalized(text);
+        if (identifier.isEmpty())
+            continue;
+        if (auto known = knownPeripheral(identifier)) {
+            result.append(known);
+            continue;
+        }
+        const std::optional<QBluetoothAddress> address = QtBluetoothIdentifier::address(identifier);
+        if (!address)
+            continue; // another platform's identifier, never seen here
+        QBluetoothDeviceInfo info(*address, QString(), 0);
+        info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+        result.append(peripheralFor(identifier, info));
+    }
+    return result;
+}
+
+// --- links ---------------------------------------------------------------------------
+
+void QtBluetoothCentral::connect(const ZozavPeripheralRef &peripheral)
+{
+    auto own = std::dynamic_pointer_cast<QtBluetoothPeripheral>(peripheral);
+    if (!own || knownPeripheral(own->identifier()) != own) {
+        qCWarning(lcBluetooth) << "connect asked for a device this central did not hand out; ignored";
+        return;
+    }
+    if (m_links.contains(own->identifier()))
+        return; // already open
+    m_links.insert(own->identifier(), own);
+    own->openLink();
+}
+
+void QtBluetoothCentral::cancelPeripheralConnection(const ZozavPeripheralRef &peripheral)
+{
+    if (!peripheral)
+        return;
+    const auto link = m_links.take(peripheral->identifier());
+    if (!link || link != peripheral)
+        return;
+    link->closeLink();
+    updateDiscovery();
+    const ZozavPeripheralRef ref = link;
+    postToDelegate([ref](ZozavCentralDelegate &d, ZozavCentralManaging &c) {
+        d.centralManagerDidDisconnectPeripheral(c, ref, std::nullopt);
+    });
+}
+
+void QtBluetoothCentral::peripheralDidConnect(QtBluetoothPeripheral &peripheral)
+{
+    const auto link = m_links.value(peripheral.identifier());
+    if (link.get() != &peripheral)
+        return;
+    if (ZozavCentralDelegate *target = delegate())
+        target->centralManagerDidConnect(*this, link);
+}
+
+void QtBluetoothCentral::peripheralDidFailToConnect(QtBluetoothPeripheral &peripheral, const QString &error)
+{
+    const auto link = m_links.value(peripheral.identifier());
+    if (link.get() != &peripheral)
+        return;
+    m_links.remove(peripheral.identifier());
+    updateDiscovery();
+    if (ZozavCentralDelegate *target = delegate())
+        target->centralManagerDidFailToConnect(*this, link, error);
+}
+
+void QtBluetoothCentral::peripheralDidDisconnect(QtBluetoothPeripheral &peripheral,
+                                                 const std::optional<QString> &error)
+{
+    const auto link = m_links.value(peripheral.identifier());
+    if (link.get() != &peripheral)
+        return;
+    m_links.remove(peripheral.identifier());
+    updateDiscovery();
+    if (ZozavCentralDelegate *target = delegate())
+        target->centralManagerDidDisconnectPeripheral(*this, link, error);
+}

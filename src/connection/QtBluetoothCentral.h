@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ZozavCentralManaging.h"
+
+#include <QBluetoothDeviceDiscoveryAgent>
+#include <QBluetoothDeviceInfo>
+#include <QBluetoothLocalDevice>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class QtBluetoothPeripheral;
+
+// The application's Bluetooth LE central on QtBluetooth.
+//
+// - Power: the default adapter's QBluetoothLocalDevice.  No adapter (or no
+//   BlueZ) is `unsupported`; an adapter that is off is `poweredOff`.  The
+//   state is reported to the delegate once after construction and on every
+//   change.  Leaving `poweredOn` drops every link silently, as a radio that
+//   goes away does: the delegate hears only the state change.
+// - Scanning: one QBluetoothDeviceDiscoveryAgent, low-energy method, with
+//   no time limit; it runs until stopScan().
+// - Links: one QLowEnergyController per connected device (see
+//   QtBluetoothPeripheral).
+//
+// Where QtBluetooth offers less than the seam asks for:
+// - retrieveConnectedPeripherals(): QtBluetooth cannot list the services of
+//   devices other programs hold connected.  It answers with this central's
+//   own connected devices whose services are known and match; BlueZ
+//   connects by address, so the caller's fallback (retrievePeripherals()
+//   and connect()) still reaches an amp the system holds connected.
+// - retrievePeripherals(): BlueZ connects by address, so every identifier
+//   that is a valid address gives a device, seen or not; a UUID identifier
+//   (another platform's) gives one only when this central has seen it.
+// - connect() without a time limit: BlueZ gives up on a connect after a
+//   while.  An attempt that fails for a reason that may pass (device out of
+//   reach, not yet known, link error) is made again after a short pause,
+//   and a device BlueZ does not know yet is looked for with a discovery
+//   that the delegate does not hear about; only a lasting failure (no
+//   adapter, no permission) is reported as a failure to connect.
+class QtBluetoothCentral final : public QObject, public ZozavCentralManaging
+{
+    Q_OBJECT
+
+public:
+    explicit QtBluetoothCentral(Clock &clock, QObject *parent = nullptr);
+    ~QtBluetoothCentral() override;
+
+    ZozavCentralState state() const override { return m_state; }
+    void scanForPeripherals(const QStringList &serviceUuids, bool allowDuplicates) override;
+    void stopScan() override;
+    QList<ZozavPeripheralRef> retrieveConnectedPeripherals(const QStringList &serviceUuids) override;
+    QList<ZozavPeripheralRef> retrievePeripherals(const QStringList &identifiers) override;
+    void connect(const ZozavPeripheralRef &peripheral) override;
+    void cancelPeripheralConnection(const ZozavPeripheralRef &peripheral) override;
+
+    // The power state that a local device in this condition stands for.
+    static ZozavCentralState stateFor(bool adapterValid, QBluetoothLocalDevice::HostMode mode);
+
+    // For QtBluetoothPeripheral: the outcome of a link it was asked to open.
+    void peripheralDidConnect(QtBluetoothPeripheral &peripheral);
+    void peripheralDidFailToConnect(QtBluetoothPeripheral &peripheral, const QString &error);
+    void peripheralDidDisconnect(QtBluetoothPeripheral &peripheral, const std::optional<QString> &error);
+    // Runs or stops the discovery as scanning and waiting links need it.
+    void updateDiscovery();
+
+private:
+    void updateState();
+    void onDeviceSeen(const QBluetoothDeviceInfo &info);
+    void onDiscoveryError(QBluetoothDeviceDiscoveryAgent::Error error);
+    std::shared_ptr<QtBluetoothPeripheral> peripheralFor(const QString &identifier,
+                                                         const QBluetoothDeviceInfo &info);
+    std::shared_ptr<QtBluetoothPeripheral> knownPeripheral(const QString &identifier) const;
+    // Posts a delegate callback to a later turn of the event loop.
+    void postToDelegate(std::function<void(ZozavCentralDelegate &, ZozavCentralManaging &)> call);
+    void postDiscovery(const std::shared_ptr<QtBluetoothPeripheral> &peripheral,
+                       const QBluetoothDeviceInfo &info);
+
+    Clock &m_clock;
+    QBluetoothLocalDevice *m_localDevice = nullptr;
+    QPointer<QBluetoothDeviceDiscoveryAgent> m_agent;
+    ZozavCentralState m_state = ZozavCentralState::unknown;
+
+    bool m_scanning = false;
+    quint64 m_scanGeneration = 0;
+    QStringList m_scanFilter;
+    bool m_allowDuplicates = false;
+    // What each device's last reported advertisement carried in this scan.
+    QHash<QString, QString> m_reported;
+
+    // Every device handed out, for as long as someone holds it.
+    QHash<QString, std::weak_ptr<QtBluetoothPeripheral>> m_peripherals;
+    // Devices with an open link or connect request.
+    QHash<QString, std::shared_ptr<QtBluetoothPeripheral>> m_links;
+};

@@ -1,0 +1,3 @@
+#include "QtBluetoothLogging.h"
+
+Q_LOGGING_CATEGORY(lcBluetooth, "ampwright.bluetooth")

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "ZozavPeripheral.h"
+
+#include <QBluetoothDeviceInfo>
+#include <QList>
+#include <QLowEnergyCharacteristic>
+#include <QLowEnergyController>
+#include <QLowEnergyDescriptor>
+#include <QLowEnergyService>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+class ClockTimer;
+class QtBluetoothCentral;
+
+// One remote device reached through QtBluetooth.  Its central creates it
+// (one object per identifier) and opens and closes its link; while the link
+// is open it holds one QLowEnergyController.  Services, characteristics,
+// notifications, reads and writes map onto that controller and its
+// QLowEnergyService objects.
+//
+// Every delegate callback is posted to the event loop, so it never arrives
+// inside the call that caused it, and callbacks of a link that has since
+// been closed are dropped.
+class QtBluetoothPeripheral final : public QObject, public ZozavPeripheral
+{
+    Q_OBJECT
+
+public:
+    // How many writes without response go to QtBluetooth before the
+    // peripheral yields to the event loop (see canSendWriteWithoutResponse()).
+    static constexpr int writeBurst = 8;
+    // Pause before a connect attempt that the platform gave up on is made
+    // again.
+    static constexpr double connectRetryDelay = 2.0;
+
+    QtBluetoothPeripheral(const QBluetoothDeviceInfo &info, Clock &clock, QtBluetoothCentral *central);
+    ~QtBluetoothPeripheral() override;
+
+    QString identifier() const override;
+    std::optional<QString> name() const override;
+
+    void discoverServices(const QStringList &serviceUuids = {}) override;
+    void discoverCharacteristics(const QStringList &characteristicUuids,
+                                 const ZozavGattServiceRef &service) override;
+    void setNotifyValue(bool enabled, const ZozavGattCharacteristicRef &characteristic) override;
+    void readValue(const ZozavGattCharacteristicRef &characteristic) override;
+
+    int maximumWriteValueLength(ZozavWriteType type) const override;
+    bool canSendWriteWithoutResponse() const override;
+    void writeValue(const QByteArray &data, const ZozavGattCharacteristicRef &characteristic,
+                    ZozavWriteType type) override;
+
+    // For the central.
+    const QBluetoothDeviceInfo &deviceInfo() const { return m_info; }
+    // A newer sighting of the device (from a scan); a name already known is
+    // kept when the new sighting carries none.
+    void updateDeviceInfo(const QBluetoothDeviceInfo &info);
+    // Starts connecting and keeps trying until connected or closed.  The
+    // central hears the outcome through its link callbacks.
+    void openLink();
+    // Drops the link or the attempt, silently.
+    void closeLink();
+    bool isConnected() const { return m_linkState == LinkState::connected; }
+    // Waiting for the device to be seen before the next attempt: the
+    // platform did not know it.
+    bool isAwaitingSighting() const { return m_awaitingSighting; }
+    // The device was seen: an attempt waiting for that is made at once.
+    void deviceSighted();
+    // UUIDs (ZozavGattUuid text form) of the services found on the open link.
+    QStringList discoveredServiceUuids() const;
+
+private:
+    enum class LinkState { closed, connecting, waitingToRetry, connected };
+
+    struct CharacteristicLink
+    {
+        ZozavGattCharacteristicRef ref;
+        QLowEnergyCharacteristic characteristic;
+    };
+    struct ServiceLink
+    {
+        ZozavGattServiceRef ref;
+        QPointer<QLowEnergyService> service;
+        QList<CharacteristicLink> characteristics;
+        QStringList pendingFilter;
+        bool discoveryReported = true;
+        QList<ZozavGattCharacteristicRef> pendingNotifyWrites;
+        QList<ZozavGattCharacteristicRef> pendingReads;
+    };
+
+    void startAttempt();
+    void onControllerConnected();
+    void onControllerError(QLowEnergyController::Error error);
+    void onControllerGone();
+    void onServiceDiscoveryFinished();
+    void failAttempt(const QString &error);
+    void scheduleRetry();
+    void dropController();
+
+    void connectService(ServiceLink &link);
+    void onServiceStateChanged(QLowEnergyService *service, QLowEnergyService::ServiceState state);
+    void onServiceError(QLowEnergyService *service, QLowEnergyService::ServiceError error);
+    void onDescriptorWritten(QLowEnergyService *service, const QLowEnergyDescriptor &descriptor,
+                             const QByteArray &value);
+    void onCharacteristicValue(QLowEnergyService *service, const QLowEnergyCharacteristic &characteristic,
+                               const QByteArray &value, bool isRead);
+    void reportCharacteristics(ServiceLink &link, const std::optional<QString> &error);
+
+    ServiceLink *linkFor(const ZozavGattServiceRef &service);
+    ServiceLink *linkFor(const QLowEnergyService *service);
+    std::pair<ServiceLink *, CharacteristicLink *> linkFor(const ZozavGattCharacteristicRef &characteristic);
+
+    // Runs `action` on a later turn of the event loop, unless the link
+    // that was open when it was posted has been closed by then.
+    void post(std::function<void()> action);
+    // Posts a delegate callback (see post()).
+    void postToDelegate(std::function<void(ZozavPeripheralDelegate &, ZozavPeripheral &)> call);
+
+    QBluetoothDeviceInfo m_info;
+    Clock &m_clock;
+    QPointer<QtBluetoothCentral> m_central;
+    QPointer<QLowEnergyController> m_controller;
+    std::unique_ptr<ClockTimer> m_retryTimer;
+    LinkState m_linkState = LinkState::closed;
+    quint64 m_linkGeneration = 0;
+    bool m_awaitingSighting = false;
+    std::optional<QString> m_linkError;
+    std::vector<std::unique_ptr<ServiceLink>> m_serviceLinks;
+    QStringList m_serviceFilter;
+    int m_writesThisTurn = 0;
+};
