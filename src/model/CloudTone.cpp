@@ -1,0 +1,92 @@
+#include "CloudTone.h"
+
+#include "JsonObjectReader.h"
+
+Result<CloudTone> CloudTone::fromJson(const QJsonValue &json, const QString &path)
+{
+    JsonObjectReader reader(json, path);
+    CloudTone tone;
+    reader.required("_id", tone.id);
+    reader.required("name", tone.name);
+    reader.required("category", tone.category);
+    reader.optional("description", tone.description);
+    reader.optional("tags", tone.tags);
+    reader.required("is_featured", tone.isFeatured);
+    reader.optional("preset_features", tone.presetFeatures);
+    reader.required("preset_scene", tone.presetScene);
+    reader.optional("license_tier", tone.licenseTier);
+    reader.required("status", tone.status);
+    reader.required("creator_id", tone.creatorId);
+    reader.required("preset_for", tone.presetFor);
+    reader.required("signal_chain_type", tone.signalChainType);
+    reader.required("active_effects", tone.activeEffects);
+    reader.optional("image_url", tone.imageUrl);
+    reader.optional("thumb_url", tone.thumbUrl);
+    reader.required("num_likes", tone.numLikes);
+    reader.required("num_comments", tone.numComments);
+    reader.required("num_downloads", tone.numDownloads);
+    reader.required("rating_sum", tone.ratingSum);
+    reader.required("rating_avg", tone.ratingAvg);
+    reader.required("rating_count", tone.ratingCount);
+    reader.required("created_on", tone.createdOn);
+    reader.required("updated_on", tone.updatedOn);
+    reader.optional("version", tone.version);
+    reader.optional("preset_data", tone.presetData);
+    reader.optional("preset_meta", tone.presetMeta);
+    reader.required("creator", tone.creator);
+    reader.required("comments_list", tone.commentsList);
+    reader.required("user_liked", tone.userLiked);
+    if (!reader.ok())
+        return Failure(reader.error());
+    return tone;
+}
+
+Result<CloudTone> CloudTone::fromJson(const QByteArray &json)
+{
+    return decodeJson<CloudTone>(json);
+}
+
+Result<QList<CloudTone>> CloudTone::listFromJson(const QByteArray &json)
+{
+    return decodeJsonList<CloudTone>(json);
+}
+
+ToneImage CloudTone::toneImage() const
+{
+    std::optional<AmpGainCategory> found;
+    if (presetMeta && presetMeta->dspId.size() >= 4)
+        found = AmpGainCategory::categoryForAmpId(presetMeta->dspId.at(3));
+    else
+        found = AmpGainCategory::categoryForAmpIdList(activeEffects);
+    const AmpGainCategory category = found.value_or(AmpGainCategory::clean);
+
+    if (imageUrl)
+        return ToneImage::url(*imageUrl, category);
+    if (thumbUrl)
+        return ToneImage::url(*thumbUrl, category);
+    return ToneImage::category(category);
+}
+
+ZozavTonePayload CloudTone::normalizedPayload(ZozavTonePayload payload) const
+{
+    ZozavTonePayload::Meta &meta = payload.meta;
+    const QString icon = meta.icon.trimmed();
+    const QString description = meta.description.trimmed();
+    QString versionText = meta.version.trimmed();
+
+    if (versionText.isEmpty() || versionText == QLatin1String("0")) {
+        versionText = version ? QStringLiteral("%1.%2").arg(version->major).arg(version->minor)
+                              : QStringLiteral("0");
+    }
+    meta.version = versionText;
+    meta.icon = icon.isEmpty() ? QStringLiteral("icon.png") : icon;
+    meta.description = description.isEmpty() ? this->description.value_or(QString()) : description;
+    if (meta.name.isEmpty())
+        meta.name = name;
+    return payload;
+}
+
+size_t qHash(const CloudTone &tone, size_t seed) noexcept
+{
+    return qHashMulti(seed, tone.id, quint8(tone.userLiked), tone.numLikes);
+}
