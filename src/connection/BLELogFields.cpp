@@ -23,7 +23,11 @@ QString rssiBucket(int rssi)
 
 QString anonymizedAmpID(const QString &identifier)
 {
+    // A UUID in braces (as QBluetoothUuid writes it) is the same amp as
+    // without; an address or any other text is taken as it is, upper-cased.
     QString canonical = ZozavSavedAmpStore::normalizedIdentifier(identifier);
+    if (canonical.isEmpty() && identifier.size() == 38 && identifier.startsWith(u'{') && identifier.endsWith(u'}'))
+        canonical = ZozavSavedAmpStore::normalizedIdentifier(identifier.mid(1, 36));
     if (canonical.isEmpty())
         canonical = identifier.toUpper();
     const QByteArray digest = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256);
