@@ -1,0 +1,130 @@
+#pragma once
+
+#include "SimulatedAmpBehaviour.h"
+#include "SimulatedEventQueue.h"
+#include "SimulatedFault.h"
+#include "SimulatedFrame.h"
+#include "SimulatedFrameReader.h"
+#include "ZozavTonePayload.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The amp's side of the protocol, without the Bluetooth around it: reads
+// what the application writes to "FFC1" (with its own reader), keeps the
+// amp's current tone, answers, acknowledges and applies messages as its
+// model does, and sends its own change messages.  Every message it sends
+// leaves through the output set by the peripheral that carries it, later
+// than the write that caused it (after the behaviour's response delay).
+// Everything received and sent is recorded for assertions.
+class SimulatedAmp
+{
+public:
+    SimulatedAmp(std::shared_ptr<SimulatedEventQueue> queue, SimulatedAmpBehaviour behaviour);
+    ~SimulatedAmp();
+    SimulatedAmp(const SimulatedAmp &) = delete;
+    SimulatedAmp &operator=(const SimulatedAmp &) = delete;
+
+    SimulatedAmpBehaviour &behaviour() { return m_behaviour; }
+    const SimulatedAmpBehaviour &behaviour() const { return m_behaviour; }
+
+    // The tone the amp plays; a default one per model at first.
+    const ZozavTonePayload &currentTone() const { return m_tone; }
+    // Replaces the tone without telling the application.
+    void setCurrentTone(const ZozavTonePayload &tone) { m_tone = tone; }
+    // A tone written by the application and not yet switched to.
+    const std::optional<ZozavTonePayload> &writtenTone() const { return m_writtenTone; }
+    const QString &serialNumber() const { return m_serialNumber; }
+    void setSerialNumber(const QString &serial) { m_serialNumber = serial; }
+
+    // The default tone of a model (by its name, "Zozav 2", "Zozav GO",
+    // "Zozav 40"): seven effects of the catalogue with set values.
+    static ZozavTonePayload defaultTone(const QString &modelName);
+
+    // --- The link (used by the peripheral) ---
+    void setOutput(std::function<void(const SimulatedFrame &)> output) { m_output = std::move(output); }
+    // Bytes of one write to "FFC1", as they reached the amp.
+    void receiveWrite(const QByteArray &bytes);
+    void linkOpened();
+    // Drops half-read bytes, a half-written tone and pending replies.
+    void linkClosed();
+    // The application switched "FFC2" notifications on.
+    void notificationsEnabled();
+
+    // --- Changes made on the amp itself ---
+    void turnKnob(const QString &dspId, int index, float value);
+    void flipSwitch(const QString &dspId, bool active);
+    void swapEffect(const QString &oldDspId, const QString &newDspId);
+    // The player picks a stored preset: the tone changes and the amp says so.
+    void choosePreset(const ZozavTonePayload &tone);
+    void sendSerialNumber();
+    // The current tone as a multi-chunk reply carrying `sequence`.
+    void sendToneReply(quint8 sequence);
+    // Any message, framed with the amp's own sequence counter.
+    void sendMessage(quint8 cmd, quint8 sub, const QByteArray &body, bool raw = false);
+
+    // Faults to inject, in both directions: toAmp faults act here, toApp
+    // faults in the peripheral's link.
+    SimulatedFaultPlan &faults() { return m_faults; }
+
+    // --- Records ---
+    // Every message that reached the amp, in order, checksum failures included.
+    const QList<SimulatedFrame> &received() const { return m_received; }
+    QList<SimulatedFrame> received(quint8 cmd, quint8 sub) const;
+    // Every message the amp sent, before faults on the link.
+    const QList<SimulatedFrame> &sent() const { return m_sent; }
+    QList<SimulatedFrame> sent(quint8 cmd, quint8 sub) const;
+    // Everything the amp found wrong in what the application sent.
+    QStringList issues() const;
+    void clearRecords();
+
+private:
+    struct ToneAssembly
+    {
+        int count = 0;
+        QMap<int, QByteArray> slices;
+        std::optional<quint8> lastSequence;
+    };
+
+    void accept(const SimulatedFrame &frame);
+    void handle(const SimulatedFrame &frame);
+    void handleToneChunk(const SimulatedFrame &frame);
+    void handlePresetSwitch(const SimulatedFrame &frame);
+    void handleToneRequest(const SimulatedFrame &frame);
+    void handleLiveSync(const SimulatedFrame &frame);
+    void handleParameter(const SimulatedFrame &frame);
+    void handleToggle(const SimulatedFrame &frame);
+    void handleSwap(const SimulatedFrame &frame);
+    // Checks the end of an edit body against the trailing-zero rule.
+    void checkEditTail(const QByteArray &rest, const char *what);
+    void acknowledge(const SimulatedFrame &frame, const QByteArray &body);
+    ZozavTonePayload::Effect *findEffect(const QString &dspId);
+    void emitFrame(quint8 sequence, quint8 cmd, quint8 sub, const QByteArray &body, bool raw,
+                   double delay);
+    void emitBlock(const QByteArray &block, quint8 sequence, quint8 cmd, quint8 sub,
+                   const QByteArray &body, bool raw, double delay);
+    quint8 takeSequence();
+    void note(const QString &issue) { m_issues.append(issue); }
+
+    std::shared_ptr<SimulatedEventQueue> m_queue;
+    SimulatedAmpBehaviour m_behaviour;
+    ZozavTonePayload m_tone;
+    std::optional<ZozavTonePayload> m_writtenTone;
+    QString m_serialNumber;
+    std::function<void(const SimulatedFrame &)> m_output;
+    SimulatedFrameReader m_reader;
+    ToneAssembly m_assembly;
+    SimulatedFaultPlan m_faults;
+    std::optional<SimulatedFrame> m_heldBack; // a reordered inbound message
+    quint8 m_sequence = 1;
+    QList<SimulatedFrame> m_received;
+    QList<SimulatedFrame> m_sent;
+    QStringList m_issues;
+};
