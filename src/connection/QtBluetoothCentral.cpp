@@ -150,10 +150,18 @@ void QtBluetoothCentral::onDeviceSeen(const QBluetoothDeviceInfo &info)
     const QString identifier = QtBluetoothIdentifier::of(info);
     if (identifier.isEmpty())
         return;
+    if (!m_scanning) {
+        // Running only for links that wait to see their device.
+        if (const auto link = m_links.value(identifier)) {
+            link->updateDeviceInfo(info);
+            link->deviceSighted();
+            // Not from inside the agent's own signal.
+            QMetaObject::invokeMethod(this, &QtBluetoothCentral::updateDiscovery, Qt::QueuedConnection);
+        }
+        return;
+    }
     const std::shared_ptr<QtBluetoothPeripheral> peripheral = peripheralFor(identifier, info);
     peripheral->deviceSighted();
-    if (!m_scanning)
-        return;
 
     QStringList services;
     for (const QBluetoothUuid &uuid : info.serviceUuids())

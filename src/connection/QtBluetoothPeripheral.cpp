@@ -32,26 +32,6 @@ bool isPassingConnectError(QLowEnergyController::Error error)
     return false;
 }
 
-QString serviceErrorText(QLowEnergyService::ServiceError error)
-{
-    switch (error) {
-    case QLowEnergyService::CharacteristicReadError:
-        return QStringLiteral("Reading the characteristic failed");
-    case QLowEnergyService::DescriptorWriteError:
-        return QStringLiteral("Changing the notification setting failed");
-    case QLowEnergyService::CharacteristicWriteError:
-        return QStringLiteral("Writing the characteristic failed");
-    case QLowEnergyService::DescriptorReadError:
-        return QStringLiteral("Reading the descriptor failed");
-    case QLowEnergyService::OperationError:
-        return QStringLiteral("The operation is not possible now");
-    case QLowEnergyService::NoError:
-    case QLowEnergyService::UnknownError:
-        break;
-    }
-    return QStringLiteral("Unknown error");
-}
-
 const QString notConnectedText = QStringLiteral("The device is not connected");
 
 } // namespace
@@ -59,7 +39,6 @@ const QString notConnectedText = QStringLiteral("The device is not connected");
 QtBluetoothPeripheral::QtBluetoothPeripheral(const QBluetoothDeviceInfo &info, Clock &clock,
                                              QtBluetoothCentral *central)
     : m_info(info)
-    , m_clock(clock)
     , m_central(central)
     , m_retryTimer(clock.createTimer())
 {
@@ -259,13 +238,11 @@ void QtBluetoothPeripheral::deviceSighted()
 
 void QtBluetoothPeripheral::dropController()
 {
-    for (const auto &link : m_serviceLinks) {
-        if (link->service) {
-            QObject::disconnect(link->service, nullptr, this, nullptr);
-            link->service->deleteLater();
-        }
+    for (const QPointer<QtBluetoothService> &service : std::as_const(m_gattServices)) {
+        if (service)
+            service->retire();
     }
-    m_serviceLinks.clear();
+    m_gattServices.clear();
     setServices(std::nullopt);
     m_writesThisTurn = 0;
     if (!m_controller)
@@ -330,22 +307,19 @@ void QtBluetoothPeripheral::onServiceDiscoveryFinished()
         const QString text = ZozavGattUuid::text(uuid);
         if (!m_serviceFilter.isEmpty() && !m_serviceFilter.contains(text))
             continue;
-        ServiceLink *existing = nullptr;
-        for (const auto &link : m_serviceLinks) {
-            if (link->ref->uuid() == text)
-                existing = link.get();
+        QtBluetoothService *found = nullptr;
+        for (const QPointer<QtBluetoothService> &service : std::as_const(m_gattServices)) {
+            if (service && service->ref()->uuid() == text)
+                found = service;
         }
-        if (!existing) {
-            auto link = std::make_unique<ServiceLink>();
-            link->ref = std::make_shared<ZozavGattService>(text);
-            link->service = m_controller->createServiceObject(uuid, this);
-            if (!link->service)
+        if (!found) {
+            QLowEnergyService *service = m_controller->createServiceObject(uuid);
+            if (!service)
                 continue;
-            connectService(*link);
-            existing = link.get();
-            m_serviceLinks.push_back(std::move(link));
+            found = new QtBluetoothService(service, serviceReports(), this);
+            m_gattServices.append(found);
         }
-        services.append(existing->ref);
+        services.append(found->ref());
     }
     post([this, services] {
         setServices(services);
@@ -365,256 +339,98 @@ QStringList QtBluetoothPeripheral::discoveredServiceUuids() const
     return uuids;
 }
 
-void QtBluetoothPeripheral::connectService(ServiceLink &link)
+QtBluetoothService *QtBluetoothPeripheral::serviceFor(const ZozavGattServiceRef &service) const
 {
-    QLowEnergyService *service = link.service;
-    QObject::connect(service, &QLowEnergyService::stateChanged, this,
-                     [this, service](QLowEnergyService::ServiceState state) {
-                         onServiceStateChanged(service, state);
-                     });
-    QObject::connect(service, &QLowEnergyService::errorOccurred, this,
-                     [this, service](QLowEnergyService::ServiceError error) {
-                         onServiceError(service, error);
-                     });
-    QObject::connect(service, &QLowEnergyService::descriptorWritten, this,
-                     [this, service](const QLowEnergyDescriptor &descriptor, const QByteArray &value) {
-                         onDescriptorWritten(service, descriptor, value);
-                     });
-    QObject::connect(service, &QLowEnergyService::characteristicChanged, this,
-                     [this, service](const QLowEnergyCharacteristic &c, const QByteArray &value) {
-                         onCharacteristicValue(service, c, value, false);
-                     });
-    QObject::connect(service, &QLowEnergyService::characteristicRead, this,
-                     [this, service](const QLowEnergyCharacteristic &c, const QByteArray &value) {
-                         onCharacteristicValue(service, c, value, true);
-                     });
-}
-
-QtBluetoothPeripheral::ServiceLink *QtBluetoothPeripheral::linkFor(const ZozavGattServiceRef &service)
-{
-    for (const auto &link : m_serviceLinks) {
-        if (link->ref == service)
-            return link.get();
+    if (m_linkState != LinkState::connected)
+        return nullptr;
+    for (const QPointer<QtBluetoothService> &candidate : m_gattServices) {
+        if (candidate && candidate->ref() == service)
+            return candidate;
     }
     return nullptr;
 }
 
-QtBluetoothPeripheral::ServiceLink *QtBluetoothPeripheral::linkFor(const QLowEnergyService *service)
+QtBluetoothService *QtBluetoothPeripheral::serviceFor(const ZozavGattCharacteristicRef &characteristic) const
 {
-    for (const auto &link : m_serviceLinks) {
-        if (link->service == service)
-            return link.get();
+    if (m_linkState != LinkState::connected)
+        return nullptr;
+    for (const QPointer<QtBluetoothService> &candidate : m_gattServices) {
+        if (candidate && candidate->holds(characteristic))
+            return candidate;
     }
     return nullptr;
 }
 
-std::pair<QtBluetoothPeripheral::ServiceLink *, QtBluetoothPeripheral::CharacteristicLink *>
-QtBluetoothPeripheral::linkFor(const ZozavGattCharacteristicRef &characteristic)
+QtBluetoothService::Reports QtBluetoothPeripheral::serviceReports()
 {
-    for (const auto &link : m_serviceLinks) {
-        for (CharacteristicLink &c : link->characteristics) {
-            if (c.ref == characteristic)
-                return {link.get(), &c};
-        }
-    }
-    return {nullptr, nullptr};
+    QtBluetoothService::Reports reports;
+    reports.characteristicsDiscovered = [this](const ZozavGattServiceRef &service,
+                                               std::optional<QList<ZozavGattCharacteristicRef>> list,
+                                               std::optional<QString> error) {
+        post([this, service, list, error] {
+            service->setCharacteristics(list);
+            notifyDelegate([&](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
+                d.peripheralDidDiscoverCharacteristics(p, service, error);
+            });
+        });
+    };
+    reports.notificationStateUpdated = [this](const ZozavGattCharacteristicRef &characteristic,
+                                              std::optional<bool> notifying, std::optional<QString> error) {
+        post([this, characteristic, notifying, error] {
+            if (notifying)
+                characteristic->setNotifying(*notifying);
+            notifyDelegate([&](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
+                d.peripheralDidUpdateNotificationState(p, characteristic, error);
+            });
+        });
+    };
+    reports.valueUpdated = [this](const ZozavGattCharacteristicRef &characteristic,
+                                  std::optional<QByteArray> value, std::optional<QString> error) {
+        post([this, characteristic, value, error] {
+            if (value)
+                characteristic->setValue(*value);
+            notifyDelegate([&](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
+                d.peripheralDidUpdateValue(p, characteristic, error);
+            });
+        });
+    };
+    return reports;
 }
 
-// --- characteristics ----------------------------------------------------------
+// --- characteristics, notifications and reads ------------------------------------
 
 void QtBluetoothPeripheral::discoverCharacteristics(const QStringList &characteristicUuids,
                                                     const ZozavGattServiceRef &service)
 {
-    ServiceLink *link = linkFor(service);
-    if (!link || !link->service || m_linkState != LinkState::connected) {
-        postToDelegate([service](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-            d.peripheralDidDiscoverCharacteristics(p, service, notConnectedText);
-        });
+    if (QtBluetoothService *target = serviceFor(service)) {
+        target->discoverCharacteristics(characteristicUuids);
         return;
     }
-    link->pendingFilter = characteristicUuids;
-    link->discoveryReported = false;
-    switch (link->service->state()) {
-    case QLowEnergyService::RemoteService:
-        link->service->discoverDetails(QLowEnergyService::SkipValueDiscovery);
-        return;
-    case QLowEnergyService::RemoteServiceDiscovered:
-        reportCharacteristics(*link, std::nullopt);
-        return;
-    case QLowEnergyService::RemoteServiceDiscovering:
-        return; // its end answers this request too
-    case QLowEnergyService::InvalidService:
-    case QLowEnergyService::LocalService:
-        break;
-    }
-    reportCharacteristics(*link, notConnectedText);
-}
-
-void QtBluetoothPeripheral::onServiceStateChanged(QLowEnergyService *service,
-                                                  QLowEnergyService::ServiceState state)
-{
-    ServiceLink *link = linkFor(service);
-    if (!link || link->discoveryReported)
-        return;
-    if (state == QLowEnergyService::RemoteServiceDiscovered)
-        reportCharacteristics(*link, std::nullopt);
-    else if (state == QLowEnergyService::InvalidService)
-        reportCharacteristics(*link, notConnectedText);
-}
-
-void QtBluetoothPeripheral::reportCharacteristics(ServiceLink &link, const std::optional<QString> &error)
-{
-    link.discoveryReported = true;
-    std::optional<QList<ZozavGattCharacteristicRef>> result;
-    if (!error && link.service) {
-        QList<CharacteristicLink> known = link.characteristics;
-        link.characteristics.clear();
-        result.emplace();
-        for (const QLowEnergyCharacteristic &c : link.service->characteristics()) {
-            const QString uuid = ZozavGattUuid::text(c.uuid());
-            if (!link.pendingFilter.isEmpty() && !link.pendingFilter.contains(uuid))
-                continue;
-            ZozavGattCharacteristicRef ref;
-            for (const CharacteristicLink &old : known) {
-                if (old.characteristic == c)
-                    ref = old.ref;
-            }
-            if (!ref) {
-                // Property bits are those of the Bluetooth specification in both.
-                const auto properties = ZozavGattCharacteristic::Properties::fromInt(
-                    static_cast<unsigned>(c.properties().toInt()) & 0x3Fu);
-                ref = std::make_shared<ZozavGattCharacteristic>(uuid, properties, link.ref);
-            }
-            link.characteristics.append({ref, c});
-            result->append(ref);
-        }
-    }
-    const ZozavGattServiceRef service = link.ref;
-    post([this, service, result, error] {
-        service->setCharacteristics(result);
-        notifyDelegate([&](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-            d.peripheralDidDiscoverCharacteristics(p, service, error);
-        });
+    postToDelegate([service](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
+        d.peripheralDidDiscoverCharacteristics(p, service, notConnectedText);
     });
 }
 
-// --- notifications and reads ---------------------------------------------------
-
 void QtBluetoothPeripheral::setNotifyValue(bool enabled, const ZozavGattCharacteristicRef &characteristic)
 {
-    auto [link, c] = linkFor(characteristic);
-    if (!link || !link->service || m_linkState != LinkState::connected) {
-        postToDelegate([characteristic](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-            d.peripheralDidUpdateNotificationState(p, characteristic, notConnectedText);
-        });
+    if (QtBluetoothService *target = serviceFor(characteristic)) {
+        target->setNotifyValue(enabled, characteristic);
         return;
     }
-    // Notifications are switched through the client configuration
-    // descriptor: 01 00 notifies, 02 00 indicates, 00 00 stops.
-    const QLowEnergyDescriptor configuration = c->characteristic.clientCharacteristicConfiguration();
-    if (!configuration.isValid()) {
-        postToDelegate([characteristic](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-            d.peripheralDidUpdateNotificationState(
-                p, characteristic, QStringLiteral("The characteristic does not support notifications"));
-        });
-        return;
-    }
-    QByteArray value = QByteArray::fromHex("0000");
-    if (enabled) {
-        const bool indicateOnly = !(c->characteristic.properties() & QLowEnergyCharacteristic::Notify)
-            && (c->characteristic.properties() & QLowEnergyCharacteristic::Indicate);
-        value = QByteArray::fromHex(indicateOnly ? "0200" : "0100");
-    }
-    link->pendingNotifyWrites.append(characteristic);
-    link->service->writeDescriptor(configuration, value);
-}
-
-void QtBluetoothPeripheral::onDescriptorWritten(QLowEnergyService *service,
-                                                const QLowEnergyDescriptor &descriptor,
-                                                const QByteArray &value)
-{
-    ServiceLink *link = linkFor(service);
-    if (!link || descriptor.uuid() != QBluetoothUuid(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration))
-        return;
-    for (const CharacteristicLink &c : link->characteristics) {
-        if (c.characteristic.clientCharacteristicConfiguration() != descriptor)
-            continue;
-        link->pendingNotifyWrites.removeOne(c.ref);
-        const bool notifying = value.count('\0') != value.size();
-        const ZozavGattCharacteristicRef ref = c.ref;
-        post([this, ref, notifying] {
-            ref->setNotifying(notifying);
-            notifyDelegate([&](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-                d.peripheralDidUpdateNotificationState(p, ref, std::nullopt);
-            });
-        });
-        return;
-    }
+    postToDelegate([characteristic](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
+        d.peripheralDidUpdateNotificationState(p, characteristic, notConnectedText);
+    });
 }
 
 void QtBluetoothPeripheral::readValue(const ZozavGattCharacteristicRef &characteristic)
 {
-    auto [link, c] = linkFor(characteristic);
-    if (!link || !link->service || m_linkState != LinkState::connected) {
-        postToDelegate([characteristic](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-            d.peripheralDidUpdateValue(p, characteristic, notConnectedText);
-        });
+    if (QtBluetoothService *target = serviceFor(characteristic)) {
+        target->readValue(characteristic);
         return;
     }
-    link->pendingReads.append(characteristic);
-    link->service->readCharacteristic(c->characteristic);
-}
-
-void QtBluetoothPeripheral::onCharacteristicValue(QLowEnergyService *service,
-                                                  const QLowEnergyCharacteristic &characteristic,
-                                                  const QByteArray &value, bool isRead)
-{
-    ServiceLink *link = linkFor(service);
-    if (!link)
-        return;
-    for (const CharacteristicLink &c : link->characteristics) {
-        if (c.characteristic != characteristic)
-            continue;
-        if (isRead)
-            link->pendingReads.removeOne(c.ref);
-        const ZozavGattCharacteristicRef ref = c.ref;
-        post([this, ref, value] {
-            ref->setValue(value);
-            notifyDelegate([&](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-                d.peripheralDidUpdateValue(p, ref, std::nullopt);
-            });
-        });
-        return;
-    }
-}
-
-void QtBluetoothPeripheral::onServiceError(QLowEnergyService *service, QLowEnergyService::ServiceError error)
-{
-    ServiceLink *link = linkFor(service);
-    if (!link)
-        return;
-    const QString text = serviceErrorText(error);
-    qCDebug(lcBluetooth) << "service" << link->ref->uuid() << "error" << error;
-    // QtBluetooth does not say which request failed; requests of one kind
-    // are answered in order, so it is the oldest one waiting.
-    const bool notifyFailed = error == QLowEnergyService::DescriptorWriteError
-        || (error == QLowEnergyService::OperationError && !link->pendingNotifyWrites.isEmpty());
-    const bool readFailed = error == QLowEnergyService::CharacteristicReadError
-        || (error == QLowEnergyService::OperationError && !notifyFailed);
-    if (notifyFailed && !link->pendingNotifyWrites.isEmpty()) {
-        const ZozavGattCharacteristicRef ref = link->pendingNotifyWrites.takeFirst();
-        postToDelegate([ref, text](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-            d.peripheralDidUpdateNotificationState(p, ref, text);
-        });
-    } else if (readFailed && !link->pendingReads.isEmpty()) {
-        const ZozavGattCharacteristicRef ref = link->pendingReads.takeFirst();
-        postToDelegate([ref, text](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-            d.peripheralDidUpdateValue(p, ref, text);
-        });
-    } else if (!link->discoveryReported
-               && link->service->state() != QLowEnergyService::RemoteServiceDiscovering) {
-        reportCharacteristics(*link, text);
-    }
+    postToDelegate([characteristic](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
+        d.peripheralDidUpdateValue(p, characteristic, notConnectedText);
+    });
 }
 
 // --- writes ------------------------------------------------------------------------
@@ -642,13 +458,13 @@ void QtBluetoothPeripheral::writeValue(const QByteArray &data,
                                        const ZozavGattCharacteristicRef &characteristic,
                                        ZozavWriteType type)
 {
-    auto [link, c] = linkFor(characteristic);
-    if (!link || !link->service || m_linkState != LinkState::connected) {
+    QtBluetoothService *target = serviceFor(characteristic);
+    if (!target) {
         qCDebug(lcBluetooth) << "write dropped: not connected";
         return;
     }
     if (type == ZozavWriteType::withResponse) {
-        link->service->writeCharacteristic(c->characteristic, data, QLowEnergyService::WriteWithResponse);
+        target->write(characteristic, data, QLowEnergyService::WriteWithResponse);
         return;
     }
     if (m_writesThisTurn == 0) {
@@ -668,5 +484,5 @@ void QtBluetoothPeripheral::writeValue(const QByteArray &data,
         });
     }
     ++m_writesThisTurn;
-    link->service->writeCharacteristic(c->characteristic, data, QLowEnergyService::WriteWithoutResponse);
+    target->write(characteristic, data, QLowEnergyService::WriteWithoutResponse);
 }

@@ -1,20 +1,17 @@
 #pragma once
 
+#include "QtBluetoothService.h"
 #include "ZozavPeripheral.h"
 
 #include <QBluetoothDeviceInfo>
 #include <QList>
-#include <QLowEnergyCharacteristic>
 #include <QLowEnergyController>
-#include <QLowEnergyDescriptor>
-#include <QLowEnergyService>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class Clock;
 class ClockTimer;
@@ -80,22 +77,6 @@ public:
 private:
     enum class LinkState { closed, connecting, waitingToRetry, connected };
 
-    struct CharacteristicLink
-    {
-        ZozavGattCharacteristicRef ref;
-        QLowEnergyCharacteristic characteristic;
-    };
-    struct ServiceLink
-    {
-        ZozavGattServiceRef ref;
-        QPointer<QLowEnergyService> service;
-        QList<CharacteristicLink> characteristics;
-        QStringList pendingFilter;
-        bool discoveryReported = true;
-        QList<ZozavGattCharacteristicRef> pendingNotifyWrites;
-        QList<ZozavGattCharacteristicRef> pendingReads;
-    };
-
     void startAttempt();
     void onControllerConnected();
     void onControllerError(QLowEnergyController::Error error);
@@ -105,18 +86,10 @@ private:
     void scheduleRetry();
     void dropController();
 
-    void connectService(ServiceLink &link);
-    void onServiceStateChanged(QLowEnergyService *service, QLowEnergyService::ServiceState state);
-    void onServiceError(QLowEnergyService *service, QLowEnergyService::ServiceError error);
-    void onDescriptorWritten(QLowEnergyService *service, const QLowEnergyDescriptor &descriptor,
-                             const QByteArray &value);
-    void onCharacteristicValue(QLowEnergyService *service, const QLowEnergyCharacteristic &characteristic,
-                               const QByteArray &value, bool isRead);
-    void reportCharacteristics(ServiceLink &link, const std::optional<QString> &error);
-
-    ServiceLink *linkFor(const ZozavGattServiceRef &service);
-    ServiceLink *linkFor(const QLowEnergyService *service);
-    std::pair<ServiceLink *, CharacteristicLink *> linkFor(const ZozavGattCharacteristicRef &characteristic);
+    QtBluetoothService *serviceFor(const ZozavGattServiceRef &service) const;
+    QtBluetoothService *serviceFor(const ZozavGattCharacteristicRef &characteristic) const;
+    // What the services report, handed on to the delegate.
+    QtBluetoothService::Reports serviceReports();
 
     // Runs `action` on a later turn of the event loop, unless the link
     // that was open when it was posted has been closed by then.
@@ -125,7 +98,6 @@ private:
     void postToDelegate(std::function<void(ZozavPeripheralDelegate &, ZozavPeripheral &)> call);
 
     QBluetoothDeviceInfo m_info;
-    Clock &m_clock;
     QPointer<QtBluetoothCentral> m_central;
     QPointer<QLowEnergyController> m_controller;
     std::unique_ptr<ClockTimer> m_retryTimer;
@@ -133,7 +105,7 @@ private:
     quint64 m_linkGeneration = 0;
     bool m_awaitingSighting = false;
     std::optional<QString> m_linkError;
-    std::vector<std::unique_ptr<ServiceLink>> m_serviceLinks;
+    QList<QPointer<QtBluetoothService>> m_gattServices;
     QStringList m_serviceFilter;
     int m_writesThisTurn = 0;
 };
