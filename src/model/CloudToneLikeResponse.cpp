@@ -1,0 +1,19 @@
+#include "CloudToneLikeResponse.h"
+
+#include "JsonObjectReader.h"
+
+Result<CloudToneLikeResponse> CloudToneLikeResponse::fromJson(const QJsonValue &json, const QString &path)
+{
+    JsonObjectReader reader(json, path);
+    CloudToneLikeResponse response;
+    reader.required("success", response.success);
+    reader.required("num_likes", response.numLikes);
+    if (!reader.ok())
+        return Failure(reader.error());
+    return response;
+}
+
+Result<CloudToneLikeResponse> CloudToneLikeResponse::fromJson(const QByteArray &json)
+{
+    return decodeJson<CloudToneLikeResponse>(json);
+}

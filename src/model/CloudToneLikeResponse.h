@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+// The content service's reply to liking or unliking a tone.
+struct CloudToneLikeResponse
+{
+    bool success = false;
+    qint64 numLikes = 0; // "num_likes"
+
+    static Result<CloudToneLikeResponse> fromJson(const QJsonValue &json, const QString &path);
+    static Result<CloudToneLikeResponse> fromJson(const QByteArray &json);
+};
