@@ -12,6 +12,9 @@ class ToneImage
 public:
     enum class Kind { Url, Category };
 
+    // A category image of the clean category.
+    ToneImage() = default;
+
     static ToneImage url(QString address, AmpGainCategory fallback)
     {
         return ToneImage(Kind::Url, std::move(address), fallback);
@@ -39,7 +42,7 @@ private:
     {
     }
 
-    Kind m_kind;
+    Kind m_kind = Kind::Category;
     QString m_address;
-    AmpGainCategory m_category;
+    AmpGainCategory m_category = AmpGainCategory::clean;
 };

@@ -1,0 +1,44 @@
+#include "ToneReference.h"
+
+#include "AmpGainCategory.h"
+#include "UserTone.h"
+
+ToneReference ToneReference::fromUserTone(const UserTone &userTone, ZozavTonePayload payload)
+{
+    ToneReference reference;
+    // The standard UUID text in upper case: 8-4-4-4-12 hexadecimal digits.
+    reference.id = QStringLiteral("local-") + userTone.id.toString(QUuid::WithoutBraces).toUpper();
+    reference.name = userTone.name;
+    reference.payload = std::move(payload);
+    reference.image = ToneImage::category(userTone.gainCategory());
+    reference.userToneId = userTone.id;
+    return reference;
+}
+
+ToneReference ToneReference::fromCloudTone(const CloudTone &cloudTone, ZozavTonePayload payload)
+{
+    std::optional<AmpGainCategory> found;
+    if (payload.sigpath.size() >= 4)
+        found = AmpGainCategory::categoryForAmpId(payload.sigpath.at(3).dspId);
+    const AmpGainCategory category = found.value_or(AmpGainCategory::clean);
+
+    ToneReference reference;
+    reference.id = QStringLiteral("cloud-") + cloudTone.id;
+    reference.name = cloudTone.name;
+    reference.payload = std::move(payload);
+    if (cloudTone.imageUrl)
+        reference.image = ToneImage::url(*cloudTone.imageUrl, category);
+    else if (cloudTone.thumbUrl)
+        reference.image = ToneImage::url(*cloudTone.thumbUrl, category);
+    else
+        reference.image = ToneImage::category(category);
+    reference.creatorName = cloudTone.creator.userprofile.fullName;
+    reference.cloudToneId = cloudTone.id;
+    reference.sourceCloudTone = cloudTone;
+    return reference;
+}
+
+size_t qHash(const ToneReference &reference, size_t seed) noexcept
+{
+    return qHash(reference.id, seed);
+}
