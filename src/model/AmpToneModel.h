@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // One position of the live chain, known as AmpToneModel::EffectSlot.
@@ -34,8 +35,13 @@ public:
     // canonical identifier (all compared exactly).
     bool matches(const QString &id) const;
 
-    // Parameters compare numerically, element by element.
-    friend bool operator==(const AmpToneEffectSlot &, const AmpToneEffectSlot &) = default;
+    // Parameters compare numerically, element by element (QList<float>'s own
+    // comparison is bitwise, which would tell 0 from -0).
+    friend bool operator==(const AmpToneEffectSlot &a, const AmpToneEffectSlot &b)
+    {
+        return a.dspId == b.dspId && a.wireDspId == b.wireDspId && a.active == b.active
+            && std::equal(a.params.cbegin(), a.params.cend(), b.params.cbegin(), b.params.cend());
+    }
 };
 
 // The live mirror of the chain of effects that the connected amp holds, with
