@@ -12,6 +12,8 @@ struct SimulatedChunkPart
     int index = 0;
     int length = 0;   // as announced by the prefix
     QByteArray slice; // the body bytes after the prefix, at most `length`
+
+    friend bool operator==(const SimulatedChunkPart &, const SimulatedChunkPart &) = default;
 };
 
 // One framed message as the simulated amp read it (or wrote it).
@@ -28,4 +30,6 @@ struct SimulatedFrame
     QByteArray block;       // the whole block, header included
     std::optional<SimulatedChunkPart> part; // for cmd 0x01/0x03 sub 0x01 bodies of 3+ bytes
     double at = 0;          // clock time at which it was read or written
+
+    friend bool operator==(const SimulatedFrame &, const SimulatedFrame &) = default;
 };
