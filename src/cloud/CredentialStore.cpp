@@ -1,0 +1,23 @@
+#include "CredentialStore.h"
+
+#include <QStringList>
+
+CredentialStoreError::CredentialStoreError(int status, QString message)
+    : m_status(status)
+    , m_message(std::move(message))
+    , m_what(errorDescription().toUtf8())
+{
+}
+
+QString CredentialStoreError::errorDescription() const
+{
+    if (!m_message.isEmpty())
+        return QStringLiteral("Keychain error: ") + m_message;
+    return QStringLiteral("Keychain error: code %1").arg(m_status);
+}
+
+QStringList CredentialStore::knownKeys()
+{
+    return {QLatin1String(pgTokenKey), QLatin1String(accessTokenKey),
+            QLatin1String(refreshTokenKey)};
+}

@@ -1,0 +1,45 @@
+#include "InsecureUserDefaultCredentialStore.h"
+
+#include <QSettings>
+
+InsecureUserDefaultCredentialStore::InsecureUserDefaultCredentialStore(QString nameSpace)
+    : m_namespace(std::move(nameSpace))
+{
+}
+
+QString InsecureUserDefaultCredentialStore::settingsKey(const QString &key) const
+{
+    return QStringLiteral("__kc__") + m_namespace + QStringLiteral("__") + key;
+}
+
+QCoro::Task<std::optional<QString>> InsecureUserDefaultCredentialStore::get(QString key)
+{
+    const QVariant value = QSettings().value(settingsKey(key));
+    if (value.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return value.toString();
+}
+
+QCoro::Task<void> InsecureUserDefaultCredentialStore::set(QString value, QString key)
+{
+    QSettings().setValue(settingsKey(key), value);
+    co_return;
+}
+
+QCoro::Task<void> InsecureUserDefaultCredentialStore::remove(QString key)
+{
+    QSettings().remove(settingsKey(key));
+    co_return;
+}
+
+QCoro::Task<void> InsecureUserDefaultCredentialStore::deleteAll()
+{
+    QSettings settings;
+    const QString prefix = settingsKey(QString());
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys) {
+        if (key.startsWith(prefix))
+            settings.remove(key);
+    }
+    co_return;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "CredentialStore.h"
+
+// Keeps the secrets in plain text in the application settings, each under
+// "__kc__" + namespace + "__" + key.  It can stand in for the keychain store
+// where no secret store exists; the application never picks it by itself.
+class InsecureUserDefaultCredentialStore final : public CredentialStore
+{
+public:
+    explicit InsecureUserDefaultCredentialStore(QString nameSpace);
+
+    QString nameSpace() const { return m_namespace; }
+    // The settings key of `key`.
+    QString settingsKey(const QString &key) const;
+
+    QCoro::Task<std::optional<QString>> get(QString key) override;
+    QCoro::Task<void> set(QString value, QString key) override;
+    QCoro::Task<void> remove(QString key) override;
+    // Removes every key of this namespace and no other.
+    QCoro::Task<void> deleteAll() override;
+
+private:
+    QString m_namespace;
+};

@@ -1,0 +1,191 @@
+#include "KeychainCredentialStore.h"
+
+#include "WebClientLogging.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <QStringDecoder>
+
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// Strict UTF-8: a value whose bytes are not valid UTF-8 reads as nothing.
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString statusMessage(int error, const QString &errorString)
+{
+    if (!errorString.isEmpty())
+        return errorString;
+    return QStringLiteral("status %1").arg(error);
+}
+
+struct JobDeleter
+{
+    void operator()(QKeychain::Job *job) const { job->deleteLater(); }
+};
+
+} // namespace
+
+KeychainCredentialStore::KeychainCredentialStore(QString service, QObject *parent)
+    : QObject(parent)
+    , m_service(std::move(service))
+{
+}
+
+KeychainCredentialStore::~KeychainCredentialStore() = default;
+
+QCoro::Task<KeychainCredentialStore::JobResult> KeychainCredentialStore::run(QKeychain::Job *rawJob)
+{
+    std::unique_ptr<QKeychain::Job, JobDeleter> job(rawJob);
+    job->setAutoDelete(false);
+    // Plain-text storage is never chosen behind the user's back.
+    job->setInsecureFallback(false);
+    // start() only schedules the job; the signal cannot come before we wait.
+    job->start();
+    co_await qCoro(job.get(), &QKeychain::Job::finished);
+
+    JobResult result;
+    result.error = int(job->error());
+    result.errorString = job->errorString();
+    if (auto *readJob = qobject_cast<QKeychain::ReadPasswordJob *>(job.get());
+        readJob && job->error() == QKeychain::NoError)
+        result.data = readJob->binaryData();
+    co_return result;
+}
+
+QCoro::Task<KeychainCredentialStore::ReadResult> KeychainCredentialStore::read(QString key)
+{
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    ReadResult result;
+    result.job = co_await run(job);
+    if (result.job.error == QKeychain::NoError) {
+        result.status = ReadStatus::Found;
+        result.value = decodeUtf8(result.job.data);
+    } else if (result.job.error == QKeychain::EntryNotFound) {
+        result.status = ReadStatus::NotFound;
+    } else {
+        result.status = ReadStatus::Failed;
+    }
+    co_return result;
+}
+
+QCoro::Task<void> KeychainCredentialStore::preload()
+{
+    if (m_preloaded)
+        co_return;
+    QPointer<KeychainCredentialStore> self(this);
+    const QStringList keys = knownKeys();
+    QHash<QString, QString> found;
+    std::optional<ReadResult> failure;
+    for (const QString &key : keys) {
+        ReadResult result = co_await read(key);
+        if (!self)
+            co_return;
+        if (result.status == ReadStatus::Failed) {
+            failure = result;
+            break;
+        }
+        if (result.status == ReadStatus::Found && result.value)
+            found.insert(key, *result.value);
+    }
+    if (failure) {
+        qCCritical(lcKeychain, "preload[%s] failed: %s", qUtf8Printable(m_service),
+                   qUtf8Printable(statusMessage(failure->job.error, failure->job.errorString)));
+        co_return;
+    }
+    if (found.isEmpty()) {
+        qCDebug(lcKeychain, "preload[%s] no items found", qUtf8Printable(m_service));
+    } else {
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            m_itemCache.insert(it.key(), it.value());
+        qCDebug(lcKeychain, "preload[%s] succeeded, loaded %ld items", qUtf8Printable(m_service),
+                long(m_itemCache.size()));
+    }
+    m_preloaded = true;
+}
+
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::get(QString key)
+{
+    if (m_preloaded || m_itemCache.contains(key)) {
+        const auto it = m_itemCache.constFind(key);
+        co_return it == m_itemCache.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+    QPointer<KeychainCredentialStore> self(this);
+    ReadResult result = co_await read(key);
+    if (!self)
+        co_return std::nullopt;
+    if (result.status == ReadStatus::Failed) {
+        qCCritical(lcKeychain, "get[%s] key=%s failed: %s", qUtf8Printable(m_service),
+                   qUtf8Printable(key),
+                   qUtf8Printable(statusMessage(result.job.error, result.job.errorString)));
+        co_return std::nullopt;
+    }
+    if (result.status == ReadStatus::NotFound || !result.value)
+        co_return std::nullopt;
+    // A write that finished while we read wins over what we read.
+    if (!m_preloaded && !m_itemCache.contains(key))
+        m_itemCache.insert(key, *result.value);
+    co_return m_itemCache.value(key);
+}
+
+QCoro::Task<void> KeychainCredentialStore::deleteItem(QString key)
+{
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    const JobResult result = co_await run(job);
+    if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
+        throw CredentialStoreError::unhandled(result.error, result.errorString);
+}
+
+QCoro::Task<void> KeychainCredentialStore::set(QString value, QString key)
+{
+    QPointer<KeychainCredentialStore> self(this);
+    // An existing item is replaced by delete and add, never updated in place.
+    co_await deleteItem(key);
+    if (!self)
+        co_return;
+    m_itemCache.remove(key);
+
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setTextData(value);
+    const JobResult result = co_await run(job);
+    if (!self)
+        co_return;
+    if (result.error != QKeychain::NoError)
+        throw CredentialStoreError::unhandled(result.error, result.errorString);
+    m_itemCache.insert(key, value);
+}
+
+QCoro::Task<void> KeychainCredentialStore::remove(QString key)
+{
+    QPointer<KeychainCredentialStore> self(this);
+    co_await deleteItem(key);
+    if (self)
+        m_itemCache.remove(key);
+}
+
+QCoro::Task<void> KeychainCredentialStore::deleteAll()
+{
+    QPointer<KeychainCredentialStore> self(this);
+    const QStringList keys = knownKeys();
+    for (const QString &key : keys) {
+        // The first failure stops here; the keys already deleted stay deleted
+        // and leave the cache.
+        co_await deleteItem(key);
+        if (!self)
+            co_return;
+        m_itemCache.remove(key);
+    }
+    m_itemCache.clear();
+    m_preloaded = true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "CredentialStore.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+
+namespace QKeychain {
+class Job;
+}
+
+// The secrets in the desktop's secret store (the Secret Service on Linux)
+// through qtkeychain, as items of one service with the key as account.  It
+// never falls back to plain-text storage: where there is no secret store its
+// reads answer nothing and its writes throw CredentialStoreError with the
+// store's own text.
+//
+// Values read or written are cached in memory.  Once preload() has read every
+// item of the service (or deleteAll() has removed them), reads come from the
+// cache alone.  qtkeychain cannot list a service's items, so preload() and
+// deleteAll() work over the three keys of the sign-in.
+class KeychainCredentialStore final : public QObject, public CredentialStore
+{
+    Q_OBJECT
+
+public:
+    // The service under which the application keeps its items.
+    static constexpr auto applicationService = "com.zozav.ampwright";
+
+    explicit KeychainCredentialStore(QString service, QObject *parent = nullptr);
+    ~KeychainCredentialStore() override;
+
+    QString service() const { return m_service; }
+    bool isPreloaded() const { return m_preloaded; }
+
+    // Reads every known item into the cache.  Never fails: a failure is
+    // logged and the store goes on reading key by key.
+    QCoro::Task<void> preload();
+
+    QCoro::Task<std::optional<QString>> get(QString key) override;
+    QCoro::Task<void> set(QString value, QString key) override;
+    QCoro::Task<void> remove(QString key) override;
+    QCoro::Task<void> deleteAll() override;
+
+private:
+    struct JobResult
+    {
+        int error = 0; // QKeychain::Error
+        QString errorString;
+        QByteArray data;
+    };
+    enum class ReadStatus { Found, NotFound, Failed };
+    struct ReadResult
+    {
+        ReadStatus status = ReadStatus::Failed;
+        std::optional<QString> value; // absent when the data is not UTF-8
+        JobResult job;
+    };
+
+    static QCoro::Task<JobResult> run(QKeychain::Job *job);
+    QCoro::Task<ReadResult> read(QString key);
+    // Deletes the key's item; not finding one counts as done.
+    QCoro::Task<void> deleteItem(QString key);
+
+    QString m_service;
+    QHash<QString, QString> m_itemCache;
+    bool m_preloaded = false;
+};

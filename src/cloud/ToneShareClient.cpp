@@ -1,0 +1,363 @@
+#include "ToneShareClient.h"
+
+#include "TransportError.h"
+#include "WebClientLogging.h"
+#include "ZozavSingleShotScheduler.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+
+namespace {
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const
+    {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+
+// Why the client itself abandoned a reply.
+struct AbortReason
+{
+    bool timedOut = false;
+    bool cancelled = false;
+};
+
+// Aborts on the next turn of the event loop, so the waiting send never
+// resumes inside the timer or the cancel() call that asked for it.
+void abortLater(const QPointer<QNetworkReply> &reply)
+{
+    if (!reply)
+        return;
+    QMetaObject::invokeMethod(
+        reply.data(),
+        [reply] {
+            if (reply && reply->isRunning())
+                reply->abort();
+        },
+        Qt::QueuedConnection);
+}
+
+// Body text of an error reply: strict UTF-8, empty when it is not.
+QString bodyText(const QByteArray &body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body);
+    return decoder.hasError() ? QString() : text;
+}
+
+bool isNetworkLayerError(QNetworkReply::NetworkError error)
+{
+    // Connection and proxy failures (codes below 200): whatever status may
+    // have arrived, the reply is incomplete.
+    return error != QNetworkReply::NoError && int(error) < 200;
+}
+
+std::optional<QByteArray> replyContentType(const QNetworkReply &reply)
+{
+    if (!reply.hasRawHeader("Content-Type"))
+        return std::nullopt;
+    return reply.rawHeader("Content-Type");
+}
+
+} // namespace
+
+ToneShareClient::ToneShareClient(QNetworkAccessManager &network, Clock &clock,
+                                 ToneShareEndpoints endpoints, WebRequestLogging *log,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_clock(clock)
+    , m_endpoints(std::move(endpoints))
+    , m_log(log)
+{
+}
+
+ToneShareClient::~ToneShareClient() = default;
+
+ToneShareRequest ToneShareClient::makeRequest(BaseAPI base, const QString &path,
+                                              const ToneShareQuery &query) const
+{
+    ToneShareRequest request;
+    request.url = serviceUrl(base == BaseAPI::User ? m_endpoints.userAPI : m_endpoints.contentAPI,
+                             path, query);
+    return request;
+}
+
+ToneShareRequest ToneShareClient::makeAuthorizedRequest(const QString &path,
+                                                        const ToneShareQuery &query, BaseAPI base,
+                                                        const QByteArray &authPrefix) const
+{
+    if (!m_tokens)
+        throw ToneShareError::unauthorized();
+    ToneShareRequest request = makeRequest(base, path, query);
+    request.setHeader("Authorization", authPrefix + m_tokens->pgToken.toUtf8());
+    return request;
+}
+
+ToneShareRequest ToneShareClient::makeContentRequest(const QString &path,
+                                                     const ToneShareQuery &query) const
+{
+    return makeAuthorizedRequest(path, query, BaseAPI::Content, "JWT ");
+}
+
+QString ToneShareClient::toneDetailPath(const QString &toneId)
+{
+    return QStringLiteral("/v2/preset/") + pathSegment(toneId);
+}
+
+QString ToneShareClient::toneLikePath(const QString &toneId)
+{
+    return QStringLiteral("/v2/preset_like/") + pathSegment(toneId);
+}
+
+ToneShareRequest ToneShareClient::makeToneDetailRequest(const QString &toneId) const
+{
+    if (!m_tokens)
+        throw ToneShareError::unauthorized();
+    return makeContentRequest(toneDetailPath(toneId));
+}
+
+QString ToneShareClient::logSafeText(const QString &text)
+{
+    constexpr qsizetype limit = 256;
+    QString safe;
+    safe.reserve(qMin(text.size(), limit * 2) + 1);
+    qsizetype characters = 0;
+    const auto codePoints = text.toUcs4();
+    for (const char32_t codePoint : codePoints) {
+        if (characters == limit) {
+            safe += QChar(0x2026);
+            return safe;
+        }
+        if (QChar::isSpace(codePoint) || QChar::category(codePoint) == QChar::Other_Control)
+            safe += u'_';
+        else
+            safe += QString::fromUcs4(&codePoint, 1);
+        ++characters;
+    }
+    return safe;
+}
+
+WebRequestLogEntry ToneShareClient::makeEntry(const WebRequestLogContext &context,
+                                              const ToneShareRequest &request,
+                                              const QDateTime &startedAt, qint64 durationMs,
+                                              const QString &outcome) const
+{
+    WebRequestLogEntry entry;
+    entry.context = context;
+    entry.request.method = request.method;
+    // Address only: the query (a search text, a sign-in's parameters) and any
+    // user information stay out of the log.
+    entry.request.url = request.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment
+                                             | QUrl::RemoveUserInfo);
+    if (request.hasHeader("Content-Type"))
+        entry.request.contentType = request.header("Content-Type");
+    if (request.body)
+        entry.request.bodyLength = request.body->size();
+    entry.requestStartedAt = startedAt;
+    entry.durationMs = durationMs;
+    entry.retries = 0;
+    entry.outcome = outcome;
+    return entry;
+}
+
+QCoro::Task<void> ToneShareClient::writeLog(std::optional<WebRequestLogContext> context,
+                                            WebRequestLogEntry entry)
+{
+    if (!context || !m_log)
+        co_return;
+    QFuture<void> written = m_log->record(std::move(entry));
+    co_await written;
+}
+
+QCoro::Task<void> ToneShareClient::logReply(std::optional<WebRequestLogContext> context,
+                                            const LoggedResponse &response, QString outcome,
+                                            std::optional<QString> errorDescription)
+{
+    if (!context || !m_log)
+        co_return;
+    WebRequestLogEntry entry = makeEntry(*context, response.request, response.startedAt,
+                                         response.durationMs, outcome);
+    entry.response = WebRequestLogEntry::Response{response.statusCode, response.contentType};
+    entry.responseData = response.data;
+    entry.errorDescription = std::move(errorDescription);
+    co_await writeLog(std::move(context), std::move(entry));
+}
+
+QCoro::Task<ToneShareClient::LoggedResponse>
+ToneShareClient::send(ToneShareRequest request, std::optional<WebRequestLogContext> context,
+                      CancellationToken cancel)
+{
+    QPointer<ToneShareClient> self(this);
+    Clock &clock = m_clock;
+    const QDateTime startedAt = clock.currentDateTime();
+    const double started = clock.elapsed();
+    const auto elapsedMs = [&clock, started] {
+        return qint64((clock.elapsed() - started) * 1000.0);
+    };
+
+    // What went wrong, for the common logging and throwing at the end
+    // (a coroutine cannot wait inside a catch block).
+    std::exception_ptr failure;
+    std::optional<WebRequestLogEntry> failureEntry;
+    const auto fail = [&](std::exception_ptr error, const QString &outcome,
+                          std::optional<QString> description) {
+        failure = std::move(error);
+        if (context) {
+            failureEntry = makeEntry(*context, request, startedAt, elapsedMs(), outcome);
+            failureEntry->errorDescription = std::move(description);
+        }
+    };
+
+    if (cancel.isCancelled()) {
+        fail(std::make_exception_ptr(CancelledError()), QStringLiteral("cancelled"),
+             QStringLiteral("cancelled"));
+    } else if (!ToneShareConfig::isPermittedServiceUrl(request.url)) {
+        const TransportError refused(QNetworkReply::ProtocolUnknownError,
+                                     QStringLiteral("Refused to send to an address that is neither "
+                                                    "https nor a loopback host."));
+        fail(std::make_exception_ptr(refused), transportErrorKind(std::make_exception_ptr(refused)),
+             refused.localizedDescription());
+    }
+
+    if (!failure) {
+        const QNetworkRequest networkRequest = request.toNetworkRequest();
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+            request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
+                         : m_network.sendCustomRequest(networkRequest, request.method));
+        const QPointer<QNetworkReply> watched(reply.get());
+        auto reason = std::make_shared<AbortReason>();
+
+        ZozavSingleShotScheduler timeout(clock);
+        timeout.schedule(request.timeoutSeconds, [watched, reason] {
+            if (!watched || watched->isFinished())
+                return;
+            reason->timedOut = true;
+            abortLater(watched);
+        });
+        auto cancellation = cancel.onCancel([watched, reason] {
+            if (!watched || watched->isFinished())
+                return;
+            reason->cancelled = true;
+            abortLater(watched);
+        });
+
+        co_await reply.get();
+
+        timeout.cancel();
+        cancellation.reset();
+        if (!self)
+            throw CancelledError();
+
+        const qint64 durationMs = elapsedMs();
+        const QNetworkReply::NetworkError networkError = reply->error();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool abortedByUs = networkError == QNetworkReply::OperationCanceledError;
+
+        if (abortedByUs && reason->cancelled) {
+            fail(std::make_exception_ptr(CancelledError()), QStringLiteral("cancelled"),
+                 QStringLiteral("cancelled"));
+        } else if (abortedByUs && reason->timedOut) {
+            const TransportError timedOut = TransportError::timedOut();
+            fail(std::make_exception_ptr(timedOut), QStringLiteral("timeout"),
+                 timedOut.localizedDescription());
+        } else if (status.isValid() && !isNetworkLayerError(networkError)) {
+            // A reply with a status is an HTTP reply, whatever Qt flags.
+            const int statusCode = status.toInt();
+            const QByteArray body = reply->readAll();
+            if ((statusCode >= 200 && statusCode <= 299) || statusCode == 304) {
+                co_return LoggedResponse{std::move(request), body, statusCode,
+                                         replyContentType(*reply), startedAt, durationMs};
+            }
+            QString outcome;
+            std::exception_ptr error;
+            QString description;
+            if (statusCode == 401) {
+                outcome = QStringLiteral("unauthorized");
+                error = std::make_exception_ptr(ToneShareError::unauthorized());
+                description = ToneShareError::unauthorized().errorDescription();
+            } else {
+                const QString text = bodyText(body);
+                if (statusCode == 429)
+                    outcome = QStringLiteral("rate_limited");
+                else if (statusCode >= 500 && statusCode <= 599)
+                    outcome = QStringLiteral("server_error");
+                else if (statusCode >= 400 && statusCode <= 499)
+                    outcome = QStringLiteral("client_error");
+                else
+                    outcome = QStringLiteral("http_error");
+                error = std::make_exception_ptr(ToneShareError::apiError(statusCode, text));
+                description = logSafeText(text);
+            }
+            fail(error, outcome, description);
+            if (failureEntry) {
+                failureEntry->durationMs = durationMs;
+                failureEntry->response = WebRequestLogEntry::Response{statusCode,
+                                                                      replyContentType(*reply)};
+                failureEntry->responseData = body;
+            }
+        } else if (networkError != QNetworkReply::NoError) {
+            const TransportError transport(networkError, reply->errorString());
+            const auto error = std::make_exception_ptr(transport);
+            fail(error, transportErrorKind(error), transport.localizedDescription());
+        } else {
+            const QByteArray body = reply->readAll();
+            fail(std::make_exception_ptr(ToneShareError::invalidResponse()),
+                 QStringLiteral("invalid_response"),
+                 ToneShareError::invalidResponse().errorDescription());
+            if (failureEntry)
+                failureEntry->responseData = body;
+        }
+    }
+
+    if (failureEntry)
+        co_await writeLog(context, std::move(*failureEntry));
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<QByteArray> ToneShareClient::sendLogged(ToneShareRequest request,
+                                                    std::optional<WebRequestLogContext> context,
+                                                    CancellationToken cancel)
+{
+    QPointer<ToneShareClient> self(this);
+    LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
+    if (!self)
+        throw CancelledError();
+    co_await logReply(context, response, QStringLiteral("success"), std::nullopt);
+    co_return response.data;
+}
+
+QCoro::Task<void> ToneShareClient::logout()
+{
+    QPointer<ToneShareClient> self(this);
+    // A sign-in that completes while the server call is out keeps its new
+    // tokens: only the tokens this logout was started for are cleared.
+    const std::optional<AuthTokens> loggingOut = m_tokens;
+    ToneShareRequest request = makeRequest(BaseAPI::User, QStringLiteral("/logout"));
+    request.method = "POST";
+    co_await sendLogged(std::move(request),
+                        WebRequestLogContext{QStringLiteral("auth"), QStringLiteral("logout.logout"),
+                                             std::nullopt});
+    if (self && m_tokens == loggingOut)
+        m_tokens.reset();
+}
+
+QCoro::Task<CloudTone> ToneShareClient::fetchToneDetails(QString toneId,
+                                                         std::optional<QString> authState,
+                                                         CancellationToken cancel)
+{
+    ToneShareRequest request = makeToneDetailRequest(toneId);
+    co_return co_await sendDecoded<CloudTone>(
+        std::move(request),
+        WebRequestLogContext{QStringLiteral("toneshare"), QStringLiteral("get_tone_detail"),
+                             std::move(authState)},
+        std::move(cancel));
+}

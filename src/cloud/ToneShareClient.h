@@ -1,0 +1,197 @@
+#pragma once
+
+#include "AuthTokens.h"
+#include "CloudTone.h"
+#include "CancellationToken.h"
+#include "ToneShareConfig.h"
+#include "ToneShareDecoding.h"
+#include "ToneShareError.h"
+#include "ToneShareRequest.h"
+#include "WebRequestLogging.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class Clock;
+class QNetworkAccessManager;
+
+// The web client of the amp maker's user service (account) and content
+// service (ToneShare).  It builds every request, sends it once over the one
+// QNetworkAccessManager of the application with a time-out on the clock
+// seam, maps the reply by its HTTP status, writes one line per request to the
+// web-request log when the caller gives a log context, and decodes the reply.
+//
+// Errors reach the caller as exceptions: ToneShareError (the client's own),
+// TransportError (no connection, time-out, ...) or CancelledError.  Nothing
+// is retried.  Main thread only; several requests may be in flight at once,
+// each built from the tokens current when it starts.
+class ToneShareClient final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class BaseAPI { User, Content };
+
+    // A reply that passed the status check (2xx or 304).
+    struct LoggedResponse
+    {
+        ToneShareRequest request;
+        QByteArray data;
+        int statusCode = 0;
+        std::optional<QByteArray> contentType;
+        QDateTime startedAt;
+        qint64 durationMs = 0;
+    };
+
+    // `network`, `clock` and `log` must outlive the client; `log` may be null
+    // (nothing is then logged).
+    ToneShareClient(QNetworkAccessManager &network, Clock &clock, ToneShareEndpoints endpoints,
+                    WebRequestLogging *log = nullptr, QObject *parent = nullptr);
+    ~ToneShareClient() override;
+
+    QUrl userAPI() const { return m_endpoints.userAPI; }
+    QUrl contentAPI() const { return m_endpoints.contentAPI; }
+    const std::optional<AuthTokens> &tokens() const { return m_tokens; }
+    void setTokens(std::optional<AuthTokens> tokens) { m_tokens = std::move(tokens); }
+    void setLog(WebRequestLogging *log) { m_log = log; }
+
+    // --- Building requests ---------------------------------------------------
+
+    // A request without authorisation on one of the two services: the path
+    // appended to the base address, the query (none when empty), the 60 s
+    // time-out; GET until the caller sets another method.
+    ToneShareRequest makeRequest(BaseAPI base, const QString &path,
+                                 const ToneShareQuery &query = {}) const;
+    // The same with "Authorization" = `authPrefix` + the PG token; throws
+    // ToneShareError::unauthorized() when there are no tokens.
+    ToneShareRequest makeAuthorizedRequest(const QString &path, const ToneShareQuery &query,
+                                           BaseAPI base, const QByteArray &authPrefix) const;
+    // An authorised GET on the content service with the prefix "JWT ".
+    ToneShareRequest makeContentRequest(const QString &path, const ToneShareQuery &query = {}) const;
+    // GET "/v2/preset/<id>" with the id as one path segment.  Throws
+    // unauthorized() without tokens and invalidResponse() for an id that
+    // cannot be a segment ("", ".", "..").
+    ToneShareRequest makeToneDetailRequest(const QString &toneId) const;
+
+    static QString toneDetailPath(const QString &toneId);
+    static QString toneLikePath(const QString &toneId);
+
+    // --- Sending ---------------------------------------------------------------
+
+    // Sends the request once and returns the reply when its status is 2xx or
+    // 304 (nothing is logged then: the sender that reads the body logs).
+    // Every failure is logged under `context`, when given, and thrown:
+    // unauthorized() for 401, apiError(status, body text) for any other
+    // status, invalidResponse() when no HTTP reply came, a TransportError for
+    // a failure of the network or the time-out, CancelledError when `cancel`
+    // fired.
+    QCoro::Task<LoggedResponse> send(ToneShareRequest request,
+                                     std::optional<WebRequestLogContext> context,
+                                     CancellationToken cancel = {});
+
+    // Sends and decodes a reply that is the record itself (the content
+    // service's replies); logs "success", or "malformed_response" and throws
+    // invalidResponse() when the body does not decode.
+    template <typename T>
+    QCoro::Task<T> sendDecoded(ToneShareRequest request,
+                               std::optional<WebRequestLogContext> context,
+                               CancellationToken cancel = {});
+
+    // Sends and decodes a reply wrapped in the user service's envelope
+    // (fields `status`, `error`, `data`).  An envelope whose status is not 1
+    // and that carries an error text is logged "api_error" and thrown as
+    // apiError(envelope status, error text); any other envelope counts as
+    // success and is returned whole.
+    template <typename Envelope>
+    QCoro::Task<Envelope> sendEnvelope(ToneShareRequest request,
+                                       std::optional<WebRequestLogContext> context,
+                                       CancellationToken cancel = {});
+
+    // Sends and returns the body without reading it; logs "success".
+    QCoro::Task<QByteArray> sendLogged(ToneShareRequest request,
+                                       std::optional<WebRequestLogContext> context,
+                                       CancellationToken cancel = {});
+
+    // --- Requests of the client itself ---------------------------------------
+
+    // POST "/logout" on the user service without authorisation, logged as
+    // ("auth", "logout.logout").  Clears the tokens when it succeeds; a
+    // failure leaves them and is thrown.
+    QCoro::Task<void> logout();
+
+    // The content service's details of one tone (GET "/v2/preset/<id>", the
+    // id as one path segment), decoded as one bare CloudTone and logged as
+    // ("toneshare", "get_tone_detail", `authState`).
+    QCoro::Task<CloudTone> fetchToneDetails(QString toneId, std::optional<QString> authState,
+                                            CancellationToken cancel = {});
+
+    // The text a log line may carry of a reply's body or an error text: its
+    // first 256 characters (then "…"), with every white-space or control
+    // character written as "_".
+    static QString logSafeText(const QString &text);
+
+private:
+    QCoro::Task<void> writeLog(std::optional<WebRequestLogContext> context,
+                               WebRequestLogEntry entry);
+    WebRequestLogEntry makeEntry(const WebRequestLogContext &context,
+                                 const ToneShareRequest &request, const QDateTime &startedAt,
+                                 qint64 durationMs, const QString &outcome) const;
+    // Logs the outcome of a reply whose body was read by a sender.
+    QCoro::Task<void> logReply(std::optional<WebRequestLogContext> context,
+                               const LoggedResponse &response, QString outcome,
+                               std::optional<QString> errorDescription);
+
+    QNetworkAccessManager &m_network;
+    Clock &m_clock;
+    ToneShareEndpoints m_endpoints;
+    WebRequestLogging *m_log;
+    std::optional<AuthTokens> m_tokens;
+};
+
+template <typename T>
+QCoro::Task<T> ToneShareClient::sendDecoded(ToneShareRequest request,
+                                            std::optional<WebRequestLogContext> context,
+                                            CancellationToken cancel)
+{
+    QPointer<ToneShareClient> self(this);
+    LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
+    if (!self)
+        throw CancelledError();
+    QString error;
+    std::optional<T> value = ToneShareDecoding::decodeBody<T>(response.data, error);
+    if (!value) {
+        co_await logReply(context, response, QStringLiteral("malformed_response"), error);
+        throw ToneShareError::invalidResponse();
+    }
+    co_await logReply(context, response, QStringLiteral("success"), std::nullopt);
+    co_return std::move(*value);
+}
+
+template <typename Envelope>
+QCoro::Task<Envelope> ToneShareClient::sendEnvelope(ToneShareRequest request,
+                                                    std::optional<WebRequestLogContext> context,
+                                                    CancellationToken cancel)
+{
+    QPointer<ToneShareClient> self(this);
+    LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
+    if (!self)
+        throw CancelledError();
+    QString error;
+    std::optional<Envelope> envelope = ToneShareDecoding::decodeBody<Envelope>(response.data, error);
+    if (!envelope) {
+        co_await logReply(context, response, QStringLiteral("malformed_response"), error);
+        throw ToneShareError::invalidResponse();
+    }
+    if (envelope->status != 1 && envelope->error) {
+        const QString message = *envelope->error;
+        const int status = int(envelope->status);
+        co_await logReply(context, response, QStringLiteral("api_error"), logSafeText(message));
+        throw ToneShareError::apiError(status, message);
+    }
+    co_await logReply(context, response, QStringLiteral("success"), std::nullopt);
+    co_return std::move(*envelope);
+}

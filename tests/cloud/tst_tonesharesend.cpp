@@ -1,0 +1,318 @@
+// The web client's logged send against the stand-in services over loopback
+// HTTP: status mapping, error texts, log outcomes, time-out and cancellation.
+#include "WebClientFixture.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using Route = ToneShareStandIn::Route;
+using Fault = ToneShareStandIn::Fault;
+
+namespace {
+
+const QString noText = QStringLiteral("<absent>");
+
+ToneShareQuery browseQuery()
+{
+    return {{"page", "1"}, {"page_size", "20"}, {"preset_for", "zozav"},
+            {"signal_chain_type", "in1"}, {"order", "newest"}};
+}
+
+WebRequestLogContext browseContext()
+{
+    return {QStringLiteral("toneshare"), QStringLiteral("get_tones"),
+            QStringLiteral("used_existing_token")};
+}
+
+} // namespace
+
+class TestToneShareSend : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WebClientFixture> f;
+
+    auto browse(std::optional<WebRequestLogContext> context = browseContext(),
+                CancellationToken cancel = {})
+    {
+        return f->client->sendDecoded<QList<CloudTone>>(
+            f->client->makeContentRequest(QStringLiteral("/v2/preset"), browseQuery()),
+            std::move(context), std::move(cancel));
+    }
+
+    bool waitForRequest(Route route)
+    {
+        QSignalSpy spy(&f->standIn, &ToneShareStandIn::requestReceived);
+        if (!f->standIn.journal().isEmpty() && f->standIn.journal().last().route == route)
+            return true;
+        return spy.wait(5000) && spy.last().at(0).value<Route>() == route;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<WebClientFixture>();
+        QVERIFY(f->started);
+        f->signIn();
+    }
+    void cleanup() { f.reset(); }
+
+    void replyMapping_data()
+    {
+        QTest::addColumn<int>("status");          // 0: no fault
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("logDescription");
+
+        const QString downtime = QStringLiteral("Zozav API is experiencing downtime.");
+        QTest::newRow("200 listing") << 0 << QByteArray() << "none" << "" << "success" << noText;
+        QTest::newRow("299 counts as success") << 299 << QByteArray("[]") << "none" << ""
+                                               << "success" << noText;
+        QTest::newRow("304 with empty body") << 304 << QByteArray() << "invalidResponse"
+                                             << "Invalid server response" << "malformed_response"
+                                             << "*";
+        QTest::newRow("302 is not followed") << 302 << QByteArray() << "apiError" << "API error 302"
+                                             << "http_error" << "";
+        QTest::newRow("401") << 401 << QByteArray(R"({"detail":"bad token"})") << "unauthorized"
+                             << "Not authenticated" << "unauthorized" << "Not authenticated";
+        QTest::newRow("403") << 403 << QByteArray("Forbidden here") << "apiError" << downtime
+                             << "client_error" << "Forbidden_here";
+        QTest::newRow("404") << 404 << QByteArray("Not found") << "apiError" << downtime
+                             << "client_error" << "Not_found";
+        QTest::newRow("429") << 429 << QByteArray("Slow down") << "apiError" << downtime
+                             << "rate_limited" << "Slow_down";
+        QTest::newRow("500 two words") << 500 << QByteArray("Server exploded") << "apiError"
+                                       << downtime << "server_error" << "Server_exploded";
+        QTest::newRow("503 not UTF-8") << 503 << QByteArray("\xff\xfe bad") << "apiError"
+                                       << downtime << "server_error" << "";
+        QTest::newRow("200 empty body") << 200 << QByteArray() << "invalidResponse"
+                                        << "Invalid server response" << "malformed_response" << "*";
+        QTest::newRow("200 malformed JSON") << 200 << QByteArray(R"([{"_id": )")
+                                            << "invalidResponse" << "Invalid server response"
+                                            << "malformed_response" << "*";
+        QTest::newRow("200 wrong record") << 200 << QByteArray(R"([{"_id": "x"}])")
+                                          << "invalidResponse" << "Invalid server response"
+                                          << "malformed_response" << "*";
+    }
+
+    void replyMapping()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        QFETCH(QString, description);
+        QFETCH(QString, outcome);
+        QFETCH(QString, logDescription);
+        if (status) {
+            Fault fault = Fault::withStatus(status, body);
+            // A redirect back to the same listing: followed, it would succeed.
+            if (status == 302)
+                fault.headers.append({"Location", f->standIn.contentBaseUrl().toEncoded() + "/v2/preset"});
+            f->standIn.setFault(Route::Tones, fault);
+        }
+
+        const auto result = runTask(browse());
+        QVERIFY(result->finished);
+        QCOMPARE(errorKind(result->error), error);
+        if (result->error)
+            QCOMPARE(describeError(result->error), description);
+        else if (!status)
+            QCOMPARE(result->value->size(), 20);
+
+        QCOMPARE(f->standIn.journal().size(), 1);
+        QCOMPARE(f->log.entries.size(), 1);
+        const WebRequestLogEntry &entry = f->log.entries.first();
+        QCOMPARE(entry.outcome, outcome);
+        QCOMPARE(entry.context, browseContext());
+        QCOMPARE(entry.retries, 0);
+        QCOMPARE(entry.request.method, QByteArray("GET"));
+        QCOMPARE(entry.request.url.path(), QStringLiteral("/v2/preset"));
+        QVERIFY2(!entry.request.url.hasQuery(), "the query stays out of the log");
+        QVERIFY(!entry.request.bodyLength);
+        QVERIFY(entry.response);
+        QCOMPARE(entry.response->statusCode, status ? status : 200);
+        QVERIFY(entry.responseData);
+        if (status)
+            QCOMPARE(*entry.responseData, body);
+        if (logDescription == noText)
+            QVERIFY(!entry.errorDescription);
+        else if (logDescription == u"*")
+            QVERIFY(entry.errorDescription && !entry.errorDescription->isEmpty());
+        else
+            QCOMPARE(entry.errorDescription.value_or(noText), logDescription);
+    }
+
+    void errorTextKeepsBodyButLogIsCutAndBlanked()
+    {
+        // 300 characters with a tab, a line break and a character outside the
+        // basic plane: the thrown message keeps it all, the log keeps 256
+        // characters with every blank or control character as "_".
+        QString text = QStringLiteral("a\tb\nc\x01 ") + QString::fromUcs4(U"\U0001F3B8");
+        while (text.size() < 300)
+            text += u'x';
+        f->standIn.setFault(Route::Tones, Fault::withStatus(500, text.toUtf8()));
+
+        const auto result = runTask(browse());
+        try {
+            std::rethrow_exception(result->error);
+        } catch (const ToneShareError &error) {
+            QCOMPARE(error.status(), 500);
+            QCOMPARE(error.message(), text);
+        }
+        const QString logged = f->log.entries.value(0).errorDescription.value_or(QString());
+        QVERIFY(logged.startsWith(QStringLiteral("a_b_c__") + QString::fromUcs4(U"\U0001F3B8")));
+        QVERIFY(logged.endsWith(QChar(0x2026)));
+        QCOMPARE(logged.toUcs4().size(), 257);
+        QVERIFY(!logged.contains(u'\n') && !logged.contains(u'\t') && !logged.contains(u' '));
+    }
+
+    void withoutContextNothingIsLogged()
+    {
+        auto ok = runTask(browse(std::nullopt));
+        QCOMPARE(errorKind(ok->error), QStringLiteral("none"));
+        f->standIn.setFault(Route::Tones, Fault::malformedJson());
+        auto malformed = runTask(browse(std::nullopt));
+        QCOMPARE(errorKind(malformed->error), QStringLiteral("invalidResponse"));
+        f->standIn.setFault(Route::Tones, Fault::withStatus(500, "Down"));
+        auto failed = runTask(browse(std::nullopt));
+        QCOMPARE(errorKind(failed->error), QStringLiteral("apiError"));
+        QCOMPARE(f->standIn.journal().size(), 3);
+        QVERIFY(f->log.entries.isEmpty());
+    }
+
+    void timeoutOnVirtualTime()
+    {
+        f->standIn.setFault(Route::Tones, Fault::delayed(90));
+        auto outcome = std::make_shared<TaskOutcome<QList<CloudTone>>>();
+        auto runner = captureOutcome(browse(), outcome);
+        QVERIFY(waitForRequest(Route::Tones));
+
+        f->clock.advance(59.9);
+        QTest::qWait(20);
+        QVERIFY2(!outcome->finished, "not before its 60 seconds");
+        f->clock.advance(0.1);
+        QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, 5000));
+        QVERIFY(outcome->finished);
+        QCOMPARE(errorKind(outcome->error), QStringLiteral("transport:%1").arg(int(QNetworkReply::TimeoutError)));
+        QCOMPARE(transportErrorKind(outcome->error), QStringLiteral("timeout"));
+
+        QCOMPARE(f->log.entries.size(), 1);
+        const WebRequestLogEntry &entry = f->log.entries.first();
+        QCOMPARE(entry.outcome, QStringLiteral("timeout"));
+        QCOMPARE(entry.durationMs, 60000);
+        QVERIFY(!entry.response);
+        QVERIFY(!entry.responseData);
+        QCOMPARE(entry.errorDescription.value_or(QString()), describeError(outcome->error));
+
+        // The stand-in's late reply finds the client gone and changes nothing.
+        f->clock.advance(31);
+        QTest::qWait(20);
+        QCOMPARE(f->log.entries.size(), 1);
+        QCOMPARE(f->standIn.heldReplies(), 0);
+    }
+
+    void replyJustBeforeTheTimeoutWins()
+    {
+        f->standIn.setFault(Route::Tones, Fault::delayed(59));
+        auto outcome = std::make_shared<TaskOutcome<QList<CloudTone>>>();
+        auto runner = captureOutcome(browse(), outcome);
+        QVERIFY(waitForRequest(Route::Tones));
+        f->clock.advance(59);
+        QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, 5000));
+        f->clock.advance(10);
+        QVERIFY(outcome->finished);
+        QCOMPARE(errorKind(outcome->error), QStringLiteral("none"));
+        QCOMPARE(f->log.entries.value(0).outcome, QStringLiteral("success"));
+        QCOMPARE(f->log.entries.value(0).durationMs, 59000);
+    }
+
+    void cancellationWhileWaiting()
+    {
+        f->standIn.setFault(Route::Tones, Fault::delayed(30));
+        CancellationToken cancel;
+        auto outcome = std::make_shared<TaskOutcome<QList<CloudTone>>>();
+        auto runner = captureOutcome(browse(browseContext(), cancel), outcome);
+        QVERIFY(waitForRequest(Route::Tones));
+        f->clock.advance(2.5);
+        cancel.cancel();
+        QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, 5000));
+        QCOMPARE(errorKind(outcome->error), QStringLiteral("cancelled"));
+        QCOMPARE(f->log.entries.size(), 1);
+        QCOMPARE(f->log.entries.first().outcome, QStringLiteral("cancelled"));
+        QCOMPARE(f->log.entries.first().errorDescription.value_or(QString()), QStringLiteral("cancelled"));
+        QCOMPARE(f->log.entries.first().durationMs, 2500);
+        QVERIFY(!f->log.entries.first().response);
+        // The time-out of the cancelled request is gone with it.
+        f->clock.advance(120);
+        QCOMPARE(f->log.entries.size(), 1);
+    }
+
+    void cancelledBeforeSendingSendsNothing()
+    {
+        CancellationToken cancel;
+        cancel.cancel();
+        const auto result = runTask(browse(browseContext(), cancel));
+        QCOMPARE(errorKind(result->error), QStringLiteral("cancelled"));
+        QVERIFY(f->standIn.journal().isEmpty());
+        QCOMPARE(f->log.entries.value(0).outcome, QStringLiteral("cancelled"));
+    }
+
+    void connectionRefusedIsANetworkError()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        ToneShareClient client(f->network, f->clock,
+                               {QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
+                                QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))},
+                               &f->log);
+        client.setTokens(f->client->tokens());
+        const auto result = runTask(client.sendDecoded<QList<CloudTone>>(
+            client.makeContentRequest(QStringLiteral("/v2/preset"), browseQuery()),
+            browseContext()));
+        QCOMPARE(errorKind(result->error),
+                 QStringLiteral("transport:%1").arg(int(QNetworkReply::ConnectionRefusedError)));
+        QCOMPARE(f->log.entries.size(), 1);
+        QCOMPARE(f->log.entries.first().outcome, QStringLiteral("network_error"));
+        QVERIFY(!f->log.entries.first().response);
+        QVERIFY(!f->log.entries.first().errorDescription.value_or(QString()).isEmpty());
+    }
+
+    void plainHttpOnlyToLoopback_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("permitted");
+        QTest::newRow("https") << "https://content.example.com" << true;
+        QTest::newRow("http remote") << "http://content.example.com" << false;
+        QTest::newRow("http private range") << "http://10.0.0.5:8080" << false;
+        QTest::newRow("http 127.0.0.1") << "http://127.0.0.1:9" << true;
+        QTest::newRow("http 127.1.2.3") << "http://127.1.2.3:9" << true;
+        QTest::newRow("http localhost") << "http://localhost:9" << true;
+        QTest::newRow("http ::1") << "http://[::1]:9" << true;
+        QTest::newRow("ftp") << "ftp://127.0.0.1" << false;
+    }
+
+    void plainHttpOnlyToLoopback()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, permitted);
+        QCOMPARE(ToneShareConfig::isPermittedServiceUrl(QUrl(base)), permitted);
+        if (permitted)
+            return;
+        // The client refuses before anything leaves the machine.
+        ToneShareClient client(f->network, f->clock, {QUrl(base), QUrl(base)}, &f->log);
+        client.setTokens(f->client->tokens());
+        const auto result = runTask(client.sendLogged(
+            client.makeContentRequest(QStringLiteral("/v2/preset")), browseContext()));
+        QVERIFY(result->finished);
+        QVERIFY(errorKind(result->error).startsWith(u"transport:"));
+        QCOMPARE(f->log.entries.value(0).outcome, QStringLiteral("network_error"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestToneShareSend)
+#include "tst_tonesharesend.moc"
