@@ -27,7 +27,7 @@ QString hex(quint8 byte)
 SimulatedAmp::SimulatedAmp(std::shared_ptr<SimulatedEventQueue> queue, SimulatedAmpBehaviour behaviour)
     : m_queue(std::move(queue))
     , m_behaviour(std::move(behaviour))
-    , m_tone(defaultTone(m_behaviour.modelName))
+    , m_tone(defaultTone(m_behaviour.model))
     , m_serialNumber(QStringLiteral("SIM-%1-0001").arg(QString(m_behaviour.modelName).remove(QLatin1Char(' ')).toUpper()))
 {
 }
@@ -37,7 +37,7 @@ SimulatedAmp::~SimulatedAmp()
     m_queue->cancel(this);
 }
 
-ZozavTonePayload SimulatedAmp::defaultTone(const QString &modelName)
+ZozavTonePayload SimulatedAmp::defaultTone(ZozavAmpModel model)
 {
     ZozavTonePayload tone;
     tone.bpm = 120.0f;
@@ -47,7 +47,7 @@ ZozavTonePayload SimulatedAmp::defaultTone(const QString &modelName)
     const auto ng = effect(QStringLiteral("bias.noisegate"), true, {0.5f, 0.25f});
     const auto reverb = effect(QStringLiteral("bias.reverb"), true,
                                {0.4f, 0.5f, 0.2f, 0.8f, 0.3f, 0.6f, 0.5f});
-    if (modelName == QStringLiteral("Zozav GO")) {
+    if (model == ZozavAmpModel::zozavGO) {
         tone.meta.id = QStringLiteral("sim-zozav-go-crunch");
         tone.meta.name = QStringLiteral("GO Crunch");
         tone.sigpath = {ng,
@@ -57,7 +57,7 @@ ZozavTonePayload SimulatedAmp::defaultTone(const QString &modelName)
                         effect(QStringLiteral("Phaser"), false, {0.3f, 0.5f}),
                         effect(QStringLiteral("DelayEchoFilt"), true, {0.3f, 0.4f, 0.5f, 0.5f, 0.5f}),
                         reverb};
-    } else if (modelName == QStringLiteral("Zozav 40")) {
+    } else if (model == ZozavAmpModel::zozav40 || model == ZozavAmpModel::unknown) {
         tone.meta.id = QStringLiteral("sim-zozav-40-lead");
         tone.meta.name = QStringLiteral("40 Lead");
         tone.sigpath = {ng,

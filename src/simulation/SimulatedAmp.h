@@ -44,9 +44,9 @@ public:
     const QString &serialNumber() const { return m_serialNumber; }
     void setSerialNumber(const QString &serial) { m_serialNumber = serial; }
 
-    // The default tone of a model (by its name, "Zozav 2", "Zozav GO",
-    // "Zozav 40"): seven effects of the catalogue with set values.
-    static ZozavTonePayload defaultTone(const QString &modelName);
+    // The default tone of a model: seven effects of the catalogue with set
+    // values, a three-chunk reply in either layout.
+    static ZozavTonePayload defaultTone(ZozavAmpModel model);
 
     // --- The link (used by the peripheral) ---
     void setOutput(std::function<void(const SimulatedFrame &)> output) { m_output = std::move(output); }

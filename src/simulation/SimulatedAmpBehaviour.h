@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimulatedToneBody.h"
+#include "ZozavAmpModel.h"
 
 #include <QString>
 
@@ -19,6 +20,7 @@ struct SimulatedAmpBehaviour
         echo,  // the change read back, in the amp change message form
     };
 
+    ZozavAmpModel model = ZozavAmpModel::zozav40;
     QString modelName;                 // "Zozav 2", "Zozav GO", "Zozav 40"
     SimulatedToneBody::Layout replyLayout = SimulatedToneBody::Layout::general;
     int replySliceLimit = 128;         // tone body bytes per reply chunk
@@ -41,4 +43,6 @@ struct SimulatedAmpBehaviour
     static SimulatedAmpBehaviour zozav2();
     static SimulatedAmpBehaviour zozavGO();
     static SimulatedAmpBehaviour zozav40();
+    // An amp of no recognised model behaves as a Zozav 40.
+    static SimulatedAmpBehaviour forModel(ZozavAmpModel model);
 };

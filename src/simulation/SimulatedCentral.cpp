@@ -30,6 +30,12 @@ std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAmp(const QString &ide
     return addAdvertiser(peripheral, name, {QStringLiteral("FFC0")}, rssi);
 }
 
+std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAmp(const QString &identifier, const QString &name,
+                                                              int rssi)
+{
+    return addAmp(identifier, name, SimulatedAmpBehaviour::forModel(zozavAmpModelFromName(name)), rssi);
+}
+
 std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAdvertiser(std::shared_ptr<SimulatedPeripheral> peripheral,
                                                                      std::optional<QString> localName,
                                                                      QStringList serviceUuids, int rssi)

@@ -30,6 +30,8 @@ public:
     // name and also has it as its own name.
     std::shared_ptr<SimulatedPeripheral> addAmp(const QString &identifier, const QString &name,
                                                 const SimulatedAmpBehaviour &behaviour, int rssi = -55);
+    // As above, with the behaviour of the model that the name gives.
+    std::shared_ptr<SimulatedPeripheral> addAmp(const QString &identifier, const QString &name, int rssi = -55);
     // Any peripheral, advertising the local name and services given (no
     // name at all: a nameless advertiser).
     std::shared_ptr<SimulatedPeripheral> addAdvertiser(std::shared_ptr<SimulatedPeripheral> peripheral,
