@@ -85,6 +85,7 @@ void QtBluetoothPeripheral::openLink()
     ++m_linkGeneration;
     m_linkError.reset();
     m_writesThisTurn = 0;
+    setServices(std::nullopt); // a new link discovers them anew
     if (!m_central || m_central->state() != ZozavCentralState::poweredOn) {
         post([this] { failAttempt(QStringLiteral("Bluetooth is not available")); });
         m_linkState = LinkState::connecting;
@@ -243,7 +244,6 @@ void QtBluetoothPeripheral::dropController()
             service->retire();
     }
     m_gattServices.clear();
-    setServices(std::nullopt);
     m_writesThisTurn = 0;
     if (!m_controller)
         return;
