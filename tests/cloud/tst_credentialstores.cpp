@@ -1,0 +1,258 @@
+// The credential stores: the keychain store against a real Secret Service
+// (skipped, with the store's own error shown, where none runs) and the
+// plain-settings store.
+#include "InsecureUserDefaultCredentialStore.h"
+#include "KeychainCredentialStore.h"
+#include "TestSettings.h"
+#include "WebClientFixture.h"
+
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+QCoro::Task<std::optional<QString>> getValue(CredentialStore &store, QString key)
+{
+    co_return co_await store.get(std::move(key));
+}
+
+std::optional<QString> get(CredentialStore &store, const QString &key)
+{
+    const auto outcome = runTask(getValue(store, key));
+    return outcome->value.value_or(std::nullopt);
+}
+
+std::exception_ptr set(CredentialStore &store, const QString &value, const QString &key)
+{
+    return runTask(store.set(value, key))->error;
+}
+
+// Writes raw bytes under a key with qtkeychain itself, bypassing the store.
+QKeychain::Error writeRawBytes(const QString &service, const QString &key, const QByteArray &bytes)
+{
+    QKeychain::WritePasswordJob job(service);
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(key);
+    job.setBinaryData(bytes);
+    QSignalSpy done(&job, &QKeychain::Job::finished);
+    job.start();
+    if (!done.wait(10000))
+        return QKeychain::OtherError;
+    return job.error();
+}
+
+const QString pgKey = QString::fromLatin1(CredentialStore::pgTokenKey);
+const QString accessKey = QString::fromLatin1(CredentialStore::accessTokenKey);
+const QString refreshKey = QString::fromLatin1(CredentialStore::refreshTokenKey);
+
+} // namespace
+
+class TestCredentialStores : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestSettings settings;
+    QString service;
+    QString unavailableReason;
+
+    // A store on this run's own service, so no test meets another's items.
+    std::unique_ptr<KeychainCredentialStore> store()
+    {
+        return std::make_unique<KeychainCredentialStore>(service);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = QStringLiteral("com.zozav.ampwright.tests.%1")
+                      .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        // Is there a Secret Service to talk to?  A store that cannot write
+        // says why; the keychain tests are then skipped with that text.
+        auto probe = store();
+        const std::exception_ptr error = set(*probe, QStringLiteral("probe"), pgKey);
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const CredentialStoreError &e) {
+                unavailableReason = e.errorDescription();
+            } catch (...) {
+                unavailableReason = QStringLiteral("unexpected error");
+            }
+        }
+        runTask(probe->deleteAll());
+    }
+
+    void init()
+    {
+        settings.clear();
+        if (QByteArray(QTest::currentTestFunction()).startsWith("keychain")) {
+            if (!unavailableReason.isEmpty()) {
+                // The store reported the failure; it did not pass silently.
+                QVERIFY(unavailableReason.startsWith(u"Keychain error: "));
+                QSKIP(qPrintable(QStringLiteral("No Secret Service on this session bus (run the "
+                                                "suite through scripts/test): ")
+                                 + unavailableReason));
+            }
+        }
+    }
+
+    void cleanup()
+    {
+        if (unavailableReason.isEmpty()) {
+            auto cleaner = store();
+            runTask(cleaner->deleteAll());
+        }
+    }
+
+    void keychainRoundTripsTheThreeItems()
+    {
+        auto writer = store();
+        QVERIFY(!set(*writer, QStringLiteral("pgKey.jwt.token"), pgKey));
+        QVERIFY(!set(*writer, QStringLiteral("accessKey-1"), accessKey));
+        QVERIFY(!set(*writer, QString::fromUtf8("refreshKey-ü-✓"), refreshKey));
+        QCOMPARE(get(*writer, pgKey), std::optional<QString>("pgKey.jwt.token"));
+
+        // A second store object reads them from the Secret Service.
+        auto reader = store();
+        QCOMPARE(get(*reader, pgKey), std::optional<QString>("pgKey.jwt.token"));
+        QCOMPARE(get(*reader, accessKey), std::optional<QString>("accessKey-1"));
+        QCOMPARE(get(*reader, refreshKey), std::optional<QString>(QString::fromUtf8("refreshKey-ü-✓")));
+        QCOMPARE(get(*reader, QStringLiteral("other")), std::nullopt);
+
+        // Preloaded, a third reads all three at once.
+        auto preloaded = store();
+        QVERIFY(runTask(preloaded->preload())->finished);
+        QVERIFY(preloaded->isPreloaded());
+        QCOMPARE(get(*preloaded, accessKey), std::optional<QString>("accessKey-1"));
+
+        // Other services do not see them.
+        KeychainCredentialStore stranger(service + QStringLiteral(".other"));
+        QCOMPARE(get(stranger, pgKey), std::nullopt);
+    }
+
+    void keychainSetReplacesAnExistingItem()
+    {
+        auto first = store();
+        QVERIFY(!set(*first, QStringLiteral("old"), pgKey));
+        QVERIFY(!set(*first, QStringLiteral("new"), pgKey));
+        QCOMPARE(get(*first, pgKey), std::optional<QString>("new"));
+        auto second = store();
+        QCOMPARE(get(*second, pgKey), std::optional<QString>("new"));
+    }
+
+    void keychainRemoveOfMissingKeySucceeds()
+    {
+        auto keychain = store();
+        QVERIFY(!runTask(keychain->remove(accessKey))->error);
+        QVERIFY(!set(*keychain, QStringLiteral("value"), accessKey));
+        QVERIFY(!runTask(keychain->remove(accessKey))->error);
+        QCOMPARE(get(*keychain, accessKey), std::nullopt);
+        auto other = store();
+        QCOMPARE(get(*other, accessKey), std::nullopt);
+    }
+
+    void keychainPreloadOfNothingAnswersFromMemory()
+    {
+        auto keychain = store();
+        QVERIFY(runTask(keychain->preload())->finished);
+        QVERIFY(keychain->isPreloaded());
+        // Another process (here: another store) adds an item afterwards.
+        auto other = store();
+        QVERIFY(!set(*other, QStringLiteral("late"), pgKey));
+        QCOMPARE(get(*keychain, pgKey), std::nullopt);
+        QCOMPARE(get(*other, pgKey), std::optional<QString>("late"));
+    }
+
+    void keychainDeleteAllThenSetAgain()
+    {
+        auto keychain = store();
+        QVERIFY(!set(*keychain, QStringLiteral("p"), pgKey));
+        QVERIFY(!set(*keychain, QStringLiteral("a"), accessKey));
+        QVERIFY(!set(*keychain, QStringLiteral("r"), refreshKey));
+        QVERIFY(!runTask(keychain->deleteAll())->error);
+        QVERIFY(keychain->isPreloaded());
+        for (const QString &key : CredentialStore::knownKeys())
+            QCOMPARE(get(*keychain, key), std::nullopt);
+        auto other = store();
+        for (const QString &key : CredentialStore::knownKeys())
+            QCOMPARE(get(*other, key), std::nullopt);
+
+        QVERIFY(!set(*keychain, QStringLiteral("again"), refreshKey));
+        QCOMPARE(get(*keychain, refreshKey), std::optional<QString>("again"));
+        auto third = store();
+        QCOMPARE(get(*third, refreshKey), std::optional<QString>("again"));
+    }
+
+    void keychainItemThatIsNotUtf8ReadsAsNothing()
+    {
+        QCOMPARE(writeRawBytes(service, accessKey, QByteArray("\xff\xfe\x80", 3)), QKeychain::NoError);
+        QVERIFY(!set(*store(), QStringLiteral("fine"), pgKey));
+        auto reader = store();
+        QCOMPARE(get(*reader, accessKey), std::nullopt);
+        auto preloaded = store();
+        QVERIFY(runTask(preloaded->preload())->finished);
+        QVERIFY(preloaded->isPreloaded());
+        QCOMPARE(get(*preloaded, accessKey), std::nullopt);
+        QCOMPARE(get(*preloaded, pgKey), std::optional<QString>("fine"));
+    }
+
+    void keychainNeverWritesPlainSettings()
+    {
+        auto keychain = store();
+        QVERIFY(!set(*keychain, QStringLiteral("secret"), pgKey));
+        QSettings plain;
+        QVERIFY2(plain.allKeys().isEmpty(), qPrintable(plain.allKeys().join(u',')));
+    }
+
+    void errorDescriptions()
+    {
+        QCOMPARE(CredentialStoreError::unhandled(8, QStringLiteral("No Secret Service")).errorDescription(),
+                 QStringLiteral("Keychain error: No Secret Service"));
+        QCOMPARE(CredentialStoreError::unhandled(-25299).errorDescription(),
+                 QStringLiteral("Keychain error: code -25299"));
+    }
+
+    void insecureStoreUsesPrefixedSettingsKeys()
+    {
+        InsecureUserDefaultCredentialStore store(QStringLiteral("auth"));
+        QCOMPARE(store.settingsKey(pgKey), QStringLiteral("__kc__auth__pg_token"));
+        QVERIFY(!set(store, QStringLiteral("token"), pgKey));
+        QCOMPARE(QSettings().value(QStringLiteral("__kc__auth__pg_token")).toString(),
+                 QStringLiteral("token"));
+        QCOMPARE(get(store, pgKey), std::optional<QString>("token"));
+        QVERIFY(!set(store, QStringLiteral("newer"), pgKey));
+        QCOMPARE(get(store, pgKey), std::optional<QString>("newer"));
+        QVERIFY(!runTask(store.remove(pgKey))->error);
+        QCOMPARE(get(store, pgKey), std::nullopt);
+        QVERIFY(!runTask(store.remove(pgKey))->error);
+    }
+
+    void insecureStoreReadsOnlyStrings()
+    {
+        QSettings().setValue(QStringLiteral("__kc__auth__access_token"), 42);
+        InsecureUserDefaultCredentialStore store(QStringLiteral("auth"));
+        QCOMPARE(get(store, accessKey), std::nullopt);
+    }
+
+    void insecureDeleteAllKeepsOtherNamespaces()
+    {
+        InsecureUserDefaultCredentialStore a(QStringLiteral("a"));
+        InsecureUserDefaultCredentialStore ab(QStringLiteral("ab"));
+        QVERIFY(!set(a, QStringLiteral("1"), pgKey));
+        QVERIFY(!set(a, QStringLiteral("2"), accessKey));
+        QVERIFY(!set(ab, QStringLiteral("3"), pgKey));
+        QSettings().setValue(QStringLiteral("last_email"), QStringLiteral("x@y.z"));
+        QVERIFY(!runTask(a.deleteAll())->error);
+        QCOMPARE(get(a, pgKey), std::nullopt);
+        QCOMPARE(get(a, accessKey), std::nullopt);
+        QCOMPARE(get(ab, pgKey), std::optional<QString>("3"));
+        QCOMPARE(QSettings().value(QStringLiteral("last_email")).toString(), QStringLiteral("x@y.z"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentialStores)
+#include "tst_credentialstores.moc"
