@@ -5,6 +5,8 @@
 #include "ZozavSingleShotScheduler.h"
 
 #include <QCoro/QCoroFuture>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -360,4 +362,69 @@ QCoro::Task<CloudTone> ToneShareClient::fetchToneDetails(QString toneId,
         WebRequestLogContext{QStringLiteral("toneshare"), QStringLiteral("get_tone_detail"),
                              std::move(authState)},
         std::move(cancel));
+}
+
+QCoro::Task<SignInResponse> ToneShareClient::postJSON(QString path, ToneShareQuery query,
+                                                      QMap<QString, QString> body,
+                                                      std::optional<WebRequestLogContext> context)
+{
+    ToneShareRequest request = makeRequest(BaseAPI::User, path, query);
+    request.method = "POST";
+    request.setHeader("Content-Type", "application/json");
+    QJsonObject object;
+    for (auto it = body.cbegin(); it != body.cend(); ++it)
+        object.insert(it.key(), it.value());
+    request.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    APIResponse<SignInResponse> envelope =
+        co_await sendEnveloped<SignInResponse>(std::move(request), std::move(context));
+    if (!envelope.data)
+        throw ToneShareError::noData();
+    co_return std::move(*envelope.data);
+}
+
+QCoro::Task<User> ToneShareClient::fetchCurrentUser(std::optional<WebRequestLogContext> context)
+{
+    ToneShareRequest request =
+        makeAuthorizedRequest(QStringLiteral("/user/me"), {}, BaseAPI::User, "Bearer ");
+    APIResponse<User> envelope = co_await sendEnveloped<User>(std::move(request), std::move(context));
+    if (!envelope.data)
+        throw ToneShareError::noData();
+    co_return std::move(*envelope.data);
+}
+
+QCoro::Task<QString> ToneShareClient::exchangePGToken(QString accessToken,
+                                                      std::optional<WebRequestLogContext> context)
+{
+    ToneShareRequest request = makeRequest(BaseAPI::User, QStringLiteral("/oauth/pg_token"));
+    request.method = "POST";
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    request.body = QByteArrayLiteral("{}");
+    APIResponse<PGTokenResponse> envelope =
+        co_await sendEnveloped<PGTokenResponse>(std::move(request), std::move(context));
+    if (!envelope.data)
+        throw ToneShareError::noData();
+    co_return envelope.data->token;
+}
+
+QCoro::Task<CloudToneLikeResponse> ToneShareClient::likeTone(QString presetId,
+                                                             std::optional<QString> authState)
+{
+    ToneShareRequest request = makeContentRequest(toneLikePath(presetId));
+    request.method = "POST";
+    co_return co_await sendDecoded<CloudToneLikeResponse>(
+        std::move(request),
+        WebRequestLogContext{QStringLiteral("toneshare"), QStringLiteral("like_tone"),
+                             std::move(authState)});
+}
+
+QCoro::Task<CloudToneLikeResponse> ToneShareClient::unlikeTone(QString presetId,
+                                                               std::optional<QString> authState)
+{
+    ToneShareRequest request = makeContentRequest(toneLikePath(presetId));
+    request.method = "DELETE";
+    co_return co_await sendDecoded<CloudToneLikeResponse>(
+        std::move(request),
+        WebRequestLogContext{QStringLiteral("toneshare"), QStringLiteral("unlike_tone"),
+                             std::move(authState)});
 }

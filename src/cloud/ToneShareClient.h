@@ -1,7 +1,11 @@
 #pragma once
 
+#include "APIResponse.h"
 #include "AuthTokens.h"
 #include "CloudTone.h"
+#include "CloudToneLikeResponse.h"
+#include "SignInResponse.h"
+#include "User.h"
 #include "CancellationToken.h"
 #include "ToneShareConfig.h"
 #include "ToneShareDecoding.h"
@@ -111,12 +115,46 @@ public:
                                        std::optional<WebRequestLogContext> context,
                                        CancellationToken cancel = {});
 
+    // sendEnvelope of the user service's APIResponse of T.
+    template <typename T>
+    QCoro::Task<APIResponse<T>> sendEnveloped(ToneShareRequest request,
+                                              std::optional<WebRequestLogContext> context,
+                                              CancellationToken cancel = {})
+    {
+        return sendEnvelope<APIResponse<T>>(std::move(request), std::move(context),
+                                            std::move(cancel));
+    }
+
     // Sends and returns the body without reading it; logs "success".
     QCoro::Task<QByteArray> sendLogged(ToneShareRequest request,
                                        std::optional<WebRequestLogContext> context,
                                        CancellationToken cancel = {});
 
     // --- Requests of the client itself ---------------------------------------
+
+    // A JSON POST on the user service without authorisation: the query,
+    // "Content-Type" "application/json" and the body as one JSON object of
+    // texts; sent enveloped, it returns the envelope's SignInResponse, or
+    // throws noData() when the envelope has none.  The sign-in step.
+    QCoro::Task<SignInResponse> postJSON(QString path, ToneShareQuery query,
+                                         QMap<QString, QString> body,
+                                         std::optional<WebRequestLogContext> context);
+
+    // GET "/user/me" with "Bearer " and the PG token: the signed-in user.
+    // Throws unauthorized() without tokens and noData() for an envelope
+    // without data.
+    QCoro::Task<User> fetchCurrentUser(std::optional<WebRequestLogContext> context);
+
+    // POST "/oauth/pg_token" with "Bearer " and the given access token and the
+    // body "{}": a new PG token.  Leaves the client's tokens alone.
+    QCoro::Task<QString> exchangePGToken(QString accessToken,
+                                         std::optional<WebRequestLogContext> context);
+
+    // POST and DELETE "/v2/preset_like/<id>" ("JWT "), logged as
+    // ("toneshare", "like_tone" / "unlike_tone", `authState`).
+    QCoro::Task<CloudToneLikeResponse> likeTone(QString presetId, std::optional<QString> authState);
+    QCoro::Task<CloudToneLikeResponse> unlikeTone(QString presetId,
+                                                  std::optional<QString> authState);
 
     // POST "/logout" on the user service without authorisation, logged as
     // ("auth", "logout.logout").  Clears the tokens when it succeeds; a

@@ -118,15 +118,20 @@ bool StandInHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
     StandInRequest received;
     received.method = methodName(request.method());
     const QUrl url = request.url();
-    received.target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
-    received.path = url.path(QUrl::FullyDecoded);
-    const QByteArray rawPath = url.path(QUrl::FullyEncoded).toLatin1();
+    // QHttpServerRequest keeps the path of the request line as it came, as
+    // literal text (so "%2F" reads back as those three characters), and the
+    // query in its encoded form.
+    const QByteArray rawPath = url.path(QUrl::FullyDecoded).toUtf8();
+    received.rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
+    received.target = rawPath;
+    if (url.hasQuery())
+        received.target += '?' + received.rawQuery;
+    received.path = QString::fromUtf8(QByteArray::fromPercentEncoding(rawPath));
     const QList<QByteArray> rawSegments = rawPath.split('/');
     for (const QByteArray &segment : rawSegments) {
         if (!segment.isEmpty())
             received.segments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(segment)));
     }
-    received.rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
     received.query = formDecode(received.rawQuery);
     received.headers = request.headers();
     received.body = request.body();
