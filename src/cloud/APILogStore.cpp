@@ -10,15 +10,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 
 namespace {
-
-const QByteArray contentTypeHeader = QByteArrayLiteral("Content-Type");
 
 QString orPlaceholder(const std::optional<QByteArray> &header, const QString &placeholder)
 {
@@ -27,32 +23,6 @@ QString orPlaceholder(const std::optional<QByteArray> &header, const QString &pl
 }
 
 } // namespace
-
-APILogStore::Request APILogStore::Request::from(const QNetworkRequest &request,
-                                                const QByteArray &method,
-                                                const std::optional<QByteArray> &body)
-{
-    Request result;
-    result.method = method;
-    result.url = request.url();
-    if (request.hasRawHeader(contentTypeHeader))
-        result.contentType = request.rawHeader(contentTypeHeader);
-    if (body)
-        result.bodyLength = body->size();
-    return result;
-}
-
-std::optional<APILogStore::Response> APILogStore::Response::from(const QNetworkReply &reply)
-{
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return std::nullopt;
-    Response result;
-    result.statusCode = status.toInt();
-    if (reply.hasRawHeader(contentTypeHeader))
-        result.contentType = reply.rawHeader(contentTypeHeader);
-    return result;
-}
 
 APILogStore::APILogStore(Clock &clock, bool isEnabled, QString logsDirectory, int retentionDays,
                          int maxLogFiles, QTimeZone timeZone)
@@ -126,8 +96,8 @@ void APILogStore::write(const Entry &entry, const QDateTime &now) const
 
 QString APILogStore::format(const Entry &entry) const
 {
-    const Request &request = entry.request;
-    const std::optional<Response> &response = entry.response;
+    const Entry::Request &request = entry.request;
+    const std::optional<Entry::Response> &response = entry.response;
 
     const QString requestContentType = orPlaceholder(request.contentType, QStringLiteral("none"));
     const QString responseContentType =

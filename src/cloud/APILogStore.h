@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebRequestLogging.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFuture>
@@ -12,8 +14,6 @@
 #include <optional>
 
 class Clock;
-class QNetworkReply;
-class QNetworkRequest;
 
 // The optional diagnostic log of web requests: one line per finished request,
 // appended to a file per local day ("api-YYYY-MM-DD.log") in the logs folder
@@ -24,63 +24,23 @@ class QNetworkRequest;
 // Writes run on one worker thread of the store, one at a time and in the
 // order recorded; callers may wait on the future that record() returns.
 // Logging is best effort: nothing that fails in here reaches a caller.
-class APILogStore
+class APILogStore : public WebRequestLogging
 {
 public:
     class ShapeSummary;
 
-    // Who sent a request and why.
-    struct Context
-    {
-        QString source;                  // "toneshare" or "auth"
-        QString operation;               // for example "get_tone_detail"
-        std::optional<QString> authState; // how the token was obtained, when known
-    };
-
-    // What the log reads of a request as sent.  Built with from(), which
-    // keeps nothing of the headers but the Content-Type and nothing of the
-    // body but its length.
-    struct Request
-    {
-        QByteArray method;                   // empty reads as "GET"
-        QUrl url;                            // empty when there was none
-        std::optional<QByteArray> contentType;
-        std::optional<qint64> bodyLength;    // absent: no body
-
-        static Request from(const QNetworkRequest &request, const QByteArray &method,
-                            const std::optional<QByteArray> &body = std::nullopt);
-    };
-
-    // What the log reads of an HTTP response: its status and Content-Type.
-    struct Response
-    {
-        int statusCode = 0;
-        std::optional<QByteArray> contentType;
-
-        // Absent when the reply carries no HTTP status (nothing arrived).
-        static std::optional<Response> from(const QNetworkReply &reply);
-    };
-
-    // The record of one finished request.
-    struct Entry
-    {
-        Context context;
-        Request request;
-        QDateTime requestStartedAt;
-        qint64 durationMs = 0;
-        int retries = 0;
-        QString outcome;                         // snake_case, e.g. "success"
-        std::optional<Response> response;
-        std::optional<QByteArray> responseData;
-        std::optional<QString> errorDescription;
-    };
+    // The record of one finished request and its caller's label.  The
+    // entry holds nothing of a request's headers but its Content-Type and
+    // nothing of its body but the length.
+    using Context = WebRequestLogContext;
+    using Entry = WebRequestLogEntry;
 
     // `logsDirectory` empty means the default logs folder.  Days are those of
     // `timeZone` (the local one unless a test says otherwise).
     APILogStore(Clock &clock, bool isEnabled, QString logsDirectory = {},
                 int retentionDays = 14, int maxLogFiles = 20,
                 QTimeZone timeZone = QTimeZone::systemTimeZone());
-    virtual ~APILogStore();
+    ~APILogStore() override;
 
     APILogStore(const APILogStore &) = delete;
     APILogStore &operator=(const APILogStore &) = delete;
@@ -99,7 +59,7 @@ public:
     // when the line is written or dropped; it never reports an error.
     // A subclass that overrides the operations below must call
     // waitForIdle() in its own destructor.
-    virtual QFuture<void> record(Entry entry);
+    QFuture<void> record(Entry entry) override;
 
     // The entry's line, without its line feed.
     virtual QString format(const Entry &entry) const;

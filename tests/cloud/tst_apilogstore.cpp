@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,7 +22,7 @@ APILogStore::Entry signInEntry()
     entry.requestStartedAt = QDateTime(QDate(2026, 12, 5), QTime(13, 39, 22, 123), Qt::UTC);
     entry.durationMs = 412;
     entry.outcome = QStringLiteral("success");
-    entry.response = APILogStore::Response{200, QByteArray("application/json; charset=utf-8")};
+    entry.response = APILogStore::Entry::Response{200, QByteArray("application/json; charset=utf-8")};
     entry.responseData = QByteArray("{\"status\":1,\"data\":{\"redirect\":\"x://cb?code=secret\",\"token\":null}}");
     return entry;
 }
@@ -130,13 +129,12 @@ private slots:
         QFETCH(std::optional<QByteArray>, body);
         QFETCH(QString, expected);
 
-        QNetworkRequest request(QUrl(QStringLiteral("https://user.example.com/oauth/authorization")));
-        if (contentType)
-            request.setRawHeader("content-type", *contentType); // header names match in any case
         ManualClock clock;
         APILogStore store(clock, true, QStringLiteral("/unused"));
         APILogStore::Entry entry = signInEntry();
-        entry.request = APILogStore::Request::from(request, "POST", body);
+        entry.request.url = QUrl(QStringLiteral("https://user.example.com/oauth/authorization"));
+        entry.request.contentType = contentType;
+        entry.request.bodyLength = body ? std::optional<qint64>(body->size()) : std::nullopt;
         const QString line = store.format(entry);
         for (const QString &field : expected.split(QLatin1Char(' ')))
             QVERIFY2(line.contains(QLatin1Char(' ') + field + QLatin1Char(' ')), qPrintable(field + u'\n' + line));
@@ -248,22 +246,22 @@ private slots:
         QVERIFY(!line.contains(QLatin1Char('\n')));
     }
 
-    void noCredentialsReachTheLine()
+    // A request's entry carries no header but its Content-Type and no body
+    // but its length; of the reply only the shape of its JSON is written.
+    void noBodyValuesReachTheLine()
     {
-        QNetworkRequest request(QUrl(QStringLiteral("https://user.example.com/signin")));
-        request.setRawHeader("Authorization", "Bearer eyJhbGciOiJIUzI1NiJ9.c2VjcmV0.sig");
-        request.setRawHeader("Content-Type", "application/json");
-        request.setRawHeader("X-Other", "other-header-value");
-        const QByteArray body = "{\"email\":\"someone@example.com\",\"password\":\"hunter2!\"}";
         ManualClock clock;
         APILogStore store(clock, true, QStringLiteral("/unused"));
         APILogStore::Entry entry = signInEntry();
-        entry.request = APILogStore::Request::from(request, "POST", body);
-        entry.responseData = QByteArray("{\"status\":1,\"data\":{\"token\":\"pg-secret\",\"redirect\":\"x://cb?code=c0de\"}}");
+        entry.responseData = QByteArray("{\"status\":1,\"data\":{\"token\":\"pg-secret\",\"redirect\":\"x://cb?code=c0de\"},"
+                                        "\"error\":\"wrong password hunter2\"}");
+        entry.errorDescription = QStringLiteral("Response contained no data");
         const QString line = store.format(entry);
-        for (const char *secret : {"eyJhbGci", "Bearer", "someone@", "hunter2", "other-header-value", "pg-secret", "c0de"})
+        for (const char *secret : {"pg-secret", "c0de", "hunter2", "x://"})
             QVERIFY2(!line.contains(QLatin1String(secret)), secret);
-        QVERIFY(line.contains(QStringLiteral(" request_bytes=%1 ").arg(body.size())));
+        QVERIFY2(line.contains(QLatin1String(" response_shape={\"data\":{\"redirect\":string,\"token\":string},"
+                                             "\"error\":string,\"status\":number} ")),
+                 qPrintable(line));
     }
 
     void disabledStoreWritesNothing()
