@@ -11,6 +11,10 @@
 template <typename E>
 struct Failure
 {
+    explicit Failure(E e)
+        : error(std::move(e))
+    {
+    }
     E error;
 };
 
