@@ -1,0 +1,356 @@
+// AuthClient: construction, the state, the sign-in and the credential store.
+// Restore, refresh and logout are in AuthClientSession.cpp.
+#include "AuthClient.h"
+
+#include "CancellationToken.h"
+#include "Clock.h"
+#include "CloudLogging.h"
+#include "CredentialStore.h"
+#include "KeychainCredentialStore.h"
+#include "PKCEChallenge.h"
+#include "ProcessEnvironment.h"
+#include "SignInEncoding.h"
+#include "ToneShareClient.h"
+#include "TransportError.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPointer>
+#include <QSettings>
+
+namespace {
+
+WebRequestLogContext authContext(const char *operation)
+{
+    return WebRequestLogContext{QStringLiteral("auth"), QLatin1String(operation), std::nullopt};
+}
+
+} // namespace
+
+AuthClient::AuthClient(ToneShareClient &api, KeychainCredentialStore &keychain, OAuthConfig config,
+                       Clock &clock, QObject *parent)
+    : AuthClient(api, static_cast<CredentialStore &>(keychain), std::move(config), clock, parent)
+{
+    // First in the store's lane: every later read and write waits for it.
+    preloadStore(m_storeLane.take(), QPointer<KeychainCredentialStore>(&keychain));
+}
+
+AuthClient::AuthClient(ToneShareClient &api, CredentialStore &keychain, OAuthConfig config,
+                       Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_authState(AuthState::restoring())
+    , m_api(api)
+    , m_keychain(keychain)
+    , m_config(std::move(config))
+    , m_clock(clock)
+{
+}
+
+AuthClient::~AuthClient() = default;
+
+void AuthClient::setEnvironment(QHash<QString, QString> environment)
+{
+    m_environment = std::move(environment);
+}
+
+QDateTime AuthClient::now() const
+{
+    return m_clock.currentDateTime();
+}
+
+void AuthClient::apply(const AuthEvent &event)
+{
+    const AuthState next = m_authState.applying(event);
+    qCDebug(lcAuthClient, "Applying %s: %s -> %s", qUtf8Printable(event.logDescription()),
+            qUtf8Printable(m_authState.logDescription()), qUtf8Printable(next.logDescription()));
+    setAuthState(next);
+}
+
+void AuthClient::setAuthState(AuthState state)
+{
+    const bool changed = AuthState::caseDiffers(m_authState, state);
+    m_authState = std::move(state);
+    if (changed)
+        Q_EMIT authStateChanged();
+}
+
+void AuthClient::checkCurrent(const Generation &started) const
+{
+    if (isOvertaken(started))
+        throw CancelledError();
+}
+
+// --- Sign-in ----------------------------------------------------------------------
+
+QCoro::Task<void> AuthClient::login(QString email, QString password)
+{
+    qCInfo(lcAuthClient, "Starting login flow. emailLength=%ld passwordLength=%ld",
+           long(email.size()), long(password.size()));
+    apply(AuthEvent::loginRequested());
+    ++m_signInCount;
+    const Generation started = generation();
+    QPointer<AuthClient> self(this);
+
+    std::exception_ptr failure;
+    try {
+        co_await runLogin(std::move(email), std::move(password), started);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        throw CancelledError();
+    if (!failure)
+        co_return;
+    // An overtaken sign-in leaves the state to whoever overtook it.
+    if (isOvertaken(started))
+        throw CancelledError();
+    apply(AuthEvent::loginFailed());
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generation started)
+{
+    QPointer<AuthClient> self(this);
+    const auto resumed = [&] {
+        if (!self)
+            throw CancelledError();
+        checkCurrent(started);
+    };
+
+    const PKCEChallenge pkce = PKCEChallenge::generate();
+
+    // 1. E-mail and password: a redirect that carries the authorization code.
+    const ToneShareQuery signInQuery{
+        {QStringLiteral("auth_type"), QStringLiteral("web")},
+        {QStringLiteral("oauth"), QStringLiteral("1")},
+        {QStringLiteral("response_type"), QStringLiteral("code")},
+        {QStringLiteral("client_id"), m_config.clientId},
+        {QStringLiteral("redirect_uri"), m_config.redirectUri},
+        {QStringLiteral("scope"), m_config.scope},
+        {QStringLiteral("state"), pkce.state},
+        {QStringLiteral("code_challenge"), pkce.challenge},
+        {QStringLiteral("code_challenge_method"), pkce.method},
+    };
+    const QMap<QString, QString> credentials{{QStringLiteral("email"), email},
+                                             {QStringLiteral("password"), password}};
+    password.clear();
+    const SignInResponse signIn = co_await m_api.postJSON(
+        QStringLiteral("/signin"), signInQuery, credentials, authContext("login.signin"));
+    resumed();
+
+    const std::optional<QString> code = authorizationCode(signIn.redirect);
+    if (!code)
+        throw ToneShareError::invalidResponse();
+
+    // 2. The code and the verifier for the OAuth tokens.
+    ToneShareRequest exchange =
+        m_api.makeRequest(ToneShareClient::BaseAPI::User, QStringLiteral("/oauth/authorization"));
+    exchange.method = "POST";
+    exchange.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    const QMap<QString, QString> form{
+        {QStringLiteral("client_id"), m_config.clientId},
+        {QStringLiteral("code"), *code},
+        {QStringLiteral("code_verifier"), pkce.verifier},
+        {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+        {QStringLiteral("redirect_uri"), m_config.redirectUri},
+    };
+    exchange.body = formURLEncode(form).join(u'&').toUtf8();
+    const APIResponse<OAuthAuthorizationResponse> authorization =
+        co_await m_api.sendEnveloped<OAuthAuthorizationResponse>(
+            std::move(exchange), authContext("login.oauth_authorization"));
+    resumed();
+    if (!authorization.data)
+        throw ToneShareError::noData();
+
+    // 3. The access token for a PG token.
+    const QString pgToken = co_await m_api.exchangePGToken(authorization.data->accessToken,
+                                                           authContext("login.pg_token"));
+    resumed();
+
+    // 4. The user, with the new tokens lent to the web client.
+    const AuthTokens tokens{pgToken, authorization.data->accessToken,
+                            authorization.data->refreshToken};
+    m_api.setTokens(tokens);
+    std::exception_ptr failure;
+    std::optional<User> user;
+    try {
+        user = co_await m_api.fetchCurrentUser(authContext("login.user_me"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        throw CancelledError();
+    if (isOvertaken(started)) {
+        // A newer sign-in has not lent its own tokens yet: take ours back.
+        if (m_api.tokens() == tokens)
+            m_api.setTokens(std::nullopt);
+        throw CancelledError();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    // 5. Keep the tokens and the e-mail as typed.
+    co_await storeTokens(tokens, started);
+    resumed();
+    QSettings settings;
+    settings.setValue(QLatin1String(lastEmailKey), email);
+    settings.remove(QLatin1String(userDidLogOutKey));
+
+    const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
+    apply(AuthEvent::loginSucceeded(Session{*user, tokens, expiresAt}));
+    qCInfo(lcAuthClient, "Login flow completed for user <private>");
+}
+
+QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
+{
+    qCDebug(lcAuthClient, "Attempting auto login if configured");
+    if (m_authState.isLoggedIn())
+        co_return true;
+    if (QSettings().value(QLatin1String(userDidLogOutKey), false).toBool()) {
+        qCDebug(lcAuthClient, "Auto login skipped because user explicitly logged out");
+        co_return false;
+    }
+
+    const QHash<QString, QString> environment = m_environment.value_or(processEnvironment());
+    const QString credentialsName = QLatin1String(credentialsVariable);
+    std::optional<std::pair<QString, QString>> pair;
+    if (environment.contains(credentialsName))
+        pair = splitCredentialPair(environment.value(credentialsName));
+
+    std::optional<QString> password;
+    if (environment.contains(credentialsName)) {
+        if (pair)
+            password = pair->second;
+    } else if (environment.contains(QLatin1String(passwordVariable))) {
+        password = environment.value(QLatin1String(passwordVariable));
+    }
+    if (!password || password->isEmpty()) {
+        qCDebug(lcAuthClient, "Auto login skipped because no configured password was found");
+        co_return false;
+    }
+
+    std::optional<QString> email;
+    if (environment.contains(credentialsName)) {
+        email = pair->first;
+    } else if (environment.contains(QLatin1String(emailVariable))) {
+        email = environment.value(QLatin1String(emailVariable));
+    } else {
+        const QVariant last = QSettings().value(QLatin1String(lastEmailKey));
+        if (last.isValid())
+            email = last.toString();
+    }
+    if (!email || email->isEmpty()) {
+        qCDebug(lcAuthClient, "Auto login skipped because no configured email was found");
+        co_return false;
+    }
+
+    QPointer<AuthClient> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await login(*email, *password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (!failure) {
+        qCInfo(lcAuthClient, "Auto login succeeded");
+        co_return true;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancelledError &) {
+        // Overtaken by a logout or by another sign-in: not a failure of ours.
+        qCDebug(lcAuthClient, "Auto login cancelled");
+        co_return m_authState.isLoggedIn();
+    } catch (...) {
+    }
+    qCCritical(lcAuthClient, "Auto login failed: %s", qUtf8Printable(describeError(failure)));
+    co_return false;
+}
+
+// --- Credential store ---------------------------------------------------------------
+
+QCoro::Task<void> AuthClient::preloadStore(SerialLane::Ticket ticket,
+                                           QPointer<KeychainCredentialStore> store)
+{
+    co_await ticket.ready;
+    if (store)
+        co_await store->preload();
+}
+
+QCoro::Task<void> AuthClient::storeTokens(AuthTokens tokens, Generation started)
+{
+    QPointer<AuthClient> self(this);
+    SerialLane::Ticket ticket = m_storeLane.take();
+    co_await ticket.ready;
+    if (!self)
+        throw CancelledError();
+    checkCurrent(started);
+
+    CredentialStore &store = m_keychain;
+    const std::pair<const char *, QString> items[] = {
+        {CredentialStore::pgTokenKey, tokens.pgToken},
+        {CredentialStore::accessTokenKey, tokens.accessToken},
+        {CredentialStore::refreshTokenKey, tokens.refreshToken},
+    };
+    std::exception_ptr failure;
+    for (const auto &[key, value] : items) {
+        try {
+            co_await store.set(value, QLatin1String(key));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            throw CancelledError();
+        if (!failure && isOvertaken(started))
+            failure = std::make_exception_ptr(CancelledError());
+        if (failure)
+            break;
+    }
+    if (!failure)
+        co_return;
+
+    // Never leave a mix of two sessions' tokens: remove all three.
+    for (const auto &item : items) {
+        try {
+            co_await store.remove(QLatin1String(item.first));
+        } catch (...) {
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<AuthClient::StoredTokens> AuthClient::readTokens()
+{
+    QPointer<AuthClient> self(this);
+    SerialLane::Ticket ticket = m_storeLane.take();
+    co_await ticket.ready;
+    if (!self)
+        throw CancelledError();
+    CredentialStore &store = m_keychain;
+    StoredTokens stored;
+    stored.pgToken = co_await store.get(QLatin1String(CredentialStore::pgTokenKey));
+    if (!self)
+        throw CancelledError();
+    stored.accessToken = co_await store.get(QLatin1String(CredentialStore::accessTokenKey));
+    if (!self)
+        throw CancelledError();
+    stored.refreshToken = co_await store.get(QLatin1String(CredentialStore::refreshTokenKey));
+    if (!self)
+        throw CancelledError();
+    co_return stored;
+}
+
+QCoro::Task<void> AuthClient::deleteStoredTokens(std::optional<Generation> started)
+{
+    QPointer<AuthClient> self(this);
+    SerialLane::Ticket ticket = m_storeLane.take();
+    co_await ticket.ready;
+    if (!self || (started && isOvertaken(*started)))
+        co_return;
+    try {
+        co_await m_keychain.deleteAll();
+    } catch (...) {
+        // A failing delete is not the caller's concern.
+    }
+}

@@ -1,0 +1,188 @@
+// AuthClient: restore at start-up, the valid session before each authorised
+// request, the token refresh and logout.
+#include "AuthClient.h"
+
+#include "CancellationToken.h"
+#include "Clock.h"
+#include "CloudLogging.h"
+#include "SignInEncoding.h"
+#include "ToneShareClient.h"
+#include "TransportError.h"
+
+#include <QPointer>
+#include <QSettings>
+
+namespace {
+
+enum class FailureKind { Cancelled, Unauthorized, Other };
+
+FailureKind classify(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancelledError &) {
+        return FailureKind::Cancelled;
+    } catch (const ToneShareError &toneShare) {
+        return toneShare.kind() == ToneShareError::Kind::Unauthorized ? FailureKind::Unauthorized
+                                                                       : FailureKind::Other;
+    } catch (...) {
+    }
+    return FailureKind::Other;
+}
+
+} // namespace
+
+QCoro::Task<bool> AuthClient::restore()
+{
+    return restoreFrom(generation());
+}
+
+QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
+{
+    qCDebug(lcAuthClient, "Attempting auth restore from keychain");
+    QPointer<AuthClient> self(this);
+
+    std::optional<StoredTokens> stored;
+    try {
+        stored = co_await readTokens();
+    } catch (...) {
+    }
+    if (!self || !stored || isOvertaken(started))
+        co_return false;
+    if (!stored->pgToken || !stored->accessToken || !stored->refreshToken) {
+        qCDebug(lcAuthClient, "Auth restore skipped because required keychain values are missing");
+        apply(AuthEvent::restoreFailed());
+        co_return false;
+    }
+    const AuthTokens tokens{*stored->pgToken, *stored->accessToken, *stored->refreshToken};
+    const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
+
+    std::exception_ptr failure;
+    if (expiresAt <= now()) {
+        qCDebug(lcAuthClient, "Stored PG token expired; attempting refresh");
+        try {
+            co_await refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return false;
+        if (!failure) {
+            qCInfo(lcAuthClient, "Auth restore succeeded via token refresh");
+            co_return true;
+        }
+        if (classify(failure) == FailureKind::Cancelled || isOvertaken(started)) {
+            qCDebug(lcAuthClient, "Auth restore refresh cancelled; will retry");
+            co_return false;
+        }
+        // The refresh has no clearing case: a rejected access token keeps the store.
+        qCCritical(lcAuthClient, "Auth restore refresh failed (keeping keychain): %s",
+                   qUtf8Printable(describeError(failure)));
+        apply(AuthEvent::restoreFailed());
+        co_return false;
+    }
+
+    m_api.setTokens(tokens);
+    std::optional<User> user;
+    try {
+        user = co_await m_api.fetchCurrentUser(std::nullopt);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (isOvertaken(started) || (failure && classify(failure) == FailureKind::Cancelled)) {
+        qCDebug(lcAuthClient, "Auth restore cancelled; will retry");
+        co_return false;
+    }
+    if (failure && classify(failure) == FailureKind::Unauthorized) {
+        qCCritical(lcAuthClient, "Auth restore failed: token rejected by server; clearing keychain");
+        co_await deleteStoredTokens(started);
+        if (!self || isOvertaken(started))
+            co_return false;
+        apply(AuthEvent::restoreFailed());
+        co_return false;
+    }
+    if (failure) {
+        qCCritical(lcAuthClient, "Auth restore validation failed (keeping keychain): %s",
+                   qUtf8Printable(describeError(failure)));
+        apply(AuthEvent::restoreFailed());
+        co_return false;
+    }
+
+    QSettings().setValue(QLatin1String(lastEmailKey), user->email);
+    apply(AuthEvent::restoreSucceeded(Session{*user, tokens, expiresAt}));
+    qCInfo(lcAuthClient, "Auth restore succeeded with existing token for user <private>");
+    co_return true;
+}
+
+QCoro::Task<QString> AuthClient::validSession()
+{
+    const Session *session = m_authState.session();
+    if (!m_authState.isLoggedIn() || !session)
+        throw ToneShareError::unauthorized();
+    if (now().msecsTo(session->expiresAt) > refreshMarginSeconds * 1000) {
+        qCDebug(lcAuthClient, "Token refresh not needed yet");
+        co_return QString::fromLatin1(usedExistingToken);
+    }
+    qCDebug(lcAuthClient, "Refreshing auth token because expiry is within 5 minutes");
+    const AuthTokens tokens = session->tokens;
+    co_await refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
+    co_return QString::fromLatin1(refreshedFirst);
+}
+
+QCoro::Task<void> AuthClient::refreshTokens(QString accessToken, QString refreshToken)
+{
+    return refreshTokensFrom(std::move(accessToken), std::move(refreshToken), generation());
+}
+
+QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString refreshToken,
+                                                Generation started)
+{
+    qCDebug(lcAuthClient, "Starting token refresh flow");
+    QPointer<AuthClient> self(this);
+    const auto resumed = [&] {
+        if (!self)
+            throw CancelledError();
+        checkCurrent(started);
+    };
+
+    const QString pgToken = co_await m_api.exchangePGToken(accessToken, std::nullopt);
+    resumed();
+    const AuthTokens tokens{pgToken, accessToken, refreshToken};
+    co_await storeTokens(tokens, started);
+    resumed();
+    m_api.setTokens(tokens);
+
+    const User user = co_await m_api.fetchCurrentUser(std::nullopt);
+    resumed();
+    apply(AuthEvent::tokenRefreshed(Session{user, tokens, jwtExpiry(tokens.pgToken, now())}));
+    qCInfo(lcAuthClient, "Token refresh completed for user <private>");
+}
+
+void AuthClient::logout()
+{
+    qCInfo(lcAuthClient, "Logging out current user");
+    // Every flow still running is overtaken from here on.
+    ++m_logoutCount;
+    serverLogout(QPointer<ToneShareClient>(&m_api));
+    // Takes its place in the store's lane now, so a later sign-in's tokens
+    // are written after this deletion, never before it.
+    deleteStoredTokens(std::nullopt);
+    m_api.setTokens(std::nullopt);
+    apply(AuthEvent::loggedOut());
+    QSettings().setValue(QLatin1String(userDidLogOutKey), true);
+}
+
+QCoro::Task<void> AuthClient::serverLogout(QPointer<ToneShareClient> api)
+{
+    if (!api)
+        co_return;
+    try {
+        // The web client clears its tokens on success only when they are
+        // still those it logged out, so a newer sign-in keeps its own.
+        co_await api->logout();
+    } catch (...) {
+        // The user is signed out locally whatever the service says.
+    }
+}
