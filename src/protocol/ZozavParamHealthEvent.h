@@ -1,0 +1,9 @@
+#pragma once
+
+// The outcome of one parameter verification: the amp held something else and
+// at least one parameter was sent again (`desynced`), or nothing needed
+// correcting (`cleanOp`).
+enum class ZozavParamHealthEvent {
+    desynced,
+    cleanOp,
+};
