@@ -158,10 +158,13 @@ void SimulatedCentral::disconnectUnexpectedly(const QString &identifier, const Q
     if (!advertiser)
         return;
     const auto peripheral = advertiser->peripheral;
-    const bool wasConnected = m_connected.remove(peripheral->identifier());
+    // Also a link the system held and the application used without a
+    // connection request of its own.
+    const bool wasOpen = m_connected.remove(peripheral->identifier()) || peripheral->isLinkOpen();
+    m_pendingConnects.remove(peripheral->identifier());
     advertiser->systemConnected = false;
     peripheral->closeLink();
-    if (wasConnected)
+    if (wasOpen)
         postDisconnect(peripheral, error);
 }
 

@@ -62,7 +62,7 @@ public:
     void failNextConnect(std::optional<QString> error);
     // Seconds between a connection request and its outcome.
     void setConnectDelay(double seconds) { m_connectDelay = seconds; }
-    // The link breaks without anyone asking.
+    // The link breaks without anyone asking (reported when a link was open).
     void disconnectUnexpectedly(const QString &identifier,
                                 const QString &error = QStringLiteral("The connection has timed out unexpectedly."));
 

@@ -511,6 +511,14 @@ void TestLink::retrievesKnownAndConnectedPeripherals()
     m_clock->runDue();
     QCOMPARE(m_recorder->events, QStringList{u"services FFC0,FFC8,180A,180F"_s});
 
+    // When that link breaks, the application hears of it.
+    m_recorder->events.clear();
+    m_central->disconnectUnexpectedly(goId);
+    m_clock->runDue();
+    QCOMPARE(m_recorder->events,
+             QStringList{u"disconnect C0:FF:EE:00:00:03 The connection has timed out unexpectedly."_s});
+    QCOMPARE(m_central->retrieveConnectedPeripherals({u"FFC0"_s}), QList<ZozavPeripheralRef>{amp});
+
     const auto known = m_central->retrievePeripherals({u"c0:ff:ee:00:00:02"_s, u"00:00:00:00:00:00"_s});
     QCOMPARE(known, QList<ZozavPeripheralRef>{amp});
     m_central->forgetPeripheral(ampId);
