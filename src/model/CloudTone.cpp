@@ -1,6 +1,7 @@
 #include "CloudTone.h"
 
 #include "JsonObjectReader.h"
+#include "ToneImageAddress.h"
 
 Result<CloudTone> CloudTone::fromJson(const QJsonValue &json, const QString &path)
 {
@@ -60,10 +61,8 @@ ToneImage CloudTone::toneImage() const
         found = AmpGainCategory::categoryForAmpIdList(activeEffects);
     const AmpGainCategory category = found.value_or(AmpGainCategory::clean);
 
-    if (imageUrl)
-        return ToneImage::url(*imageUrl, category);
-    if (thumbUrl)
-        return ToneImage::url(*thumbUrl, category);
+    if (const std::optional<QUrl> address = ToneImageAddress::ofTone(*this))
+        return ToneImage::url(ToneImageAddress::key(*address), category);
     return ToneImage::category(category);
 }
 

@@ -75,7 +75,9 @@ struct CloudTone
 
     // The tone's picture for the browser.  The gain category comes from the
     // fourth identifier of preset_meta when it lists four or more, else from
-    // the first amp of active_effects; clean when that names no amp.
+    // the first amp of active_effects; clean when that names no amp.  The
+    // address is the artwork address of ToneImageAddress::ofTone; a tone
+    // without one that may be fetched shows its category.
     ToneImage toneImage() const;
 
     // Fills the gaps in a ToneShare payload's descriptive text with this

@@ -1,6 +1,7 @@
 #include "ToneReference.h"
 
 #include "AmpGainCategory.h"
+#include "ToneImageAddress.h"
 #include "UserTone.h"
 
 ToneReference ToneReference::fromUserTone(const UserTone &userTone, ZozavTonePayload payload)
@@ -26,10 +27,8 @@ ToneReference ToneReference::fromCloudTone(const CloudTone &cloudTone, ZozavTone
     reference.id = QStringLiteral("cloud-") + cloudTone.id;
     reference.name = cloudTone.name;
     reference.payload = std::move(payload);
-    if (cloudTone.imageUrl)
-        reference.image = ToneImage::url(*cloudTone.imageUrl, category);
-    else if (cloudTone.thumbUrl)
-        reference.image = ToneImage::url(*cloudTone.thumbUrl, category);
+    if (const std::optional<QUrl> address = ToneImageAddress::ofTone(cloudTone))
+        reference.image = ToneImage::url(ToneImageAddress::key(*address), category);
     else
         reference.image = ToneImage::category(category);
     reference.creatorName = cloudTone.creator.userprofile.fullName;

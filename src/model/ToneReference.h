@@ -33,8 +33,8 @@ struct ToneReference
     static ToneReference fromUserTone(const UserTone &userTone, ZozavTonePayload payload);
     // A ToneShare tone with its payload.  The fallback category comes from
     // the payload's fourth effect (the amp), clean when that is no amp or
-    // the chain is shorter; the picture is the image address, else the
-    // thumbnail address, else that category.
+    // the chain is shorter; the picture is the tone's artwork address
+    // (ToneImageAddress::ofTone), else that category.
     static ToneReference fromCloudTone(const CloudTone &cloudTone, ZozavTonePayload payload);
 };
 

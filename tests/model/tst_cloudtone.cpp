@@ -250,9 +250,22 @@ private slots:
                                                << QVariant() << false << QString() << int(AmpGainCategory::bass);
         QTest::newRow("no amp anywhere") << QVariant() << QStringLiteral("Flanger") << QVariant(image) << QVariant()
                                          << true << image << int(AmpGainCategory::clean);
-        QTest::newRow("empty image address still counts")
+        QTest::newRow("empty image address falls back to the thumbnail")
             << QVariant(seven) << QString() << QVariant(QString(QLatin1String(""))) << QVariant(thumb) << true
-            << QString() << int(AmpGainCategory::highGain);
+            << thumb << int(AmpGainCategory::highGain);
+        QTest::newRow("http becomes https") << QVariant(seven) << QString()
+                                            << QVariant(QStringLiteral("HTTP://img.test/a.png")) << QVariant()
+                                            << true << image << int(AmpGainCategory::highGain);
+        QTest::newRow("loopback keeps http") << QVariant(seven) << QString()
+                                             << QVariant(QStringLiteral("http://127.0.0.1:8080/a.png"))
+                                             << QVariant() << true << QStringLiteral("http://127.0.0.1:8080/a.png")
+                                             << int(AmpGainCategory::highGain);
+        QTest::newRow("file address shows the category")
+            << QVariant(seven) << QString() << QVariant(QStringLiteral("file:///etc/passwd")) << QVariant(thumb)
+            << false << QString() << int(AmpGainCategory::highGain);
+        QTest::newRow("unparsable image address, thumbnail not consulted")
+            << QVariant(seven) << QString() << QVariant(QStringLiteral("https://img.test/a b.png"))
+            << QVariant(thumb) << false << QString() << int(AmpGainCategory::highGain);
     }
 
     void toneImage()

@@ -104,9 +104,12 @@ private slots:
         QTest::newRow("acoustic amp, no addresses") << (head + QStringList{QStringLiteral("FlatAcoustic")})
                                                     << QVariant() << QVariant() << QVariant()
                                                     << int(AmpGainCategory::acoustic);
-        QTest::newRow("empty image address counts") << (head + QStringList{QStringLiteral("Twin")})
-                                                    << QVariant(QString(QLatin1String(""))) << QVariant(thumb)
-                                                    << QVariant(QString(QLatin1String(""))) << int(AmpGainCategory::clean);
+        QTest::newRow("empty image address falls back") << (head + QStringList{QStringLiteral("Twin")})
+                                                        << QVariant(QString(QLatin1String(""))) << QVariant(thumb)
+                                                        << QVariant(thumb) << int(AmpGainCategory::clean);
+        QTest::newRow("data address is no picture") << (head + QStringList{QStringLiteral("Twin")})
+                                                    << QVariant(QStringLiteral("data:image/png;base64,AAAA"))
+                                                    << QVariant() << QVariant() << int(AmpGainCategory::clean);
     }
 
     void cloudTonePicture()

@@ -1,0 +1,61 @@
+#include "ToneImageAddress.h"
+
+#include "CloudTone.h"
+
+#include <QStringList>
+
+namespace ToneImageAddress {
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0 || host == u"::1")
+        return true;
+    // QUrl writes every IPv4 host as a dotted quad.
+    const QStringList parts = host.split(u'.');
+    if (parts.size() != 4 || parts.first() != u"127")
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value < 0 || value > 255)
+            return false;
+    }
+    return true;
+}
+
+std::optional<QUrl> normalized(const QString &address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    // QUrl keeps the scheme in lower case.
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http") {
+        if (!isLoopbackHost(url.host()))
+            url.setScheme(QStringLiteral("https"));
+    } else if (scheme != u"https") {
+        return std::nullopt;
+    }
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QUrl> ofTone(const CloudTone &tone)
+{
+    if (tone.imageUrl && !tone.imageUrl->trimmed().isEmpty())
+        return normalized(*tone.imageUrl);
+    if (tone.thumbUrl)
+        return normalized(*tone.thumbUrl);
+    return std::nullopt;
+}
+
+QString key(const QUrl &url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace ToneImageAddress
