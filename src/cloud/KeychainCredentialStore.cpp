@@ -83,6 +83,7 @@ QCoro::Task<void> KeychainCredentialStore::preload()
     if (m_preloaded)
         co_return;
     QPointer<KeychainCredentialStore> self(this);
+    const quint64 mutationsAtStart = m_mutations;
     const QStringList keys = knownKeys();
     QHash<QString, QString> found;
     std::optional<ReadResult> failure;
@@ -100,6 +101,14 @@ QCoro::Task<void> KeychainCredentialStore::preload()
     if (failure) {
         qCCritical(lcKeychain, "preload[%s] failed: %s", qUtf8Printable(m_service),
                    qUtf8Printable(statusMessage(failure->job.error, failure->job.errorString)));
+        co_return;
+    }
+    if (m_preloaded)
+        co_return; // a deleteAll() finished meanwhile and left a complete cache
+    if (!readIsCurrent(mutationsAtStart)) {
+        // A write or delete ran while we read: what we read may be stale.
+        qCDebug(lcKeychain, "preload[%s] overtaken by a write; reading key by key",
+                qUtf8Printable(m_service));
         co_return;
     }
     if (found.isEmpty()) {
@@ -120,6 +129,7 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::get(QString key)
         co_return it == m_itemCache.cend() ? std::nullopt : std::optional<QString>(*it);
     }
     QPointer<KeychainCredentialStore> self(this);
+    const quint64 mutationsAtStart = m_mutations;
     ReadResult result = co_await read(key);
     if (!self)
         co_return std::nullopt;
@@ -131,10 +141,9 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::get(QString key)
     }
     if (result.status == ReadStatus::NotFound || !result.value)
         co_return std::nullopt;
-    // A write that finished while we read wins over what we read.
-    if (!m_preloaded && !m_itemCache.contains(key))
+    if (readIsCurrent(mutationsAtStart) && !m_preloaded)
         m_itemCache.insert(key, *result.value);
-    co_return m_itemCache.value(key);
+    co_return result.value;
 }
 
 QCoro::Task<void> KeychainCredentialStore::deleteItem(QString key)
@@ -149,18 +158,27 @@ QCoro::Task<void> KeychainCredentialStore::deleteItem(QString key)
 QCoro::Task<void> KeychainCredentialStore::set(QString value, QString key)
 {
     QPointer<KeychainCredentialStore> self(this);
-    // An existing item is replaced by delete and add, never updated in place.
-    co_await deleteItem(key);
+    beginMutation();
+    std::exception_ptr failure;
+    JobResult result;
+    try {
+        // An existing item is replaced by delete and add, never updated in place.
+        co_await deleteItem(key);
+        if (self) {
+            m_itemCache.remove(key);
+            auto *job = new QKeychain::WritePasswordJob(m_service);
+            job->setKey(key);
+            job->setTextData(value);
+            result = co_await run(job);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
-    m_itemCache.remove(key);
-
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(key);
-    job->setTextData(value);
-    const JobResult result = co_await run(job);
-    if (!self)
-        co_return;
+    endMutation();
+    if (failure)
+        std::rethrow_exception(failure);
     if (result.error != QKeychain::NoError)
         throw CredentialStoreError::unhandled(result.error, result.errorString);
     m_itemCache.insert(key, value);
@@ -169,23 +187,43 @@ QCoro::Task<void> KeychainCredentialStore::set(QString value, QString key)
 QCoro::Task<void> KeychainCredentialStore::remove(QString key)
 {
     QPointer<KeychainCredentialStore> self(this);
-    co_await deleteItem(key);
-    if (self)
-        m_itemCache.remove(key);
+    beginMutation();
+    std::exception_ptr failure;
+    try {
+        co_await deleteItem(key);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    endMutation();
+    if (failure)
+        std::rethrow_exception(failure);
+    m_itemCache.remove(key);
 }
 
 QCoro::Task<void> KeychainCredentialStore::deleteAll()
 {
     QPointer<KeychainCredentialStore> self(this);
+    beginMutation();
+    std::exception_ptr failure;
     const QStringList keys = knownKeys();
     for (const QString &key : keys) {
-        // The first failure stops here; the keys already deleted stay deleted
-        // and leave the cache.
-        co_await deleteItem(key);
+        try {
+            co_await deleteItem(key);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!self)
             co_return;
+        if (failure)
+            break;
+        // The keys already deleted stay deleted, and leave the cache.
         m_itemCache.remove(key);
     }
+    endMutation();
+    if (failure)
+        std::rethrow_exception(failure);
     m_itemCache.clear();
     m_preloaded = true;
 }

@@ -64,7 +64,18 @@ private:
     // Deletes the key's item; not finding one counts as done.
     QCoro::Task<void> deleteItem(QString key);
 
+    // A read may only fill the cache when no write or delete ran while it
+    // was out; otherwise what it read may already be stale.
+    bool readIsCurrent(quint64 mutationsAtStart) const
+    {
+        return m_mutations == mutationsAtStart && m_activeMutations == 0;
+    }
+    void beginMutation() { ++m_mutations; ++m_activeMutations; }
+    void endMutation() { ++m_mutations; --m_activeMutations; }
+
     QString m_service;
     QHash<QString, QString> m_itemCache;
     bool m_preloaded = false;
+    quint64 m_mutations = 0;
+    int m_activeMutations = 0;
 };

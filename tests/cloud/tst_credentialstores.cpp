@@ -200,6 +200,25 @@ private Q_SLOTS:
         QCOMPARE(get(*preloaded, pgKey), std::optional<QString>("fine"));
     }
 
+    void keychainReadsOvertakenByWritesDoNotCacheStaleValues()
+    {
+        QVERIFY(!set(*store(), QStringLiteral("old"), pgKey));
+        QVERIFY(!set(*store(), QStringLiteral("gone"), accessKey));
+
+        // A preload and a get still out while a write and a delete finish.
+        auto keychain = store();
+        auto preload = std::make_shared<TaskOutcome<void>>();
+        auto preloading = captureOutcome(keychain->preload(), preload);
+        auto read = std::make_shared<TaskOutcome<std::optional<QString>>>();
+        auto reading = captureOutcome(getValue(*keychain, accessKey), read);
+        QVERIFY(!set(*keychain, QStringLiteral("new"), pgKey));
+        QVERIFY(!runTask(keychain->remove(accessKey))->error);
+        QVERIFY(QTest::qWaitFor([&] { return preload->finished && read->finished; }, 10000));
+
+        QCOMPARE(get(*keychain, pgKey), std::optional<QString>("new"));
+        QCOMPARE(get(*keychain, accessKey), std::nullopt);
+    }
+
     void keychainNeverWritesPlainSettings()
     {
         auto keychain = store();
