@@ -73,8 +73,11 @@ private Q_SLOTS:
         // Is there a Secret Service to talk to?  A store that cannot write
         // says why; the keychain tests are then skipped with that text.
         auto probe = store();
-        const std::exception_ptr error = set(*probe, QStringLiteral("probe"), pgKey);
-        if (error) {
+        const auto written = runTask(probe->set(QStringLiteral("probe"), pgKey));
+        const std::exception_ptr error = written->error;
+        if (!written->finished) {
+            unavailableReason = QStringLiteral("Keychain error: the Secret Service did not answer");
+        } else if (error) {
             try {
                 std::rethrow_exception(error);
             } catch (const CredentialStoreError &e) {
