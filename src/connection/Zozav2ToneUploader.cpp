@@ -1,0 +1,421 @@
+#include "Zozav2ToneUploader.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+const QString modeChunkAcked = QStringLiteral("chunk_acked");
+const QString modeDirect = QStringLiteral("direct");
+const QString modeNonChunked = QStringLiteral("non_chunked");
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// After a reply to the live sync, or without one, the amp's tone is read
+// this long after the upload ends.
+constexpr double postUploadRefreshDelay = 0.25;
+
+} // namespace
+
+QString Zozav2ToneUploader::sendFailedText()
+{
+    return QStringLiteral("Tone send failed — Bluetooth Audio may be causing interference");
+}
+
+Zozav2ToneUploader::Timing Zozav2ToneUploader::Timing::of(const ZozavAmpStrategy &strategy)
+{
+    Timing timing;
+    timing.toneSendTimeout = strategy.toneSendTimeout();
+    timing.maxToneSendRetries = strategy.maxToneSendRetries();
+    timing.postSendRefreshDelay = strategy.postSendRefreshDelay();
+    timing.nonChunkedBlockInterval = strategy.nonChunkedBlockInterval();
+    timing.nonChunkedPresetSwitchDelay = strategy.nonChunkedPresetSwitchDelay();
+    timing.usesChunkAcks = strategy.usesChunkAcks();
+    timing.usesNonChunkedBlockAcks = strategy.usesNonChunkedBlockAcks();
+    timing.usesPostSendHandshake = strategy.usesPostSendHandshake();
+    timing.completesOnPresetSwitchAck = strategy.completesOnPresetSwitchAck();
+    return timing;
+}
+
+Zozav2ToneUploader::Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock, Configuration configuration,
+                                       ZozavMessageEncoder encoder)
+    : m_ampToneModel(ampToneModel)
+    , m_clock(clock)
+    , m_configuration(configuration)
+    , m_encoder(encoder)
+    , m_chunkAckScheduler(clock)
+    , m_postSendScheduler(clock)
+    , m_toneSendWatchdogScheduler(clock)
+{
+}
+
+Zozav2ToneUploader::Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock)
+    : Zozav2ToneUploader(ampToneModel, clock, Configuration{})
+{
+}
+
+Zozav2ToneUploader::~Zozav2ToneUploader() = default;
+
+void Zozav2ToneUploader::emitEvent(const QString &event, const Fields &fields)
+{
+    callbacks.onEvent(event, fields);
+}
+
+std::optional<QList<QByteArray>> Zozav2ToneUploader::encode(const ZozavTonePayload &payload, bool sharedSequence)
+{
+    const int chunkSize = m_configuration.toneChunkDataLimit;
+    auto blocks = callbacks.encodeToneBlocks ? callbacks.encodeToneBlocks(payload, sharedSequence, chunkSize)
+                                             : m_encoder.encodeToneBlocks(payload, sharedSequence, chunkSize);
+    if (blocks && blocks->isEmpty())
+        return std::nullopt;
+    return blocks;
+}
+
+// --- Starting and writing ---
+
+void Zozav2ToneUploader::startUpload(const ZozavTonePayload &payload, const std::optional<ToneReference> &reference,
+                                     const ZozavAmpStrategy &strategy)
+{
+    const Timing timing = Timing::of(strategy);
+    m_pendingTonePayload = payload;
+    m_pendingToneReference = reference;
+    m_toneSendRetryCount = 0;
+    m_classicSendPhase = timing.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
+    emitEvent(QStringLiteral("upload_started"),
+              {{QStringLiteral("mode"), timing.usesChunkAcks ? modeChunkAcked : modeDirect},
+               {QStringLiteral("uses_post_send_handshake"), boolText(timing.usesPostSendHandshake)}});
+    if (!sendBlocks(callbacks.preparePayloadForSend(payload), timing)) {
+        failUnencodable();
+        return;
+    }
+    armWatchdog(timing);
+}
+
+bool Zozav2ToneUploader::sendBlocks(const ZozavTonePayload &payload, const Timing &timing)
+{
+    cancelPendingWorkItems();
+    if (timing.usesChunkAcks) {
+        auto blocks = encode(payload, true);
+        if (!blocks)
+            return false;
+        m_zozav2PendingToneBlocks = std::move(*blocks);
+        m_zozav2PresetSwitchPending = true;
+        m_zozav2AwaitingChunkAck = false;
+        m_zozav2ObservedChunkAck = false;
+        m_zozav2PostSendStarted = false;
+        sendNextChunkedBlock();
+        return true;
+    }
+
+    auto encoded = encode(payload, false);
+    if (!encoded)
+        return false;
+    const QList<QByteArray> blocks = std::move(*encoded);
+    if (timing.usesNonChunkedBlockAcks) {
+        m_nonChunkedPendingToneBlocks = blocks;
+        m_nonChunkedPresetSwitchDelay = timing.nonChunkedPresetSwitchDelay;
+        m_nonChunkedAwaitingChunkAck = false;
+        sendNextNonChunkedBlock();
+        return true;
+    }
+
+    const double interval = timing.nonChunkedBlockInterval;
+    const double delay = timing.nonChunkedPresetSwitchDelay;
+    if (interval == 0 && delay == 0) {
+        for (const auto &block : blocks)
+            callbacks.send(block);
+        callbacks.sendPresetSwitch();
+        callbacks.transition(ZozavBLEManagerEvent::toneSendDispatched());
+        return true;
+    }
+
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        enqueueBlockWorkItem(double(i) * interval, [this, block = blocks.at(i)] { callbacks.send(block); });
+    enqueueBlockWorkItem(double(blocks.size()) * interval + delay, [this] {
+        callbacks.sendPresetSwitch();
+        callbacks.transition(ZozavBLEManagerEvent::toneSendDispatched());
+    });
+    return true;
+}
+
+void Zozav2ToneUploader::sendNextChunkedBlock()
+{
+    if (m_zozav2PendingToneBlocks.isEmpty()) {
+        if (!m_zozav2PresetSwitchPending)
+            return;
+        m_zozav2PresetSwitchPending = false;
+        enqueueBlockWorkItem(m_configuration.presetSwitchDelay, [this] {
+            callbacks.sendPresetSwitch();
+            callbacks.transition(ZozavBLEManagerEvent::toneSendDispatched());
+            enqueueBlockWorkItem(m_configuration.postSendKickoffDelay, [this] {
+                if (m_zozav2PostSendPhase == Zozav2PostSendPhase::idle && !m_zozav2PostSendStarted) {
+                    m_zozav2PostSendStarted = true;
+                    startLiveSync();
+                }
+            });
+        });
+        return;
+    }
+    if (!callbacks.isWritePathReady())
+        return; // the write path calls again once the link takes writes
+
+    const QByteArray block = m_zozav2PendingToneBlocks.takeFirst();
+    callbacks.send(block);
+    emitEvent(QStringLiteral("chunk_sent"),
+              {{QStringLiteral("mode"), modeChunkAcked},
+               {QStringLiteral("bytes"), QString::number(block.size())},
+               {QStringLiteral("remaining"), QString::number(m_zozav2PendingToneBlocks.size())}});
+    m_zozav2AwaitingChunkAck = true;
+    m_chunkAckScheduler.schedule(m_configuration.chunkAckTimeout, [this] {
+        // A missing acknowledgement only delays the next block.
+        if (m_zozav2AwaitingChunkAck) {
+            m_zozav2AwaitingChunkAck = false;
+            sendNextChunkedBlock();
+        }
+    });
+}
+
+void Zozav2ToneUploader::sendNextNonChunkedBlock()
+{
+    if (m_nonChunkedPendingToneBlocks.isEmpty()) {
+        const double delay = m_nonChunkedPresetSwitchDelay;
+        m_nonChunkedPresetSwitchDelay = 0;
+        enqueueBlockWorkItem(delay, [this] {
+            callbacks.sendPresetSwitch();
+            callbacks.transition(ZozavBLEManagerEvent::toneSendDispatched());
+        });
+        return;
+    }
+
+    const QByteArray block = m_nonChunkedPendingToneBlocks.takeFirst();
+    callbacks.send(block);
+    emitEvent(QStringLiteral("chunk_sent"),
+              {{QStringLiteral("mode"), modeNonChunked},
+               {QStringLiteral("bytes"), QString::number(block.size())},
+               {QStringLiteral("remaining"), QString::number(m_nonChunkedPendingToneBlocks.size())}});
+    m_nonChunkedAwaitingChunkAck = true;
+    m_chunkAckScheduler.schedule(m_configuration.chunkAckTimeout, [this] {
+        if (m_nonChunkedAwaitingChunkAck) {
+            m_nonChunkedAwaitingChunkAck = false;
+            sendNextNonChunkedBlock();
+        }
+    });
+}
+
+void Zozav2ToneUploader::handleChunkAck()
+{
+    m_chunkAckScheduler.cancel();
+    if (m_nonChunkedAwaitingChunkAck) {
+        m_nonChunkedAwaitingChunkAck = false;
+        emitEvent(QStringLiteral("chunk_acknowledged"), {{QStringLiteral("mode"), modeNonChunked}});
+        sendNextNonChunkedBlock();
+        return;
+    }
+    m_zozav2AwaitingChunkAck = false;
+    m_zozav2ObservedChunkAck = true;
+    emitEvent(QStringLiteral("chunk_acknowledged"), {{QStringLiteral("mode"), modeChunkAcked}});
+    sendNextChunkedBlock();
+}
+
+// --- Live sync (Zozav 2) ---
+
+void Zozav2ToneUploader::startLiveSync()
+{
+    m_postSendScheduler.cancel();
+    m_zozav2PostSendPhase = Zozav2PostSendPhase::awaitingLiveSync;
+    callbacks.sendLiveSyncRequest();
+    m_postSendScheduler.schedule(m_configuration.liveSyncTimeout, [this] {
+        if (m_zozav2PostSendPhase == Zozav2PostSendPhase::awaitingLiveSync)
+            liveSyncTimedOut();
+    });
+}
+
+void Zozav2ToneUploader::finishUpload(bool scheduleRefresh)
+{
+    completeLiveSync(true, scheduleRefresh);
+}
+
+void Zozav2ToneUploader::liveSyncTimedOut()
+{
+    // Without the reply nothing confirms that the amp took the tone, so this
+    // is no clean operation; and the amp's chain must still be read, or the
+    // old chain would go on showing under the new tone's name.
+    completeLiveSync(false, true);
+}
+
+void Zozav2ToneUploader::completeLiveSync(bool clean, bool scheduleRefresh)
+{
+    m_postSendScheduler.cancel();
+    m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
+    m_toneSendWatchdogScheduler.cancel();
+    if (clean && m_toneSendRetryCount == 0)
+        callbacks.markCleanOp();
+    callbacks.transition(ZozavBLEManagerEvent::toneSendFinished());
+    emitEvent(QStringLiteral("upload_finished"),
+              {{QStringLiteral("mode"), modeChunkAcked},
+               {QStringLiteral("refresh_scheduled"), boolText(scheduleRefresh)}});
+    reset();
+    const auto result = dispatchDeferredIfPossible(true, false);
+    if (scheduleRefresh && result == DeferredDispatchResult::none)
+        callbacks.scheduleRefresh(postUploadRefreshDelay);
+}
+
+// --- Acknowledgements of the preset switch and the tone read back ---
+
+void Zozav2ToneUploader::handlePresetAck(const ZozavAmpStrategy &strategy)
+{
+    if (strategy.usesPostSendHandshake() || m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
+        return;
+    // From here the upload waits for the amp's tone without a deadline.
+    m_classicSendPhase = ClassicSendPhase::awaitingTonePayload;
+    m_toneSendWatchdogScheduler.cancel();
+}
+
+void Zozav2ToneUploader::handlePresetSwitchAcknowledged(const ZozavAmpStrategy &strategy)
+{
+    if (!strategy.completesOnPresetSwitchAck())
+        return;
+    m_toneSendWatchdogScheduler.cancel();
+    if (m_toneSendRetryCount == 0)
+        callbacks.markCleanOp();
+    callbacks.transition(ZozavBLEManagerEvent::toneSendFinished());
+    reset();
+    const auto result = dispatchDeferredIfPossible(true, false);
+    const auto refreshDelay = strategy.postSendRefreshDelay();
+    if (result == DeferredDispatchResult::none && refreshDelay)
+        callbacks.scheduleRefresh(*refreshDelay);
+}
+
+void Zozav2ToneUploader::handleTonePayloadReceived(const ZozavAmpStrategy &strategy)
+{
+    if (strategy.usesPostSendHandshake())
+        return;
+    m_toneSendWatchdogScheduler.cancel();
+    if (m_toneSendRetryCount == 0)
+        callbacks.markCleanOp();
+    reset();
+}
+
+// --- Watchdog, retries and failure ---
+
+void Zozav2ToneUploader::armWatchdog(const Timing &timing)
+{
+    m_toneSendWatchdogScheduler.schedule(timing.toneSendTimeout, [this, timing] { handleWatchdogTimeout(timing); });
+}
+
+void Zozav2ToneUploader::handleWatchdogTimeout(const Timing &timing)
+{
+    if (!m_pendingTonePayload)
+        return;
+    if (!timing.usesPostSendHandshake && m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
+        return;
+
+    if (m_toneSendRetryCount < timing.maxToneSendRetries) {
+        ++m_toneSendRetryCount;
+        emitEvent(QStringLiteral("upload_retry"), {{QStringLiteral("retry"), QString::number(m_toneSendRetryCount)}});
+        if (!sendBlocks(callbacks.preparePayloadForSend(*m_pendingTonePayload), timing)) {
+            failUnencodable();
+            return;
+        }
+        armWatchdog(timing);
+        return;
+    }
+
+    callbacks.markDesynced();
+    callbacks.transition(ZozavBLEManagerEvent::toneSendTimedOut());
+    emitEvent(QStringLiteral("upload_failed"),
+              {{QStringLiteral("reason"), QStringLiteral("timeout")},
+               {QStringLiteral("retries"), QString::number(m_toneSendRetryCount)}});
+    callbacks.setLastError(sendFailedText());
+    reset();
+    dispatchDeferredIfPossible(true, false);
+}
+
+void Zozav2ToneUploader::failUnencodable()
+{
+    // Nothing of this attempt reached the amp: end the transfer with a clear
+    // error instead of switching the amp to a preset that was never written.
+    callbacks.transition(ZozavBLEManagerEvent::toneSendTimedOut());
+    emitEvent(QStringLiteral("upload_failed"),
+              {{QStringLiteral("reason"), QStringLiteral("unencodable")},
+               {QStringLiteral("retries"), QString::number(m_toneSendRetryCount)}});
+    callbacks.setLastError(QStringLiteral("Tone send failed — this tone cannot be written to the amp"));
+    reset();
+    dispatchDeferredIfPossible(true, false);
+}
+
+// --- The deferred request ---
+
+Zozav2ToneUploader::DeferredDispatchResult Zozav2ToneUploader::dispatchDeferredIfPossible(bool isConnected,
+                                                                                          bool transferInFlight)
+{
+    if (!isConnected || transferInFlight || !deferredTonePayload)
+        return DeferredDispatchResult::none;
+    if (!callbacks.canDispatchDeferred()) {
+        callbacks.onDeferredDispatchBlocked();
+        return DeferredDispatchResult::blocked;
+    }
+    ZozavTonePayload payload = std::move(*deferredTonePayload);
+    std::optional<ToneReference> reference = std::move(deferredToneReference);
+    deferredTonePayload.reset();
+    deferredToneReference.reset();
+
+    auto *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        callbacks.dispatchDeferred(payload, reference);
+    } else {
+        QMetaObject::invokeMethod(
+            app, [dispatch = callbacks.dispatchDeferred, payload, reference] { dispatch(payload, reference); },
+            Qt::QueuedConnection);
+    }
+    return DeferredDispatchResult::dispatched;
+}
+
+// --- Work items and resets ---
+
+void Zozav2ToneUploader::enqueueBlockWorkItem(double after, std::function<void()> action)
+{
+    if (m_workItemsInUse == m_workItems.size())
+        m_workItems.push_back(std::make_unique<ZozavSingleShotScheduler>(m_clock));
+    // The timers belong to this uploader and die with it, so an action never
+    // runs without its uploader.
+    m_workItems[m_workItemsInUse++]->schedule(after, std::move(action));
+}
+
+void Zozav2ToneUploader::cancelPendingWorkItems()
+{
+    for (std::size_t i = 0; i < m_workItemsInUse; ++i)
+        m_workItems[i]->cancel();
+    m_workItemsInUse = 0;
+    m_chunkAckScheduler.cancel();
+    m_postSendScheduler.cancel();
+    m_zozav2PendingToneBlocks.clear();
+    m_zozav2AwaitingChunkAck = false;
+    m_zozav2PresetSwitchPending = false;
+    m_zozav2PostSendStarted = false;
+    m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
+    m_nonChunkedPendingToneBlocks.clear();
+    m_nonChunkedAwaitingChunkAck = false;
+    m_nonChunkedPresetSwitchDelay = 0;
+}
+
+void Zozav2ToneUploader::reset()
+{
+    cancelPendingWorkItems();
+    m_pendingTonePayload.reset();
+    m_pendingToneReference.reset();
+    m_classicSendPhase = ClassicSendPhase::idle;
+    m_toneSendRetryCount = 0;
+    m_toneSendWatchdogScheduler.cancel();
+}
+
+void Zozav2ToneUploader::cancelAll()
+{
+    reset();
+    deferredTonePayload.reset();
+    deferredToneReference.reset();
+}
