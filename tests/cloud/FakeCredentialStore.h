@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CredentialStore.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QHash>
+#include <QPromise>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// An in-memory credential store whose every operation answers on a later turn
+// of the event loop, as the Secret Service does.  A test can make the write of
+// one key fail (the old item is then gone, as with the keychain's delete and
+// add), make deleteAll() fail, and hold writes until it lets them go.
+class FakeCredentialStore final : public CredentialStore
+{
+public:
+    QCoro::Task<std::optional<QString>> get(QString key) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        journal.append(QStringLiteral("get:") + key);
+        const auto it = items.constFind(key);
+        co_return it == items.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+
+    QCoro::Task<void> set(QString value, QString key) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (m_gate) {
+            QFuture<void> gate = m_gate->future();
+            ++heldWrites;
+            co_await gate;
+            --heldWrites;
+        }
+        journal.append(QStringLiteral("set:") + key);
+        if (failingKey == key) {
+            items.remove(key);
+            throw CredentialStoreError::unhandled(-1, QStringLiteral("write refused"));
+        }
+        items.insert(key, value);
+    }
+
+    QCoro::Task<void> remove(QString key) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        journal.append(QStringLiteral("remove:") + key);
+        if (failRemovals)
+            throw CredentialStoreError::unhandled(-2, QStringLiteral("delete refused"));
+        items.remove(key);
+    }
+
+    QCoro::Task<void> deleteAll() override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        journal.append(QStringLiteral("deleteAll"));
+        if (failRemovals)
+            throw CredentialStoreError::unhandled(-2, QStringLiteral("delete refused"));
+        items.clear();
+    }
+
+    // Writes wait from now on until release().
+    void holdWrites()
+    {
+        m_gate = std::make_shared<QPromise<void>>();
+        m_gate->start();
+    }
+    void release()
+    {
+        if (m_gate)
+            m_gate->finish();
+        m_gate.reset();
+    }
+    int setCount() const { return int(journal.filter(QStringLiteral("set:")).size()); }
+
+    QHash<QString, QString> items;
+    QStringList journal;
+    std::optional<QString> failingKey;
+    bool failRemovals = false;
+    int heldWrites = 0; // writes waiting for release()
+
+private:
+    std::shared_ptr<QPromise<void>> m_gate;
+};
