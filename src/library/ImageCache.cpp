@@ -1,0 +1,30 @@
+#include "ImageCache.h"
+
+#include "ToneImageAddress.h"
+#include "ToneImageFiles.h"
+
+ImageCache::ImageCache(QNetworkAccessManager &network, Clock &clock, QObject *parent)
+    : ImageCache(network, clock, ToneImageFiles::defaultFolder(), parent)
+{
+}
+
+ImageCache::ImageCache(QNetworkAccessManager &network, Clock &clock, QString folder,
+                       QObject *parent)
+    : QObject(parent)
+    , m_cache(network, clock, std::move(folder))
+{
+}
+
+QCoro::Task<std::optional<QImage>> ImageCache::image(QUrl url)
+{
+    return imageFrom(QPointer<ImageCache>(this), std::move(url));
+}
+
+QCoro::Task<std::optional<QImage>> ImageCache::imageFrom(QPointer<ImageCache> self, QUrl url)
+{
+    const std::optional<QUrl> address = ToneImageAddress::normalized(url.toString(QUrl::FullyEncoded));
+    if (!address || !self)
+        co_return std::nullopt;
+    ImageMemoryDiskCache::Lookup found = co_await self->m_cache.load(*address);
+    co_return std::move(found.image);
+}

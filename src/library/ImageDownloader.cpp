@@ -1,0 +1,123 @@
+#include "ImageDownloader.h"
+
+#include "LibraryLogging.h"
+#include "ToneShareConfig.h"
+#include "ZozavSingleShotScheduler.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <memory>
+
+namespace {
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const
+    {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+
+// Aborts on the next turn of the event loop, never inside the signal or
+// timer that decided it.
+void abortLater(const QPointer<QNetworkReply> &reply)
+{
+    if (!reply)
+        return;
+    QMetaObject::invokeMethod(
+        reply.data(),
+        [reply] {
+            if (reply && reply->isRunning())
+                reply->abort();
+        },
+        Qt::QueuedConnection);
+}
+
+// Why the download was given up, for the log.
+struct GiveUp
+{
+    const char *reason = nullptr;
+};
+
+} // namespace
+
+namespace ImageDownloader {
+
+QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> network, Clock *clock,
+                                             QUrl url, CancellationToken cancel)
+{
+    if (!network || !clock || cancel.isCancelled())
+        co_return std::nullopt;
+    if (!ToneShareConfig::isPermittedServiceUrl(url)) {
+        qCDebug(lcTonesPaging) << "Refusing to fetch an image from" << url.scheme() << "address";
+        co_return std::nullopt;
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maximumRedirects);
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->get(request));
+    const QPointer<QNetworkReply> watched(reply.get());
+    auto giveUp = std::make_shared<GiveUp>();
+    const auto stop = [watched, giveUp](const char *reason) {
+        if (!giveUp->reason)
+            giveUp->reason = reason;
+        abortLater(watched);
+    };
+
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(),
+                     [watched, stop](const QUrl &target) {
+                         if (watched && ToneShareConfig::isPermittedServiceUrl(target))
+                             Q_EMIT watched->redirectAllowed();
+                         else
+                             stop("redirect to a refused address");
+                     });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [watched, stop] {
+        if (!watched)
+            return;
+        const QVariant length = watched->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maximumBytes)
+            stop("announced body too large");
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [stop](qint64 received, qint64) {
+                         if (received > maximumBytes)
+                             stop("body too large");
+                     });
+
+    ZozavSingleShotScheduler timeout(*clock);
+    timeout.schedule(timeoutSeconds, [watched, stop] {
+        if (watched && !watched->isFinished())
+            stop("timed out");
+    });
+    auto cancellation = cancel.onCancel([watched, stop] {
+        if (watched && !watched->isFinished())
+            stop("cancelled");
+    });
+
+    co_await reply.get();
+    timeout.cancel();
+    cancellation.reset();
+
+    if (giveUp->reason) {
+        qCDebug(lcTonesPaging) << "Image download given up:" << giveUp->reason;
+        co_return std::nullopt;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        qCDebug(lcTonesPaging) << "Image download failed with status" << status << reply->error();
+        co_return std::nullopt;
+    }
+    QByteArray body = reply->readAll();
+    if (body.size() > maximumBytes)
+        co_return std::nullopt;
+    co_return body;
+}
+
+} // namespace ImageDownloader

@@ -1,0 +1,128 @@
+#include "ImageMemoryDiskCache.h"
+
+#include "ImageDownloader.h"
+#include "ToneImageAddress.h"
+#include "ToneImageFiles.h"
+#include "ToneShareConfig.h"
+
+#include <QCoro/QCoroFuture>
+#include <QNetworkAccessManager>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+ImageMemoryDiskCache::ImageMemoryDiskCache(QNetworkAccessManager &network, Clock &clock,
+                                           QString folder, QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_clock(clock)
+    , m_folder(std::move(folder))
+{
+    ToneImageFiles::createFolder(m_folder);
+}
+
+ImageMemoryDiskCache::~ImageMemoryDiskCache()
+{
+    cancelDownloads();
+}
+
+bool ImageMemoryDiskCache::isInMemory(const QUrl &url) const
+{
+    return m_memory.contains(ToneImageAddress::key(url));
+}
+
+void ImageMemoryDiskCache::cancelDownloads()
+{
+    // Taken out first: a cancelled download must find no entry of its own.
+    QHash<QString, Download> running = std::exchange(m_inFlight, {});
+    for (Download &download : running)
+        download.cancel.cancel();
+}
+
+void ImageMemoryDiskCache::remember(const QString &key, const QImage &image)
+{
+    m_memory.insert(key, new QImage(image));
+}
+
+QCoro::Task<ImageMemoryDiskCache::Lookup> ImageMemoryDiskCache::load(QUrl url)
+{
+    return loadFrom(QPointer<ImageMemoryDiskCache>(this), std::move(url));
+}
+
+QCoro::Task<ImageMemoryDiskCache::Lookup> ImageMemoryDiskCache::loadFrom(
+    QPointer<ImageMemoryDiskCache> self, QUrl url)
+{
+    if (!self || !ToneShareConfig::isPermittedServiceUrl(url))
+        co_return Lookup{std::nullopt, Source::miss};
+    const QString key = ToneImageAddress::key(url);
+
+    if (const QImage *cached = self->m_memory.object(key))
+        co_return Lookup{*cached, Source::memory};
+
+    // A missing, unreadable or broken file is passed over and left alone; the
+    // next download replaces it.
+    const QString path = ToneImageFiles::filePath(self->m_folder, url);
+    const QImage fromDisk = co_await QtConcurrent::run(&ToneImageFiles::readImage, path);
+    if (!self)
+        co_return Lookup{std::nullopt, Source::miss};
+    if (!fromDisk.isNull()) {
+        self->remember(key, fromDisk);
+        co_return Lookup{fromDisk, Source::disk};
+    }
+
+    // Another request may have brought it meanwhile.
+    if (const QImage *cached = self->m_memory.object(key))
+        co_return Lookup{*cached, Source::memory};
+
+    const auto running = self->m_inFlight.constFind(key);
+    const QFuture<std::optional<QImage>> result =
+        running != self->m_inFlight.cend() ? running->result : self->startDownload(url, key).result;
+    const std::optional<QImage> image = co_await result;
+    co_return Lookup{image, Source::miss};
+}
+
+ImageMemoryDiskCache::Download ImageMemoryDiskCache::startDownload(const QUrl &url,
+                                                                   const QString &key)
+{
+    auto promise = std::make_shared<DownloadPromise>();
+    promise->start();
+    Download download;
+    download.id = m_nextDownloadId++;
+    download.result = promise->future();
+    m_inFlight.insert(key, download);
+    runDownload(QPointer<ImageMemoryDiskCache>(this), QPointer<QNetworkAccessManager>(&m_network),
+                &m_clock, url, ToneImageFiles::filePath(m_folder, url), download.id,
+                download.cancel, std::move(promise));
+    return download;
+}
+
+QCoro::Task<void> ImageMemoryDiskCache::runDownload(
+    QPointer<ImageMemoryDiskCache> self, QPointer<QNetworkAccessManager> network, Clock *clock,
+    QUrl url, QString path, quint64 id, CancellationToken cancel,
+    std::shared_ptr<DownloadPromise> promise)
+{
+    const QString key = ToneImageAddress::key(url);
+    std::optional<QImage> result;
+    const std::optional<QByteArray> bytes =
+        co_await ImageDownloader::fetch(std::move(network), clock, url, cancel);
+    if (bytes && !cancel.isCancelled()) {
+        const QImage image = co_await QtConcurrent::run(&ToneImageFiles::decode, *bytes);
+        if (!image.isNull() && self && !cancel.isCancelled()) {
+            self->remember(key, image);
+            // Written before the download counts as done, so a later read of
+            // the folder finds it.
+            (void)co_await QtConcurrent::run(&ToneImageFiles::writeAtomically, path, *bytes);
+            result = image;
+        }
+    }
+    // Only the entry of this very download goes: cancelling may have put a
+    // newer one there.  Requests from now on start afresh or find the picture.
+    if (self) {
+        const auto entry = self->m_inFlight.constFind(key);
+        if (entry != self->m_inFlight.cend() && entry->id == id)
+            self->m_inFlight.erase(entry);
+    }
+    promise->addResult(result);
+    promise->finish();
+}

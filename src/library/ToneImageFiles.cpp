@@ -1,0 +1,103 @@
+#include "ToneImageFiles.h"
+
+#include "ImageDownloader.h"
+#include "ToneImageAddress.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace ToneImageFiles {
+
+namespace {
+
+bool tooLarge(const QSize &size)
+{
+    return qint64(size.width()) * qint64(size.height()) * 4 > maximumDecodedBytes;
+}
+
+} // namespace
+
+QString defaultFolder()
+{
+    QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (caches.isEmpty())
+        caches = QDir::tempPath();
+    return QDir(caches).filePath(QStringLiteral("ToneImages"));
+}
+
+void createFolder(const QString &folder)
+{
+    (void)QDir().mkpath(folder);
+}
+
+QString fileName(const QUrl &url)
+{
+    const QByteArray digest = QCryptographicHash::hash(ToneImageAddress::key(url).toUtf8(),
+                                                       QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex());
+}
+
+QString filePath(const QString &folder, const QUrl &url)
+{
+    return QDir(folder).filePath(fileName(url));
+}
+
+QImage decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize announced = reader.size();
+    if (announced.isValid() && tooLarge(announced))
+        return {};
+    QImage image = reader.read();
+    if (image.isNull() || tooLarge(image.size()))
+        return {};
+    return image;
+}
+
+QImage readImage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > ImageDownloader::maximumBytes)
+        return {};
+    return decode(file.readAll());
+}
+
+bool writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void removeContents(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            (void)QDir(entry.absoluteFilePath()).removeRecursively();
+        else
+            (void)QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+} // namespace ToneImageFiles

@@ -1,0 +1,90 @@
+#include "TonePageImageWarmup.h"
+
+#include "ToneImageAddress.h"
+#include "ToneImageFiles.h"
+
+#include <QCoro/QCoroFuture>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <vector>
+
+TonePageImageWarmup::TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock,
+                                         QObject *parent)
+    : TonePageImageWarmup(network, clock, ToneImageFiles::defaultFolder(), parent)
+{
+}
+
+TonePageImageWarmup::TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock,
+                                         QString folder, QObject *parent)
+    : QObject(parent)
+    , m_cache(network, clock, std::move(folder))
+{
+}
+
+QCoro::Task<TonePageImageWarmup::ImageLoad> TonePageImageWarmup::loadImage(QUrl url)
+{
+    return toImageLoad(m_cache.load(std::move(url)));
+}
+
+QCoro::Task<TonePageImageWarmup::ImageLoad>
+TonePageImageWarmup::toImageLoad(QCoro::Task<ImageMemoryDiskCache::Lookup> lookup)
+{
+    ImageMemoryDiskCache::Lookup found = co_await std::move(lookup);
+    co_return ImageLoad{std::move(found.image), found.source};
+}
+
+QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warm(QList<CloudTone> tones)
+{
+    return warmTones(QPointer<TonePageImageWarmup>(this), std::move(tones));
+}
+
+QCoro::Task<TonePageImageWarmup::Warmed>
+TonePageImageWarmup::warmTones(QPointer<TonePageImageWarmup> self, QList<CloudTone> tones)
+{
+    // Every distinct address at once; each load runs on its own.
+    QSet<QString> started;
+    std::vector<std::pair<QString, QCoro::Task<ImageMemoryDiskCache::Lookup>>> loads;
+    for (const CloudTone &tone : tones) {
+        const std::optional<QUrl> url = ToneImageAddress::ofTone(tone);
+        if (!url || !self)
+            continue;
+        const QString key = ToneImageAddress::key(*url);
+        if (started.contains(key))
+            continue;
+        started.insert(key);
+        loads.emplace_back(key, self->m_cache.load(*url));
+    }
+
+    Warmed warmed;
+    QHash<QString, ImageLoadSource> sources;
+    for (auto &[key, load] : loads) {
+        ImageMemoryDiskCache::Lookup found = co_await std::move(load);
+        if (found.image)
+            warmed.images.insert(key, *found.image);
+        sources.insert(key, found.source);
+    }
+
+    for (const CloudTone &tone : tones) {
+        const std::optional<QUrl> url = ToneImageAddress::ofTone(tone);
+        const auto source = url ? sources.constFind(ToneImageAddress::key(*url)) : sources.cend();
+        if (source == sources.cend()) {
+            ++warmed.summary.missCount;
+            continue;
+        }
+        switch (*source) {
+        case ImageLoadSource::memory: ++warmed.summary.memoryCount; break;
+        case ImageLoadSource::disk: ++warmed.summary.diskCount; break;
+        case ImageLoadSource::miss: ++warmed.summary.missCount; break;
+        }
+    }
+    co_return warmed;
+}
+
+QCoro::Task<void> TonePageImageWarmup::clear()
+{
+    m_cache.clearMemory();
+    m_cache.cancelDownloads();
+    // The folder stays; only what is in it goes.
+    co_await QtConcurrent::run(&ToneImageFiles::removeContents, m_cache.folder());
+}

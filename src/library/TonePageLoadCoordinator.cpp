@@ -1,0 +1,118 @@
+#include "TonePageLoadCoordinator.h"
+
+#include "LibraryLogging.h"
+#include "TonePageImageWarmup.h"
+
+#include <utility>
+
+TonePageLoadCoordinator::TonePageLoadCoordinator(TonePageImageWarmup &warmup, QObject *parent)
+    : QObject(parent)
+    , m_warmup(&warmup)
+{
+}
+
+TonePageLoadCoordinator::~TonePageLoadCoordinator()
+{
+    cancelAll();
+}
+
+TonePageLoadCoordinator::Join TonePageLoadCoordinator::loadOrJoin(const TonePageRequestKey &key,
+                                                                  TonePageFetch fetch)
+{
+    if (const auto running = m_inFlight.constFind(key); running != m_inFlight.cend()) {
+        qCInfo(lcTonesPaging, "Awaiting shared in-flight load for page %lld", qint64(key.page));
+        return {running->task, false};
+    }
+
+    auto promise = std::make_shared<PagePromise>();
+    promise->start();
+    const quint64 id = m_nextId++;
+    Running running{id, TonePageTask(promise->future(), id), CancellationToken()};
+    m_inFlight.insert(key, running);
+    // Started after the entry is in place: a fetch that ends at once still
+    // finds it to remove.
+    runPage(QPointer<TonePageLoadCoordinator>(this), m_warmup, key, std::move(fetch), id,
+            running.cancel, std::move(promise));
+    return {running.task, true};
+}
+
+QCoro::Task<TonePageLoadCoordinator::Prefetched>
+TonePageLoadCoordinator::prefetch(TonePageRequestKey key, TonePageFetch fetch,
+                                  CancellationToken cancel)
+{
+    Join join = loadOrJoin(key, std::move(fetch));
+    if (join.started)
+        qCInfo(lcTonesPaging, "Starting prefetch for page %lld", qint64(key.page));
+    return awaitPrefetch(std::move(join), std::move(cancel));
+}
+
+QCoro::Task<TonePageLoadCoordinator::Prefetched>
+TonePageLoadCoordinator::awaitPrefetch(Join join, CancellationToken cancel)
+{
+    ToneCachedPage page = co_await join.task.value(std::move(cancel));
+    co_return Prefetched{std::move(page), join.started};
+}
+
+void TonePageLoadCoordinator::cancelAll()
+{
+    QHash<TonePageRequestKey, Running> running = std::exchange(m_inFlight, {});
+    for (Running &load : running)
+        load.cancel.cancel();
+}
+
+QCoro::Task<void> TonePageLoadCoordinator::runPage(QPointer<TonePageLoadCoordinator> self,
+                                                   QPointer<TonePageImageWarmup> warmup,
+                                                   TonePageRequestKey key, TonePageFetch fetch,
+                                                   quint64 id, CancellationToken cancel,
+                                                   std::shared_ptr<PagePromise> promise)
+{
+    std::optional<ToneCachedPage> page;
+    std::exception_ptr error;
+    try {
+        page = co_await loadPage(std::move(warmup), key, std::move(fetch), cancel);
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    // Only this very load's entry goes: cancelAll() may have removed it, and
+    // a newer load of the same key may stand there now.
+    if (self) {
+        const auto entry = self->m_inFlight.constFind(key);
+        if (entry != self->m_inFlight.cend() && entry->id == id)
+            self->m_inFlight.erase(entry);
+    }
+    if (page)
+        promise->addResult(std::move(*page));
+    else
+        promise->setException(error);
+    promise->finish();
+}
+
+QCoro::Task<ToneCachedPage> TonePageLoadCoordinator::loadPage(QPointer<TonePageImageWarmup> warmup,
+                                                              TonePageRequestKey key,
+                                                              TonePageFetch fetch,
+                                                              CancellationToken cancel)
+{
+    if (cancel.isCancelled() || !fetch)
+        throw CancelledError();
+    QList<CloudTone> tones = co_await fetch(cancel);
+
+    // A page past the first with nothing on it ends the listing; its
+    // artwork is not looked at.
+    if (key.page >= 2 && tones.isEmpty())
+        co_return ToneCachedPage{};
+
+    if (!warmup)
+        throw CancelledError();
+    TonePageImageWarmup::Warmed warmed = co_await warmup->warm(tones);
+    // The warmed pictures stay in the warm-up's caches either way.
+    if (cancel.isCancelled())
+        throw CancelledError();
+
+    ToneCachedPage page;
+    page.hasMore = tones.size() >= key.pageSize;
+    page.tones = std::move(tones);
+    page.images = std::move(warmed.images);
+    page.imageLoadSummary = warmed.summary;
+    co_return page;
+}
