@@ -1,0 +1,585 @@
+#include "AmpToneModel.h"
+#include "ManualClock.h"
+#include "Zozav2ToneUploader.h"
+#include "ZozavAmpStrategy.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using DispatchResult = Zozav2ToneUploader::DeferredDispatchResult;
+
+Q_DECLARE_METATYPE(Zozav2ToneUploader::DeferredDispatchResult)
+
+namespace {
+
+const ZozavAmpStrategy &zozav2 = ZozavAmpStrategy::forModel(ZozavAmpModel::zozav2);
+const ZozavAmpStrategy &zozavGO = ZozavAmpStrategy::forModel(ZozavAmpModel::zozavGO);
+const ZozavAmpStrategy &fallback = ZozavAmpStrategy::forModel(ZozavAmpModel::unknown);
+
+// Direct upload with blocks 30 ms apart and the preset switch 80 ms after
+// the last, finishing on the preset switch acknowledgement.
+class PacedStrategy final : public ZozavAmpStrategy
+{
+public:
+    ZozavParsedTone parse(const QByteArray &, const DebugLogger *) const override { return {}; }
+    double toneSendTimeout() const override { return 4.0; }
+    int maxToneSendRetries() const override { return 1; }
+    std::optional<double> postSendRefreshDelay() const override { return 0.25; }
+    double nonChunkedBlockInterval() const override { return 0.03; }
+    double nonChunkedPresetSwitchDelay() const override { return 0.08; }
+    std::optional<int> maxWriteLength() const override { return std::nullopt; }
+    bool appendsTrailingZero() const override { return false; }
+    bool usesChunkAcks() const override { return false; }
+    bool usesNonChunkedBlockAcks() const override { return false; }
+    bool ignoresPayloadsWhileSending() const override { return false; }
+    bool preservesLocalToneName() const override { return false; }
+    bool usesPostSendHandshake() const override { return false; }
+    bool tracksDeltaAcks() const override { return false; }
+    std::optional<double> hardwareChangeRefreshDelay() const override { return std::nullopt; }
+    bool completesOnPresetSwitchAck() const override { return true; }
+};
+
+ZozavTonePayload tone(const QString &name)
+{
+    ZozavTonePayload payload;
+    payload.meta.name = name;
+    payload.meta.id = u"4B0C6D7E-1F2A-4B3C-8D9E-0A1B2C3D4E5F"_s;
+    payload.sigpath = {{true, u"Twin"_s, {{0, 0.5f}, {1, 0.25f}}}};
+    return payload;
+}
+
+// An uploader whose every callback writes one line, stamped with the clock's
+// time, to `log`.  Tones are "encoded" as `blockCount` short blocks.
+struct Fixture
+{
+    ManualClock clock;
+    AmpToneModel model;
+    std::unique_ptr<Zozav2ToneUploader> uploader;
+    QStringList log;
+    int blockCount = 3;
+    bool writePathReady = true;
+    bool canDispatch = true;
+    int prepared = 0;
+    QList<bool> sharedSequenceFlags;
+    QList<int> chunkSizes;
+
+    explicit Fixture(bool fakeEncoder = true)
+    {
+        uploader = std::make_unique<Zozav2ToneUploader>(model, clock);
+        auto &cb = uploader->callbacks;
+        cb.send = [this](const QByteArray &block) {
+            add(u"send "_s + (block.startsWith("block") ? QString::fromLatin1(block) : QString::number(block.size())));
+        };
+        cb.transition = [this](const ZozavBLEManagerEvent &event) { add(event.description()); };
+        cb.scheduleRefresh = [this](double delay) { add(u"refresh "_s + QString::number(delay)); };
+        cb.sendPresetSwitch = [this] { add(u"preset switch"_s); };
+        cb.sendLiveSyncRequest = [this] { add(u"live sync"_s); };
+        cb.isWritePathReady = [this] { return writePathReady; };
+        cb.markDesynced = [this] { add(u"desynced"_s); };
+        cb.markCleanOp = [this] { add(u"clean op"_s); };
+        cb.setLastError = [this](const QString &text) { add(u"error "_s + text); };
+        cb.dispatchDeferred = [this](const ZozavTonePayload &payload, const std::optional<ToneReference> &reference) {
+            add(u"dispatch "_s + payload.meta.name + (reference ? u" "_s + reference->id : QString()));
+        };
+        cb.canDispatchDeferred = [this] { return canDispatch; };
+        cb.onDeferredDispatchBlocked = [this] { add(u"deferred blocked"_s); };
+        cb.preparePayloadForSend = [this](const ZozavTonePayload &payload) {
+            ++prepared;
+            return payload;
+        };
+        if (fakeEncoder) {
+            cb.encodeToneBlocks = [this](const ZozavTonePayload &, bool shared, int chunkSize) {
+                sharedSequenceFlags << shared;
+                chunkSizes << chunkSize;
+                QList<QByteArray> blocks;
+                for (int i = 0; i < blockCount; ++i)
+                    blocks << "block-" + QByteArray::number(i);
+                return std::optional(blocks);
+            };
+        }
+        cb.onEvent = [this](const QString &event, const Zozav2ToneUploader::Fields &fields) {
+            QStringList parts{u"event "_s + event};
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                parts << it.key() + u'=' + it.value();
+            add(parts.join(u' '));
+        };
+    }
+
+    void add(const QString &line) { log << QString::number(clock.elapsed(), 'f', 3) + u' ' + line; }
+
+    void start(const ZozavAmpStrategy &strategy, const QString &name = u"New tone"_s)
+    {
+        uploader->startUpload(tone(name), std::nullopt, strategy);
+    }
+
+    // The log so far; the log starts again empty.
+    QStringList take()
+    {
+        const QStringList lines = log;
+        log.clear();
+        return lines;
+    }
+
+    void defer(const QString &name)
+    {
+        uploader->deferredTonePayload = tone(name);
+        uploader->deferredToneReference = ToneReference{u"local-1"_s, name, tone(name), {}, {}, {}, {}, {}};
+    }
+};
+
+const QString failedText = u"Tone send failed — Bluetooth Audio may be causing interference"_s;
+
+} // namespace
+
+class ToneUploaderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void zozav2WithChunkAcksAndLiveSync()
+    {
+        Fixture f;
+        f.start(zozav2);
+        for (int i = 0; i < 3; ++i) {
+            f.clock.advance(0.05);
+            f.uploader->handleChunkAck();
+        }
+        f.clock.advance(0.7);
+        QCOMPARE(f.uploader->zozav2PostSendPhase(), Zozav2ToneUploader::Zozav2PostSendPhase::awaitingLiveSync);
+        f.clock.advance(0.05);
+        f.uploader->finishUpload(true); // the live-sync reply
+        f.clock.advance(20);
+
+        QCOMPARE(f.take(), (QStringList{
+                               u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s,
+                               u"0.000 send block-0"_s,
+                               u"0.000 event chunk_sent bytes=7 mode=chunk_acked remaining=2"_s,
+                               u"0.050 event chunk_acknowledged mode=chunk_acked"_s,
+                               u"0.050 send block-1"_s,
+                               u"0.050 event chunk_sent bytes=7 mode=chunk_acked remaining=1"_s,
+                               u"0.100 event chunk_acknowledged mode=chunk_acked"_s,
+                               u"0.100 send block-2"_s,
+                               u"0.100 event chunk_sent bytes=7 mode=chunk_acked remaining=0"_s,
+                               u"0.150 event chunk_acknowledged mode=chunk_acked"_s,
+                               u"0.650 preset switch"_s,
+                               u"0.650 toneSendDispatched"_s,
+                               u"0.800 live sync"_s,
+                               u"0.900 clean op"_s,
+                               u"0.900 toneSendFinished"_s,
+                               u"0.900 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
+                               u"0.900 refresh 0.25"_s,
+                           }));
+        QCOMPARE(f.sharedSequenceFlags, QList<bool>{true});
+        QCOMPARE(f.chunkSizes, QList<int>{128});
+        QVERIFY(!f.uploader->pendingTonePayload());
+        QCOMPARE(f.clock.pendingCount(), 0);
+    }
+
+    void zozav2MissingChunkAcksOnlyDelay()
+    {
+        Fixture f;
+        f.blockCount = 2;
+        f.start(zozav2);
+        f.clock.advance(10);
+        QCOMPARE(f.take(), (QStringList{
+                               u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s,
+                               u"0.000 send block-0"_s,
+                               u"0.000 event chunk_sent bytes=7 mode=chunk_acked remaining=1"_s,
+                               u"0.600 send block-1"_s,
+                               u"0.600 event chunk_sent bytes=7 mode=chunk_acked remaining=0"_s,
+                               u"1.700 preset switch"_s,
+                               u"1.700 toneSendDispatched"_s,
+                               u"1.850 live sync"_s,
+                               // No reply: not a clean operation, and the amp's
+                               // tone is still read back.
+                               u"2.850 toneSendFinished"_s,
+                               u"2.850 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
+                               u"2.850 refresh 0.25"_s,
+                           }));
+        QVERIFY(!f.uploader->zozav2ObservedChunkAck());
+    }
+
+    void zozav2LiveSyncTimeoutOffersTheDeferredRequest()
+    {
+        Fixture f;
+        f.blockCount = 1;
+        f.start(zozav2);
+        f.uploader->handleChunkAck();
+        f.defer(u"Queued"_s);
+        f.take();
+        f.clock.advance(0.7);
+        QCOMPARE(f.take(), (QStringList{u"0.500 preset switch"_s, u"0.500 toneSendDispatched"_s,
+                                        u"0.650 live sync"_s}));
+        f.clock.advance(1.0);
+        QCOMPARE(f.take(), (QStringList{
+                               u"1.650 toneSendFinished"_s,
+                               u"1.650 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
+                               u"1.650 dispatch Queued local-1"_s,
+                           }));
+        QVERIFY(!f.uploader->deferredTonePayload);
+        QVERIFY(!f.uploader->deferredToneReference);
+    }
+
+    void zozav2WaitsForTheWritePath()
+    {
+        Fixture f;
+        f.blockCount = 2;
+        f.writePathReady = false;
+        f.start(zozav2);
+        f.clock.advance(1);
+        QCOMPARE(f.take(), QStringList{u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s});
+
+        f.writePathReady = true;
+        f.uploader->sendNextChunkedBlock(); // the link takes writes again
+        QCOMPARE(f.take(), (QStringList{u"1.000 send block-0"_s,
+                                        u"1.000 event chunk_sent bytes=7 mode=chunk_acked remaining=1"_s}));
+        // The acknowledgement timer finds the link busy: the write path
+        // resumes the upload later.
+        f.writePathReady = false;
+        f.clock.advance(1);
+        QVERIFY(f.take().isEmpty());
+        f.writePathReady = true;
+        f.uploader->sendNextChunkedBlock();
+        QCOMPARE(f.take(), (QStringList{u"2.000 send block-1"_s,
+                                        u"2.000 event chunk_sent bytes=7 mode=chunk_acked remaining=0"_s}));
+    }
+
+    void zozav2StalledWritePathRetriesThenFails()
+    {
+        Fixture f;
+        f.writePathReady = false;
+        f.start(zozav2);
+        f.take();
+        f.clock.advance(12);
+        QCOMPARE(f.take(), QStringList{u"12.000 event upload_retry retry=1"_s});
+        f.clock.advance(12);
+        QCOMPARE(f.take(), (QStringList{
+                               u"24.000 desynced"_s,
+                               u"24.000 toneSendTimedOut"_s,
+                               u"24.000 event upload_failed reason=timeout retries=1"_s,
+                               u"24.000 error "_s + failedText,
+                           }));
+        QCOMPARE(f.prepared, 2);
+        QCOMPARE(f.sharedSequenceFlags, (QList<bool>{true, true}));
+        QCOMPARE(f.clock.pendingCount(), 0);
+    }
+
+    void zozavGOBlockByBlock()
+    {
+        Fixture f;
+        f.start(zozavGO);
+        f.clock.advance(0.1);
+        f.uploader->handleChunkAck(); // block 0 acknowledged
+        f.clock.advance(5);           // blocks 1 and 2 never are
+        f.uploader->handlePresetAck(zozavGO);
+        f.uploader->handlePresetSwitchAcknowledged(zozavGO);
+        f.clock.advance(20);
+        QCOMPARE(f.take(), (QStringList{
+                               u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
+                               u"0.000 send block-0"_s,
+                               u"0.000 event chunk_sent bytes=7 mode=non_chunked remaining=2"_s,
+                               u"0.100 event chunk_acknowledged mode=non_chunked"_s,
+                               u"0.100 send block-1"_s,
+                               u"0.100 event chunk_sent bytes=7 mode=non_chunked remaining=1"_s,
+                               u"0.700 send block-2"_s,
+                               u"0.700 event chunk_sent bytes=7 mode=non_chunked remaining=0"_s,
+                               u"1.380 preset switch"_s,
+                               u"1.380 toneSendDispatched"_s,
+                               // No refresh: this model re-reads nothing.
+                               u"5.100 clean op"_s,
+                               u"5.100 toneSendFinished"_s,
+                           }));
+        QCOMPARE(f.sharedSequenceFlags, QList<bool>{false});
+    }
+
+    void zozavGOWithoutAnyAcknowledgement()
+    {
+        Fixture f;
+        f.start(zozavGO);
+        f.take();
+        f.clock.advance(2);
+        QCOMPARE(f.take(), (QStringList{
+                               u"0.600 send block-1"_s,
+                               u"0.600 event chunk_sent bytes=7 mode=non_chunked remaining=1"_s,
+                               u"1.200 send block-2"_s,
+                               u"1.200 event chunk_sent bytes=7 mode=non_chunked remaining=0"_s,
+                               u"1.880 preset switch"_s,
+                               u"1.880 toneSendDispatched"_s,
+                           }));
+        QCOMPARE(f.uploader->classicSendPhase(), Zozav2ToneUploader::ClassicSendPhase::awaitingPresetAck);
+    }
+
+    void fallbackAllAtOnce()
+    {
+        Fixture f;
+        f.start(fallback);
+        f.clock.advance(0.1);
+        f.uploader->handlePresetAck(fallback);
+        QCOMPARE(f.uploader->classicSendPhase(), Zozav2ToneUploader::ClassicSendPhase::awaitingTonePayload);
+        f.uploader->handlePresetSwitchAcknowledged(fallback);
+        f.clock.advance(20);
+        QCOMPARE(f.take(), (QStringList{
+                               u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
+                               u"0.000 send block-0"_s,
+                               u"0.000 send block-1"_s,
+                               u"0.000 send block-2"_s,
+                               u"0.000 preset switch"_s,
+                               u"0.000 toneSendDispatched"_s,
+                               u"0.100 clean op"_s,
+                               u"0.100 toneSendFinished"_s,
+                               u"0.100 refresh 0.25"_s,
+                           }));
+    }
+
+    void presetAckWithDeferredRequestSendsItInsteadOfRefresh()
+    {
+        Fixture f;
+        f.start(fallback);
+        f.defer(u"Queued"_s);
+        f.take();
+        f.uploader->handlePresetAck(fallback);
+        f.uploader->handlePresetSwitchAcknowledged(fallback);
+        QCOMPARE(f.take(), (QStringList{u"0.000 clean op"_s, u"0.000 toneSendFinished"_s,
+                                        u"0.000 dispatch Queued local-1"_s}));
+    }
+
+    void fallbackRetriedToItsLimitThenFails()
+    {
+        Fixture f;
+        f.blockCount = 1;
+        f.start(fallback);
+        f.clock.advance(3.99);
+        QCOMPARE(f.take(), (QStringList{
+                               u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
+                               u"0.000 send block-0"_s,
+                               u"0.000 preset switch"_s,
+                               u"0.000 toneSendDispatched"_s,
+                           }));
+        f.clock.advance(30);
+        QCOMPARE(f.take(), (QStringList{
+                               u"4.000 event upload_retry retry=1"_s,
+                               u"4.000 send block-0"_s,
+                               u"4.000 preset switch"_s,
+                               u"4.000 toneSendDispatched"_s,
+                               u"8.000 event upload_retry retry=2"_s,
+                               u"8.000 send block-0"_s,
+                               u"8.000 preset switch"_s,
+                               u"8.000 toneSendDispatched"_s,
+                               u"12.000 desynced"_s,
+                               u"12.000 toneSendTimedOut"_s,
+                               u"12.000 event upload_failed reason=timeout retries=2"_s,
+                               u"12.000 error "_s + failedText,
+                           }));
+        QCOMPARE(f.prepared, 3);
+        QVERIFY(!f.uploader->pendingTonePayload());
+        QCOMPARE(f.uploader->toneSendRetryCount(), 0);
+    }
+
+    void failureLetsTheDeferredRequestGo()
+    {
+        Fixture f;
+        f.start(zozavGO);
+        f.defer(u"Queued"_s);
+        f.clock.advance(12);
+        const QStringList lines = f.take();
+        QCOMPARE(lines.mid(lines.size() - 5), (QStringList{
+                                                  u"12.000 desynced"_s,
+                                                  u"12.000 toneSendTimedOut"_s,
+                                                  u"12.000 event upload_failed reason=timeout retries=1"_s,
+                                                  u"12.000 error "_s + failedText,
+                                                  u"12.000 dispatch Queued local-1"_s,
+                                              }));
+    }
+
+    void successAfterRetryIsNoCleanOperation()
+    {
+        Fixture f;
+        f.blockCount = 1;
+        f.start(fallback);
+        f.clock.advance(4.5);
+        f.take();
+        f.uploader->handlePresetAck(fallback);
+        f.uploader->handlePresetSwitchAcknowledged(fallback);
+        QCOMPARE(f.take(), (QStringList{u"4.500 toneSendFinished"_s, u"4.500 refresh 0.25"_s}));
+    }
+
+    void pacedDirectMode()
+    {
+        Fixture f;
+        const PacedStrategy paced;
+        f.start(paced);
+        f.clock.advance(1);
+        QCOMPARE(f.take(), (QStringList{
+                               u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
+                               u"0.000 send block-0"_s,
+                               u"0.030 send block-1"_s,
+                               u"0.060 send block-2"_s,
+                               u"0.170 preset switch"_s,
+                               u"0.170 toneSendDispatched"_s,
+                           }));
+        QCOMPARE(f.sharedSequenceFlags, QList<bool>{false});
+    }
+
+    void cancelAllStopsQueuedBlocks_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("paced") << 0;
+        QTest::newRow("acknowledged") << 1;
+        QTest::newRow("chunk-acked") << 2;
+    }
+
+    void cancelAllStopsQueuedBlocks()
+    {
+        QFETCH(int, mode);
+        Fixture f;
+        const PacedStrategy paced;
+        const ZozavAmpStrategy *strategies[] = {&paced, &zozavGO, &zozav2};
+        f.start(*strategies[mode]);
+        f.defer(u"Queued"_s);
+        f.clock.advance(0.04);
+        f.take();
+        f.uploader->cancelAll();
+        QCOMPARE(f.clock.pendingCount(), 0);
+        f.uploader->handleChunkAck();
+        f.clock.advance(30);
+        for (const QString &line : f.take())
+            QVERIFY2(!line.contains(u"send"_s) && !line.contains(u"preset"_s), qPrintable(line));
+        QVERIFY(!f.uploader->pendingTonePayload());
+        QVERIFY(!f.uploader->deferredTonePayload);
+    }
+
+    void strayAcknowledgementWritesNothing()
+    {
+        Fixture f;
+        f.uploader->handleChunkAck();
+        f.clock.advance(5);
+        QCOMPARE(f.take(), QStringList{u"0.000 event chunk_acknowledged mode=chunk_acked"_s});
+        QVERIFY(f.uploader->zozav2ObservedChunkAck());
+    }
+
+    void toneReadBackEndsADirectUpload()
+    {
+        Fixture f;
+        f.start(fallback);
+        f.take();
+        f.uploader->handleTonePayloadReceived(fallback);
+        QCOMPARE(f.take(), QStringList{u"0.000 clean op"_s});
+        QVERIFY(!f.uploader->pendingTonePayload());
+        QCOMPARE(f.clock.pendingCount(), 0);
+
+        // With the live-sync handshake the amp's tone does not end the upload.
+        f.start(zozav2);
+        f.take();
+        f.uploader->handleTonePayloadReceived(zozav2);
+        f.uploader->handlePresetAck(zozav2);
+        f.uploader->handlePresetSwitchAcknowledged(zozav2);
+        QVERIFY(f.take().isEmpty());
+        QVERIFY(f.uploader->pendingTonePayload());
+    }
+
+    void deferredDispatch_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("inFlight");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<DispatchResult>("result");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("stillQueued");
+
+        QTest::newRow("dispatched") << true << false << true << true << DispatchResult::dispatched
+                                    << QStringList{u"0.000 dispatch Queued local-1"_s} << false;
+        QTest::newRow("blocked") << true << false << true << false << DispatchResult::blocked
+                                 << QStringList{u"0.000 deferred blocked"_s} << true;
+        QTest::newRow("nothing queued") << true << false << false << true << DispatchResult::none << QStringList{} << false;
+        QTest::newRow("not connected") << false << false << true << true << DispatchResult::none << QStringList{} << true;
+        QTest::newRow("transfer in flight") << true << true << true << true << DispatchResult::none << QStringList{} << true;
+    }
+
+    void deferredDispatch()
+    {
+        QFETCH(bool, connected);
+        QFETCH(bool, inFlight);
+        QFETCH(bool, queued);
+        QFETCH(bool, ready);
+        QFETCH(DispatchResult, result);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, stillQueued);
+
+        Fixture f;
+        if (queued)
+            f.defer(u"Queued"_s);
+        f.canDispatch = ready;
+        QCOMPARE(f.uploader->dispatchDeferredIfPossible(connected, inFlight), result);
+        QCOMPARE(f.take(), calls);
+        QCOMPARE(bool(f.uploader->deferredTonePayload), stillQueued);
+        QCOMPARE(bool(f.uploader->deferredToneReference), stillQueued);
+    }
+
+    void ownEncoderNumbersUploadsOnItsOwn()
+    {
+        Fixture f(false);
+        ZozavTonePayload long_ = tone(u"Long"_s);
+        long_.meta.description = QString(200, u'd');
+        const auto blockCount = (ZozavMessageEncoder::encodePreset(long_)->size() + 127) / 128;
+        QVERIFY(blockCount >= 3);
+
+        QList<QByteArray> written;
+        f.uploader->callbacks.send = [&](const QByteArray &block) { written << block; };
+        const auto sequenceOf = [](const QByteArray &block) { return quint8(block.at(18)); };
+
+        // One sequence byte for all chunks of a Zozav 2 upload.
+        f.uploader->startUpload(long_, std::nullopt, zozav2);
+        for (int i = 1; i < blockCount; ++i)
+            f.uploader->handleChunkAck();
+        QCOMPARE(written.size(), blockCount);
+        for (const auto &block : written) {
+            QCOMPARE(quint8(block.at(16)), quint8(0xF0));
+            QCOMPARE(sequenceOf(block), quint8(1));
+        }
+        QCOMPARE(f.uploader->encoder().sequence, quint8(2));
+        f.uploader->cancelAll();
+
+        // One per chunk otherwise.
+        written.clear();
+        f.uploader->startUpload(long_, std::nullopt, fallback);
+        QCOMPARE(written.size(), blockCount);
+        for (int i = 0; i < blockCount; ++i)
+            QCOMPARE(sequenceOf(written.at(i)), quint8(2 + i));
+    }
+
+    void toneTheFormatCannotCarryFailsAtOnce()
+    {
+        Fixture f(false);
+        ZozavTonePayload bad = tone(u"Bad"_s);
+        bad.sigpath = {{true, QString(300, u'x'), {}}};
+        f.defer(u"Queued"_s);
+        f.uploader->startUpload(bad, std::nullopt, zozav2);
+        f.clock.advance(30);
+        QCOMPARE(f.take(), (QStringList{
+                               u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s,
+                               u"0.000 toneSendTimedOut"_s,
+                               u"0.000 event upload_failed reason=unencodable retries=0"_s,
+                               u"0.000 error Tone send failed — this tone cannot be written to the amp"_s,
+                               u"0.000 dispatch Queued local-1"_s,
+                           }));
+        QVERIFY(!f.uploader->pendingTonePayload());
+        QCOMPARE(f.uploader->encoder().sequence, quint8(1));
+    }
+
+    void destroyedUploaderLeavesNoTimer()
+    {
+        Fixture f;
+        const PacedStrategy paced;
+        f.start(paced);
+        QVERIFY(f.clock.pendingCount() > 0);
+        f.uploader.reset();
+        QCOMPARE(f.clock.pendingCount(), 0);
+        f.clock.advance(30);
+    }
+};
+
+QTEST_GUILESS_MAIN(ToneUploaderTest)
+#include "tst_toneuploader.moc"
