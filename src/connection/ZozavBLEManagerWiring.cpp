@@ -1,0 +1,124 @@
+// The manager's owned collaborators and the callbacks through which they
+// reach it.  Every callback holds the manager weakly: once it is gone a
+// command does nothing and a question gets its inert answer.
+
+#include "ZozavBLEManager.h"
+
+#include "AppSettings.h"
+#include "Zozav2ToneUploader.h"
+#include "ZozavCommandCodes.h"
+#include "ZozavParamSender.h"
+
+#include <QSettings>
+
+namespace Codes = ZozavCommandCodes;
+
+std::unique_ptr<Zozav2ToneUploader> ZozavBLEManager::makeToneUploader()
+{
+    Zozav2ToneUploader::Configuration configuration;
+    configuration.toneChunkDataLimit = 128;
+    configuration.presetSwitchDelay = 0.5;
+    configuration.postSendKickoffDelay = 0.15;
+    configuration.chunkAckTimeout = 0.6;
+    configuration.liveSyncTimeout = 1.0;
+    return std::make_unique<Zozav2ToneUploader>(*m_ampToneModel, m_clock, configuration, ZozavMessageEncoder{});
+}
+
+std::unique_ptr<ZozavParamSender> ZozavBLEManager::makeParamSender()
+{
+    return std::make_unique<ZozavParamSender>(*m_ampToneModel, m_clock);
+}
+
+void ZozavBLEManager::wireToneUploader()
+{
+    const QPointer<ZozavBLEManager> self(this);
+    Zozav2ToneUploader::Callbacks &callbacks = m_toneUploader->callbacks;
+
+    callbacks.onEvent = [self](const QString &event, const Zozav2ToneUploader::Fields &fields) {
+        if (self)
+            self->logEvent(QStringLiteral("transfer"), event, fields);
+    };
+    callbacks.send = [self](const QByteArray &block) {
+        if (self)
+            self->writeToAmp(block);
+    };
+    callbacks.transition = [self](const ZozavBLEManagerEvent &event) {
+        if (self)
+            self->apply(event);
+    };
+    callbacks.scheduleRefresh = [self](double delay) {
+        if (self)
+            self->scheduleToneRefresh(delay);
+    };
+    callbacks.sendPresetSwitch = [self] {
+        if (self)
+            self->sendFixedCommand(Codes::appWrite, Codes::presetSwitch, QByteArray::fromHex("007f"), false);
+    };
+    callbacks.sendLiveSyncRequest = [self] {
+        if (self)
+            self->sendFixedCommand(Codes::appRequest, Codes::liveSync, QByteArray::fromHex("01120001"), true);
+    };
+    callbacks.isWritePathReady = [self] { return self && self->isWritePathReady(); };
+    callbacks.markDesynced = [self] {
+        if (self)
+            self->markDesynced();
+    };
+    callbacks.markCleanOp = [self] {
+        if (self)
+            self->markCleanOp();
+    };
+    callbacks.setLastError = [self](const QString &text) {
+        if (self)
+            self->setLastError(text);
+    };
+    callbacks.canDispatchDeferred = [self] { return !self || self->canDispatchDeferred(); };
+    callbacks.onDeferredDispatchBlocked = [self] {
+        if (self)
+            self->scheduleDeferredDispatchRetry();
+    };
+    // `dispatchDeferred` is the tone send's own entry and is installed with
+    // it; until then nothing can be deferred, so the inert default stands.
+    callbacks.preparePayloadForSend = [self](const ZozavTonePayload &payload) {
+        return self ? self->preparePayloadForSend(payload) : payload;
+    };
+}
+
+void ZozavBLEManager::wireParamSender()
+{
+    const QPointer<ZozavBLEManager> self(this);
+    ZozavParamSender::Callbacks &callbacks = m_paramSender->callbacks;
+
+    callbacks.sendCommand = [self](quint8 cmd, quint8 sub, const QByteArray &body) {
+        if (self)
+            self->sendCommand(cmd, sub, body, false);
+    };
+    callbacks.requestCurrentTone = [self] {
+        if (self)
+            self->sendToneRequest();
+    };
+    callbacks.onHealthEvent = [self](ZozavParamHealthEvent event) {
+        if (!self)
+            return;
+        if (event == ZozavParamHealthEvent::desynced)
+            self->markDesynced();
+        else
+            self->markCleanOp();
+    };
+    callbacks.isConnected = [self] { return self && self->state().connection.isConnected(); };
+    callbacks.isSendingTone = [self] { return self && self->state().transfer.isTransferInFlight(); };
+    // Needs no manager: the rule reads the user's setting only.
+    callbacks.applyUserSettings = [settingsFile = m_settingsFile](const QString &effectDspId, int index, float value) {
+        return noiseGateValue(AppSettings::disableNoiseGate(*openSettings(settingsFile)), effectDspId, index, value);
+    };
+}
+
+void ZozavBLEManager::scheduleDeferredDispatchRetry()
+{
+    const QPointer<ZozavBLEManager> self(this);
+    m_deferredToneDispatchRetryScheduler.schedule(0.1, [self] {
+        if (!self)
+            return;
+        self->m_toneUploader->dispatchDeferredIfPossible(self->m_state.connection.isConnected(),
+                                                         self->m_state.transfer.isTransferInFlight());
+    });
+}
