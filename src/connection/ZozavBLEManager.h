@@ -162,6 +162,8 @@ public:
     // --- Inbound ---
     void handleNotifyData(const QByteArray &bytes);
     void dispatch(const ZozavCommand &command);
+    // Shows a sent tone in the live model exactly as the amp received it.
+    void loadSentToneIntoModel(const ZozavTonePayload &payload);
 
     // --- Tone reads ---
     // Asks for a tone read after `delay` seconds; an earlier pending read stands.
@@ -269,6 +271,7 @@ private:
     bool isConnectedPeripheral(const ZozavPeripheral &peripheral) const;
     bool isConnectedPeripheral(const ZozavPeripheralRef &peripheral) const;
     void takePeripheral(const ZozavPeripheralRef &peripheral, ZozavAmpModel model);
+    void cancelLink(const ZozavPeripheralRef &peripheral);
     void handleDiscovered(const ZozavPeripheralRef &peripheral, const ZozavAdvertisement &advertisement, int rssi);
     void handleConnected(const ZozavPeripheralRef &peripheral);
     void handleDisconnected(const ZozavPeripheralRef &peripheral, const std::optional<QString> &error);
@@ -294,7 +297,6 @@ private:
     void handleEditAcknowledgement();
     void handleDeltaAck();
     void handlePresetSwitchAck();
-    void loadSentToneIntoModel(const ZozavTonePayload &payload);
     // Loads a chain read from the amp; positions the amp changed whole since
     // the last load are taken from the read whole.
     void loadReadToneIntoModel(const QString &name, const QList<AmpToneModel::EffectSlot> &chain);
@@ -349,6 +351,10 @@ private:
     QSet<quint8> m_invalidatedToneRefreshSequences;
     BLEDiscoveryLogThrottle m_discoveryLogThrottle;
     bool m_userDisconnecting = false;
+    // Peripherals whose link this manager cancelled and whose disconnect
+    // report has not come yet: that report ends the cancelled link, never a
+    // new one made to the same amp in the meantime.
+    QSet<QString> m_awaitedCancelReports;
     ConnectCompletion m_connectContinuation;
     double m_toneSendStart = 0;
     int m_zozav2PendingDeltaAckCount = 0;

@@ -50,6 +50,12 @@ bool ZozavBLEManager::isConnectedPeripheral(const ZozavPeripheralRef &peripheral
     return peripheral && isConnectedPeripheral(*peripheral);
 }
 
+void ZozavBLEManager::cancelLink(const ZozavPeripheralRef &peripheral)
+{
+    m_awaitedCancelReports.insert(peripheral->identifier());
+    m_central->cancelPeripheralConnection(peripheral);
+}
+
 void ZozavBLEManager::takePeripheral(const ZozavPeripheralRef &peripheral, ZozavAmpModel model)
 {
     setConnectedPeripheral(peripheral);
@@ -156,7 +162,7 @@ void ZozavBLEManager::disconnect()
 {
     if (m_connectedPeripheral) {
         m_userDisconnecting = true;
-        m_central->cancelPeripheralConnection(m_connectedPeripheral);
+        cancelLink(m_connectedPeripheral);
     }
     reset(ZozavBLEConnectionEvent::disconnected());
 }
@@ -165,7 +171,7 @@ void ZozavBLEManager::forgetSavedAmp()
 {
     if (m_connectedPeripheral) {
         m_userDisconnecting = true;
-        m_central->cancelPeripheralConnection(m_connectedPeripheral);
+        cancelLink(m_connectedPeripheral);
     }
     m_savedAmpStore.clear();
     reset(ZozavBLEConnectionEvent::disconnected());
@@ -256,6 +262,10 @@ void ZozavBLEManager::attemptAutoReconnect()
     const QList<ZozavPeripheralRef> known = m_central->retrievePeripherals({saved->uuid});
     if (known.isEmpty() || !known.first()) {
         m_savedAmpStore.clear();
+        // Nothing is awaited any more: a start-up that showed the amp as
+        // awaited must not go on showing it.
+        if (m_state.connection.isWaitingForAmp())
+            applyConnection(ZozavBLEConnectionEvent::disconnected());
         return;
     }
     const ZozavPeripheralRef peripheral = known.first();
@@ -292,6 +302,7 @@ void ZozavBLEManager::centralManagerDidFailToConnect(ZozavCentralManaging &, con
     // abandoned attempt changes nothing.
     if (!isConnectedPeripheral(peripheral))
         return;
+    m_awaitedCancelReports.remove(peripheral->identifier());
     setLastError(error.value_or(QStringLiteral("Connection failed")));
     reset(ZozavBLEConnectionEvent::connectionFailed());
 }
@@ -307,8 +318,10 @@ void ZozavBLEManager::handleConnected(const ZozavPeripheralRef &peripheral)
 {
     if (!isConnectedPeripheral(peripheral))
         return;
-    // A link that really came up ends any user disconnect still on its way.
+    // A link that really came up ends any user disconnect still on its way
+    // (the platform reports a cancelled link's end before a new link).
     m_userDisconnecting = false;
+    m_awaitedCancelReports.remove(peripheral->identifier());
 
     const std::optional<QString> ownName = peripheral->name();
     logEvent(QStringLiteral("connection"), QStringLiteral("connected"),
@@ -331,7 +344,10 @@ void ZozavBLEManager::handleConnected(const ZozavPeripheralRef &peripheral)
 
 void ZozavBLEManager::handleDisconnected(const ZozavPeripheralRef &peripheral, const std::optional<QString> &error)
 {
-    if (!peripheral || (m_connectedPeripheral && !isConnectedPeripheral(peripheral)))
+    if (!peripheral)
+        return;
+    const bool endsCancelledLink = m_awaitedCancelReports.remove(peripheral->identifier());
+    if (m_connectedPeripheral && !isConnectedPeripheral(peripheral))
         return;
     const bool userInitiated = m_userDisconnecting;
     logEvent(QStringLiteral("connection"), QStringLiteral("disconnected"),
@@ -340,8 +356,9 @@ void ZozavBLEManager::handleDisconnected(const ZozavPeripheralRef &peripheral, c
               {QStringLiteral("reason"), error ? QStringLiteral("error") : QStringLiteral("clean")}});
     m_userDisconnecting = false;
     // With no link held (the user's disconnect already reset it, or the
-    // radio went away) the report is only logged.
-    if (!m_connectedPeripheral)
+    // radio went away) the report is only logged; so is the end of a link
+    // this manager cancelled while a new one to the same amp is under way.
+    if (!m_connectedPeripheral || endsCancelledLink)
         return;
     reset(ZozavBLEConnectionEvent::disconnected());
     if (!userInitiated)

@@ -278,7 +278,7 @@ void ZozavBLEManager::toneRetryTick()
 void ZozavBLEManager::reconnectAfterSilentAmp()
 {
     if (m_connectedPeripheral)
-        m_central->cancelPeripheralConnection(m_connectedPeripheral);
+        cancelLink(m_connectedPeripheral);
     reset(ZozavBLEConnectionEvent::disconnected());
     attemptAutoReconnect();
 }
