@@ -15,7 +15,7 @@
 // An in-memory credential store whose every operation answers on a later turn
 // of the event loop, as the Secret Service does.  A test can make the write of
 // one key fail (the old item is then gone, as with the keychain's delete and
-// add), make deleteAll() fail, and hold writes until it lets them go.
+// add), make deletions fail, and hold writes or deleteAll() until it lets them go.
 class FakeCredentialStore final : public CredentialStore
 {
 public:
@@ -56,6 +56,12 @@ public:
     QCoro::Task<void> deleteAll() override
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (m_deleteGate) {
+            QFuture<void> gate = m_deleteGate->future();
+            ++heldDeletes;
+            co_await gate;
+            --heldDeletes;
+        }
         journal.append(QStringLiteral("deleteAll"));
         if (failRemovals)
             throw CredentialStoreError::unhandled(-2, QStringLiteral("delete refused"));
@@ -68,11 +74,19 @@ public:
         m_gate = std::make_shared<QPromise<void>>();
         m_gate->start();
     }
+    // deleteAll() waits from now on until release().
+    void holdDeletes()
+    {
+        m_deleteGate = std::make_shared<QPromise<void>>();
+        m_deleteGate->start();
+    }
     void release()
     {
-        if (m_gate)
-            m_gate->finish();
-        m_gate.reset();
+        for (auto *gate : {&m_gate, &m_deleteGate}) {
+            if (*gate)
+                (*gate)->finish();
+            gate->reset();
+        }
     }
     int setCount() const { return int(journal.filter(QStringLiteral("set:")).size()); }
 
@@ -80,8 +94,10 @@ public:
     QStringList journal;
     std::optional<QString> failingKey;
     bool failRemovals = false;
-    int heldWrites = 0; // writes waiting for release()
+    int heldWrites = 0;  // writes waiting for release()
+    int heldDeletes = 0; // deleteAll() calls waiting for release()
 
 private:
     std::shared_ptr<QPromise<void>> m_gate;
+    std::shared_ptr<QPromise<void>> m_deleteGate;
 };

@@ -5,6 +5,8 @@
 
 #include <QTcpServer>
 
+#include <algorithm>
+
 using Route = ToneShareStandIn::Route;
 using Fault = ToneShareStandIn::Fault;
 
@@ -311,8 +313,13 @@ private Q_SLOTS:
         const AuthTokens fresh = f->auth.authState().session()->tokens;
 
         f->clock.advance(5);
-        QVERIFY(QTest::qWaitFor([&] { return f->standIn.heldReplies() == 0; }, 10000));
-        QTest::qWait(50); // the server's answer reaches the client
+        // The web client has read the answer once it has logged it.
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::any_of(f->log.entries.cbegin(), f->log.entries.cend(), [](const auto &e) {
+                return e.context.operation == u"logout.logout";
+            });
+        }, 10000));
+        QCOMPARE(f->log.entries.last().outcome, QStringLiteral("success"));
         QCOMPARE(f->client->tokens(), std::optional<AuthTokens>(fresh));
         QVERIFY(f->auth.isLoggedIn());
         QCOMPARE(f->storedTokens(), std::optional<AuthTokens>(fresh));
@@ -345,12 +352,19 @@ private Q_SLOTS:
         else
             QVERIFY(QTest::qWaitFor([&] { return f->store.heldWrites > 0; }, 10000));
 
+        const qsizetype sentBefore = f->standIn.journal().size();
+        const int writesBefore = f->store.setCount() + f->store.heldWrites;
         f->auth.logout();
         QSignalSpy changes(&f->auth, &AuthClient::authStateChanged);
         f->store.release();
         f->clock.advance(5);
         QVERIFY(QTest::qWaitFor([&] { return done->finished; }, 10000));
         QCOMPARE(authErrorKind(done->error), QStringLiteral("cancelled"));
+        // It sent nothing more: the only later request is the server logout.
+        for (qsizetype i = sentBefore; i < f->standIn.journal().size(); ++i)
+            QCOMPARE(f->standIn.journal().at(i).route, Route::Logout);
+        // ... and wrote nothing after the write that was under way.
+        QCOMPARE(f->store.setCount(), writesBefore);
         QVERIFY(f->waitForStore(QStringLiteral("deleteAll")));
         QTest::qWait(20);
         QVERIFY2(f->store.items.isEmpty(), qPrintable(f->store.journal.join(u' ')));

@@ -250,6 +250,8 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return f->store.heldWrites > 0; }, 10000));
         }
 
+        const qsizetype sentBefore = f->standIn.journal().size();
+        const int writesBefore = f->store.setCount() + f->store.heldWrites;
         f->auth.logout();
         QCOMPARE(f->auth.authState().kind(), AuthState::Kind::LoggedOut);
         QSignalSpy changes(&f->auth, &AuthClient::authStateChanged);
@@ -257,6 +259,11 @@ private Q_SLOTS:
         f->clock.advance(5);
         QVERIFY(QTest::qWaitFor([&] { return done->finished; }, 10000));
         QCOMPARE(authErrorKind(done->error), QStringLiteral("cancelled"));
+        // It sent nothing more: the only later request is the server logout.
+        for (qsizetype i = sentBefore; i < f->standIn.journal().size(); ++i)
+            QCOMPARE(f->standIn.journal().at(i).route, Route::Logout);
+        // ... and wrote nothing after the write that was under way.
+        QCOMPARE(f->store.setCount(), writesBefore);
 
         QVERIFY(f->waitForStore(QStringLiteral("deleteAll")));
         QVERIFY(QTest::qWaitFor([&] { return f->store.items.isEmpty(); }, 2000));
@@ -300,6 +307,62 @@ private Q_SLOTS:
         QCOMPARE(f->client->tokens(), std::optional<AuthTokens>(winner));
         QCOMPARE(f->storedTokens(), std::optional<AuthTokens>(winner));
         QCOMPARE(f->store.setCount(), 3);
+    }
+
+    // A sign-in overtaken before the newer one has lent its tokens takes its
+    // own back from the web client.
+    void overtakenSignInLendsNoTokens()
+    {
+        f->signOutFirst();
+        Fault slowUser = Fault::delayed(5);
+        slowUser.times = 1;
+        f->standIn.setFault(Route::UserMe, slowUser);
+        auto first = std::make_shared<TaskOutcome<void>>();
+        auto firstRun = captureOutcome(f->auth.login(f->email(), f->password()), first);
+        QVERIFY(f->waitForRequest(Route::UserMe));
+        QVERIFY(f->client->tokens());
+
+        Fault slowSignIn = Fault::delayed(10);
+        slowSignIn.times = 1;
+        f->standIn.setFault(Route::SignIn, slowSignIn);
+        auto second = std::make_shared<TaskOutcome<void>>();
+        auto secondRun = captureOutcome(f->auth.login(f->email(), f->password()), second);
+        QVERIFY(f->waitForRequest(Route::SignIn, 2));
+
+        f->clock.advance(5);
+        QVERIFY(QTest::qWaitFor([&] { return first->finished; }, 10000));
+        QCOMPARE(authErrorKind(first->error), QStringLiteral("cancelled"));
+        QVERIFY(!f->client->tokens());
+        QCOMPARE(f->store.setCount(), 0);
+
+        f->clock.advance(5);
+        QVERIFY(QTest::qWaitFor([&] { return second->finished; }, 10000));
+        QCOMPARE(authErrorKind(second->error), QStringLiteral("none"));
+        QVERIFY(f->auth.isLoggedIn());
+        QCOMPARE(f->client->tokens(), std::optional<AuthTokens>(f->auth.authState().session()->tokens));
+    }
+
+    // With a slow store, a sign-in right after a logout writes its tokens
+    // after the logout's deletion, not before it.
+    void signInAfterLogoutKeepsItsTokens()
+    {
+        f->signIn();
+        f->store.holdDeletes();
+        f->auth.logout();
+        QVERIFY(QTest::qWaitFor([&] { return f->store.heldDeletes > 0; }, 10000));
+
+        auto done = std::make_shared<TaskOutcome<void>>();
+        auto running = captureOutcome(f->auth.login(f->email(), f->password()), done);
+        QVERIFY(f->waitForRequest(Route::UserMe));
+        QTest::qWait(50);
+        QVERIFY(!done->finished); // its writes wait for the deletion
+        QCOMPARE(f->store.setCount(), 3);
+        f->store.release();
+        QVERIFY(QTest::qWaitFor([&] { return done->finished; }, 10000));
+        QCOMPARE(authErrorKind(done->error), QStringLiteral("none"));
+        QVERIFY(f->waitForStore(QStringLiteral("deleteAll")));
+        QVERIFY(f->auth.isLoggedIn());
+        QCOMPARE(f->storedTokens(), std::optional<AuthTokens>(f->auth.authState().session()->tokens));
     }
 
     void autoLogin_data()
