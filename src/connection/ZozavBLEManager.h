@@ -106,6 +106,8 @@ public:
     QString connectedAmpModelName() const { return zozavAmpModelDisplayText(m_connectedAmpModel); }
     bool hasReceivedAnyData() const { return m_hasReceivedAnyData; }
     bool captureNextToneAsBaseline() const { return m_captureNextToneAsBaseline; }
+    // When the tone send in progress started (clock seconds).
+    double toneSendStart() const { return m_toneSendStart; }
 
     // Told of every tone sent with a reference.
     void setOnToneSent(std::function<void(const ToneReference &)> callback) { m_onToneSent = std::move(callback); }

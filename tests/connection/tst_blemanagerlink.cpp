@@ -45,6 +45,9 @@ private slots:
     void routesTheAmpsMessagesByCommand();
     void aSilentAmpIsReconnectedOnTheTenthTick();
     void aSentToneIsLoadedAsTheWriterSendsIt();
+    void toneReadsRunOnceAtTheEarliestTimeAsked_data();
+    void toneReadsRunOnceAtTheEarliestTimeAsked();
+    void healthReturnsAfterThreeCleanOperations();
 };
 
 void TestBLEManagerLink::startsWaitingForTheRememberedAmpAndReconnectsAtPowerOn()
@@ -371,6 +374,58 @@ void TestBLEManagerLink::aSentToneIsLoadedAsTheWriterSendsIt()
         longer.sigpath.append({true, u"Twin"_s, {}});
     f.manager->loadSentToneIntoModel(longer);
     QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
+}
+
+void TestBLEManagerLink::toneReadsRunOnceAtTheEarliestTimeAsked_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::newRow("later, then sooner") << 2.0 << 0.25;
+    QTest::newRow("sooner, then later") << 0.25 << 2.0;
+}
+
+void TestBLEManagerLink::toneReadsRunOnceAtTheEarliestTimeAsked()
+{
+    QFETCH(double, first);
+    QFETCH(double, second);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 40"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(2.0);
+    const qsizetype reads = amp->received(0x02, 0x01).size();
+
+    QSignalSpy stateChanged(f.manager.get(), &ZozavBLEManager::stateChanged);
+    f.manager->scheduleToneRefresh(first);
+    f.manager->scheduleToneRefresh(second);
+    f.run(0.24);
+    QCOMPARE(amp->received(0x02, 0x01).size(), reads);
+    f.run(0.02);
+    QCOMPARE(amp->received(0x02, 0x01).size(), reads + 1);
+    f.run(3.0);
+    QCOMPARE(amp->received(0x02, 0x01).size(), reads + 1);
+    QVERIFY(stateChanged.size() >= 1);
+}
+
+void TestBLEManagerLink::healthReturnsAfterThreeCleanOperations()
+{
+    BLEManagerFixture f;
+    QSignalSpy healthChanged(f.manager.get(), &ZozavBLEManager::connectionHealthChanged);
+    f.manager->markDesynced();
+    f.manager->markDesynced();
+    QCOMPARE(healthChanged.size(), 1);
+    f.manager->markCleanOp();
+    f.manager->markCleanOp();
+    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::desynced);
+    QCOMPARE(f.manager->consecutiveCleanOps(), 2);
+    f.manager->markCleanOp();
+    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::healthy);
+    QCOMPARE(healthChanged.size(), 2);
+    QVERIFY(f.manager->canDispatchDeferred());
+
+    f.manager->markDesynced();
+    f.manager->reset(ZozavBLEConnectionEvent::disconnected());
+    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::healthy);
+    QCOMPARE(f.manager->consecutiveCleanOps(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBLEManagerLink)
