@@ -357,11 +357,13 @@ QCoro::Task<CloudTone> ToneShareClient::fetchToneDetails(QString toneId,
                                                          CancellationToken cancel)
 {
     ToneShareRequest request = makeToneDetailRequest(toneId);
-    co_return co_await sendDecoded<CloudTone>(
-        std::move(request),
-        WebRequestLogContext{QStringLiteral("toneshare"), QStringLiteral("get_tone_detail"),
-                             std::move(authState)},
-        std::move(cancel));
+    // The context is named, not built inside the awaited call: GCC 12
+    // destroys such a temporary of a co_await twice.
+    std::optional<WebRequestLogContext> context = WebRequestLogContext{
+        QStringLiteral("toneshare"), QStringLiteral("get_tone_detail"), std::move(authState)};
+    CloudTone tone = co_await sendDecoded<CloudTone>(std::move(request), std::move(context),
+                                                     std::move(cancel));
+    co_return tone;
 }
 
 QCoro::Task<SignInResponse> ToneShareClient::postJSON(QString path, ToneShareQuery query,
@@ -412,10 +414,11 @@ QCoro::Task<CloudToneLikeResponse> ToneShareClient::likeTone(QString presetId,
 {
     ToneShareRequest request = makeContentRequest(toneLikePath(presetId));
     request.method = "POST";
-    co_return co_await sendDecoded<CloudToneLikeResponse>(
-        std::move(request),
-        WebRequestLogContext{QStringLiteral("toneshare"), QStringLiteral("like_tone"),
-                             std::move(authState)});
+    std::optional<WebRequestLogContext> context = WebRequestLogContext{
+        QStringLiteral("toneshare"), QStringLiteral("like_tone"), std::move(authState)};
+    CloudToneLikeResponse reply =
+        co_await sendDecoded<CloudToneLikeResponse>(std::move(request), std::move(context));
+    co_return reply;
 }
 
 QCoro::Task<CloudToneLikeResponse> ToneShareClient::unlikeTone(QString presetId,
@@ -423,8 +426,9 @@ QCoro::Task<CloudToneLikeResponse> ToneShareClient::unlikeTone(QString presetId,
 {
     ToneShareRequest request = makeContentRequest(toneLikePath(presetId));
     request.method = "DELETE";
-    co_return co_await sendDecoded<CloudToneLikeResponse>(
-        std::move(request),
-        WebRequestLogContext{QStringLiteral("toneshare"), QStringLiteral("unlike_tone"),
-                             std::move(authState)});
+    std::optional<WebRequestLogContext> context = WebRequestLogContext{
+        QStringLiteral("toneshare"), QStringLiteral("unlike_tone"), std::move(authState)};
+    CloudToneLikeResponse reply =
+        co_await sendDecoded<CloudToneLikeResponse>(std::move(request), std::move(context));
+    co_return reply;
 }
