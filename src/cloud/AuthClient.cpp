@@ -91,8 +91,9 @@ QCoro::Task<void> AuthClient::login(QString email, QString password)
     QPointer<AuthClient> self(this);
 
     std::exception_ptr failure;
+    QCoro::Task<void> running = runLogin(std::move(email), std::move(password), started);
     try {
-        co_await runLogin(std::move(email), std::move(password), started);
+        co_await std::move(running);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -133,8 +134,11 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
     const QMap<QString, QString> credentials{{QStringLiteral("email"), email},
                                              {QStringLiteral("password"), password}};
     password.clear();
-    const SignInResponse signIn = co_await m_api.postJSON(
+    // Every call is made in a statement of its own and its task awaited by
+    // name: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<SignInResponse> signingIn = m_api.postJSON(
         QStringLiteral("/signin"), signInQuery, credentials, authContext("login.signin"));
+    const SignInResponse signIn = co_await std::move(signingIn);
     resumed();
 
     const std::optional<QString> code = authorizationCode(signIn.redirect);
@@ -154,16 +158,18 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
         {QStringLiteral("redirect_uri"), m_config.redirectUri},
     };
     exchange.body = formURLEncode(form).join(u'&').toUtf8();
-    const APIResponse<OAuthAuthorizationResponse> authorization =
-        co_await m_api.sendEnveloped<OAuthAuthorizationResponse>(
-            std::move(exchange), authContext("login.oauth_authorization"));
+    QCoro::Task<APIResponse<OAuthAuthorizationResponse>> authorizing =
+        m_api.sendEnveloped<OAuthAuthorizationResponse>(std::move(exchange),
+                                                        authContext("login.oauth_authorization"));
+    const APIResponse<OAuthAuthorizationResponse> authorization = co_await std::move(authorizing);
     resumed();
     if (!authorization.data)
         throw ToneShareError::noData();
 
     // 3. The access token for a PG token.
-    const QString pgToken = co_await m_api.exchangePGToken(authorization.data->accessToken,
-                                                           authContext("login.pg_token"));
+    QCoro::Task<QString> exchanging =
+        m_api.exchangePGToken(authorization.data->accessToken, authContext("login.pg_token"));
+    const QString pgToken = co_await std::move(exchanging);
     resumed();
 
     // 4. The user, with the new tokens lent to the web client.
@@ -172,8 +178,9 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
     m_api.setTokens(tokens);
     std::exception_ptr failure;
     std::optional<User> user;
+    QCoro::Task<User> fetching = m_api.fetchCurrentUser(authContext("login.user_me"));
     try {
-        user = co_await m_api.fetchCurrentUser(authContext("login.user_me"));
+        user = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -189,7 +196,8 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
         std::rethrow_exception(failure);
 
     // 5. Keep the tokens and the e-mail as typed.
-    co_await storeTokens(tokens, started);
+    QCoro::Task<void> storing = storeTokens(tokens, started);
+    co_await std::move(storing);
     resumed();
     QSettings settings;
     settings.setValue(QLatin1String(lastEmailKey), email);
@@ -245,8 +253,9 @@ QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
 
     QPointer<AuthClient> self(this);
     std::exception_ptr failure;
+    QCoro::Task<void> signingIn = login(*email, *password);
     try {
-        co_await login(*email, *password);
+        co_await std::move(signingIn);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -295,8 +304,9 @@ QCoro::Task<void> AuthClient::storeTokens(AuthTokens tokens, Generation started)
     };
     std::exception_ptr failure;
     for (const auto &[key, value] : items) {
+        QCoro::Task<void> writing = store.set(value, QLatin1String(key));
         try {
-            co_await store.set(value, QLatin1String(key));
+            co_await std::move(writing);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -312,8 +322,9 @@ QCoro::Task<void> AuthClient::storeTokens(AuthTokens tokens, Generation started)
 
     // Never leave a mix of two sessions' tokens: remove all three.
     for (const auto &item : items) {
+        QCoro::Task<void> removing = store.remove(QLatin1String(item.first));
         try {
-            co_await store.remove(QLatin1String(item.first));
+            co_await std::move(removing);
         } catch (...) {
         }
     }
@@ -328,17 +339,16 @@ QCoro::Task<AuthClient::StoredTokens> AuthClient::readTokens()
     if (!self)
         throw CancelledError();
     CredentialStore &store = m_keychain;
-    StoredTokens stored;
-    stored.pgToken = co_await store.get(QLatin1String(CredentialStore::pgTokenKey));
-    if (!self)
-        throw CancelledError();
-    stored.accessToken = co_await store.get(QLatin1String(CredentialStore::accessTokenKey));
-    if (!self)
-        throw CancelledError();
-    stored.refreshToken = co_await store.get(QLatin1String(CredentialStore::refreshTokenKey));
-    if (!self)
-        throw CancelledError();
-    co_return stored;
+    std::optional<QString> values[3];
+    const char *const keys[3] = {CredentialStore::pgTokenKey, CredentialStore::accessTokenKey,
+                                 CredentialStore::refreshTokenKey};
+    for (int i = 0; i < 3; ++i) {
+        QCoro::Task<std::optional<QString>> reading = store.get(QLatin1String(keys[i]));
+        values[i] = co_await std::move(reading);
+        if (!self)
+            throw CancelledError();
+    }
+    co_return StoredTokens{values[0], values[1], values[2]};
 }
 
 QCoro::Task<void> AuthClient::deleteStoredTokens(std::optional<Generation> started)
@@ -348,8 +358,9 @@ QCoro::Task<void> AuthClient::deleteStoredTokens(std::optional<Generation> start
     co_await ticket.ready;
     if (!self || (started && isOvertaken(*started)))
         co_return;
+    QCoro::Task<void> deleting = m_keychain.deleteAll();
     try {
-        co_await m_keychain.deleteAll();
+        co_await std::move(deleting);
     } catch (...) {
         // A failing delete is not the caller's concern.
     }

@@ -43,8 +43,9 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     QPointer<AuthClient> self(this);
 
     std::optional<StoredTokens> stored;
+    QCoro::Task<StoredTokens> reading = readTokens();
     try {
-        stored = co_await readTokens();
+        stored = co_await std::move(reading);
     } catch (...) {
     }
     if (!self || !stored || isOvertaken(started))
@@ -60,8 +61,10 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     std::exception_ptr failure;
     if (expiresAt <= now()) {
         qCDebug(lcAuthClient, "Stored PG token expired; attempting refresh");
+        QCoro::Task<void> refreshing =
+            refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started);
         try {
-            co_await refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started);
+            co_await std::move(refreshing);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -84,8 +87,9 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
 
     m_api.setTokens(tokens);
     std::optional<User> user;
+    QCoro::Task<User> fetching = m_api.fetchCurrentUser(std::nullopt);
     try {
-        user = co_await m_api.fetchCurrentUser(std::nullopt);
+        user = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -97,7 +101,8 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     }
     if (failure && classify(failure) == FailureKind::Unauthorized) {
         qCCritical(lcAuthClient, "Auth restore failed: token rejected by server; clearing keychain");
-        co_await deleteStoredTokens(started);
+        QCoro::Task<void> deleting = deleteStoredTokens(started);
+        co_await std::move(deleting);
         if (!self || isOvertaken(started))
             co_return false;
         apply(AuthEvent::restoreFailed());
@@ -127,7 +132,9 @@ QCoro::Task<QString> AuthClient::validSession()
     }
     qCDebug(lcAuthClient, "Refreshing auth token because expiry is within 5 minutes");
     const AuthTokens tokens = session->tokens;
-    co_await refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
+    QCoro::Task<void> refreshing =
+        refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
+    co_await std::move(refreshing);
     co_return QString::fromLatin1(refreshedFirst);
 }
 
@@ -147,14 +154,19 @@ QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString ref
         checkCurrent(started);
     };
 
-    const QString pgToken = co_await m_api.exchangePGToken(accessToken, std::nullopt);
+    // Calls in statements of their own: GCC 12 destroys temporaries of a
+    // co_await expression twice.
+    QCoro::Task<QString> exchanging = m_api.exchangePGToken(accessToken, std::nullopt);
+    const QString pgToken = co_await std::move(exchanging);
     resumed();
     const AuthTokens tokens{pgToken, accessToken, refreshToken};
-    co_await storeTokens(tokens, started);
+    QCoro::Task<void> storing = storeTokens(tokens, started);
+    co_await std::move(storing);
     resumed();
     m_api.setTokens(tokens);
 
-    const User user = co_await m_api.fetchCurrentUser(std::nullopt);
+    QCoro::Task<User> fetching = m_api.fetchCurrentUser(std::nullopt);
+    const User user = co_await std::move(fetching);
     resumed();
     apply(AuthEvent::tokenRefreshed(Session{user, tokens, jwtExpiry(tokens.pgToken, now())}));
     qCInfo(lcAuthClient, "Token refresh completed for user <private>");
@@ -181,7 +193,8 @@ QCoro::Task<void> AuthClient::serverLogout(QPointer<ToneShareClient> api)
     try {
         // The web client clears its tokens on success only when they are
         // still those it logged out, so a newer sign-in keeps its own.
-        co_await api->logout();
+        QCoro::Task<void> loggingOut = api->logout();
+        co_await std::move(loggingOut);
     } catch (...) {
         // The user is signed out locally whatever the service says.
     }
