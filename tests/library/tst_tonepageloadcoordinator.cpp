@@ -27,6 +27,14 @@ struct ControlledFetch
     };
 
     ControlledFetch() { state->release.start(); }
+    // A fetch the test never ended ends now, so no load waits for ever.
+    ~ControlledFetch()
+    {
+        if (!state->release.future().isFinished())
+            fail(std::make_exception_ptr(CancelledError()));
+    }
+    ControlledFetch(const ControlledFetch &) = delete;
+    ControlledFetch &operator=(const ControlledFetch &) = delete;
 
     TonePageFetch function() const
     {
@@ -115,6 +123,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // Lets the loads that the test's fetches ended run out.
+        QTest::qWait(20);
         loader.reset();
         warmup.reset();
         f.reset();
