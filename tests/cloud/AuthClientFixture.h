@@ -6,8 +6,11 @@
 #include "TestSettings.h"
 #include "WebClientFixture.h"
 
+#include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 // The error a task ended with, CredentialStoreError included.
 inline QString authErrorKind(const std::exception_ptr &error)
@@ -30,6 +33,17 @@ struct AuthClientFixture : WebClientFixture
         : auth(*client, store, ToneShareConfig::oauthConfig(), clock)
     {
         auth.setEnvironment({});
+    }
+
+    // Lets requests still under way (a server logout nobody waits for)
+    // finish, so no task is left suspended when the client goes.
+    ~AuthClientFixture()
+    {
+        QTest::qWaitFor([&] {
+            const auto replies = network.findChildren<QNetworkReply *>();
+            return std::none_of(replies.cbegin(), replies.cend(),
+                                [](const QNetworkReply *reply) { return reply->isRunning(); });
+        }, 5000);
     }
 
     QString email() const { return standIn.account().email; }

@@ -76,7 +76,8 @@ private Q_SLOTS:
         const QString typedEmail = account.email.toUpper();
         QStringList secrets{account.password, account.email, typedEmail};
         const auto keepSecrets = [&] {
-            if (const Session *session = f.auth.authState().session())
+            const AuthState state = f.auth.authState();
+            if (const Session *session = state.session())
                 secrets << session->tokens.pgToken << session->tokens.accessToken
                         << session->tokens.refreshToken;
             for (const auto &entry : f.standIn.journal()) {

@@ -105,7 +105,8 @@ private Q_SLOTS:
         }
 
         if (restored) {
-            const Session *session = f->auth.authState().session();
+            const AuthState state = f->auth.authState();
+            const Session *session = state.session();
             QCOMPARE(session->user.email, f->email());
             QCOMPARE(f->client->tokens(), std::optional<AuthTokens>(session->tokens));
             QCOMPARE(f->storedTokens(), std::optional<AuthTokens>(session->tokens));
@@ -162,7 +163,8 @@ private Q_SLOTS:
         QCOMPARE(authErrorKind(done->error), QStringLiteral("none"));
         QCOMPARE(*done->value, QString::fromLatin1(refreshes ? AuthClient::refreshedFirst
                                                             : AuthClient::usedExistingToken));
-        const Session *after = f->auth.authState().session();
+        const AuthState state = f->auth.authState();
+        const Session *after = state.session();
         QVERIFY(after);
         QCOMPARE(changes.count(), 0); // a refresh replaces the session silently
         if (!refreshes) {

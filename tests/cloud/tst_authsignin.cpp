@@ -101,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(formValue(*exchange, QStringLiteral("redirect_uri")), oauth.redirectUri);
 
         // The session, the web client and the store hold the same tokens.
-        const Session *session = f->auth.authState().session();
+        const AuthState state = f->auth.authState();
+        const Session *session = state.session();
         QVERIFY(session);
         QCOMPARE(session->user.email, f->email());
         QVERIFY(session->tokens.accessToken.startsWith(u"at-"));
