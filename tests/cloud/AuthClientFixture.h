@@ -39,7 +39,7 @@ struct AuthClientFixture : WebClientFixture
     // finish, so no task is left suspended when the client goes.
     ~AuthClientFixture()
     {
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             const auto replies = network.findChildren<QNetworkReply *>();
             return std::none_of(replies.cbegin(), replies.cend(),
                                 [](const QNetworkReply *reply) { return reply->isRunning(); });
