@@ -19,7 +19,9 @@ ImageMemoryDiskCache::ImageMemoryDiskCache(QNetworkAccessManager &network, Clock
     , m_clock(clock)
     , m_folder(std::move(folder))
 {
-    ToneImageFiles::createFolder(m_folder);
+    // Off the interface thread like all file work; writes make sure of the
+    // folder again.
+    (void)QtConcurrent::run(&ToneImageFiles::createFolder, m_folder);
 }
 
 ImageMemoryDiskCache::~ImageMemoryDiskCache()

@@ -49,7 +49,7 @@ public:
     };
 
     // `network` and `clock` must outlive the cache.  The folder is created
-    // here when missing.
+    // (on a worker thread) when missing.
     ImageMemoryDiskCache(QNetworkAccessManager &network, Clock &clock, QString folder,
                          QObject *parent = nullptr);
     // Cancels the downloads still running.

@@ -75,6 +75,7 @@ QImage readImage(const QString &path)
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
+    createFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -32,7 +32,8 @@ QImage decode(const QByteArray &bytes);
 // The picture in a file; a null image when it is missing, unreadable, not a
 // picture, too large, or longer than a download may be.
 QImage readImage(const QString &path);
-// Replaces the file with `bytes` as one step (a whole file or the old one).
+// Replaces the file with `bytes` as one step (a whole file or the old one),
+// creating its folder when it is missing.
 bool writeAtomically(const QString &path, const QByteArray &bytes);
 // Removes everything in the folder, ignoring each failure.
 void removeContents(const QString &folder);

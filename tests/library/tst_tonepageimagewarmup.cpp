@@ -373,6 +373,15 @@ private Q_SLOTS:
         QCOMPARE(!ToneImageFiles::decode(bytes).isNull(), decodes);
     }
 
+    void missingFolderIsCreated()
+    {
+        const QString nested = f->folder.filePath(QStringLiteral("caches/ToneImages"));
+        const QList<CloudTone> tones = f->tonesWithArtwork(1);
+        TonePageImageWarmup warmup(f->network, f->clock, nested);
+        QCOMPARE(warm(warmup, tones).summary, (ToneImageLoadSummary{0, 0, 1}));
+        QVERIFY(QFile::exists(ToneImageFiles::filePath(nested, QUrl(*tones.first().imageUrl))));
+    }
+
     void filesAreNamedByTheAddressDigest()
     {
         const QUrl url(QStringLiteral("https://img.test/tones/a.png?size=2"));
