@@ -354,11 +354,14 @@ QCoro::Task<AuthClient::StoredTokens> AuthClient::readTokens()
 QCoro::Task<void> AuthClient::deleteStoredTokens(std::optional<Generation> started)
 {
     QPointer<AuthClient> self(this);
+    // The store outlives the client: a logout's deletion is done even when
+    // the client has gone meanwhile.
+    CredentialStore &store = m_keychain;
     SerialLane::Ticket ticket = m_storeLane.take();
     co_await ticket.ready;
-    if (!self || (started && isOvertaken(*started)))
+    if (started && (!self || isOvertaken(*started)))
         co_return;
-    QCoro::Task<void> deleting = m_keychain.deleteAll();
+    QCoro::Task<void> deleting = store.deleteAll();
     try {
         co_await std::move(deleting);
     } catch (...) {
