@@ -41,6 +41,7 @@ ZozavBLEManager::ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, 
     wireDecoder();
     wireToneUploader();
     wireParamSender();
+    wireAmpDisplayState();
 
     if (QCoreApplication *app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, this, &ZozavBLEManager::appWillTerminate);
@@ -123,6 +124,8 @@ void ZozavBLEManager::setCurrentTone(const std::optional<ToneReference> &tone)
     m_currentTone = tone;
     if (changed)
         emit currentToneChanged();
+    // A tone of the same id may still show another name or picture.
+    updateAmpDisplayState();
 }
 
 QVariant ZozavBLEManager::currentToneVariant() const

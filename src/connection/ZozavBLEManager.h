@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AmpDisplayState.h"
 #include "AmpToneModel.h"
 #include "BLEDiscoveryLogThrottle.h"
 #include "DebugLogger.h"
@@ -108,6 +109,8 @@ public:
     bool captureNextToneAsBaseline() const { return m_captureNextToneAsBaseline; }
     // When the tone send in progress started (clock seconds).
     double toneSendStart() const { return m_toneSendStart; }
+    // What the views show as the tone on the amp.
+    const AmpDisplayState &ampDisplayState() const { return m_ampDisplayState; }
 
     // Told of every tone sent with a reference.
     void setOnToneSent(std::function<void(const ToneReference &)> callback) { m_onToneSent = std::move(callback); }
@@ -167,6 +170,25 @@ public:
     // Shows a sent tone in the live model exactly as the amp received it.
     void loadSentToneIntoModel(const ZozavTonePayload &payload);
 
+    // --- Tone sends and board edits ---
+    // The `lastError` text of a tone the amp's tone format cannot carry.
+    static QString toneCannotBeSentText();
+    // Sends a whole tone now, holds it back in the one-deep queue while an
+    // upload or a multi-chunk read is under way, or drops it when the queue
+    // is full.  Nothing happens while no amp is connected.
+    void sendTone(const ZozavTonePayload &payload, const std::optional<ToneReference> &reference);
+    // Switches an effect on or off.
+    void setEffectActive(const QString &effectDspId, bool active);
+    // Swaps the effect in a slot; without `params` the live model is left alone.
+    void replaceEffect(const QString &oldDspId, const QString &newDspId,
+                       const std::optional<QList<float>> &params);
+    // The noise gate's values of the last tone sent with "Disable Noise Gate"
+    // on, for the settings window to restore.
+    std::optional<QList<float>> savedNoiseGateParams() const;
+    // Remembers the noise gate's values of an outgoing tone (or forgets them
+    // when it has none).  The payload is not changed.
+    void applyNoiseGateOption(const ZozavTonePayload &payload);
+
     // --- Tone reads ---
     // Asks for a tone read after `delay` seconds; an earlier pending read stands.
     void scheduleToneRefresh(double delay);
@@ -179,6 +201,14 @@ public:
     void toneRetryTick();
     void reconnectAfterSilentAmp();
     bool isToneRetryTimerRunning() const { return m_toneRetryScheduler.isActive(); }
+    // Tone-read bookkeeping, for the views' diagnostics and for tests.
+    const std::optional<quint8> &pendingToneRefreshSequence() const { return m_pendingToneRefreshSequence; }
+    const QSet<quint8> &invalidatedToneRefreshSequences() const { return m_invalidatedToneRefreshSequences; }
+    const std::optional<double> &lastToneRequestSentAt() const { return m_lastToneRequestSentAt; }
+    const std::optional<double> &lastStaleReassemblyResetAt() const { return m_lastStaleReassemblyResetAt; }
+    const std::optional<double> &scheduledToneRefreshAt() const { return m_scheduledToneRefreshAt; }
+    // A refresh waits for the reply in flight to end.
+    bool isRefreshParked() const { return m_pendingRefreshAfterInFlightResponse; }
     // Quiet-line test for a deferred tone send.
     bool canDispatchDeferred() const;
     void markDesynced();
@@ -244,6 +274,7 @@ signals:
     void writeCharacteristicChanged();
     void notifyCharacteristicChanged();
     void pendingConnectChanged();
+    void ampDisplayStateChanged();
 
 private:
     void appWillTerminate();
@@ -252,6 +283,8 @@ private:
     void wireDecoder();
     void wireToneUploader();
     void wireParamSender();
+    void wireAmpDisplayState();
+    void updateAmpDisplayState();
 
     // Field setters that notify only on a real change.
     void apply(const ZozavBLEManagerEvent &event);
@@ -302,6 +335,11 @@ private:
     // Loads a chain read from the amp; positions the amp changed whole since
     // the last load are taken from the read whole.
     void loadReadToneIntoModel(const QString &name, const QList<AmpToneModel::EffectSlot> &chain);
+
+    // A multi-chunk read with no chunk for longer than this is abandoned.
+    static constexpr double staleReassemblyTimeout = 5.0;
+    // A tone request counts as awaiting its reply for this long.
+    static constexpr double awaitingReplyWindow = 2.0;
 
     // In-flight assessment of a tone read.
     struct InFlight
@@ -364,10 +402,10 @@ private:
     bool m_zozav2DeltaRefreshScheduled = false;
     ZozavRepeatingTimerScheduler m_toneRetryScheduler;
     int m_toneRetryTicks = 0;
-    // Chain positions whose effect the amp changed (a swap on the amp, or a
-    // preset chosen there) since the last tone load.
+    // Chain positions whose effect was swapped on the amp since the last
+    // tone load.
     QSet<qsizetype> m_ampChangedPositions;
     // Counts the link resets, so a loop can tell that its link has ended.
     quint64 m_linkGeneration = 0;
-    bool m_ampChangedWholeChain = false;
+    AmpDisplayState m_ampDisplayState;
 };

@@ -224,7 +224,6 @@ void ZozavBLEManager::reset(const ZozavBLEConnectionEvent &reason)
 
     m_ampToneModel->reset();
     m_ampChangedPositions.clear();
-    m_ampChangedWholeChain = false;
 
     setCaptureNextToneAsBaseline(true);
     setHasReceivedAnyData(false);

@@ -137,8 +137,12 @@ void ZozavBLEManager::dispatch(const ZozavCommand &command)
         return;
     case Codes::presetSwitch:
         if (isAmpMessage) {
-            // A preset chosen on the amp: its whole chain is new.
-            m_ampChangedWholeChain = true;
+            // A preset chosen on the amp is a tone of its own: it is read
+            // whole (no merge with the values held here), it becomes the
+            // undo baseline, and the tone last sent from here is no longer
+            // what the amp plays.
+            setCaptureNextToneAsBaseline(true);
+            setCurrentTone(std::nullopt);
             scheduleToneRefresh(0.25);
         } else {
             handlePresetSwitchAck();

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double staleReassemblyTimeout = 5.0;
-constexpr double awaitingReplyWindow = 2.0;
 constexpr double presetAckRecheckDelay = 0.1;
 constexpr double toneRetryInterval = 1.0;
 constexpr int toneRetryGiveUpTick = 30;
@@ -104,10 +102,9 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
 {
     if (sequence && m_invalidatedToneRefreshSequences.remove(*sequence))
         return;
-    // The answer to the request outstanding (or an answer without number)
-    // ends the wait for it: a read asked for now is sent, not parked.
-    if (!sequence || m_pendingToneRefreshSequence == sequence)
-        m_lastToneRequestSentAt.reset();
+    // A reply ends the wait for one: a read asked for from now on is sent,
+    // not parked behind a window that nothing would end any more.
+    m_lastToneRequestSentAt.reset();
     if (sequence && m_pendingToneRefreshSequence == sequence)
         m_pendingToneRefreshSequence.reset();
 
@@ -161,15 +158,14 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
 void ZozavBLEManager::loadReadToneIntoModel(const QString &name, const QList<AmpToneModel::EffectSlot> &chain)
 {
     const bool capture = m_captureNextToneAsBaseline;
-    const bool ampChangedSomething = m_ampChangedWholeChain || !m_ampChangedPositions.isEmpty();
-    if (!capture && ampChangedSomething && !m_ampToneModel->effectSlots().isEmpty()) {
+    if (!capture && !m_ampChangedPositions.isEmpty() && !m_ampToneModel->effectSlots().isEmpty()) {
         // A merge keeps the values held here wherever the effect is the same.
-        // Where the amp itself changed the effect, the values held here are
-        // the old effect's (or the old preset's), so the read is taken whole.
+        // Where the amp itself swapped the effect, the values held here are
+        // the old effect's, so the read is taken whole there.
         QList<AmpToneModel::EffectSlot> current = m_ampToneModel->effectSlots();
         const qsizetype shared = std::min(current.size(), chain.size());
         for (qsizetype i = 0; i < shared; ++i) {
-            if (!m_ampChangedWholeChain && !m_ampChangedPositions.contains(i))
+            if (!m_ampChangedPositions.contains(i))
                 continue;
             AmpToneModel::EffectSlot taken = chain.at(i);
             for (qsizetype k = 0; k < taken.params.size(); ++k) {
@@ -181,7 +177,6 @@ void ZozavBLEManager::loadReadToneIntoModel(const QString &name, const QList<Amp
         m_ampToneModel->setEffectSlots(current);
     }
     m_ampChangedPositions.clear();
-    m_ampChangedWholeChain = false;
     m_ampToneModel->load(name, chain, capture);
 }
 
@@ -218,7 +213,6 @@ void ZozavBLEManager::loadSentToneIntoModel(const ZozavTonePayload &payload)
         chain.append(slot);
     }
     m_ampChangedPositions.clear();
-    m_ampChangedWholeChain = false;
     m_ampToneModel->load(payload.meta.name, chain, m_captureNextToneAsBaseline);
     setCaptureNextToneAsBaseline(false);
 }
@@ -307,13 +301,4 @@ ZozavTonePayload ZozavBLEManager::preparePayloadForSend(const ZozavTonePayload &
         }
     }
     return prepared;
-}
-
-void ZozavBLEManager::setParameter(const QString &effectDspId, int index, float value)
-{
-    const float sent = noiseGateValue(effectDspId, index, value);
-    apply(ZozavBLEManagerEvent::appParamChangeSent(effectDspId, index, sent));
-    m_ampToneModel->setParameter(effectDspId, index, sent);
-    m_paramSender->appendsTrailingZero = strategy().appendsTrailingZero();
-    m_paramSender->sendParameter(effectDspId, index, sent);
 }

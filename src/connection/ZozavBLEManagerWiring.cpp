@@ -76,8 +76,10 @@ void ZozavBLEManager::wireToneUploader()
         if (self)
             self->scheduleDeferredDispatchRetry();
     };
-    // `dispatchDeferred` is the tone send's own entry and is installed with
-    // it; until then nothing can be deferred, so the inert default stands.
+    callbacks.dispatchDeferred = [self](const ZozavTonePayload &payload, const std::optional<ToneReference> &reference) {
+        if (self)
+            self->sendTone(payload, reference);
+    };
     callbacks.preparePayloadForSend = [self](const ZozavTonePayload &payload) {
         return self ? self->preparePayloadForSend(payload) : payload;
     };

@@ -37,6 +37,10 @@ void ZozavBLEManager::sendToneRequest()
 {
     m_lastToneRequestSentAt = m_clock.elapsed();
     m_pendingToneRefreshSequence = m_encoder.sequence;
+    // The number belongs to this request now: a reply carrying it answers
+    // this request, even when an older request with the same number was
+    // made obsolete and its reply never came.
+    m_invalidatedToneRefreshSequences.remove(m_encoder.sequence);
     sendCommand(ZozavCommandCodes::appRequest, ZozavCommandCodes::tone, toneRequestBody(), false);
 }
 
