@@ -1,5 +1,6 @@
 #include "ToneShareClient.h"
 
+#include "NetworkReplyAbort.h"
 #include "TransportError.h"
 #include "WebClientLogging.h"
 #include "ZozavSingleShotScheduler.h"
@@ -31,21 +32,6 @@ struct AbortReason
     bool timedOut = false;
     bool cancelled = false;
 };
-
-// Aborts on the next turn of the event loop, so the waiting send never
-// resumes inside the timer or the cancel() call that asked for it.
-void abortLater(const QPointer<QNetworkReply> &reply)
-{
-    if (!reply)
-        return;
-    QMetaObject::invokeMethod(
-        reply.data(),
-        [reply] {
-            if (reply && reply->isRunning())
-                reply->abort();
-        },
-        Qt::QueuedConnection);
-}
 
 // Body text of an error reply: strict UTF-8, empty when it is not.
 QString bodyText(const QByteArray &body)
@@ -243,13 +229,13 @@ ToneShareClient::send(ToneShareRequest request, std::optional<WebRequestLogConte
             if (!watched || watched->isFinished())
                 return;
             reason->timedOut = true;
-            abortLater(watched);
+            abortReplyLater(watched);
         });
         auto cancellation = cancel.onCancel([watched, reason] {
             if (!watched || watched->isFinished())
                 return;
             reason->cancelled = true;
-            abortLater(watched);
+            abortReplyLater(watched);
         });
 
         co_await reply.get();

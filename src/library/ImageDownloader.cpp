@@ -1,5 +1,6 @@
 #include "ImageDownloader.h"
 
+#include "NetworkReplyAbort.h"
 #include "LibraryLogging.h"
 #include "ToneShareConfig.h"
 #include "ZozavSingleShotScheduler.h"
@@ -22,21 +23,6 @@ struct ReplyDeleter
         reply->deleteLater();
     }
 };
-
-// Aborts on the next turn of the event loop, never inside the signal or
-// timer that decided it.
-void abortLater(const QPointer<QNetworkReply> &reply)
-{
-    if (!reply)
-        return;
-    QMetaObject::invokeMethod(
-        reply.data(),
-        [reply] {
-            if (reply && reply->isRunning())
-                reply->abort();
-        },
-        Qt::QueuedConnection);
-}
 
 // Why the download was given up, for the log.
 struct GiveUp
@@ -68,7 +54,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
     const auto stop = [watched, giveUp](const char *reason) {
         if (!giveUp->reason)
             giveUp->reason = reason;
-        abortLater(watched);
+        abortReplyLater(watched);
     };
 
     QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(),
