@@ -60,6 +60,21 @@ void TonePageLoadCoordinator::cancelAll()
         load.cancel.cancel();
 }
 
+void TonePageLoadCoordinator::cancelWhere(const std::function<bool(const TonePageRequestKey &)> &matches)
+{
+    QList<CancellationToken> cancelled;
+    for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
+        if (matches(it.key())) {
+            cancelled.append(it->cancel);
+            it = m_inFlight.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (CancellationToken &cancel : cancelled)
+        cancel.cancel();
+}
+
 QCoro::Task<void> TonePageLoadCoordinator::runPage(QPointer<TonePageLoadCoordinator> self,
                                                    QPointer<TonePageImageWarmup> warmup,
                                                    TonePageRequestKey key, TonePageFetch fetch,

@@ -64,6 +64,9 @@ public:
     // Cancels every running load and forgets them; their waiters get
     // CancelledError and the next request of any key starts afresh.
     void cancelAll();
+    // The same for the running loads whose key `matches` (for example the
+    // loads of one account's listings when the account changes).
+    void cancelWhere(const std::function<bool(const TonePageRequestKey &)> &matches);
 
     bool isLoading(const TonePageRequestKey &key) const { return m_inFlight.contains(key); }
     int loadsInFlight() const { return int(m_inFlight.size()); }

@@ -1,6 +1,9 @@
 #include "TonesStore.h"
 
+#include "CancellationToken.h"
 #include "RecentTones.h"
+#include "TonePageLoadCoordinator.h"
+#include "ZozavSingleShotScheduler.h"
 
 namespace {
 
@@ -21,13 +24,32 @@ bool assign(T &field, T value)
 
 } // namespace
 
-TonesStore::TonesStore(QObject *parent)
+TonesStore::TonesStore(Clock &clock, TonePageLoadCoordinator &loader, QObject *parent)
     : QObject(parent)
+    , m_clock(clock)
+    , m_loader(&loader)
+    , m_searchDebounce(std::make_unique<ZozavSingleShotScheduler>(clock))
     , m_derived(derived())
 {
 }
 
 TonesStore::~TonesStore() = default;
+
+void TonesStore::TaskHandle::cancel() const
+{
+    if (token)
+        token->cancel();
+}
+
+bool TonesStore::TaskHandle::isCancelled() const
+{
+    return token && token->isCancelled();
+}
+
+TonesStore::TaskHandle TonesStore::newTask()
+{
+    return TaskHandle{m_nextTaskId++, std::make_shared<CancellationToken>()};
+}
 
 // --- Setters ---------------------------------------------------------------
 

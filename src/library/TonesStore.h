@@ -11,9 +11,20 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+#include <memory>
 #include <optional>
 
+class AuthClient;
+class CancellationToken;
+class Clock;
 class RecentTones;
+class TonePageLoadCoordinator;
+class ZozavBLEManager;
+class ZozavSingleShotScheduler;
+struct TonePageRequestKey;
 
 // The model behind the tone browser: the page of ToneShare tones on screen
 // for the chosen source, its artwork, the paging state, the search text, the
@@ -27,6 +38,18 @@ class RecentTones;
 // and the selected tone by CloudTone equality: id, like state and like
 // count), the page cache and the artwork summary on every write.  The
 // derived flags notify when their value changes.  Teardown cancels nothing.
+//
+// Loading: every page goes through the shared page loader.  A counter of
+// visible loads (loadGeneration) makes the last-started load, or the last
+// source switch, the only one whose result is shown; only that load clears
+// isLoading.  Pages of the current source are cached without limit, and each
+// source but Recent keeps a snapshot of what it showed, so switching back is
+// instant.  A Favorites snapshot five minutes old or more is refreshed in the
+// background.  Search edits wait 0.4 s for the next one; the page after the
+// visible one is prefetched.  Likes show at once in every copy the store
+// holds and are undone when the request fails.  Operations that may fetch
+// take the view's AuthClient; the store never keeps it.  Delays run on the
+// clock given at construction.
 class TonesStore final : public QObject
 {
     Q_OBJECT
@@ -64,7 +87,13 @@ public:
 
     static constexpr qint64 defaultPageSize = 20;
 
-    explicit TonesStore(QObject *parent = nullptr);
+    // Waiting after a search edit before the search runs.
+    static constexpr double searchDebounceSeconds = 0.4;
+    // A Favorites snapshot this old is refreshed when shown.
+    static constexpr double snapshotFreshnessSeconds = 300;
+
+    // `clock` and `loader` must outlive the store.
+    TonesStore(Clock &clock, TonePageLoadCoordinator &loader, QObject *parent = nullptr);
     ~TonesStore() override;
 
     qint64 pageSize() const { return defaultPageSize; }
@@ -118,6 +147,8 @@ public:
     // Counts the visible loads; a result of an older generation is stale.
     qint64 loadGeneration() const { return m_loadGeneration; }
     const QHash<ToneSource, SourceState> &sourceCache() const { return m_sourceCache; }
+    // The next search edit only clears this.
+    bool suppressNextSearchChange() const { return m_suppressNextSearchChange; }
 
     // --- Derived ----------------------------------------------------------------
     // The search text, trimmed of spaces and tabs, is not empty.
@@ -134,6 +165,54 @@ public:
                                       const std::optional<CloudTone> &next);
     // The search text without surrounding spaces and tabs (line breaks stay).
     static QString trimmedSearchText(const QString &text);
+
+    // --- Page loading --------------------------------------------------------
+    // Shows page `page` (1-based) of the current source: from the page cache
+    // unless `force`, else through the page loader.  `resetCache` drops the
+    // page cache and the next-page prefetch first.  Never throws; the outcome
+    // is in the store's fields.
+    QCoro::Task<void> loadPage(qint64 page, AuthClient &auth, bool force = false,
+                               bool resetCache = false);
+    // Fetches the visible page again, with the source's page cache dropped.
+    QCoro::Task<void> reloadCurrentPage(AuthClient &auth);
+    // A click on the pagination bar ("first", "previous" or "next").
+    Q_INVOKABLE void paginationTapped(qint64 page, const QString &trigger);
+    // A card of `page` came on screen; the first one ends the measurement.
+    Q_INVOKABLE void pageRendered(qint64 page);
+
+    // --- Sources, search, prefetch and selection ---------------------------------
+    // After `source` has been written: snapshots `from`, shows `to` from its
+    // snapshot or loads its first page.
+    void sourceChanged(ToneSource from, ToneSource to, AuthClient &auth);
+    // After `searchText` has been written: searches 0.4 s after the last edit,
+    // or at once when the text is now empty.
+    void searchTextChanged(AuthClient &auth);
+    // Loads the Favorites first page in the background while Browse is shown.
+    void prefetchSources(ToneSource from, AuthClient &auth);
+    // Stops the pending search, the next-page prefetch and the background
+    // first-page loads (the browser calls it when it goes away).
+    Q_INVOKABLE void cancelTasks();
+    // On every change of the sign-in state's case: Favorites and My Tones
+    // belong to the account, so their loads, pages and snapshots are dropped
+    // and the one shown is loaded again.
+    void accountChanged(AuthClient &auth);
+    void toggleSelection(const CloudTone &tone);
+    Q_INVOKABLE void clearSelection();
+
+    // --- Likes and sending -----------------------------------------------------
+    // Likes or unlikes `tone` (the card's copy): shown at once in every copy
+    // the store holds, undone silently when the request fails.
+    QCoro::Task<void> toggleLike(CloudTone tone, AuthClient &auth);
+    // Sends a browsed tone to the amp; a second call while the first one's
+    // payload loads is ignored.  Failures are silent.
+    QCoro::Task<void> send(CloudTone tone, AuthClient &auth, ZozavBLEManager &ble);
+    // The key of the tone's artwork in pageImages: its normalised artwork
+    // address (ToneImageAddress), else its id.
+    static QString pageImageKey(const CloudTone &tone);
+
+    // The background first-page load of `source` is running.
+    bool isPrefetchingSource(ToneSource source) const { return m_sourcePrefetchTasks.contains(source); }
+    bool isSearchPending() const;
 
     // --- List operations of the like flow -------------------------------------
     // Removes every tone of that id; always notifies.
@@ -165,6 +244,70 @@ Q_SIGNALS:
     void canGoNextChanged();
 
 private:
+    // A handle of background work: cancelling asks it to stop; the id tells
+    // one run from the next.
+    struct TaskHandle
+    {
+        quint64 id = 0;
+        std::shared_ptr<CancellationToken> token;
+        void cancel() const;
+        bool isCancelled() const;
+    };
+    TaskHandle newTask();
+    // Our own cancellation (the page loader's cancelAll, a cancelled or
+    // superseded task), as opposed to a failure such as a time-out.
+    static bool isTaskCancellation(const std::exception_ptr &error);
+    // Older than any snapshot: marks a snapshot stale.
+    static QDateTime distantPast();
+
+    // Page loading.
+    static QCoro::Task<void> runLoadPage(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                         qint64 page, bool force, bool resetCache);
+    static QCoro::Task<void> runReload(QPointer<TonesStore> self, QPointer<AuthClient> auth);
+    static QCoro::Task<QList<CloudTone>> fetchTones(TonePageRequestKey key, QPointer<AuthClient> auth,
+                                                    CancellationToken cancel);
+    TonePageRequestKey requestKey(ToneSource source, QString keyword, qint64 page) const;
+    void applyPage(const ToneCachedPage &page, qint64 number);
+    void cacheVisiblePage();
+    void cachePage(const ToneCachedPage &page, qint64 number);
+    void saveSourceState(const QDateTime &updatedAt);
+    void logPageTiming(const char *stage, qint64 page) const;
+
+    // Sources, search and prefetch.
+    void restore(const SourceState &state);
+    void refreshSourceIfStale(ToneSource source, AuthClient &auth);
+    void startSourcePrefetch(ToneSource source, AuthClient &auth);
+    bool isStale(const SourceState &state) const;
+    static QCoro::Task<void> runSourceSwitchLoad(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                                 ToneSource to);
+    static QCoro::Task<void> runSourcePrefetch(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                               ToneSource source, TaskHandle handle);
+    void prefetchNextPage(AuthClient &auth, qint64 after);
+    static QCoro::Task<void> runNextPagePrefetch(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                                 TonePageRequestKey key, QString context,
+                                                 qint64 after, TaskHandle handle);
+    static QString prefetchContext(ToneSource source, const QString &searchText);
+    static QCoro::Task<void> runSearch(QPointer<TonesStore> self, QPointer<AuthClient> auth);
+
+    // Likes.
+    struct LikeCall;
+    static QCoro::Task<void> runLike(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                     std::shared_ptr<LikeCall> call);
+    void applyLikeChange(const QString &id, bool wasLiked);
+    void revertLikeChange(const QString &id, bool wasLiked);
+    void changeLikeEverywhere(const QString &id, bool liked, qint64 delta);
+    void removeFromVisiblePage(const QString &id);
+    void removeFromFavoritesSnapshot(const QString &id);
+    void restoreToVisiblePage(const CloudTone &tone, qsizetype index);
+    void restoreUnlikedTone(const LikeCall &call);
+    void setSnapshotUpdatedAt(const QDateTime &date, ToneSource source);
+    void resaveCurrentSnapshot();
+    void afterFailedLike(const LikeCall &call);
+
+    // Sending.
+    static QCoro::Task<void> runSend(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                     QPointer<ZozavBLEManager> ble, CloudTone tone);
+
     struct Derived
     {
         bool hasSearchText = false;
@@ -195,7 +338,17 @@ private:
     QString m_pageTransitionTrigger;
     EmptyLoadingStyle m_emptyLoadingStyle = EmptyLoadingStyle::spinner;
 
+    Clock &m_clock;
+    QPointer<TonePageLoadCoordinator> m_loader;
+    std::unique_ptr<ZozavSingleShotScheduler> m_searchDebounce;
+    TaskHandle m_searchTask;
+    TaskHandle m_prefetchTask;
+    QHash<ToneSource, TaskHandle> m_sourcePrefetchTasks;
+    quint64 m_nextTaskId = 1;
     qint64 m_loadGeneration = 0;
+    // The page the current fetching load asks for, while it runs.
+    std::optional<qint64> m_loadingPage;
+    bool m_suppressNextSearchChange = false;
     QHash<ToneSource, SourceState> m_sourceCache;
 
     Derived m_derived;

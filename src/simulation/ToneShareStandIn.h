@@ -107,6 +107,13 @@ public:
 
     // --- Library ----------------------------------------------------------------
     const StandInToneLibrary &library() const { return m_library; }
+    // A library of `count` generated tones instead of the default 40 (no
+    // likes of the account).
+    void setLibrarySize(int count)
+    {
+        m_library = StandInToneLibrary::generate({m_account.userId, m_account.fullName}, count);
+        m_liked.clear();
+    }
     bool isLiked(const QString &toneId) const { return m_liked.contains(toneId); }
     qint64 likeCount(const QString &toneId) const;
 

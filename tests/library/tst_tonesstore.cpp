@@ -2,6 +2,7 @@
 // grid shows for Recent, the list operations of the like flow, and which
 // writes notify.
 #include "RecentTones.h"
+#include "StoreFixture.h"
 #include "TonesStore.h"
 
 #include <QSignalSpy>
@@ -55,7 +56,8 @@ class TestTonesStore : public QObject
 private Q_SLOTS:
     void newStoreIsLoadingAnEmptyPage()
     {
-        TonesStore store;
+        StoreParts parts;
+        TonesStore store(parts.clock, parts.loader);
         QCOMPARE(store.pageSize(), 20);
         QCOMPARE(store.source(), ToneSource(ToneSource::browse));
         QVERIFY(store.isLoading());
@@ -89,7 +91,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, hasSearchText);
-        TonesStore store;
+        StoreParts parts;
+        TonesStore store(parts.clock, parts.loader);
         store.setSearchText(text);
         QCOMPARE(store.hasSearchText(), hasSearchText);
     }
@@ -116,7 +119,8 @@ private Q_SLOTS:
         QFETCH(bool, loading);
         QFETCH(bool, previous);
         QFETCH(bool, next);
-        TonesStore store;
+        StoreParts parts;
+        TonesStore store(parts.clock, parts.loader);
         store.setSource(ToneSource::Value(source));
         store.setPage(page);
         store.setHasMore(hasMore);
@@ -127,7 +131,8 @@ private Q_SLOTS:
 
     void derivedFlagsNotifyOnTheirChange()
     {
-        TonesStore store;
+        StoreParts parts;
+        TonesStore store(parts.clock, parts.loader);
         QSignalSpy next(&store, &TonesStore::canGoNextChanged);
         QSignalSpy previous(&store, &TonesStore::canGoPreviousChanged);
         QSignalSpy skeleton(&store, &TonesStore::showsEmptySkeletonChanged);
@@ -169,7 +174,8 @@ private Q_SLOTS:
         saved.name = QStringLiteral("Road Saved");
         recent.record(saved);
 
-        TonesStore store;
+        StoreParts parts;
+        TonesStore store(parts.clock, parts.loader);
         store.setTones({tone("page")});
         QCOMPARE(ids(store.displayedTones(recent)), QStringList{"page"});
 
@@ -183,7 +189,8 @@ private Q_SLOTS:
 
     void listOperationsAlwaysNotify()
     {
-        TonesStore store;
+        StoreParts parts;
+        TonesStore store(parts.clock, parts.loader);
         store.setTones({tone("a"), tone("b"), tone("a"), tone("c")});
         QSignalSpy changed(&store, &TonesStore::tonesChanged);
 
@@ -298,7 +305,8 @@ private Q_SLOTS:
     {
         QFETCH(Write, write);
         QFETCH(int, afterAgain);
-        TonesStore store;
+        StoreParts parts;
+        TonesStore store(parts.clock, parts.loader);
         const int index = store.metaObject()->indexOfSignal(
             QMetaObject::normalizedSignature((QByteArray(write.signal) + "()").constData()).constData());
         QVERIFY(index >= 0);
@@ -311,7 +319,8 @@ private Q_SLOTS:
 
     void silentWritesStoreTheNewValue()
     {
-        TonesStore store;
+        StoreParts parts;
+        TonesStore store(parts.clock, parts.loader);
         store.setTones({tone("a", "Old", 2)});
         store.setTones({tone("a", "New", 2)});
         QCOMPARE(store.tones().first().name, QStringLiteral("New"));

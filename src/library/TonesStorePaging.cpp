@@ -1,0 +1,250 @@
+// Loading the visible page: the page cache, the generation counter, the
+// fetch through the shared page loader, and the pagination timing lines.
+#include "TonesStore.h"
+
+#include "AuthClient.h"
+#include "CancellationToken.h"
+#include "Clock.h"
+#include "LibraryLogging.h"
+#include "TonePageLoadCoordinator.h"
+#include "TransportError.h"
+
+namespace {
+
+constexpr auto popularOrder = "popular";
+
+} // namespace
+
+bool TonesStore::isTaskCancellation(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const CancelledError &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+QDateTime TonesStore::distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+TonePageRequestKey TonesStore::requestKey(ToneSource source, QString keyword, qint64 page) const
+{
+    return TonePageRequestKey{source, std::move(keyword), page, pageSize()};
+}
+
+QCoro::Task<void> TonesStore::loadPage(qint64 page, AuthClient &auth, bool force, bool resetCache)
+{
+    return runLoadPage(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), page, force,
+                       resetCache);
+}
+
+QCoro::Task<void> TonesStore::runLoadPage(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                          qint64 page, bool force, bool resetCache)
+{
+    if (!self)
+        co_return;
+    if (self->m_source == ToneSource::recent) {
+        self->setIsLoading(false);
+        co_return;
+    }
+    if (page < 1)
+        co_return;
+    if (resetCache) {
+        self->m_prefetchTask.cancel();
+        self->setPrefetchedPage(std::nullopt);
+        self->setPageCache({});
+    }
+    self->setEmptyLoadingStyle(EmptyLoadingStyle::spinner);
+
+    if (!force) {
+        if (const auto cached = self->m_pageCache.constFind(page); cached != self->m_pageCache.cend()) {
+            const ToneCachedPage hit = *cached;
+            self->applyPage(hit, page);
+            self->setPageImageLoadSummary(ToneImageLoadSummary{hit.tones.size(), 0, 0});
+            self->logPageTiming("Loaded memory cache for", page);
+            if (auth)
+                self->prefetchNextPage(*auth, page);
+            co_return;
+        }
+    }
+
+    const qint64 generation = ++self->m_loadGeneration;
+    const TonePageRequestKey key =
+        self->requestKey(self->m_source, trimmedSearchText(self->m_searchText), page);
+    self->m_loadingPage = page;
+    self->setIsLoading(true);
+    self->setError(std::nullopt);
+
+    std::optional<ToneCachedPage> arrived;
+    std::exception_ptr error;
+    if (self->m_loader && auth) {
+        const TonePageFetch fetch = [key, auth](CancellationToken cancel) {
+            return fetchTones(key, auth, std::move(cancel));
+        };
+        const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, fetch);
+        try {
+            QCoro::Task<ToneCachedPage> waiting = join.task.value();
+            arrived = co_await std::move(waiting);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    } else {
+        error = std::make_exception_ptr(CancelledError());
+    }
+
+    // A later load or a source switch has taken over: this result is
+    // dropped, and that one clears isLoading when it ends.
+    if (!self || generation != self->m_loadGeneration)
+        co_return;
+    self->m_loadingPage.reset();
+
+    if (!arrived) {
+        if (isTaskCancellation(error)) {
+            self->setIsLoading(false);
+            co_return;
+        }
+        if (page == 1) {
+            self->setTones({});
+            self->setPageImages({});
+            self->setPageCache({});
+            self->setPageImageLoadSummary({});
+        }
+        self->setError(describeError(error));
+        self->setIsLoading(false);
+        co_return;
+    }
+
+    self->logPageTiming("Resolved page data for", page);
+    if (page != 1 && arrived->tones.isEmpty()) {
+        // The listing ended: the user stays on the last page with tones.
+        self->setHasMore(false);
+        self->cacheVisiblePage();
+        self->setIsLoading(false);
+        co_return;
+    }
+    self->cachePage(*arrived, page);
+    self->applyPage(*arrived, page);
+    self->saveSourceState(self->m_clock.currentDateTime());
+    self->logPageTiming("Committed visible state for", page);
+    if (auth)
+        self->prefetchNextPage(*auth, page);
+    self->setIsLoading(false);
+}
+
+QCoro::Task<QList<CloudTone>> TonesStore::fetchTones(TonePageRequestKey key, QPointer<AuthClient> auth,
+                                                     CancellationToken cancel)
+{
+    if (!auth)
+        throw CancelledError();
+    const QString order = QString::fromLatin1(popularOrder);
+    if (!key.keyword.isEmpty()) {
+        // A search covers the whole public listing, whatever the source.
+        QCoro::Task<QList<CloudTone>> search =
+            auth->searchTones(key.keyword, key.page, key.pageSize, order, cancel);
+        co_return co_await std::move(search);
+    }
+    switch (key.source) {
+    case ToneSource::browse: {
+        QCoro::Task<QList<CloudTone>> listing = auth->fetchTones(key.page, key.pageSize, order, cancel);
+        co_return co_await std::move(listing);
+    }
+    case ToneSource::favorites: {
+        if (!auth->isLoggedIn())
+            co_return QList<CloudTone>{};
+        QCoro::Task<QList<CloudTone>> liked =
+            auth->fetchLikedTones(key.page, key.pageSize, order, cancel);
+        co_return co_await std::move(liked);
+    }
+    case ToneSource::myTones: {
+        if (!auth->isLoggedIn())
+            co_return QList<CloudTone>{};
+        QCoro::Task<QList<CloudTone>> created = auth->fetchCreatedTones(key.page, key.pageSize, cancel);
+        co_return co_await std::move(created);
+    }
+    case ToneSource::recent:
+        break;
+    }
+    co_return QList<CloudTone>{};
+}
+
+void TonesStore::applyPage(const ToneCachedPage &page, qint64 number)
+{
+    setTones(page.tones);
+    setPageImages(page.images);
+    setHasMore(page.hasMore);
+    setPageImageLoadSummary(page.imageLoadSummary);
+    setPage(number);
+}
+
+void TonesStore::cacheVisiblePage()
+{
+    QHash<qint64, ToneCachedPage> cache = m_pageCache;
+    cache.insert(m_page, ToneCachedPage{m_tones, m_pageImages, m_hasMore, m_pageImageLoadSummary});
+    setPageCache(std::move(cache));
+}
+
+void TonesStore::cachePage(const ToneCachedPage &page, qint64 number)
+{
+    QHash<qint64, ToneCachedPage> cache = m_pageCache;
+    cache.insert(number, page);
+    setPageCache(std::move(cache));
+}
+
+void TonesStore::saveSourceState(const QDateTime &updatedAt)
+{
+    // Search results are never snapshotted.
+    if (m_source == ToneSource::recent || hasSearchText())
+        return;
+    m_sourceCache.insert(m_source,
+                         SourceState{m_tones, m_pageImages, m_page, m_hasMore, m_pageCache, updatedAt});
+}
+
+QCoro::Task<void> TonesStore::reloadCurrentPage(AuthClient &auth)
+{
+    return runReload(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth));
+}
+
+QCoro::Task<void> TonesStore::runReload(QPointer<TonesStore> self, QPointer<AuthClient> auth)
+{
+    if (!self || !auth || self->m_source == ToneSource::recent)
+        co_return;
+    QCoro::Task<void> load = self->loadPage(self->m_page, *auth, true, true);
+    co_await std::move(load);
+    if (self && auth)
+        self->prefetchSources(self->m_source, *auth);
+}
+
+// --- Pagination timing -------------------------------------------------------
+
+void TonesStore::paginationTapped(qint64 page, const QString &trigger)
+{
+    setPendingRenderPage(page);
+    setPageTransitionStartUptime(m_clock.elapsed());
+    setPageTransitionTrigger(trigger);
+    qCInfo(lcTonesPaging, "Pagination %s tapped for page %lld", qUtf8Printable(trigger), page);
+}
+
+void TonesStore::logPageTiming(const char *stage, qint64 page) const
+{
+    if (m_pendingRenderPage != page || !m_pageTransitionStartUptime)
+        return;
+    const double elapsed = m_clock.elapsed() - *m_pageTransitionStartUptime;
+    qCInfo(lcTonesPaging, "%s page %lld after %.*fs", stage, page, 3, elapsed);
+}
+
+void TonesStore::pageRendered(qint64 page)
+{
+    if (m_pendingRenderPage != page || !m_pageTransitionStartUptime)
+        return;
+    const double elapsed = m_clock.elapsed() - *m_pageTransitionStartUptime;
+    qCInfo(lcTonesPaging, "Page %lld rendered after %.*fs from %s click", page, 3, elapsed,
+           qUtf8Printable(m_pageTransitionTrigger));
+    setPendingRenderPage(std::nullopt);
+    setPageTransitionStartUptime(std::nullopt);
+    setPageTransitionTrigger(QString());
+}

@@ -1,0 +1,135 @@
+// The debounced search and the prefetch of the page after the visible one.
+#include "TonesStore.h"
+
+#include "AuthClient.h"
+#include "CancellationToken.h"
+#include "LibraryLogging.h"
+#include "TonePageLoadCoordinator.h"
+#include "TransportError.h"
+#include "ZozavSingleShotScheduler.h"
+
+void TonesStore::searchTextChanged(AuthClient &auth)
+{
+    if (m_source == ToneSource::recent)
+        return; // Recent is filtered locally.
+    if (m_suppressNextSearchChange) {
+        m_suppressNextSearchChange = false;
+        return;
+    }
+    m_searchDebounce->cancel();
+    m_searchTask.cancel();
+    const TaskHandle handle = newTask();
+    m_searchTask = handle;
+
+    const QPointer<TonesStore> self(this);
+    const QPointer<AuthClient> client(&auth);
+    if (trimmedSearchText(m_searchText).isEmpty()) {
+        runSearch(self, client);
+        return;
+    }
+    // Every edit within the wait is folded into one search for the latest text.
+    m_searchDebounce->schedule(searchDebounceSeconds, [self, client, handle] {
+        if (self && client && !handle.isCancelled())
+            runSearch(self, client);
+    });
+}
+
+bool TonesStore::isSearchPending() const
+{
+    return m_searchDebounce->isPending();
+}
+
+QCoro::Task<void> TonesStore::runSearch(QPointer<TonesStore> self, QPointer<AuthClient> auth)
+{
+    QCoro::Task<void> load = self->loadPage(1, *auth, true, true);
+    co_await std::move(load);
+    if (self && auth)
+        self->prefetchSources(self->m_source, *auth);
+}
+
+QString TonesStore::prefetchContext(ToneSource source, const QString &searchText)
+{
+    return source.rawValue() + u'|' + trimmedSearchText(searchText);
+}
+
+void TonesStore::prefetchNextPage(AuthClient &auth, qint64 after)
+{
+    if (m_source == ToneSource::recent || !m_hasMore) {
+        m_prefetchTask.cancel();
+        setPrefetchedPage(std::nullopt);
+        return;
+    }
+    const qint64 next = after + 1;
+    if (m_pageCache.contains(next)) {
+        setPrefetchedPage(next);
+        return;
+    }
+    if (m_prefetchedPage == next)
+        return; // already on its way
+    m_prefetchTask.cancel();
+    setPrefetchedPage(next);
+
+    const TonePageRequestKey key = requestKey(m_source, trimmedSearchText(m_searchText), next);
+    const TaskHandle handle = newTask();
+    m_prefetchTask = handle;
+    runNextPagePrefetch(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), key,
+                        prefetchContext(m_source, m_searchText), after, handle);
+}
+
+QCoro::Task<void> TonesStore::runNextPagePrefetch(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                                  TonePageRequestKey key, QString context,
+                                                  qint64 after, TaskHandle handle)
+{
+    const qint64 next = key.page;
+    std::optional<TonePageLoadCoordinator::Prefetched> result;
+    std::exception_ptr error;
+    if (self->m_loader) {
+        const TonePageFetch fetch = [key, auth](CancellationToken cancel) {
+            return fetchTones(key, auth, std::move(cancel));
+        };
+        try {
+            QCoro::Task<TonePageLoadCoordinator::Prefetched> waiting =
+                self->m_loader->prefetch(key, fetch, *handle.token);
+            result = co_await std::move(waiting);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    } else {
+        error = std::make_exception_ptr(CancelledError());
+    }
+    if (!self)
+        co_return;
+
+    if (!result) {
+        // Only the prefetch still in charge clears the mark.
+        if (self->m_prefetchTask.id == handle.id && self->m_prefetchedPage == next)
+            self->setPrefetchedPage(std::nullopt);
+        if (!isTaskCancellation(error)) {
+            qCInfo(lcTonesPaging, "Prefetch failed for page %lld: %s", next,
+                   qUtf8Printable(describeError(error)));
+        }
+        co_return;
+    }
+    // A page for a source or search that is no longer shown is dropped.
+    if (handle.isCancelled() || prefetchContext(self->m_source, self->m_searchText) != context)
+        co_return;
+
+    const ToneCachedPage &page = result->page;
+    if (!page.tones.isEmpty()) {
+        self->cachePage(page, next);
+        if (self->m_page == after)
+            self->setPrefetchedPage(next);
+        if (result->started) {
+            qCInfo(lcTonesPaging, "Prefetched page %lld with %lld tones", next,
+                   qint64(page.tones.size()));
+        }
+    } else {
+        if (self->m_page == after) {
+            self->setHasMore(false);
+            self->cacheVisiblePage();
+        }
+        self->setPrefetchedPage(std::nullopt);
+        if (result->started)
+            qCInfo(lcTonesPaging, "Prefetch found no data for page %lld", next);
+    }
+}

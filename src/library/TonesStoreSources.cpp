@@ -1,0 +1,233 @@
+// Switching sources with their snapshots, the background first-page loads,
+// the account change, stopping background work, and the selection.
+#include "TonesStore.h"
+
+#include "AuthClient.h"
+#include "CancellationToken.h"
+#include "Clock.h"
+#include "TonePageLoadCoordinator.h"
+#include "TransportError.h"
+#include "ZozavSingleShotScheduler.h"
+
+namespace {
+
+// The sources whose first page is loaded in the background while Browse is shown.
+constexpr ToneSource::Value backgroundSources[] = {ToneSource::favorites};
+
+} // namespace
+
+void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
+{
+    // Whatever of the old source is still loading can no longer land here.
+    ++m_loadGeneration;
+    m_loadingPage.reset();
+
+    if (from != ToneSource::recent && !m_tones.isEmpty() && !hasSearchText()) {
+        m_sourceCache.insert(from, SourceState{m_tones, m_pageImages, m_page, m_hasMore, m_pageCache,
+                                               m_clock.currentDateTime()});
+    }
+    // Clearing a text makes one search edit that must not search; an empty
+    // text makes none, so the next real edit searches.
+    m_suppressNextSearchChange = !m_searchText.isEmpty();
+    // A search typed on the old source does not run on the new one.
+    m_searchDebounce->cancel();
+    m_searchTask.cancel();
+    setSearchText(QString());
+    setError(std::nullopt);
+    m_prefetchTask.cancel();
+    setPrefetchedPage(std::nullopt);
+
+    if (to == ToneSource::recent) {
+        setTones({});
+        setPageImages({});
+        setPageCache({});
+        setHasMore(false);
+        setIsLoading(false);
+        return;
+    }
+
+    if (const auto snapshot = m_sourceCache.constFind(to); snapshot != m_sourceCache.cend()) {
+        restore(SourceState(*snapshot));
+        setIsLoading(false);
+        prefetchNextPage(auth, m_page);
+        refreshSourceIfStale(to, auth);
+        prefetchSources(to, auth);
+        return;
+    }
+
+    setTones({});
+    setPageImages({});
+    setPageCache({});
+    setPage(1);
+    setHasMore(true);
+    setEmptyLoadingStyle(to == ToneSource::favorites ? EmptyLoadingStyle::skeleton
+                                                     : EmptyLoadingStyle::spinner);
+    runSourceSwitchLoad(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), to);
+}
+
+QCoro::Task<void> TonesStore::runSourceSwitchLoad(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                                  ToneSource to)
+{
+    QCoro::Task<void> load = self->loadPage(1, *auth, true, true);
+    co_await std::move(load);
+    if (!self || !auth)
+        co_return;
+    self->prefetchSources(self->m_source, *auth);
+    self->prefetchSources(to, *auth);
+}
+
+void TonesStore::restore(const SourceState &state)
+{
+    setTones(state.tones);
+    setPageImages(state.images);
+    setPageCache(state.pageCache);
+    setPage(state.page);
+    setHasMore(state.hasMore);
+    setEmptyLoadingStyle(EmptyLoadingStyle::spinner);
+}
+
+bool TonesStore::isStale(const SourceState &state) const
+{
+    const qint64 ageMs = state.updatedAt.msecsTo(m_clock.currentDateTime());
+    return double(ageMs) >= snapshotFreshnessSeconds * 1000.0;
+}
+
+void TonesStore::refreshSourceIfStale(ToneSource source, AuthClient &auth)
+{
+    if (hasSearchText() || source != ToneSource::favorites)
+        return;
+    const auto snapshot = m_sourceCache.constFind(source);
+    if (snapshot != m_sourceCache.cend() && isStale(*snapshot))
+        startSourcePrefetch(source, auth);
+}
+
+void TonesStore::startSourcePrefetch(ToneSource source, AuthClient &auth)
+{
+    if (source == ToneSource::recent || m_sourcePrefetchTasks.contains(source))
+        return;
+    const TaskHandle handle = newTask();
+    m_sourcePrefetchTasks.insert(source, handle);
+    runSourcePrefetch(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), source, handle);
+}
+
+void TonesStore::prefetchSources(ToneSource from, AuthClient &auth)
+{
+    if (hasSearchText() || from != ToneSource::browse)
+        return;
+    for (const ToneSource source : backgroundSources) {
+        if (const auto snapshot = m_sourceCache.constFind(source); snapshot != m_sourceCache.cend()) {
+            if (source != ToneSource::favorites || !isStale(*snapshot))
+                continue;
+        } else if (source == ToneSource::recent) {
+            continue;
+        }
+        startSourcePrefetch(source, auth);
+    }
+}
+
+QCoro::Task<void> TonesStore::runSourcePrefetch(QPointer<TonesStore> self, QPointer<AuthClient> auth,
+                                                ToneSource source, TaskHandle handle)
+{
+    const TonePageRequestKey key = self->requestKey(source, QString(), 1);
+    std::optional<ToneCachedPage> arrived;
+    std::exception_ptr error;
+    if (self->m_loader) {
+        const TonePageFetch fetch = [key, auth](CancellationToken cancel) {
+            return fetchTones(key, auth, std::move(cancel));
+        };
+        const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, fetch);
+        try {
+            QCoro::Task<ToneCachedPage> waiting = join.task.value(*handle.token);
+            arrived = co_await std::move(waiting);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    } else {
+        error = std::make_exception_ptr(CancelledError());
+    }
+    if (!self)
+        co_return;
+
+    if (arrived && !handle.isCancelled()) {
+        SourceState state{arrived->tones, arrived->images, 1, arrived->hasMore,
+                          QHash<qint64, ToneCachedPage>{{1, *arrived}}, self->m_clock.currentDateTime()};
+        self->m_sourceCache.insert(source, state);
+        if (self->m_source == source && !self->hasSearchText()) {
+            // The shown source goes back to its fresh first page.
+            self->restore(state);
+            self->setError(std::nullopt);
+            if (auth)
+                self->prefetchNextPage(*auth, 1);
+        }
+    } else if (!arrived && !isTaskCancellation(error) && !handle.isCancelled()) {
+        if (self->m_source == source && self->m_tones.isEmpty())
+            self->setError(describeError(error));
+    }
+
+    // Only this run's own entry: a newer run of the source may stand there.
+    if (const auto entry = self->m_sourcePrefetchTasks.constFind(source);
+        entry != self->m_sourcePrefetchTasks.cend() && entry->id == handle.id)
+        self->m_sourcePrefetchTasks.erase(entry);
+}
+
+void TonesStore::cancelTasks()
+{
+    m_searchDebounce->cancel();
+    m_searchTask.cancel();
+    m_prefetchTask.cancel();
+    for (const TaskHandle &task : std::as_const(m_sourcePrefetchTasks))
+        task.cancel();
+    m_sourcePrefetchTasks.clear();
+}
+
+void TonesStore::accountChanged(AuthClient &auth)
+{
+    static constexpr ToneSource::Value accountSources[] = {ToneSource::favorites, ToneSource::myTones};
+
+    if (const auto favorites = m_sourcePrefetchTasks.constFind(ToneSource::favorites);
+        favorites != m_sourcePrefetchTasks.cend()) {
+        favorites->cancel();
+        m_sourcePrefetchTasks.erase(favorites);
+    }
+    m_prefetchTask.cancel();
+    setPrefetchedPage(std::nullopt);
+    ++m_loadGeneration;
+    const std::optional<qint64> interruptedPage = std::exchange(m_loadingPage, std::nullopt);
+
+    // The old account's loads end here, so nothing of the new one joins them.
+    if (m_loader) {
+        m_loader->cancelWhere([](const TonePageRequestKey &key) {
+            return key.source == ToneSource::favorites || key.source == ToneSource::myTones;
+        });
+    }
+    for (const ToneSource source : accountSources)
+        m_sourceCache.remove(source);
+
+    if (m_source == ToneSource::favorites || m_source == ToneSource::myTones) {
+        setTones({});
+        setPageImages({});
+        setPageCache({});
+        setPage(1);
+        setHasMore(true);
+        setError(std::nullopt);
+        runSourceSwitchLoad(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), m_source);
+    } else if (interruptedPage && m_source != ToneSource::recent) {
+        // The load on screen belongs to no account: it is taken up again
+        // (joining the request still under way).
+        loadPage(*interruptedPage, auth, true, false);
+    }
+    prefetchSources(m_source, auth);
+}
+
+void TonesStore::toggleSelection(const CloudTone &tone)
+{
+    if (m_selectedTone && m_selectedTone->id == tone.id)
+        setSelectedTone(std::nullopt);
+    else
+        setSelectedTone(tone);
+}
+
+void TonesStore::clearSelection()
+{
+    setSelectedTone(std::nullopt);
+}
