@@ -61,6 +61,8 @@ class TestBLEManagerToneSend : public QObject
 private slots:
     void aSendEndsIdleWithTheToneInTheModelAndOnTheAmp_data() { addModelRows(); }
     void aSendEndsIdleWithTheToneInTheModelAndOnTheAmp();
+    void aSendUnderBackPressureResumesWhenTheLinkTakesWritesAgain_data() { addModelRows(); }
+    void aSendUnderBackPressureResumesWhenTheLinkTakesWritesAgain();
     void duringAnUploadASecondSendWaitsAndAThirdIsDropped_data() { addModelRows(); }
     void duringAnUploadASecondSendWaitsAndAThirdIsDropped();
     void aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne_data();
@@ -127,6 +129,48 @@ void TestBLEManagerToneSend::aSendEndsIdleWithTheToneInTheModelAndOnTheAmp()
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 1);
     QVERIFY(f.log.named(u"transfer"_s, u"upload_failed"_s).isEmpty());
     QVERIFY2(amp->issues().isEmpty(), qPrintable(amp->issues().join(u'\n')));
+}
+
+void TestBLEManagerToneSend::aSendUnderBackPressureResumesWhenTheLinkTakesWritesAgain()
+{
+    QFETCH(QString, name);
+    BLEManagerFixture f;
+    const auto peripheral = f.central->addAmp(ampId, name);
+    SimulatedAmp *amp = peripheral->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    // One write in the air at a time, each leaving the link 50 ms later; the
+    // amp has each piece at once and acknowledges while the link is still busy.
+    peripheral->setMaximumWriteLength(182);
+    peripheral->setBackPressure(1, 0.05);
+    peripheral->clearRecords();
+
+    ZozavTonePayload tone = variantTone(amp->currentTone(), u"Pressed"_s, 0.4375f);
+    tone.meta.description = QString(200, u'd');
+    const double sentAt = f.clock.elapsed();
+    f.manager->sendTone(tone, savedReference(tone));
+    double endedAt = 0;
+    while (f.clock.elapsed() - sentAt < 10.0 && !f.manager->state().transfer.isIdle()) {
+        f.run(0.01);
+        endedAt = f.clock.elapsed();
+    }
+    f.run(2.0);
+
+    QVERIFY(f.manager->state().transfer.isIdle());
+    QVERIFY2(endedAt - sentAt < 3.0, qPrintable(QString::number(endedAt - sentAt)));
+    QVERIFY(f.log.named(u"transfer"_s, u"upload_retry"_s).isEmpty());
+    QVERIFY(peripheral->readyToSendReports() > 0);
+    QVERIFY2(peripheral->violations().isEmpty(), qPrintable(peripheral->violations().join(u'\n')));
+    QCOMPARE(amp->currentTone().meta.name, tone.meta.name);
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    QVERIFY(chainHoldsTone(f.manager->ampToneModel()->effectSlots(), tone));
+    QVERIFY2(amp->issues().isEmpty(), qPrintable(amp->issues().join(u'\n')));
+    if (name == u"Zozav 2"_s) {
+        // Every block was acknowledged; none waited for the acknowledgement timeout.
+        const qsizetype blocks = f.log.named(u"transfer"_s, u"chunk_sent"_s).size();
+        QVERIFY(blocks >= 3);
+        QCOMPARE(f.log.named(u"transfer"_s, u"chunk_acknowledged"_s).size(), blocks);
+    }
 }
 
 void TestBLEManagerToneSend::duringAnUploadASecondSendWaitsAndAThirdIsDropped()
