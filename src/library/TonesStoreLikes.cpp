@@ -61,17 +61,19 @@ QCoro::Task<void> TonesStore::toggleLike(CloudTone tone, AuthClient &auth)
     };
 
     if (call->wasLiked && m_source == ToneSource::favorites) {
-        const auto found = std::find_if(m_tones.cbegin(), m_tones.cend(),
-                                        [&tone](const CloudTone &t) { return t.id == tone.id; });
+        const qsizetype index = std::distance(
+            m_tones.cbegin(), std::find_if(m_tones.cbegin(), m_tones.cend(),
+                                           [&tone](const CloudTone &t) { return t.id == tone.id; }));
+        const bool found = index < m_tones.size();
         if (const auto task = m_sourcePrefetchTasks.constFind(ToneSource::favorites);
             task != m_sourcePrefetchTasks.cend()) {
             task->cancel();
             m_sourcePrefetchTasks.erase(task);
         }
         applyLikeChange(tone.id, true);
-        if (found != m_tones.cend()) {
+        if (found) {
             call->removed = true;
-            call->removedIndex = found - m_tones.cbegin();
+            call->removedIndex = index;
             call->removedPage = m_page;
             removeFromVisiblePage(tone.id);
             removeFromFavoritesSnapshot(tone.id);
