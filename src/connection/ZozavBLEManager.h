@@ -284,6 +284,8 @@ private:
     void wireToneUploader();
     void wireParamSender();
     void wireAmpDisplayState();
+    // Offers the deferred tone again after `delay` seconds.
+    void armDeferredDispatchRetry(double delay);
     void updateAmpDisplayState();
 
     // Field setters that notify only on a real change.

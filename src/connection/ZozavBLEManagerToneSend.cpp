@@ -60,10 +60,10 @@ void ZozavBLEManager::sendTone(const ZozavTonePayload &payload, const std::optio
         m_toneUploader->deferredTonePayload = payload;
         m_toneUploader->deferredToneReference = reference;
         // The end of the read offers the waiting tone.  Should the read stop
-        // half-way, this later look finds it stale, asks again, and the
-        // answer offers the tone; a tone send cancels this look.
+        // half-way, the tone is offered again once the read counts as
+        // stale: this send then drops the read and goes.
         if (readInFlight)
-            scheduleToneRefresh(staleReassemblyTimeout + stuckReadCheckMargin);
+            armDeferredDispatchRetry(staleReassemblyTimeout + stuckReadCheckMargin);
         return;
     }
 

@@ -116,8 +116,13 @@ void ZozavBLEManager::wireParamSender()
 
 void ZozavBLEManager::scheduleDeferredDispatchRetry()
 {
+    armDeferredDispatchRetry(0.1);
+}
+
+void ZozavBLEManager::armDeferredDispatchRetry(double delay)
+{
     const QPointer<ZozavBLEManager> self(this);
-    m_deferredToneDispatchRetryScheduler.schedule(0.1, [self] {
+    m_deferredToneDispatchRetryScheduler.schedule(delay, [self] {
         if (!self)
             return;
         self->m_toneUploader->dispatchDeferredIfPossible(self->m_state.connection.isConnected(),

@@ -429,14 +429,22 @@ void TestBLEManagerToneRead::aSendWaitingBehindAReadThatStopsStillGoesOut()
     f.run(0.5);
     QVERIFY(f.manager->decoder().isReassembling());
 
+    // A read asked for meanwhile parks behind the read that never ends.
+    f.manager->scheduleToneRefresh(0.25);
     const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Patient"_s, 0.5f);
     f.manager->sendTone(tone, cloudReference(tone));
     QVERIFY(f.manager->toneUploader().deferredTonePayload);
     QVERIFY(!f.manager->currentTone());
-    f.run(5.0);
+    f.run(1.0);
+    QVERIFY(f.manager->isRefreshParked());
+    f.run(4.0);
     QVERIFY(f.manager->toneUploader().deferredTonePayload);
-    f.run(2.0);
+    // Once the read counts as stale the waiting tone drops it and goes.
+    f.run(0.2);
     QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(!f.manager->decoder().isReassembling());
+    QVERIFY(f.manager->lastStaleReassemblyResetAt());
+    QVERIFY(!f.manager->isRefreshParked());
     QCOMPARE(f.manager->currentTone()->name, cloudReference(tone).name);
     f.run(3.0);
     QCOMPARE(amp->currentTone().meta.name, u"Patient"_s);
