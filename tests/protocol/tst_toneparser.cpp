@@ -1,3 +1,4 @@
+#include "EffectSlotPrinting.h"
 #include "ZozavAmpStrategy.h"
 #include "ZozavMessageEncoder.h"
 #include "ZozavToneParser.h"
@@ -15,17 +16,6 @@ using Entry = std::pair<int, float>;
 
 Q_DECLARE_METATYPE(ZozavAmpModel)
 Q_DECLARE_METATYPE(OptionalChain)
-
-char *toString(const AmpToneEffectSlot &slot)
-{
-    QStringList values;
-    for (float v : slot.params)
-        values << QString::number(v);
-    const QString text = u"%1 (wire %2) %3 [%4]"_s.arg(slot.dspId, slot.wireDspId.value_or(u"-"_s),
-                                                       slot.active ? u"on"_s : u"off"_s,
-                                                       values.join(u", "));
-    return qstrdup(text.toUtf8().constData());
-}
 
 namespace {
 
