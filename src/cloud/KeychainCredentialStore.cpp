@@ -1,6 +1,6 @@
 #include "KeychainCredentialStore.h"
 
-#include "WebClientLogging.h"
+#include "CloudLogging.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>

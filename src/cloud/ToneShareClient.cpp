@@ -2,7 +2,7 @@
 
 #include "NetworkReplyAbort.h"
 #include "TransportError.h"
-#include "WebClientLogging.h"
+#include "CloudLogging.h"
 #include "ZozavSingleShotScheduler.h"
 
 #include <QCoro/QCoroFuture>

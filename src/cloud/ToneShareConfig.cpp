@@ -1,7 +1,7 @@
 #include "ToneShareConfig.h"
 
 #include "ProcessEnvironment.h"
-#include "WebClientLogging.h"
+#include "CloudLogging.h"
 
 #include <QHostAddress>
 

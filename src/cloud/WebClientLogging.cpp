@@ -1,4 +1,0 @@
-#include "WebClientLogging.h"
-
-Q_LOGGING_CATEGORY(lcToneShareClient, "ampwright.ToneShareClient")
-Q_LOGGING_CATEGORY(lcKeychain, "ampwright.KeychainCredentialStore")
