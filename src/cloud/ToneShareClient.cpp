@@ -398,6 +398,9 @@ QCoro::Task<QString> ToneShareClient::exchangePGToken(QString accessToken,
 QCoro::Task<CloudToneLikeResponse> ToneShareClient::likeTone(QString presetId,
                                                              std::optional<QString> authState)
 {
+    // Signed out is "Not authenticated" whatever the identifier.
+    if (!m_tokens)
+        throw ToneShareError::unauthorized();
     ToneShareRequest request = makeContentRequest(toneLikePath(presetId));
     request.method = "POST";
     std::optional<WebRequestLogContext> context = WebRequestLogContext{
@@ -410,6 +413,9 @@ QCoro::Task<CloudToneLikeResponse> ToneShareClient::likeTone(QString presetId,
 QCoro::Task<CloudToneLikeResponse> ToneShareClient::unlikeTone(QString presetId,
                                                                std::optional<QString> authState)
 {
+    // Signed out is "Not authenticated" whatever the identifier.
+    if (!m_tokens)
+        throw ToneShareError::unauthorized();
     ToneShareRequest request = makeContentRequest(toneLikePath(presetId));
     request.method = "DELETE";
     std::optional<WebRequestLogContext> context = WebRequestLogContext{

@@ -35,6 +35,15 @@ private Q_SLOTS:
         QCOMPARE(describeError(like->error), QStringLiteral("Not authenticated"));
         const auto detail = runTask(f->client->fetchToneDetails(QStringLiteral("abc"), std::nullopt));
         QCOMPARE(errorKind(detail->error), QStringLiteral("unauthorized"));
+        // Signed out comes first, even for an identifier that cannot be a segment.
+        for (const QString &id : {QString(), QStringLiteral("..")}) {
+            const auto likeBad = runTask(f->client->likeTone(id, std::nullopt));
+            QCOMPARE(errorKind(likeBad->error), QStringLiteral("unauthorized"));
+            const auto unlikeBad = runTask(f->client->unlikeTone(id, std::nullopt));
+            QCOMPARE(errorKind(unlikeBad->error), QStringLiteral("unauthorized"));
+            const auto detailBad = runTask(f->client->fetchToneDetails(id, std::nullopt));
+            QCOMPARE(errorKind(detailBad->error), QStringLiteral("unauthorized"));
+        }
         QVERIFY2(f->standIn.journal().isEmpty(), "nothing is sent when signed out");
         QVERIFY2(f->log.entries.isEmpty(), "nor logged");
     }
