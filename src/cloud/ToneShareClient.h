@@ -18,6 +18,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 class Clock;
@@ -226,7 +228,10 @@ QCoro::Task<Envelope> ToneShareClient::sendEnvelope(ToneShareRequest request,
     }
     if (envelope->status != 1 && envelope->error) {
         const QString message = *envelope->error;
-        const int status = int(envelope->status);
+        // Clamped, so a status beyond int stays on its side of 400.
+        const int status = int(std::clamp(qint64(envelope->status),
+                                          qint64(std::numeric_limits<int>::min()),
+                                          qint64(std::numeric_limits<int>::max())));
         co_await logReply(context, response, QStringLiteral("api_error"), logSafeText(message));
         throw ToneShareError::apiError(status, message);
     }

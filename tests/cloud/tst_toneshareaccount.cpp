@@ -89,6 +89,9 @@ private Q_SLOTS:
         QTest::newRow("status 500 with error") << QByteArray(R"({"status":500,"error":"Busy now"})")
                                                << "apiError" << "Zozav API is experiencing downtime."
                                                << "api_error" << "Busy_now";
+        QTest::newRow("status beyond int") << QByteArray(R"({"status":4294967296,"error":"Huge one"})")
+                                           << "apiError" << "Zozav API is experiencing downtime."
+                                           << "api_error" << "Huge_one";
         QTest::newRow("status 2 without error") << QByteArray(R"({"status":2})") << "noData"
                                                 << "Response contained no data" << "success" << "";
         QTest::newRow("status 1 without data") << QByteArray(R"({"status":1})") << "noData"
