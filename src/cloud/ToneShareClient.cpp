@@ -398,28 +398,28 @@ QCoro::Task<QString> ToneShareClient::exchangePGToken(QString accessToken,
 QCoro::Task<CloudToneLikeResponse> ToneShareClient::likeTone(QString presetId,
                                                              std::optional<QString> authState)
 {
-    // Signed out is "Not authenticated" whatever the identifier.
-    if (!m_tokens)
-        throw ToneShareError::unauthorized();
-    ToneShareRequest request = makeContentRequest(toneLikePath(presetId));
-    request.method = "POST";
-    std::optional<WebRequestLogContext> context = WebRequestLogContext{
-        QStringLiteral("toneshare"), QStringLiteral("like_tone"), std::move(authState)};
-    CloudToneLikeResponse reply =
-        co_await sendDecoded<CloudToneLikeResponse>(std::move(request), std::move(context));
-    co_return reply;
+    return sendLikeChange(std::move(presetId), QByteArrayLiteral("POST"), QStringLiteral("like_tone"),
+                          std::move(authState));
 }
 
 QCoro::Task<CloudToneLikeResponse> ToneShareClient::unlikeTone(QString presetId,
                                                                std::optional<QString> authState)
 {
+    return sendLikeChange(std::move(presetId), QByteArrayLiteral("DELETE"),
+                          QStringLiteral("unlike_tone"), std::move(authState));
+}
+
+QCoro::Task<CloudToneLikeResponse> ToneShareClient::sendLikeChange(QString presetId, QByteArray method,
+                                                                   QString operation,
+                                                                   std::optional<QString> authState)
+{
     // Signed out is "Not authenticated" whatever the identifier.
     if (!m_tokens)
         throw ToneShareError::unauthorized();
     ToneShareRequest request = makeContentRequest(toneLikePath(presetId));
-    request.method = "DELETE";
-    std::optional<WebRequestLogContext> context = WebRequestLogContext{
-        QStringLiteral("toneshare"), QStringLiteral("unlike_tone"), std::move(authState)};
+    request.method = method;
+    std::optional<WebRequestLogContext> context =
+        WebRequestLogContext{QStringLiteral("toneshare"), std::move(operation), std::move(authState)};
     CloudToneLikeResponse reply =
         co_await sendDecoded<CloudToneLikeResponse>(std::move(request), std::move(context));
     co_return reply;

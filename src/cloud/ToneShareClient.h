@@ -175,6 +175,10 @@ public:
     static QString logSafeText(const QString &text);
 
 private:
+    // The shared body of likeTone and unlikeTone.
+    QCoro::Task<CloudToneLikeResponse> sendLikeChange(QString presetId, QByteArray method,
+                                                      QString operation,
+                                                      std::optional<QString> authState);
     QCoro::Task<void> writeLog(std::optional<WebRequestLogContext> context,
                                WebRequestLogEntry entry);
     WebRequestLogEntry makeEntry(const WebRequestLogContext &context,
