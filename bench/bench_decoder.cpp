@@ -14,9 +14,9 @@ namespace {
 // every parameter set.
 ZozavTonePayload realisticTone(QRandomGenerator &rng)
 {
-    static const EffectCategory order[] = {EffectCategory::noisegate, EffectCategory::comp, EffectCategory::drive,
-                                           EffectCategory::amp, EffectCategory::mod, EffectCategory::delay,
-                                           EffectCategory::reverb};
+    static const EffectCategory order[]
+        = { EffectCategory::noisegate, EffectCategory::comp, EffectCategory::drive, EffectCategory::amp,
+              EffectCategory::mod, EffectCategory::delay, EffectCategory::reverb };
     ZozavTonePayload payload;
     payload.bpm = 120.0f;
     payload.meta.name = QStringLiteral("Crunchy Lead %1").arg(rng.bounded(1000));
@@ -25,9 +25,9 @@ ZozavTonePayload realisticTone(QRandomGenerator &rng)
     for (const EffectCategory category : order) {
         const QList<EffectInfo> choices = EffectInfo::effects(category);
         const EffectInfo &info = choices.at(rng.bounded(int(choices.size())));
-        ZozavTonePayload::Effect effect{rng.bounded(2) == 1, info.dspId, {}};
+        ZozavTonePayload::Effect effect { rng.bounded(2) == 1, info.dspId, {} };
         for (int i = 0; i < info.params.size(); ++i)
-            effect.params.append({i, float(rng.generateDouble())});
+            effect.params.append({ i, float(rng.generateDouble()) });
         payload.sigpath.append(effect);
     }
     return payload;
@@ -49,7 +49,8 @@ QList<QByteArray> notificationStream(int tones, qsizetype *totalBytes, int *comm
         }
         ++*commands;
         for (int p = 0; p < 4; ++p) {
-            QByteArray body = QByteArray::fromHex("08 A8") + "LA2AComp" + QByteArray::fromHex("01 CA 3F000000");
+            QByteArray body
+                = QByteArray::fromHex("08 A8") + "LA2AComp" + QByteArray::fromHex("01 CA 3F000000");
             stream += *amp.frameMessage(0x03, 0x37, body);
             ++*commands;
         }

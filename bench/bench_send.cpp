@@ -15,9 +15,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 #include <memory>
 #include <optional>
 
@@ -65,8 +64,8 @@ void wholeToneSend(benchmark::State &state, const QString &modelName)
     auto central = std::make_unique<SimulatedCentral>(clock, ZozavCentralState::poweredOn);
     SimulatedCentral *simulated = central.get();
     const auto peripheral = simulated->addAmp(ampId, modelName);
-    ZozavBLEManager manager(std::move(central), clock, store, nullptr,
-                            settingsDir.filePath(QStringLiteral("settings.ini")));
+    ZozavBLEManager manager(
+        std::move(central), clock, store, nullptr, settingsDir.filePath(QStringLiteral("settings.ini")));
     manager.startScanning();
     clock.advance(0.05);
     for (const ZozavDevice &device : manager.discoveredDevices()) {
@@ -80,8 +79,8 @@ void wholeToneSend(benchmark::State &state, const QString &modelName)
     }
 
     const ZozavTonePayload base = peripheral->amp()->currentTone();
-    const std::array<ZozavTonePayload, 2> tones{variantTone(base, QStringLiteral("Bench A"), 0.25f),
-                                                variantTone(base, QStringLiteral("Bench B"), 0.75f)};
+    const std::array<ZozavTonePayload, 2> tones { variantTone(base, QStringLiteral("Bench A"), 0.25f),
+        variantTone(base, QStringLiteral("Bench B"), 0.75f) };
     std::size_t next = 0;
     double virtualSeconds = 0;
     for (auto _ : state) {

@@ -5,11 +5,11 @@
 #include "AuthClient.h"
 #include "InsecureUserDefaultCredentialStore.h"
 #include "ManualClock.h"
+#include "TonePageImageWarmup.h"
+#include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
 #include "ToneShareStandIn.h"
-#include "TonePageImageWarmup.h"
-#include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
 
 #include <QCoreApplication>
@@ -20,14 +20,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 namespace {
 
 // Runs the event loop until `done` (at most ten seconds).
-template <typename Done>
-bool spin(Done done)
+template <typename Done> bool spin(Done done)
 {
     QElapsedTimer timer;
     timer.start();
@@ -71,14 +69,14 @@ struct Bench
         standIn.setLibrarySize(200);
         ok = standIn.start();
         client = std::make_unique<ToneShareClient>(
-            network, clock, ToneShareEndpoints{standIn.userBaseUrl(), standIn.contentBaseUrl()}, nullptr);
+            network, clock, ToneShareEndpoints { standIn.userBaseUrl(), standIn.contentBaseUrl() }, nullptr);
         auth = std::make_unique<AuthClient>(*client, store, ToneShareConfig::oauthConfig(), clock);
         auth->setEnvironment({});
         warmup = std::make_unique<TonePageImageWarmup>(network, clock, folder.path());
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
         tones = std::make_unique<TonesStore>(clock, *loader);
         ok = ok && run(signIn(*auth, standIn.account().email, standIn.account().password))
-             && auth->isLoggedIn();
+            && auth->isLoggedIn();
     }
 
     static QString nameSpace() { return QStringLiteral("bench-store"); }

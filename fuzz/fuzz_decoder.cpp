@@ -23,12 +23,25 @@ void readValues(const ZozavCommand &command)
     for (int round = 0; !cursor.atEnd() && round < 4096; ++round) {
         const qsizetype before = cursor.position;
         switch (round % 6) {
-        case 0: (void)zozavReadPrefixedString(cursor); break;
-        case 1: (void)zozavReadString(cursor); break;
-        case 2: (void)zozavReadFloat(cursor); break;
-        case 3: (void)zozavReadBool(cursor); break;
-        case 4: (void)zozavPeekByte(cursor, round % 9); zozavCursorAdvance(cursor, round % 3); break;
-        default: (void)zozavReadByte(cursor); break;
+        case 0:
+            (void)zozavReadPrefixedString(cursor);
+            break;
+        case 1:
+            (void)zozavReadString(cursor);
+            break;
+        case 2:
+            (void)zozavReadFloat(cursor);
+            break;
+        case 3:
+            (void)zozavReadBool(cursor);
+            break;
+        case 4:
+            (void)zozavPeekByte(cursor, round % 9);
+            zozavCursorAdvance(cursor, round % 3);
+            break;
+        default:
+            (void)zozavReadByte(cursor);
+            break;
         }
         if (cursor.position < before || cursor.position > cursor.data.size())
             std::abort();
@@ -40,8 +53,11 @@ void readValues(const ZozavCommand &command)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QSet<QString> knownEvents = {
-        QStringLiteral("dropped"), QStringLiteral("truncated"), QStringLiteral("checksum_mismatch"),
-        QStringLiteral("reassembly_started"), QStringLiteral("reassembly_complete"),
+        QStringLiteral("dropped"),
+        QStringLiteral("truncated"),
+        QStringLiteral("checksum_mismatch"),
+        QStringLiteral("reassembly_started"),
+        QStringLiteral("reassembly_complete"),
         QStringLiteral("reassembly_reset"),
     };
     ManualClock clock;

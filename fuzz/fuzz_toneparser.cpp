@@ -41,7 +41,7 @@ void check(const ZozavParsedTone &tone)
         for (qsizetype i = 0; i < slot.params.size(); ++i) {
             const float value = slot.params.at(i);
             require(std::isfinite(value) && value >= 0.0f
-                    && value <= ZozavToneParser::parameterLimit(slot.dspId, int(i)));
+                && value <= ZozavToneParser::parameterLimit(slot.dspId, int(i)));
         }
     }
 }

@@ -53,7 +53,8 @@ bool LogsFolder::pruneOldLogs(const QString &folder, const QDateTime &now, const
     };
     std::vector<Dated> logs;
     // Without QDir::Hidden, hidden entries are left out.
-    const QFileInfoList listed = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList listed
+        = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &info : listed) {
         if (info.suffix() != QLatin1String("log") || !info.fileName().startsWith(rule.namePrefix))
             continue;
@@ -62,7 +63,7 @@ bool LogsFolder::pruneOldLogs(const QString &folder, const QDateTime &now, const
             date = info.birthTime();
         if (!date.isValid())
             date = now;
-        logs.push_back({info.absoluteFilePath(), info.fileName(), date});
+        logs.push_back({ info.absoluteFilePath(), info.fileName(), date });
     }
     if (logs.empty())
         return true;

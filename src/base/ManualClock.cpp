@@ -84,7 +84,7 @@ std::unique_ptr<ClockTimer> ManualClock::createTimer()
 
 ManualClock::Key ManualClock::enqueue(double due, Timer *timer)
 {
-    Key key{due, m_nextOrder++};
+    Key key { due, m_nextOrder++ };
     m_queue.emplace(key, timer);
     return key;
 }

@@ -13,7 +13,6 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
-
 namespace {
 
 QString orPlaceholder(const std::optional<QByteArray> &header, const QString &placeholder)
@@ -25,7 +24,7 @@ QString orPlaceholder(const std::optional<QByteArray> &header, const QString &pl
 } // namespace
 
 APILogStore::APILogStore(Clock &clock, bool isEnabled, QString logsDirectory, int retentionDays,
-                         int maxLogFiles, QTimeZone timeZone)
+    int maxLogFiles, QTimeZone timeZone)
     : m_clock(clock)
     , m_isEnabled(isEnabled)
     , m_logsDirectory(logsDirectory.isEmpty() ? LogsFolder::defaultLogsDirectory() : std::move(logsDirectory))
@@ -100,10 +99,10 @@ QString APILogStore::format(const Entry &entry) const
     const std::optional<Entry::Response> &response = entry.response;
 
     const QString requestContentType = orPlaceholder(request.contentType, QStringLiteral("none"));
-    const QString responseContentType =
-        orPlaceholder(response ? response->contentType : std::nullopt, QStringLiteral("none"));
-    const std::optional<qint64> responseLength =
-        entry.responseData ? std::optional<qint64>(entry.responseData->size()) : std::nullopt;
+    const QString responseContentType
+        = orPlaceholder(response ? response->contentType : std::nullopt, QStringLiteral("none"));
+    const std::optional<qint64> responseLength
+        = entry.responseData ? std::optional<qint64>(entry.responseData->size()) : std::nullopt;
 
     QString host = QStringLiteral("?");
     QString path = QStringLiteral("?");
@@ -119,17 +118,15 @@ QString APILogStore::format(const Entry &entry) const
     const auto field = [&line](QLatin1String key, const QString &value) {
         line += QLatin1Char(' ') + key + QLatin1Char('=') + value;
     };
-    line += QLatin1Char('[') + entry.requestStartedAt.toUTC().toString(Qt::ISODateWithMs)
-        + QLatin1Char(']');
+    line += QLatin1Char('[') + entry.requestStartedAt.toUTC().toString(Qt::ISODateWithMs) + QLatin1Char(']');
     field(QLatin1String("source"), entry.context.source);
     field(QLatin1String("operation"), entry.context.operation);
     field(QLatin1String("auth_state"), entry.context.authState.value_or(QStringLiteral("n/a")));
     field(QLatin1String("method"),
-          request.method.isEmpty() ? QStringLiteral("GET") : QString::fromLatin1(request.method));
+        request.method.isEmpty() ? QStringLiteral("GET") : QString::fromLatin1(request.method));
     field(QLatin1String("host"), host);
     field(QLatin1String("path"), path);
-    field(QLatin1String("status"),
-          response ? QString::number(response->statusCode) : QStringLiteral("-"));
+    field(QLatin1String("status"), response ? QString::number(response->statusCode) : QStringLiteral("-"));
     field(QLatin1String("outcome"), entry.outcome);
     field(QLatin1String("retries"), QString::number(entry.retries));
     field(QLatin1String("duration_ms"), QString::number(entry.durationMs));
@@ -148,8 +145,7 @@ QString APILogStore::fileURL(const QDateTime &dateTime, const QString &folder) c
 {
     const QDate day = dateTime.toTimeZone(m_timeZone).date();
     const QString name = QString::asprintf("api-%04d-%02d-%02d.log", day.isValid() ? day.year() : 0,
-                                           day.isValid() ? day.month() : 0,
-                                           day.isValid() ? day.day() : 0);
+        day.isValid() ? day.month() : 0, day.isValid() ? day.day() : 0);
     return QDir(folder).filePath(name);
 }
 

@@ -37,9 +37,8 @@ public:
 
     // `logsDirectory` empty means the default logs folder.  Days are those of
     // `timeZone` (the local one unless a test says otherwise).
-    APILogStore(Clock &clock, bool isEnabled, QString logsDirectory = {},
-                int retentionDays = 14, int maxLogFiles = 20,
-                QTimeZone timeZone = QTimeZone::systemTimeZone());
+    APILogStore(Clock &clock, bool isEnabled, QString logsDirectory = {}, int retentionDays = 14,
+        int maxLogFiles = 20, QTimeZone timeZone = QTimeZone::systemTimeZone());
     ~APILogStore() override;
 
     APILogStore(const APILogStore &) = delete;

@@ -66,15 +66,14 @@ ShapeSummary::ShapeSummary(const QJsonValue &json)
         break;
     }
     case QJsonValue::Undefined:
-        m_any = {QStringLiteral("unknown")};
+        m_any = { QStringLiteral("unknown") };
         break;
     }
 }
 
 bool ShapeSummary::isPrimitive() const
 {
-    return m_kind == Kind::Null || m_kind == Kind::String || m_kind == Kind::Number
-        || m_kind == Kind::Bool;
+    return m_kind == Kind::Null || m_kind == Kind::String || m_kind == Kind::Number || m_kind == Kind::Bool;
 }
 
 QString ShapeSummary::render() const
@@ -145,5 +144,5 @@ ShapeSummary ShapeSummary::merge(const ShapeSummary &a, const ShapeSummary &b)
         merged.m_any.insert(a.render());
         return merged;
     }
-    return any({a.render(), b.render()});
+    return any({ a.render(), b.render() });
 }

@@ -36,7 +36,10 @@ public:
     static ShapeSummary merge(const ShapeSummary &a, const ShapeSummary &b);
 
 private:
-    explicit ShapeSummary(Kind kind) : m_kind(kind) { }
+    explicit ShapeSummary(Kind kind)
+        : m_kind(kind)
+    {
+    }
     bool isPrimitive() const;
 
     Kind m_kind;

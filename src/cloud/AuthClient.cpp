@@ -21,21 +21,21 @@ namespace {
 
 WebRequestLogContext authContext(const char *operation)
 {
-    return WebRequestLogContext{QStringLiteral("auth"), QLatin1String(operation), std::nullopt};
+    return WebRequestLogContext { QStringLiteral("auth"), QLatin1String(operation), std::nullopt };
 }
 
 } // namespace
 
 AuthClient::AuthClient(ToneShareClient &api, KeychainCredentialStore &keychain, OAuthConfig config,
-                       Clock &clock, QObject *parent)
+    Clock &clock, QObject *parent)
     : AuthClient(api, static_cast<CredentialStore &>(keychain), std::move(config), clock, parent)
 {
     // First in the store's lane: every later read and write waits for it.
     preloadStore(m_storeLane.take(), QPointer<KeychainCredentialStore>(&keychain));
 }
 
-AuthClient::AuthClient(ToneShareClient &api, CredentialStore &keychain, OAuthConfig config,
-                       Clock &clock, QObject *parent)
+AuthClient::AuthClient(
+    ToneShareClient &api, CredentialStore &keychain, OAuthConfig config, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_authState(AuthState::restoring())
     , m_api(api)
@@ -61,7 +61,7 @@ void AuthClient::apply(const AuthEvent &event)
 {
     const AuthState next = m_authState.applying(event);
     qCDebug(lcAuthClient, "Applying %s: %s -> %s", qUtf8Printable(event.logDescription()),
-            qUtf8Printable(m_authState.logDescription()), qUtf8Printable(next.logDescription()));
+        qUtf8Printable(m_authState.logDescription()), qUtf8Printable(next.logDescription()));
     setAuthState(next);
 }
 
@@ -83,8 +83,8 @@ void AuthClient::checkCurrent(const Generation &started) const
 
 QCoro::Task<void> AuthClient::login(QString email, QString password)
 {
-    qCInfo(lcAuthClient, "Starting login flow. emailLength=%ld passwordLength=%ld",
-           long(email.size()), long(password.size()));
+    qCInfo(lcAuthClient, "Starting login flow. emailLength=%ld passwordLength=%ld", long(email.size()),
+        long(password.size()));
     apply(AuthEvent::loginRequested());
     ++m_signInCount;
     const Generation started = generation();
@@ -120,24 +120,24 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
     const PKCEChallenge pkce = PKCEChallenge::generate();
 
     // 1. E-mail and password: a redirect that carries the authorization code.
-    const ToneShareQuery signInQuery{
-        {QStringLiteral("auth_type"), QStringLiteral("web")},
-        {QStringLiteral("oauth"), QStringLiteral("1")},
-        {QStringLiteral("response_type"), QStringLiteral("code")},
-        {QStringLiteral("client_id"), m_config.clientId},
-        {QStringLiteral("redirect_uri"), m_config.redirectUri},
-        {QStringLiteral("scope"), m_config.scope},
-        {QStringLiteral("state"), pkce.state},
-        {QStringLiteral("code_challenge"), pkce.challenge},
-        {QStringLiteral("code_challenge_method"), pkce.method},
+    const ToneShareQuery signInQuery {
+        { QStringLiteral("auth_type"), QStringLiteral("web") },
+        { QStringLiteral("oauth"), QStringLiteral("1") },
+        { QStringLiteral("response_type"), QStringLiteral("code") },
+        { QStringLiteral("client_id"), m_config.clientId },
+        { QStringLiteral("redirect_uri"), m_config.redirectUri },
+        { QStringLiteral("scope"), m_config.scope },
+        { QStringLiteral("state"), pkce.state },
+        { QStringLiteral("code_challenge"), pkce.challenge },
+        { QStringLiteral("code_challenge_method"), pkce.method },
     };
-    const QMap<QString, QString> credentials{{QStringLiteral("email"), email},
-                                             {QStringLiteral("password"), password}};
+    const QMap<QString, QString> credentials { { QStringLiteral("email"), email },
+        { QStringLiteral("password"), password } };
     password.clear();
     // Every call is made in a statement of its own and its task awaited by
     // name: GCC 12 destroys temporaries of a co_await expression twice.
-    QCoro::Task<SignInResponse> signingIn = m_api.postJSON(
-        QStringLiteral("/signin"), signInQuery, credentials, authContext("login.signin"));
+    QCoro::Task<SignInResponse> signingIn
+        = m_api.postJSON(QStringLiteral("/signin"), signInQuery, credentials, authContext("login.signin"));
     const SignInResponse signIn = co_await std::move(signingIn);
     resumed();
 
@@ -146,35 +146,34 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
         throw ToneShareError::invalidResponse();
 
     // 2. The code and the verifier for the OAuth tokens.
-    ToneShareRequest exchange =
-        m_api.makeRequest(ToneShareClient::BaseAPI::User, QStringLiteral("/oauth/authorization"));
+    ToneShareRequest exchange
+        = m_api.makeRequest(ToneShareClient::BaseAPI::User, QStringLiteral("/oauth/authorization"));
     exchange.method = "POST";
     exchange.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    const QMap<QString, QString> form{
-        {QStringLiteral("client_id"), m_config.clientId},
-        {QStringLiteral("code"), *code},
-        {QStringLiteral("code_verifier"), pkce.verifier},
-        {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-        {QStringLiteral("redirect_uri"), m_config.redirectUri},
+    const QMap<QString, QString> form {
+        { QStringLiteral("client_id"), m_config.clientId },
+        { QStringLiteral("code"), *code },
+        { QStringLiteral("code_verifier"), pkce.verifier },
+        { QStringLiteral("grant_type"), QStringLiteral("authorization_code") },
+        { QStringLiteral("redirect_uri"), m_config.redirectUri },
     };
     exchange.body = formURLEncode(form).join(u'&').toUtf8();
-    QCoro::Task<APIResponse<OAuthAuthorizationResponse>> authorizing =
-        m_api.sendEnveloped<OAuthAuthorizationResponse>(std::move(exchange),
-                                                        authContext("login.oauth_authorization"));
+    QCoro::Task<APIResponse<OAuthAuthorizationResponse>> authorizing
+        = m_api.sendEnveloped<OAuthAuthorizationResponse>(
+            std::move(exchange), authContext("login.oauth_authorization"));
     const APIResponse<OAuthAuthorizationResponse> authorization = co_await std::move(authorizing);
     resumed();
     if (!authorization.data)
         throw ToneShareError::noData();
 
     // 3. The access token for a PG token.
-    QCoro::Task<QString> exchanging =
-        m_api.exchangePGToken(authorization.data->accessToken, authContext("login.pg_token"));
+    QCoro::Task<QString> exchanging
+        = m_api.exchangePGToken(authorization.data->accessToken, authContext("login.pg_token"));
     const QString pgToken = co_await std::move(exchanging);
     resumed();
 
     // 4. The user, with the new tokens lent to the web client.
-    const AuthTokens tokens{pgToken, authorization.data->accessToken,
-                            authorization.data->refreshToken};
+    const AuthTokens tokens { pgToken, authorization.data->accessToken, authorization.data->refreshToken };
     m_api.setTokens(tokens);
     std::exception_ptr failure;
     std::optional<User> user;
@@ -204,7 +203,7 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
     settings.remove(QLatin1String(userDidLogOutKey));
 
     const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
-    apply(AuthEvent::loginSucceeded(Session{*user, tokens, expiresAt}));
+    apply(AuthEvent::loginSucceeded(Session { *user, tokens, expiresAt }));
     qCInfo(lcAuthClient, "Login flow completed for user <private>");
 }
 
@@ -279,8 +278,7 @@ QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
 
 // --- Credential store ---------------------------------------------------------------
 
-QCoro::Task<void> AuthClient::preloadStore(SerialLane::Ticket ticket,
-                                           QPointer<KeychainCredentialStore> store)
+QCoro::Task<void> AuthClient::preloadStore(SerialLane::Ticket ticket, QPointer<KeychainCredentialStore> store)
 {
     co_await ticket.ready;
     if (store)
@@ -298,9 +296,9 @@ QCoro::Task<void> AuthClient::storeTokens(AuthTokens tokens, Generation started)
 
     CredentialStore &store = m_keychain;
     const std::pair<const char *, QString> items[] = {
-        {CredentialStore::pgTokenKey, tokens.pgToken},
-        {CredentialStore::accessTokenKey, tokens.accessToken},
-        {CredentialStore::refreshTokenKey, tokens.refreshToken},
+        { CredentialStore::pgTokenKey, tokens.pgToken },
+        { CredentialStore::accessTokenKey, tokens.accessToken },
+        { CredentialStore::refreshTokenKey, tokens.refreshToken },
     };
     std::exception_ptr failure;
     for (const auto &[key, value] : items) {
@@ -340,15 +338,15 @@ QCoro::Task<AuthClient::StoredTokens> AuthClient::readTokens()
         throw CancelledError();
     CredentialStore &store = m_keychain;
     std::optional<QString> values[3];
-    const char *const keys[3] = {CredentialStore::pgTokenKey, CredentialStore::accessTokenKey,
-                                 CredentialStore::refreshTokenKey};
+    const char *const keys[3]
+        = { CredentialStore::pgTokenKey, CredentialStore::accessTokenKey, CredentialStore::refreshTokenKey };
     for (int i = 0; i < 3; ++i) {
         QCoro::Task<std::optional<QString>> reading = store.get(QLatin1String(keys[i]));
         values[i] = co_await std::move(reading);
         if (!self)
             throw CancelledError();
     }
-    co_return StoredTokens{values[0], values[1], values[2]};
+    co_return StoredTokens { values[0], values[1], values[2] };
 }
 
 QCoro::Task<void> AuthClient::deleteStoredTokens(std::optional<Generation> started)

@@ -66,10 +66,10 @@ public:
 
     // `api`, `keychain` and `clock` must outlive the client.  The Keychain
     // store is preloaded before the client first uses it.
-    AuthClient(ToneShareClient &api, KeychainCredentialStore &keychain, OAuthConfig config,
-               Clock &clock, QObject *parent = nullptr);
+    AuthClient(ToneShareClient &api, KeychainCredentialStore &keychain, OAuthConfig config, Clock &clock,
+        QObject *parent = nullptr);
     AuthClient(ToneShareClient &api, CredentialStore &keychain, OAuthConfig config, Clock &clock,
-               QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~AuthClient() override;
 
     AuthState authState() const { return m_authState; }
@@ -134,19 +134,19 @@ public:
     // client's errors unchanged (CancelledError when `cancel` fires).
 
     // "/v2/preset", logged "get_tones": the public listing.
-    QCoro::Task<QList<CloudTone>> fetchTones(qint64 page, qint64 pageSize, QString order,
-                                             CancellationToken cancel = {});
+    QCoro::Task<QList<CloudTone>> fetchTones(
+        qint64 page, qint64 pageSize, QString order, CancellationToken cancel = {});
     // "/v2/user_like", logged "get_user_liked_tones": the user's liked tones.
-    QCoro::Task<QList<CloudTone>> fetchLikedTones(qint64 page, qint64 pageSize, QString order,
-                                                  CancellationToken cancel = {});
+    QCoro::Task<QList<CloudTone>> fetchLikedTones(
+        qint64 page, qint64 pageSize, QString order, CancellationToken cancel = {});
     // "/v2/user_create", logged "get_user_tones": the user's own uploads (no
     // order).
-    QCoro::Task<QList<CloudTone>> fetchCreatedTones(qint64 page, qint64 pageSize,
-                                                    CancellationToken cancel = {});
+    QCoro::Task<QList<CloudTone>> fetchCreatedTones(
+        qint64 page, qint64 pageSize, CancellationToken cancel = {});
     // "/v3/presets", logged "search_tones": the search (an empty keyword is
     // sent as it is).
-    QCoro::Task<QList<CloudTone>> searchTones(QString keyword, qint64 page, qint64 pageSize,
-                                              QString order, CancellationToken cancel = {});
+    QCoro::Task<QList<CloudTone>> searchTones(
+        QString keyword, qint64 page, qint64 pageSize, QString order, CancellationToken cancel = {});
 
 Q_SIGNALS:
     // The state's case changed.
@@ -164,15 +164,14 @@ private:
 
     void apply(const AuthEvent &event);
     void setAuthState(AuthState state);
-    Generation generation() const { return {m_logoutCount, m_signInCount}; }
+    Generation generation() const { return { m_logoutCount, m_signInCount }; }
     bool isOvertaken(const Generation &started) const { return generation() != started; }
     // Throws CancelledError when the flow has been overtaken.
     void checkCurrent(const Generation &started) const;
     QDateTime now() const;
 
     QCoro::Task<void> runLogin(QString email, QString password, Generation started);
-    QCoro::Task<void> refreshTokensFrom(QString accessToken, QString refreshToken,
-                                        Generation started);
+    QCoro::Task<void> refreshTokensFrom(QString accessToken, QString refreshToken, Generation started);
     QCoro::Task<bool> restoreFrom(Generation started);
 
     // The three tokens as one unit of the credential store (see above).
@@ -190,13 +189,11 @@ private:
 
     // The common steps of the four listings.
     static QCoro::Task<QList<CloudTone>> fetchListing(QPointer<AuthClient> self, QString path,
-                                                      QString operation, ToneShareQuery query,
-                                                      CancellationToken cancel);
+        QString operation, ToneShareQuery query, CancellationToken cancel);
     static ToneShareQuery listingQuery(qint64 page, qint64 pageSize);
 
     // Background work that nobody waits for.
-    static QCoro::Task<void> preloadStore(SerialLane::Ticket ticket,
-                                          QPointer<KeychainCredentialStore> store);
+    static QCoro::Task<void> preloadStore(SerialLane::Ticket ticket, QPointer<KeychainCredentialStore> store);
     static QCoro::Task<void> serverLogout(QPointer<ToneShareClient> api);
 
     AuthState m_authState;

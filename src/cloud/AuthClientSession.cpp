@@ -1,7 +1,6 @@
 // AuthClient: restore at start-up, the valid session before each authorised
 // request, the token refresh and logout.
 #include "AuthClient.h"
-
 #include "CancellationToken.h"
 #include "Clock.h"
 #include "CloudLogging.h"
@@ -24,7 +23,7 @@ FailureKind classify(const std::exception_ptr &error)
         return FailureKind::Cancelled;
     } catch (const ToneShareError &toneShare) {
         return toneShare.kind() == ToneShareError::Kind::Unauthorized ? FailureKind::Unauthorized
-                                                                       : FailureKind::Other;
+                                                                      : FailureKind::Other;
     } catch (...) {
     }
     return FailureKind::Other;
@@ -55,14 +54,13 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
         apply(AuthEvent::restoreFailed());
         co_return false;
     }
-    const AuthTokens tokens{*stored->pgToken, *stored->accessToken, *stored->refreshToken};
+    const AuthTokens tokens { *stored->pgToken, *stored->accessToken, *stored->refreshToken };
     const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
 
     std::exception_ptr failure;
     if (expiresAt <= now()) {
         qCDebug(lcAuthClient, "Stored PG token expired; attempting refresh");
-        QCoro::Task<void> refreshing =
-            refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started);
+        QCoro::Task<void> refreshing = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started);
         try {
             co_await std::move(refreshing);
         } catch (...) {
@@ -80,7 +78,7 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
         }
         // The refresh has no clearing case: a rejected access token keeps the store.
         qCCritical(lcAuthClient, "Auth restore refresh failed (keeping keychain): %s",
-                   qUtf8Printable(describeError(failure)));
+            qUtf8Printable(describeError(failure)));
         apply(AuthEvent::restoreFailed());
         co_return false;
     }
@@ -110,13 +108,13 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     }
     if (failure) {
         qCCritical(lcAuthClient, "Auth restore validation failed (keeping keychain): %s",
-                   qUtf8Printable(describeError(failure)));
+            qUtf8Printable(describeError(failure)));
         apply(AuthEvent::restoreFailed());
         co_return false;
     }
 
     QSettings().setValue(QLatin1String(lastEmailKey), user->email);
-    apply(AuthEvent::restoreSucceeded(Session{*user, tokens, expiresAt}));
+    apply(AuthEvent::restoreSucceeded(Session { *user, tokens, expiresAt }));
     qCInfo(lcAuthClient, "Auth restore succeeded with existing token for user <private>");
     co_return true;
 }
@@ -132,8 +130,7 @@ QCoro::Task<QString> AuthClient::validSession()
     }
     qCDebug(lcAuthClient, "Refreshing auth token because expiry is within 5 minutes");
     const AuthTokens tokens = session->tokens;
-    QCoro::Task<void> refreshing =
-        refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
+    QCoro::Task<void> refreshing = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
     co_await std::move(refreshing);
     co_return QString::fromLatin1(refreshedFirst);
 }
@@ -143,8 +140,7 @@ QCoro::Task<void> AuthClient::refreshTokens(QString accessToken, QString refresh
     return refreshTokensFrom(std::move(accessToken), std::move(refreshToken), generation());
 }
 
-QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString refreshToken,
-                                                Generation started)
+QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString refreshToken, Generation started)
 {
     qCDebug(lcAuthClient, "Starting token refresh flow");
     QPointer<AuthClient> self(this);
@@ -159,7 +155,7 @@ QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString ref
     QCoro::Task<QString> exchanging = m_api.exchangePGToken(accessToken, std::nullopt);
     const QString pgToken = co_await std::move(exchanging);
     resumed();
-    const AuthTokens tokens{pgToken, accessToken, refreshToken};
+    const AuthTokens tokens { pgToken, accessToken, refreshToken };
     QCoro::Task<void> storing = storeTokens(tokens, started);
     co_await std::move(storing);
     resumed();
@@ -168,7 +164,7 @@ QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString ref
     QCoro::Task<User> fetching = m_api.fetchCurrentUser(std::nullopt);
     const User user = co_await std::move(fetching);
     resumed();
-    apply(AuthEvent::tokenRefreshed(Session{user, tokens, jwtExpiry(tokens.pgToken, now())}));
+    apply(AuthEvent::tokenRefreshed(Session { user, tokens, jwtExpiry(tokens.pgToken, now()) }));
     qCInfo(lcAuthClient, "Token refresh completed for user <private>");
 }
 

@@ -16,8 +16,8 @@ class AuthEvent
 public:
     enum class Kind {
         RestoreSucceeded, // session: the stored token was accepted
-        LoginSucceeded,   // session: a sign-in completed
-        TokenRefreshed,   // session: a refresh, also one made during restore
+        LoginSucceeded, // session: a sign-in completed
+        TokenRefreshed, // session: a refresh, also one made during restore
         RestoreFailed,
         LoginRequested,
         LoginFailed,
@@ -25,13 +25,16 @@ public:
     };
     Q_ENUM(Kind)
 
-    static AuthEvent restoreSucceeded(Session session) { return {Kind::RestoreSucceeded, std::move(session)}; }
-    static AuthEvent loginSucceeded(Session session) { return {Kind::LoginSucceeded, std::move(session)}; }
-    static AuthEvent tokenRefreshed(Session session) { return {Kind::TokenRefreshed, std::move(session)}; }
-    static AuthEvent restoreFailed() { return {Kind::RestoreFailed, std::nullopt}; }
-    static AuthEvent loginRequested() { return {Kind::LoginRequested, std::nullopt}; }
-    static AuthEvent loginFailed() { return {Kind::LoginFailed, std::nullopt}; }
-    static AuthEvent loggedOut() { return {Kind::LoggedOut, std::nullopt}; }
+    static AuthEvent restoreSucceeded(Session session)
+    {
+        return { Kind::RestoreSucceeded, std::move(session) };
+    }
+    static AuthEvent loginSucceeded(Session session) { return { Kind::LoginSucceeded, std::move(session) }; }
+    static AuthEvent tokenRefreshed(Session session) { return { Kind::TokenRefreshed, std::move(session) }; }
+    static AuthEvent restoreFailed() { return { Kind::RestoreFailed, std::nullopt }; }
+    static AuthEvent loginRequested() { return { Kind::LoginRequested, std::nullopt }; }
+    static AuthEvent loginFailed() { return { Kind::LoginFailed, std::nullopt }; }
+    static AuthEvent loggedOut() { return { Kind::LoggedOut, std::nullopt }; }
 
     Kind kind() const { return m_kind; }
     // The event's session; null for the events without one.

@@ -20,7 +20,7 @@ class AuthState
 
 public:
     enum class Kind {
-        LoggedIn,  // signed in; the session in force
+        LoggedIn, // signed in; the session in force
         Restoring, // the start-up restore is under way; every client starts here
         LoggedOut, // no session
         LoggingIn, // a sign-in is under way

@@ -6,8 +6,8 @@
 // given a debug-stream operator.
 struct AuthTokens
 {
-    QString pgToken;      // the "PG token", a JWT that authorises both services
-    QString accessToken;  // the OAuth access token, exchanged again on refresh
+    QString pgToken; // the "PG token", a JWT that authorises both services
+    QString accessToken; // the OAuth access token, exchanged again on refresh
     QString refreshToken; // the OAuth refresh token, only kept
 
     friend bool operator==(const AuthTokens &, const AuthTokens &) = default;

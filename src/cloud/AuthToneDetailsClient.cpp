@@ -34,8 +34,7 @@ QCoro::Task<ZozavTonePayload> AuthToneDetailsClient::loadPayload(CloudTone tone,
     return loadWith(std::move(tone), QPointer<AuthClient>(&auth));
 }
 
-QCoro::Task<ZozavTonePayload> AuthToneDetailsClient::loadWith(CloudTone tone,
-                                                              QPointer<AuthClient> auth)
+QCoro::Task<ZozavTonePayload> AuthToneDetailsClient::loadWith(CloudTone tone, QPointer<AuthClient> auth)
 {
     if (!auth)
         throw CancelledError();

@@ -18,6 +18,5 @@ QString CredentialStoreError::errorDescription() const
 
 QStringList CredentialStore::knownKeys()
 {
-    return {QLatin1String(pgTokenKey), QLatin1String(accessTokenKey),
-            QLatin1String(refreshTokenKey)};
+    return { QLatin1String(pgTokenKey), QLatin1String(accessTokenKey), QLatin1String(refreshTokenKey) };
 }

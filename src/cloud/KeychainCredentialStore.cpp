@@ -5,7 +5,6 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QStringDecoder>
-
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -100,15 +99,15 @@ QCoro::Task<void> KeychainCredentialStore::preload()
     }
     if (failure) {
         qCCritical(lcKeychain, "preload[%s] failed: %s", qUtf8Printable(m_service),
-                   qUtf8Printable(statusMessage(failure->job.error, failure->job.errorString)));
+            qUtf8Printable(statusMessage(failure->job.error, failure->job.errorString)));
         co_return;
     }
     if (m_preloaded)
         co_return; // a deleteAll() finished meanwhile and left a complete cache
     if (!readIsCurrent(mutationsAtStart)) {
         // A write or delete ran while we read: what we read may be stale.
-        qCDebug(lcKeychain, "preload[%s] overtaken by a write; reading key by key",
-                qUtf8Printable(m_service));
+        qCDebug(
+            lcKeychain, "preload[%s] overtaken by a write; reading key by key", qUtf8Printable(m_service));
         co_return;
     }
     if (found.isEmpty()) {
@@ -117,7 +116,7 @@ QCoro::Task<void> KeychainCredentialStore::preload()
         for (auto it = found.cbegin(); it != found.cend(); ++it)
             m_itemCache.insert(it.key(), it.value());
         qCDebug(lcKeychain, "preload[%s] succeeded, loaded %ld items", qUtf8Printable(m_service),
-                long(m_itemCache.size()));
+            long(m_itemCache.size()));
     }
     m_preloaded = true;
 }
@@ -134,9 +133,8 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::get(QString key)
     if (!self)
         co_return std::nullopt;
     if (result.status == ReadStatus::Failed) {
-        qCCritical(lcKeychain, "get[%s] key=%s failed: %s", qUtf8Printable(m_service),
-                   qUtf8Printable(key),
-                   qUtf8Printable(statusMessage(result.job.error, result.job.errorString)));
+        qCCritical(lcKeychain, "get[%s] key=%s failed: %s", qUtf8Printable(m_service), qUtf8Printable(key),
+            qUtf8Printable(statusMessage(result.job.error, result.job.errorString)));
         co_return std::nullopt;
     }
     if (result.status == ReadStatus::NotFound || !result.value)

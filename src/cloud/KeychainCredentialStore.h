@@ -70,8 +70,16 @@ private:
     {
         return m_mutations == mutationsAtStart && m_activeMutations == 0;
     }
-    void beginMutation() { ++m_mutations; ++m_activeMutations; }
-    void endMutation() { ++m_mutations; --m_activeMutations; }
+    void beginMutation()
+    {
+        ++m_mutations;
+        ++m_activeMutations;
+    }
+    void endMutation()
+    {
+        ++m_mutations;
+        --m_activeMutations;
+    }
 
     QString m_service;
     QHash<QString, QString> m_itemCache;

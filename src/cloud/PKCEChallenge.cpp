@@ -12,7 +12,7 @@ namespace {
 // zeroed so that it never holds anything but the generator's output.
 QByteArray secureRandomBytes(qsizetype count)
 {
-    std::array<quint32, 8> words{};
+    std::array<quint32, 8> words {};
     QByteArray bytes(count, '\0');
     Q_ASSERT(count <= qsizetype(sizeof(words)));
     QRandomGenerator::system()->fillRange(words.data(), words.size());

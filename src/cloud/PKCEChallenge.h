@@ -7,10 +7,10 @@
 // opaque state value sent with it.  A challenge serves one attempt only.
 struct PKCEChallenge
 {
-    QString verifier;  // base64url of 32 random bytes: 43 characters
+    QString verifier; // base64url of 32 random bytes: 43 characters
     QString challenge; // base64url of SHA-256 over the verifier's text: 43 characters
-    QString method;    // always "S256"
-    QString state;     // lowercase hex of 16 random bytes: 32 characters
+    QString method; // always "S256"
+    QString state; // lowercase hex of 16 random bytes: 32 characters
 
     // A fresh challenge; random bytes come from the system's secure generator.
     static PKCEChallenge generate();

@@ -24,5 +24,5 @@ std::optional<std::pair<QString, QString>> splitCredentialPair(const QString &te
     const QString second = text.mid(colon + 1).trimmed();
     if (first.isEmpty() || second.isEmpty())
         return std::nullopt;
-    return std::pair{first, second};
+    return std::pair { first, second };
 }

@@ -39,7 +39,7 @@ SerialLane::Ticket SerialLane::take()
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     QFuture<void> previous = std::exchange(m_tail, done->future());
-    return Ticket{Turn(std::move(done)), std::move(previous)};
+    return Ticket { Turn(std::move(done)), std::move(previous) };
 }
 
 bool SerialLane::isBusy() const

@@ -22,8 +22,8 @@ QDateTime jwtExpiry(const QString &token, const QDateTime &now)
     while (payload.size() % 4 != 0)
         payload += u'=';
     payload.replace(u'-', u'+').replace(u'_', u'/');
-    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded
+        = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return fallback;
 
@@ -60,7 +60,8 @@ std::optional<QString> authorizationCode(const QString &redirect)
     const QStringList items = url.query(QUrl::FullyEncoded).split(u'&');
     for (const QString &item : items) {
         const qsizetype equals = item.indexOf(u'=');
-        const QString name = QUrl::fromPercentEncoding(item.left(equals < 0 ? item.size() : equals).toLatin1());
+        const QString name
+            = QUrl::fromPercentEncoding(item.left(equals < 0 ? item.size() : equals).toLatin1());
         if (name != u"code")
             continue;
         if (equals < 0)

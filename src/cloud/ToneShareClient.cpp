@@ -1,14 +1,14 @@
 #include "ToneShareClient.h"
 
+#include "CloudLogging.h"
 #include "NetworkReplyAbort.h"
 #include "TransportError.h"
-#include "CloudLogging.h"
 #include "ZozavSingleShotScheduler.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
@@ -57,9 +57,8 @@ std::optional<QByteArray> replyContentType(const QNetworkReply &reply)
 
 } // namespace
 
-ToneShareClient::ToneShareClient(QNetworkAccessManager &network, Clock &clock,
-                                 ToneShareEndpoints endpoints, WebRequestLogging *log,
-                                 QObject *parent)
+ToneShareClient::ToneShareClient(QNetworkAccessManager &network, Clock &clock, ToneShareEndpoints endpoints,
+    WebRequestLogging *log, QObject *parent)
     : QObject(parent)
     , m_network(network)
     , m_clock(clock)
@@ -70,18 +69,17 @@ ToneShareClient::ToneShareClient(QNetworkAccessManager &network, Clock &clock,
 
 ToneShareClient::~ToneShareClient() = default;
 
-ToneShareRequest ToneShareClient::makeRequest(BaseAPI base, const QString &path,
-                                              const ToneShareQuery &query) const
+ToneShareRequest ToneShareClient::makeRequest(
+    BaseAPI base, const QString &path, const ToneShareQuery &query) const
 {
     ToneShareRequest request;
-    request.url = serviceUrl(base == BaseAPI::User ? m_endpoints.userAPI : m_endpoints.contentAPI,
-                             path, query);
+    request.url
+        = serviceUrl(base == BaseAPI::User ? m_endpoints.userAPI : m_endpoints.contentAPI, path, query);
     return request;
 }
 
-ToneShareRequest ToneShareClient::makeAuthorizedRequest(const QString &path,
-                                                        const ToneShareQuery &query, BaseAPI base,
-                                                        const QByteArray &authPrefix) const
+ToneShareRequest ToneShareClient::makeAuthorizedRequest(
+    const QString &path, const ToneShareQuery &query, BaseAPI base, const QByteArray &authPrefix) const
 {
     if (!m_tokens)
         throw ToneShareError::unauthorized();
@@ -90,8 +88,7 @@ ToneShareRequest ToneShareClient::makeAuthorizedRequest(const QString &path,
     return request;
 }
 
-ToneShareRequest ToneShareClient::makeContentRequest(const QString &path,
-                                                     const ToneShareQuery &query) const
+ToneShareRequest ToneShareClient::makeContentRequest(const QString &path, const ToneShareQuery &query) const
 {
     return makeAuthorizedRequest(path, query, BaseAPI::Content, "JWT ");
 }
@@ -135,17 +132,15 @@ QString ToneShareClient::logSafeText(const QString &text)
 }
 
 WebRequestLogEntry ToneShareClient::makeEntry(const WebRequestLogContext &context,
-                                              const ToneShareRequest &request,
-                                              const QDateTime &startedAt, qint64 durationMs,
-                                              const QString &outcome) const
+    const ToneShareRequest &request, const QDateTime &startedAt, qint64 durationMs,
+    const QString &outcome) const
 {
     WebRequestLogEntry entry;
     entry.context = context;
     entry.request.method = request.method;
     // Address only: the query (a search text, a sign-in's parameters) and any
     // user information stay out of the log.
-    entry.request.url = request.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment
-                                             | QUrl::RemoveUserInfo);
+    entry.request.url = request.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     if (request.hasHeader("Content-Type"))
         entry.request.contentType = request.header("Content-Type");
     if (request.body)
@@ -157,8 +152,8 @@ WebRequestLogEntry ToneShareClient::makeEntry(const WebRequestLogContext &contex
     return entry;
 }
 
-QCoro::Task<void> ToneShareClient::writeLog(std::optional<WebRequestLogContext> context,
-                                            WebRequestLogEntry entry)
+QCoro::Task<void> ToneShareClient::writeLog(
+    std::optional<WebRequestLogContext> context, WebRequestLogEntry entry)
 {
     if (!context || !m_log)
         co_return;
@@ -167,60 +162,56 @@ QCoro::Task<void> ToneShareClient::writeLog(std::optional<WebRequestLogContext> 
 }
 
 QCoro::Task<void> ToneShareClient::logReply(std::optional<WebRequestLogContext> context,
-                                            const LoggedResponse &response, QString outcome,
-                                            std::optional<QString> errorDescription)
+    const LoggedResponse &response, QString outcome, std::optional<QString> errorDescription)
 {
     if (!context || !m_log)
         co_return;
-    WebRequestLogEntry entry = makeEntry(*context, response.request, response.startedAt,
-                                         response.durationMs, outcome);
-    entry.response = WebRequestLogEntry::Response{response.statusCode, response.contentType};
+    WebRequestLogEntry entry
+        = makeEntry(*context, response.request, response.startedAt, response.durationMs, outcome);
+    entry.response = WebRequestLogEntry::Response { response.statusCode, response.contentType };
     entry.responseData = response.data;
     entry.errorDescription = std::move(errorDescription);
     co_await writeLog(std::move(context), std::move(entry));
 }
 
-QCoro::Task<ToneShareClient::LoggedResponse>
-ToneShareClient::send(ToneShareRequest request, std::optional<WebRequestLogContext> context,
-                      CancellationToken cancel)
+QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
+    ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel)
 {
     QPointer<ToneShareClient> self(this);
     Clock &clock = m_clock;
     const QDateTime startedAt = clock.currentDateTime();
     const double started = clock.elapsed();
-    const auto elapsedMs = [&clock, started] {
-        return qint64((clock.elapsed() - started) * 1000.0);
-    };
+    const auto elapsedMs = [&clock, started] { return qint64((clock.elapsed() - started) * 1000.0); };
 
     // What went wrong, for the common logging and throwing at the end
     // (a coroutine cannot wait inside a catch block).
     std::exception_ptr failure;
     std::optional<WebRequestLogEntry> failureEntry;
-    const auto fail = [&](std::exception_ptr error, const QString &outcome,
-                          std::optional<QString> description) {
-        failure = std::move(error);
-        if (context) {
-            failureEntry = makeEntry(*context, request, startedAt, elapsedMs(), outcome);
-            failureEntry->errorDescription = std::move(description);
-        }
-    };
+    const auto fail
+        = [&](std::exception_ptr error, const QString &outcome, std::optional<QString> description) {
+              failure = std::move(error);
+              if (context) {
+                  failureEntry = makeEntry(*context, request, startedAt, elapsedMs(), outcome);
+                  failureEntry->errorDescription = std::move(description);
+              }
+          };
 
     if (cancel.isCancelled()) {
         fail(std::make_exception_ptr(CancelledError()), QStringLiteral("cancelled"),
-             QStringLiteral("cancelled"));
+            QStringLiteral("cancelled"));
     } else if (!ToneShareConfig::isPermittedServiceUrl(request.url)) {
         const TransportError refused(QNetworkReply::ProtocolUnknownError,
-                                     QStringLiteral("Refused to send to an address that is neither "
-                                                    "https nor a loopback host."));
+            QStringLiteral("Refused to send to an address that is neither "
+                           "https nor a loopback host."));
         fail(std::make_exception_ptr(refused), transportErrorKind(std::make_exception_ptr(refused)),
-             refused.localizedDescription());
+            refused.localizedDescription());
     }
 
     if (!failure) {
         const QNetworkRequest networkRequest = request.toNetworkRequest();
-        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-            request.body ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
-                         : m_network.sendCustomRequest(networkRequest, request.method));
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(request.body
+                ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
+                : m_network.sendCustomRequest(networkRequest, request.method));
         const QPointer<QNetworkReply> watched(reply.get());
         auto reason = std::make_shared<AbortReason>();
 
@@ -252,18 +243,18 @@ ToneShareClient::send(ToneShareRequest request, std::optional<WebRequestLogConte
 
         if (abortedByUs && reason->cancelled) {
             fail(std::make_exception_ptr(CancelledError()), QStringLiteral("cancelled"),
-                 QStringLiteral("cancelled"));
+                QStringLiteral("cancelled"));
         } else if (abortedByUs && reason->timedOut) {
             const TransportError timedOut = TransportError::timedOut();
             fail(std::make_exception_ptr(timedOut), QStringLiteral("timeout"),
-                 timedOut.localizedDescription());
+                timedOut.localizedDescription());
         } else if (status.isValid() && !isNetworkLayerError(networkError)) {
             // A reply with a status is an HTTP reply, whatever Qt flags.
             const int statusCode = status.toInt();
             const QByteArray body = reply->readAll();
             if ((statusCode >= 200 && statusCode <= 299) || statusCode == 304) {
-                co_return LoggedResponse{std::move(request), body, statusCode,
-                                         replyContentType(*reply), startedAt, durationMs};
+                co_return LoggedResponse { std::move(request), body, statusCode, replyContentType(*reply),
+                    startedAt, durationMs };
             }
             QString outcome;
             std::exception_ptr error;
@@ -288,8 +279,8 @@ ToneShareClient::send(ToneShareRequest request, std::optional<WebRequestLogConte
             fail(error, outcome, description);
             if (failureEntry) {
                 failureEntry->durationMs = durationMs;
-                failureEntry->response = WebRequestLogEntry::Response{statusCode,
-                                                                      replyContentType(*reply)};
+                failureEntry->response
+                    = WebRequestLogEntry::Response { statusCode, replyContentType(*reply) };
                 failureEntry->responseData = body;
             }
         } else if (networkError != QNetworkReply::NoError) {
@@ -299,8 +290,7 @@ ToneShareClient::send(ToneShareRequest request, std::optional<WebRequestLogConte
         } else {
             const QByteArray body = reply->readAll();
             fail(std::make_exception_ptr(ToneShareError::invalidResponse()),
-                 QStringLiteral("invalid_response"),
-                 ToneShareError::invalidResponse().errorDescription());
+                QStringLiteral("invalid_response"), ToneShareError::invalidResponse().errorDescription());
             if (failureEntry)
                 failureEntry->responseData = body;
         }
@@ -311,9 +301,8 @@ ToneShareClient::send(ToneShareRequest request, std::optional<WebRequestLogConte
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<QByteArray> ToneShareClient::sendLogged(ToneShareRequest request,
-                                                    std::optional<WebRequestLogContext> context,
-                                                    CancellationToken cancel)
+QCoro::Task<QByteArray> ToneShareClient::sendLogged(
+    ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel)
 {
     QPointer<ToneShareClient> self(this);
     LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
@@ -332,29 +321,26 @@ QCoro::Task<void> ToneShareClient::logout()
     ToneShareRequest request = makeRequest(BaseAPI::User, QStringLiteral("/logout"));
     request.method = "POST";
     co_await sendLogged(std::move(request),
-                        WebRequestLogContext{QStringLiteral("auth"), QStringLiteral("logout.logout"),
-                                             std::nullopt});
+        WebRequestLogContext { QStringLiteral("auth"), QStringLiteral("logout.logout"), std::nullopt });
     if (self && m_tokens == loggingOut)
         m_tokens.reset();
 }
 
-QCoro::Task<CloudTone> ToneShareClient::fetchToneDetails(QString toneId,
-                                                         std::optional<QString> authState,
-                                                         CancellationToken cancel)
+QCoro::Task<CloudTone> ToneShareClient::fetchToneDetails(
+    QString toneId, std::optional<QString> authState, CancellationToken cancel)
 {
     ToneShareRequest request = makeToneDetailRequest(toneId);
     // The context is named, not built inside the awaited call: GCC 12
     // destroys such a temporary of a co_await twice.
-    std::optional<WebRequestLogContext> context = WebRequestLogContext{
-        QStringLiteral("toneshare"), QStringLiteral("get_tone_detail"), std::move(authState)};
-    CloudTone tone = co_await sendDecoded<CloudTone>(std::move(request), std::move(context),
-                                                     std::move(cancel));
+    std::optional<WebRequestLogContext> context = WebRequestLogContext { QStringLiteral("toneshare"),
+        QStringLiteral("get_tone_detail"), std::move(authState) };
+    CloudTone tone
+        = co_await sendDecoded<CloudTone>(std::move(request), std::move(context), std::move(cancel));
     co_return tone;
 }
 
 QCoro::Task<SignInResponse> ToneShareClient::postJSON(QString path, ToneShareQuery query,
-                                                      QMap<QString, QString> body,
-                                                      std::optional<WebRequestLogContext> context)
+    QMap<QString, QString> body, std::optional<WebRequestLogContext> context)
 {
     ToneShareRequest request = makeRequest(BaseAPI::User, path, query);
     request.method = "POST";
@@ -363,8 +349,8 @@ QCoro::Task<SignInResponse> ToneShareClient::postJSON(QString path, ToneShareQue
     for (auto it = body.cbegin(); it != body.cend(); ++it)
         object.insert(it.key(), it.value());
     request.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    APIResponse<SignInResponse> envelope =
-        co_await sendEnveloped<SignInResponse>(std::move(request), std::move(context));
+    APIResponse<SignInResponse> envelope
+        = co_await sendEnveloped<SignInResponse>(std::move(request), std::move(context));
     if (!envelope.data)
         throw ToneShareError::noData();
     co_return std::move(*envelope.data);
@@ -372,55 +358,54 @@ QCoro::Task<SignInResponse> ToneShareClient::postJSON(QString path, ToneShareQue
 
 QCoro::Task<User> ToneShareClient::fetchCurrentUser(std::optional<WebRequestLogContext> context)
 {
-    ToneShareRequest request =
-        makeAuthorizedRequest(QStringLiteral("/user/me"), {}, BaseAPI::User, "Bearer ");
+    ToneShareRequest request
+        = makeAuthorizedRequest(QStringLiteral("/user/me"), {}, BaseAPI::User, "Bearer ");
     APIResponse<User> envelope = co_await sendEnveloped<User>(std::move(request), std::move(context));
     if (!envelope.data)
         throw ToneShareError::noData();
     co_return std::move(*envelope.data);
 }
 
-QCoro::Task<QString> ToneShareClient::exchangePGToken(QString accessToken,
-                                                      std::optional<WebRequestLogContext> context)
+QCoro::Task<QString> ToneShareClient::exchangePGToken(
+    QString accessToken, std::optional<WebRequestLogContext> context)
 {
     ToneShareRequest request = makeRequest(BaseAPI::User, QStringLiteral("/oauth/pg_token"));
     request.method = "POST";
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.body = QByteArrayLiteral("{}");
-    APIResponse<PGTokenResponse> envelope =
-        co_await sendEnveloped<PGTokenResponse>(std::move(request), std::move(context));
+    APIResponse<PGTokenResponse> envelope
+        = co_await sendEnveloped<PGTokenResponse>(std::move(request), std::move(context));
     if (!envelope.data)
         throw ToneShareError::noData();
     co_return envelope.data->token;
 }
 
-QCoro::Task<CloudToneLikeResponse> ToneShareClient::likeTone(QString presetId,
-                                                             std::optional<QString> authState)
+QCoro::Task<CloudToneLikeResponse> ToneShareClient::likeTone(
+    QString presetId, std::optional<QString> authState)
 {
-    return sendLikeChange(std::move(presetId), QByteArrayLiteral("POST"), QStringLiteral("like_tone"),
-                          std::move(authState));
+    return sendLikeChange(
+        std::move(presetId), QByteArrayLiteral("POST"), QStringLiteral("like_tone"), std::move(authState));
 }
 
-QCoro::Task<CloudToneLikeResponse> ToneShareClient::unlikeTone(QString presetId,
-                                                               std::optional<QString> authState)
+QCoro::Task<CloudToneLikeResponse> ToneShareClient::unlikeTone(
+    QString presetId, std::optional<QString> authState)
 {
-    return sendLikeChange(std::move(presetId), QByteArrayLiteral("DELETE"),
-                          QStringLiteral("unlike_tone"), std::move(authState));
+    return sendLikeChange(std::move(presetId), QByteArrayLiteral("DELETE"), QStringLiteral("unlike_tone"),
+        std::move(authState));
 }
 
-QCoro::Task<CloudToneLikeResponse> ToneShareClient::sendLikeChange(QString presetId, QByteArray method,
-                                                                   QString operation,
-                                                                   std::optional<QString> authState)
+QCoro::Task<CloudToneLikeResponse> ToneShareClient::sendLikeChange(
+    QString presetId, QByteArray method, QString operation, std::optional<QString> authState)
 {
     // Signed out is "Not authenticated" whatever the identifier.
     if (!m_tokens)
         throw ToneShareError::unauthorized();
     ToneShareRequest request = makeContentRequest(toneLikePath(presetId));
     request.method = method;
-    std::optional<WebRequestLogContext> context =
-        WebRequestLogContext{QStringLiteral("toneshare"), std::move(operation), std::move(authState)};
-    CloudToneLikeResponse reply =
-        co_await sendDecoded<CloudToneLikeResponse>(std::move(request), std::move(context));
+    std::optional<WebRequestLogContext> context
+        = WebRequestLogContext { QStringLiteral("toneshare"), std::move(operation), std::move(authState) };
+    CloudToneLikeResponse reply
+        = co_await sendDecoded<CloudToneLikeResponse>(std::move(request), std::move(context));
     co_return reply;
 }

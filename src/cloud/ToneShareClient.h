@@ -2,15 +2,15 @@
 
 #include "APIResponse.h"
 #include "AuthTokens.h"
+#include "CancellationToken.h"
 #include "CloudTone.h"
 #include "CloudToneLikeResponse.h"
 #include "SignInResponse.h"
-#include "User.h"
-#include "CancellationToken.h"
 #include "ToneShareConfig.h"
 #include "ToneShareDecoding.h"
 #include "ToneShareError.h"
 #include "ToneShareRequest.h"
+#include "User.h"
 #include "WebRequestLogging.h"
 
 #include <QCoro/QCoroTask>
@@ -56,7 +56,7 @@ public:
     // `network`, `clock` and `log` must outlive the client; `log` may be null
     // (nothing is then logged).
     ToneShareClient(QNetworkAccessManager &network, Clock &clock, ToneShareEndpoints endpoints,
-                    WebRequestLogging *log = nullptr, QObject *parent = nullptr);
+        WebRequestLogging *log = nullptr, QObject *parent = nullptr);
     ~ToneShareClient() override;
 
     QUrl userAPI() const { return m_endpoints.userAPI; }
@@ -70,12 +70,11 @@ public:
     // A request without authorisation on one of the two services: the path
     // appended to the base address, the query (none when empty), the 60 s
     // time-out; GET until the caller sets another method.
-    ToneShareRequest makeRequest(BaseAPI base, const QString &path,
-                                 const ToneShareQuery &query = {}) const;
+    ToneShareRequest makeRequest(BaseAPI base, const QString &path, const ToneShareQuery &query = {}) const;
     // The same with "Authorization" = `authPrefix` + the PG token; throws
     // ToneShareError::unauthorized() when there are no tokens.
-    ToneShareRequest makeAuthorizedRequest(const QString &path, const ToneShareQuery &query,
-                                           BaseAPI base, const QByteArray &authPrefix) const;
+    ToneShareRequest makeAuthorizedRequest(
+        const QString &path, const ToneShareQuery &query, BaseAPI base, const QByteArray &authPrefix) const;
     // An authorised GET on the content service with the prefix "JWT ".
     ToneShareRequest makeContentRequest(const QString &path, const ToneShareQuery &query = {}) const;
     // GET "/v2/preset/<id>" with the id as one path segment.  Throws
@@ -95,17 +94,15 @@ public:
     // status, invalidResponse() when no HTTP reply came, a TransportError for
     // a failure of the network or the time-out, CancelledError when `cancel`
     // fired.
-    QCoro::Task<LoggedResponse> send(ToneShareRequest request,
-                                     std::optional<WebRequestLogContext> context,
-                                     CancellationToken cancel = {});
+    QCoro::Task<LoggedResponse> send(
+        ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel = {});
 
     // Sends and decodes a reply that is the record itself (the content
     // service's replies); logs "success", or "malformed_response" and throws
     // invalidResponse() when the body does not decode.
     template <typename T>
-    QCoro::Task<T> sendDecoded(ToneShareRequest request,
-                               std::optional<WebRequestLogContext> context,
-                               CancellationToken cancel = {});
+    QCoro::Task<T> sendDecoded(
+        ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel = {});
 
     // Sends and decodes a reply wrapped in the user service's envelope
     // (fields `status`, `error`, `data`).  An envelope whose status is not 1
@@ -113,24 +110,20 @@ public:
     // apiError(envelope status, error text); any other envelope counts as
     // success and is returned whole.
     template <typename Envelope>
-    QCoro::Task<Envelope> sendEnvelope(ToneShareRequest request,
-                                       std::optional<WebRequestLogContext> context,
-                                       CancellationToken cancel = {});
+    QCoro::Task<Envelope> sendEnvelope(
+        ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel = {});
 
     // sendEnvelope of the user service's APIResponse of T.
     template <typename T>
-    QCoro::Task<APIResponse<T>> sendEnveloped(ToneShareRequest request,
-                                              std::optional<WebRequestLogContext> context,
-                                              CancellationToken cancel = {})
+    QCoro::Task<APIResponse<T>> sendEnveloped(
+        ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel = {})
     {
-        return sendEnvelope<APIResponse<T>>(std::move(request), std::move(context),
-                                            std::move(cancel));
+        return sendEnvelope<APIResponse<T>>(std::move(request), std::move(context), std::move(cancel));
     }
 
     // Sends and returns the body without reading it; logs "success".
-    QCoro::Task<QByteArray> sendLogged(ToneShareRequest request,
-                                       std::optional<WebRequestLogContext> context,
-                                       CancellationToken cancel = {});
+    QCoro::Task<QByteArray> sendLogged(
+        ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel = {});
 
     // --- Requests of the client itself ---------------------------------------
 
@@ -138,9 +131,8 @@ public:
     // "Content-Type" "application/json" and the body as one JSON object of
     // texts; sent enveloped, it returns the envelope's SignInResponse, or
     // throws noData() when the envelope has none.  The sign-in step.
-    QCoro::Task<SignInResponse> postJSON(QString path, ToneShareQuery query,
-                                         QMap<QString, QString> body,
-                                         std::optional<WebRequestLogContext> context);
+    QCoro::Task<SignInResponse> postJSON(QString path, ToneShareQuery query, QMap<QString, QString> body,
+        std::optional<WebRequestLogContext> context);
 
     // GET "/user/me" with "Bearer " and the PG token: the signed-in user.
     // Throws unauthorized() without tokens and noData() for an envelope
@@ -149,14 +141,12 @@ public:
 
     // POST "/oauth/pg_token" with "Bearer " and the given access token and the
     // body "{}": a new PG token.  Leaves the client's tokens alone.
-    QCoro::Task<QString> exchangePGToken(QString accessToken,
-                                         std::optional<WebRequestLogContext> context);
+    QCoro::Task<QString> exchangePGToken(QString accessToken, std::optional<WebRequestLogContext> context);
 
     // POST and DELETE "/v2/preset_like/<id>" ("JWT "), logged as
     // ("toneshare", "like_tone" / "unlike_tone", `authState`).
     QCoro::Task<CloudToneLikeResponse> likeTone(QString presetId, std::optional<QString> authState);
-    QCoro::Task<CloudToneLikeResponse> unlikeTone(QString presetId,
-                                                  std::optional<QString> authState);
+    QCoro::Task<CloudToneLikeResponse> unlikeTone(QString presetId, std::optional<QString> authState);
 
     // POST "/logout" on the user service without authorisation, logged as
     // ("auth", "logout.logout").  Clears the tokens when it succeeds; a
@@ -166,8 +156,8 @@ public:
     // The content service's details of one tone (GET "/v2/preset/<id>", the
     // id as one path segment), decoded as one bare CloudTone and logged as
     // ("toneshare", "get_tone_detail", `authState`).
-    QCoro::Task<CloudTone> fetchToneDetails(QString toneId, std::optional<QString> authState,
-                                            CancellationToken cancel = {});
+    QCoro::Task<CloudTone> fetchToneDetails(
+        QString toneId, std::optional<QString> authState, CancellationToken cancel = {});
 
     // The text a log line may carry of a reply's body or an error text: its
     // first 256 characters (then "…"), with every white-space or control
@@ -176,18 +166,14 @@ public:
 
 private:
     // The shared body of likeTone and unlikeTone.
-    QCoro::Task<CloudToneLikeResponse> sendLikeChange(QString presetId, QByteArray method,
-                                                      QString operation,
-                                                      std::optional<QString> authState);
-    QCoro::Task<void> writeLog(std::optional<WebRequestLogContext> context,
-                               WebRequestLogEntry entry);
-    WebRequestLogEntry makeEntry(const WebRequestLogContext &context,
-                                 const ToneShareRequest &request, const QDateTime &startedAt,
-                                 qint64 durationMs, const QString &outcome) const;
+    QCoro::Task<CloudToneLikeResponse> sendLikeChange(
+        QString presetId, QByteArray method, QString operation, std::optional<QString> authState);
+    QCoro::Task<void> writeLog(std::optional<WebRequestLogContext> context, WebRequestLogEntry entry);
+    WebRequestLogEntry makeEntry(const WebRequestLogContext &context, const ToneShareRequest &request,
+        const QDateTime &startedAt, qint64 durationMs, const QString &outcome) const;
     // Logs the outcome of a reply whose body was read by a sender.
-    QCoro::Task<void> logReply(std::optional<WebRequestLogContext> context,
-                               const LoggedResponse &response, QString outcome,
-                               std::optional<QString> errorDescription);
+    QCoro::Task<void> logReply(std::optional<WebRequestLogContext> context, const LoggedResponse &response,
+        QString outcome, std::optional<QString> errorDescription);
 
     QNetworkAccessManager &m_network;
     Clock &m_clock;
@@ -197,9 +183,8 @@ private:
 };
 
 template <typename T>
-QCoro::Task<T> ToneShareClient::sendDecoded(ToneShareRequest request,
-                                            std::optional<WebRequestLogContext> context,
-                                            CancellationToken cancel)
+QCoro::Task<T> ToneShareClient::sendDecoded(
+    ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel)
 {
     QPointer<ToneShareClient> self(this);
     LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
@@ -216,9 +201,8 @@ QCoro::Task<T> ToneShareClient::sendDecoded(ToneShareRequest request,
 }
 
 template <typename Envelope>
-QCoro::Task<Envelope> ToneShareClient::sendEnvelope(ToneShareRequest request,
-                                                    std::optional<WebRequestLogContext> context,
-                                                    CancellationToken cancel)
+QCoro::Task<Envelope> ToneShareClient::sendEnvelope(
+    ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel)
 {
     QPointer<ToneShareClient> self(this);
     LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
@@ -233,9 +217,8 @@ QCoro::Task<Envelope> ToneShareClient::sendEnvelope(ToneShareRequest request,
     if (envelope->status != 1 && envelope->error) {
         const QString message = *envelope->error;
         // Clamped, so a status beyond int stays on its side of 400.
-        const int status = int(std::clamp(qint64(envelope->status),
-                                          qint64(std::numeric_limits<int>::min()),
-                                          qint64(std::numeric_limits<int>::max())));
+        const int status = int(std::clamp(qint64(envelope->status), qint64(std::numeric_limits<int>::min()),
+            qint64(std::numeric_limits<int>::max())));
         co_await logReply(context, response, QStringLiteral("api_error"), logSafeText(message));
         throw ToneShareError::apiError(status, message);
     }

@@ -1,7 +1,7 @@
 #include "ToneShareConfig.h"
 
-#include "ProcessEnvironment.h"
 #include "CloudLogging.h"
+#include "ProcessEnvironment.h"
 
 #include <QHostAddress>
 
@@ -38,8 +38,8 @@ QUrl baseUrl(const QHash<QString, QString> &environment, const char *name, const
 
 ToneShareEndpoints endpoints(const QHash<QString, QString> &environment)
 {
-    return {baseUrl(environment, "AMPWRIGHT_USER_API_BASE", AMPWRIGHT_USER_API_BASE),
-            baseUrl(environment, "AMPWRIGHT_CONTENT_API_BASE", AMPWRIGHT_CONTENT_API_BASE)};
+    return { baseUrl(environment, "AMPWRIGHT_USER_API_BASE", AMPWRIGHT_USER_API_BASE),
+        baseUrl(environment, "AMPWRIGHT_CONTENT_API_BASE", AMPWRIGHT_CONTENT_API_BASE) };
 }
 
 ToneShareEndpoints endpoints()
@@ -49,9 +49,9 @@ ToneShareEndpoints endpoints()
 
 OAuthConfig oauthConfig(const QHash<QString, QString> &environment)
 {
-    return {value(environment, "AMPWRIGHT_OAUTH_CLIENT_ID", AMPWRIGHT_OAUTH_CLIENT_ID),
-            value(environment, "AMPWRIGHT_OAUTH_REDIRECT_URI", AMPWRIGHT_OAUTH_REDIRECT_URI),
-            value(environment, "AMPWRIGHT_OAUTH_SCOPE", AMPWRIGHT_OAUTH_SCOPE)};
+    return { value(environment, "AMPWRIGHT_OAUTH_CLIENT_ID", AMPWRIGHT_OAUTH_CLIENT_ID),
+        value(environment, "AMPWRIGHT_OAUTH_REDIRECT_URI", AMPWRIGHT_OAUTH_REDIRECT_URI),
+        value(environment, "AMPWRIGHT_OAUTH_SCOPE", AMPWRIGHT_OAUTH_SCOPE) };
 }
 
 OAuthConfig oauthConfig()

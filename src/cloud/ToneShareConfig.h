@@ -17,7 +17,7 @@ struct OAuthConfig
 // The base addresses of the two web services.
 struct ToneShareEndpoints
 {
-    QUrl userAPI;    // account: sign-in, token exchange, current user, logout
+    QUrl userAPI; // account: sign-in, token exchange, current user, logout
     QUrl contentAPI; // ToneShare: listings, search, details, likes
 
     bool operator==(const ToneShareEndpoints &) const = default;

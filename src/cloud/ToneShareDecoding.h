@@ -17,8 +17,7 @@
 // records is a JSON array whose every element decodes.
 namespace ToneShareDecoding {
 
-template <typename T>
-struct Decoder
+template <typename T> struct Decoder
 {
     static std::optional<T> decode(const QJsonValue &value, const QString &path, QString &error)
     {
@@ -31,11 +30,9 @@ struct Decoder
     }
 };
 
-template <typename T>
-struct Decoder<QList<T>>
+template <typename T> struct Decoder<QList<T>>
 {
-    static std::optional<QList<T>> decode(const QJsonValue &value, const QString &path,
-                                          QString &error)
+    static std::optional<QList<T>> decode(const QJsonValue &value, const QString &path, QString &error)
     {
         if (!value.isArray()) {
             error = path + QStringLiteral(": expected an array");
@@ -57,8 +54,7 @@ struct Decoder<QList<T>>
 // Parses the body as one JSON document (an object or an array at the top)
 // and decodes a T from it; on failure `error` says why, without quoting the
 // body.
-template <typename T>
-std::optional<T> decodeBody(const QByteArray &body, QString &error)
+template <typename T> std::optional<T> decodeBody(const QByteArray &body, QString &error)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -68,8 +64,7 @@ std::optional<T> decodeBody(const QByteArray &body, QString &error)
                     .arg(parseError.offset);
         return std::nullopt;
     }
-    const QJsonValue root = document.isArray() ? QJsonValue(document.array())
-                                               : QJsonValue(document.object());
+    const QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     return Decoder<T>::decode(root, QStringLiteral("$"), error);
 }
 

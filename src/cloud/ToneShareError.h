@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
-#include <QByteArray>
 
 // The web client's own errors, thrown by the request builders and senders.
 // Transport failures are thrown as TransportError, a cancelled request as
@@ -12,10 +12,10 @@ class ToneShareError final : public std::exception
 {
 public:
     enum class Kind {
-        ApiError,        // an error status, or an error reported inside the envelope
-        Unauthorized,    // no tokens for an authorised request, or HTTP 401
+        ApiError, // an error status, or an error reported inside the envelope
+        Unauthorized, // no tokens for an authorised request, or HTTP 401
         InvalidResponse, // not an HTTP reply, or a body that does not decode
-        NoData,          // an envelope without data where the caller needs it
+        NoData, // an envelope without data where the caller needs it
     };
 
     static ToneShareError apiError(int status, QString message)

@@ -28,7 +28,7 @@ void ToneShareRequest::setHeader(const QByteArray &name, const QByteArray &value
             return;
         }
     }
-    headers.append({name, value});
+    headers.append({ name, value });
 }
 
 QNetworkRequest ToneShareRequest::toNetworkRequest() const
@@ -36,10 +36,8 @@ QNetworkRequest ToneShareRequest::toNetworkRequest() const
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::PreferNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     return request;
 }
 
@@ -48,7 +46,7 @@ QList<QPair<QString, QString>> queryItems(const ToneShareQuery &query)
     QList<QPair<QString, QString>> items;
     items.reserve(query.size());
     for (auto it = query.cbegin(); it != query.cend(); ++it)
-        items.append({it.key(), it.value()});
+        items.append({ it.key(), it.value() });
     return items;
 }
 
@@ -80,8 +78,7 @@ QString pathSegment(const QString &identifier)
 
 QUrl serviceUrl(const QUrl &base, const QString &path, const ToneShareQuery &query)
 {
-    QByteArray encoded = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment
-                                        | QUrl::StripTrailingSlash);
+    QByteArray encoded = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
     QByteArray encodedPath = path.toUtf8();
     // Keep "/" and escapes that a path-segment helper already made; encode
     // everything else outside the unreserved set.

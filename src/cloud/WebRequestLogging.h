@@ -12,8 +12,8 @@
 // logged at all.
 struct WebRequestLogContext
 {
-    QString source;                   // "auth" or "toneshare"
-    QString operation;                // for example "get_tone_detail"
+    QString source; // "auth" or "toneshare"
+    QString operation; // for example "get_tone_detail"
     std::optional<QString> authState; // how the caller obtained its token, when it says
 
     bool operator==(const WebRequestLogContext &) const = default;
@@ -29,10 +29,10 @@ struct WebRequestLogEntry
 {
     struct Request
     {
-        QByteArray method;                    // "GET", "POST", ...
-        QUrl url;                             // scheme, host, port and path only
+        QByteArray method; // "GET", "POST", ...
+        QUrl url; // scheme, host, port and path only
         std::optional<QByteArray> contentType;
-        std::optional<qint64> bodyLength;     // absent: the request had no body
+        std::optional<qint64> bodyLength; // absent: the request had no body
     };
     struct Response
     {
@@ -45,10 +45,10 @@ struct WebRequestLogEntry
     QDateTime requestStartedAt;
     qint64 durationMs = 0;
     int retries = 0;
-    QString outcome;                          // "success", "timeout", ... (snake_case)
-    std::optional<Response> response;         // absent when no HTTP reply arrived
-    std::optional<QByteArray> responseData;   // absent when no reply arrived
-    std::optional<QString> errorDescription;  // absent for "success"
+    QString outcome; // "success", "timeout", ... (snake_case)
+    std::optional<Response> response; // absent when no HTTP reply arrived
+    std::optional<QByteArray> responseData; // absent when no reply arrived
+    std::optional<QString> errorDescription; // absent for "success"
 };
 
 // Where the web client writes its request log.  record() never fails; the

@@ -16,6 +16,6 @@ bool BLEDiscoveryLogThrottle::shouldLogDiscovery(const QString &identifier, int 
     const auto found = m_lastDiscoveryLog.constFind(amp);
     if (found != m_lastDiscoveryLog.constEnd() && found->bucket == bucket && now - found->loggedAt < interval)
         return false;
-    m_lastDiscoveryLog.insert(amp, Logged{bucket, now});
+    m_lastDiscoveryLog.insert(amp, Logged { bucket, now });
     return true;
 }

@@ -26,7 +26,8 @@ QString anonymizedAmpID(const QString &identifier)
     // A UUID in braces (as QBluetoothUuid writes it) is the same amp as
     // without; an address or any other text is taken as it is, upper-cased.
     QString canonical = ZozavSavedAmpStore::normalizedIdentifier(identifier);
-    if (canonical.isEmpty() && identifier.size() == 38 && identifier.startsWith(u'{') && identifier.endsWith(u'}'))
+    if (canonical.isEmpty() && identifier.size() == 38 && identifier.startsWith(u'{')
+        && identifier.endsWith(u'}'))
         canonical = ZozavSavedAmpStore::normalizedIdentifier(identifier.mid(1, 36));
     if (canonical.isEmpty())
         canonical = identifier.toUpper();
@@ -37,9 +38,16 @@ QString anonymizedAmpID(const QString &identifier)
 const QStringList &publicGattIdentifiers()
 {
     static const QStringList identifiers = {
-        QStringLiteral("180A"), QStringLiteral("180F"), QStringLiteral("2A19"), QStringLiteral("2A23"),
-        QStringLiteral("2A24"), QStringLiteral("2A25"), QStringLiteral("2A26"), QStringLiteral("2A27"),
-        QStringLiteral("2A29"), QStringLiteral("2A50"),
+        QStringLiteral("180A"),
+        QStringLiteral("180F"),
+        QStringLiteral("2A19"),
+        QStringLiteral("2A23"),
+        QStringLiteral("2A24"),
+        QStringLiteral("2A25"),
+        QStringLiteral("2A26"),
+        QStringLiteral("2A27"),
+        QStringLiteral("2A29"),
+        QStringLiteral("2A50"),
     };
     return identifiers;
 }

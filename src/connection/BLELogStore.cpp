@@ -21,8 +21,8 @@ QString escapedValue(QString value)
 
 QString BLELogStore::Entry::formattedLine() const
 {
-    QString line = u'[' + timestamp.toUTC().toString(Qt::ISODateWithMs) + QStringLiteral("] category=") + category
-        + QStringLiteral(" event=") + event;
+    QString line = u'[' + timestamp.toUTC().toString(Qt::ISODateWithMs) + QStringLiteral("] category=")
+        + category + QStringLiteral(" event=") + event;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         line += u' ' + it.key() + u'=' + escapedValue(it.value());
     return line;
@@ -59,7 +59,8 @@ void BLELogStore::append(const Entry &entry)
         const bool written = write(entry, now);
         // Posted to the store's thread; dropped with the store if it is gone
         // by then (the destructor waits for this job first).
-        QMetaObject::invokeMethod(this, [this, written] { emit appendFinished(written); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, written] { emit appendFinished(written); }, Qt::QueuedConnection);
     });
 }
 

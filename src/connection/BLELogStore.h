@@ -24,7 +24,7 @@ public:
     struct Entry
     {
         QString category; // "connection", "gatt", "transfer" or "decoder"
-        QString event;    // lower snake case
+        QString event; // lower snake case
         QMap<QString, QString> fields;
         QDateTime timestamp;
 

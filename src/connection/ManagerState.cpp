@@ -141,8 +141,8 @@ ManagerState ManagerState::reduceTransfer(const ManagerState &state, const Zozav
 QList<ZozavBLEManagerEvent> ManagerState::payloadEvents(const ToneTransferState &transfer, bool parsed)
 {
     if (transfer.isIdle())
-        return {ZozavBLEManagerEvent::ampSnapshotReceived(parsed)};
-    return {ZozavBLEManagerEvent::tonePayloadReceived(parsed)};
+        return { ZozavBLEManagerEvent::ampSnapshotReceived(parsed) };
+    return { ZozavBLEManagerEvent::tonePayloadReceived(parsed) };
 }
 
 QString ManagerState::description() const

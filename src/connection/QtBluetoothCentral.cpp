@@ -13,14 +13,13 @@ QtBluetoothCentral::QtBluetoothCentral(Clock &clock, QObject *parent)
 {
     // With no adapter (or no BlueZ) the local device is simply invalid.
     m_localDevice = new QBluetoothLocalDevice(this);
-    QObject::connect(m_localDevice, &QBluetoothLocalDevice::hostModeStateChanged, this,
-                     &QtBluetoothCentral::updateState);
+    QObject::connect(
+        m_localDevice, &QBluetoothLocalDevice::hostModeStateChanged, this, &QtBluetoothCentral::updateState);
     m_state = stateFor(m_localDevice->isValid(), m_localDevice->hostMode());
     qCDebug(lcBluetooth) << "central state" << int(m_state);
     // The first report, as a platform central gives it soon after it is made.
-    postToDelegate([](ZozavCentralDelegate &d, ZozavCentralManaging &c) {
-        d.centralManagerDidUpdateState(c);
-    });
+    postToDelegate(
+        [](ZozavCentralDelegate &d, ZozavCentralManaging &c) { d.centralManagerDidUpdateState(c); });
 }
 
 QtBluetoothCentral::~QtBluetoothCentral()
@@ -56,9 +55,8 @@ void QtBluetoothCentral::updateState()
         ++m_scanGeneration;
     }
     updateDiscovery();
-    postToDelegate([](ZozavCentralDelegate &d, ZozavCentralManaging &c) {
-        d.centralManagerDidUpdateState(c);
-    });
+    postToDelegate(
+        [](ZozavCentralDelegate &d, ZozavCentralManaging &c) { d.centralManagerDidUpdateState(c); });
 }
 
 void QtBluetoothCentral::postToDelegate(
@@ -122,11 +120,11 @@ void QtBluetoothCentral::updateDiscovery()
         // Low energy only, and no time limit: the scan runs until stopped.
         m_agent->setLowEnergyDiscoveryTimeout(0);
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-                         &QtBluetoothCentral::onDeviceSeen);
+            &QtBluetoothCentral::onDeviceSeen);
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
-                         [this](const QBluetoothDeviceInfo &info) { onDeviceSeen(info); });
+            [this](const QBluetoothDeviceInfo &info) { onDeviceSeen(info); });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
-                         &QtBluetoothCentral::onDiscoveryError);
+            &QtBluetoothCentral::onDiscoveryError);
     }
     if (!m_agent->isActive())
         m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
@@ -167,9 +165,8 @@ void QtBluetoothCentral::onDeviceSeen(const QBluetoothDeviceInfo &info)
     for (const QBluetoothUuid &uuid : info.serviceUuids())
         services.append(ZozavGattUuid::text(uuid));
     if (!m_scanFilter.isEmpty()) {
-        const bool offers = std::any_of(services.cbegin(), services.cend(), [this](const QString &uuid) {
-            return m_scanFilter.contains(uuid);
-        });
+        const bool offers = std::any_of(services.cbegin(), services.cend(),
+            [this](const QString &uuid) { return m_scanFilter.contains(uuid); });
         if (!offers)
             return;
     }
@@ -188,11 +185,11 @@ void QtBluetoothCentral::onDeviceSeen(const QBluetoothDeviceInfo &info)
     const int rssi = info.rssi();
     const quint64 generation = m_scanGeneration;
     const ZozavPeripheralRef ref = peripheral;
-    postToDelegate([this, generation, ref, advertisement, rssi](ZozavCentralDelegate &d,
-                                                               ZozavCentralManaging &c) {
-        if (generation == m_scanGeneration && m_scanning)
-            d.centralManagerDidDiscover(c, ref, advertisement, rssi);
-    });
+    postToDelegate(
+        [this, generation, ref, advertisement, rssi](ZozavCentralDelegate &d, ZozavCentralManaging &c) {
+            if (generation == m_scanGeneration && m_scanning)
+                d.centralManagerDidDiscover(c, ref, advertisement, rssi);
+        });
 }
 
 // --- devices -----------------------------------------------------------------------
@@ -202,8 +199,8 @@ std::shared_ptr<QtBluetoothPeripheral> QtBluetoothCentral::knownPeripheral(const
     return m_peripherals.value(identifier).lock();
 }
 
-std::shared_ptr<QtBluetoothPeripheral> QtBluetoothCentral::peripheralFor(const QString &identifier,
-                                                                         const QBluetoothDeviceInfo &info)
+std::shared_ptr<QtBluetoothPeripheral> QtBluetoothCentral::peripheralFor(
+    const QString &identifier, const QBluetoothDeviceInfo &info)
 {
     if (auto known = knownPeripheral(identifier)) {
         known->updateDeviceInfo(info);
@@ -226,9 +223,8 @@ QList<ZozavPeripheralRef> QtBluetoothCentral::retrieveConnectedPeripherals(const
     QList<ZozavPeripheralRef> result;
     for (const auto &peripheral : std::as_const(m_links)) {
         const QStringList offered = peripheral->discoveredServiceUuids();
-        const bool offers = std::any_of(offered.cbegin(), offered.cend(), [&](const QString &uuid) {
-            return serviceUuids.contains(uuid);
-        });
+        const bool offers = std::any_of(offered.cbegin(), offered.cend(),
+            [&](const QString &uuid) { return serviceUuids.contains(uuid); });
         if (offers)
             result.append(peripheral);
     }
@@ -306,8 +302,8 @@ void QtBluetoothCentral::peripheralDidFailToConnect(QtBluetoothPeripheral &perip
         target->centralManagerDidFailToConnect(*this, link, error);
 }
 
-void QtBluetoothCentral::peripheralDidDisconnect(QtBluetoothPeripheral &peripheral,
-                                                 const std::optional<QString> &error)
+void QtBluetoothCentral::peripheralDidDisconnect(
+    QtBluetoothPeripheral &peripheral, const std::optional<QString> &error)
 {
     const auto link = m_links.value(peripheral.identifier());
     if (link.get() != &peripheral)

@@ -72,13 +72,13 @@ private:
     void updateState();
     void onDeviceSeen(const QBluetoothDeviceInfo &info);
     void onDiscoveryError(QBluetoothDeviceDiscoveryAgent::Error error);
-    std::shared_ptr<QtBluetoothPeripheral> peripheralFor(const QString &identifier,
-                                                         const QBluetoothDeviceInfo &info);
+    std::shared_ptr<QtBluetoothPeripheral> peripheralFor(
+        const QString &identifier, const QBluetoothDeviceInfo &info);
     std::shared_ptr<QtBluetoothPeripheral> knownPeripheral(const QString &identifier) const;
     // Posts a delegate callback to a later turn of the event loop.
     void postToDelegate(std::function<void(ZozavCentralDelegate &, ZozavCentralManaging &)> call);
-    void postDiscovery(const std::shared_ptr<QtBluetoothPeripheral> &peripheral,
-                       const QBluetoothDeviceInfo &info);
+    void postDiscovery(
+        const std::shared_ptr<QtBluetoothPeripheral> &peripheral, const QBluetoothDeviceInfo &info);
 
     Clock &m_clock;
     QBluetoothLocalDevice *m_localDevice = nullptr;

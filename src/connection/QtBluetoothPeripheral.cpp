@@ -36,8 +36,8 @@ const QString notConnectedText = QStringLiteral("The device is not connected");
 
 } // namespace
 
-QtBluetoothPeripheral::QtBluetoothPeripheral(const QBluetoothDeviceInfo &info, Clock &clock,
-                                             QtBluetoothCentral *central)
+QtBluetoothPeripheral::QtBluetoothPeripheral(
+    const QBluetoothDeviceInfo &info, Clock &clock, QtBluetoothCentral *central)
     : m_info(info)
     , m_central(central)
     , m_retryTimer(clock.createTimer())
@@ -113,19 +113,19 @@ void QtBluetoothPeripheral::startAttempt()
     info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
     QLowEnergyController *controller = QLowEnergyController::createCentral(info, this);
     m_controller = controller;
-    QObject::connect(controller, &QLowEnergyController::connected, this,
-                     &QtBluetoothPeripheral::onControllerConnected);
-    QObject::connect(controller, &QLowEnergyController::errorOccurred, this,
-                     &QtBluetoothPeripheral::onControllerError);
-    QObject::connect(controller, &QLowEnergyController::disconnected, this,
-                     &QtBluetoothPeripheral::onControllerGone);
+    QObject::connect(
+        controller, &QLowEnergyController::connected, this, &QtBluetoothPeripheral::onControllerConnected);
+    QObject::connect(
+        controller, &QLowEnergyController::errorOccurred, this, &QtBluetoothPeripheral::onControllerError);
+    QObject::connect(
+        controller, &QLowEnergyController::disconnected, this, &QtBluetoothPeripheral::onControllerGone);
     QObject::connect(controller, &QLowEnergyController::stateChanged, this,
-                     [this](QLowEnergyController::ControllerState state) {
-                         if (state == QLowEnergyController::UnconnectedState)
-                             onControllerGone();
-                     });
+        [this](QLowEnergyController::ControllerState state) {
+            if (state == QLowEnergyController::UnconnectedState)
+                onControllerGone();
+        });
     QObject::connect(controller, &QLowEnergyController::discoveryFinished, this,
-                     &QtBluetoothPeripheral::onServiceDiscoveryFinished);
+        &QtBluetoothPeripheral::onServiceDiscoveryFinished);
     qCDebug(lcBluetooth) << "connecting to" << identifier();
     controller->connectToDevice();
 }
@@ -364,18 +364,18 @@ QtBluetoothService *QtBluetoothPeripheral::serviceFor(const ZozavGattCharacteris
 QtBluetoothService::Reports QtBluetoothPeripheral::serviceReports()
 {
     QtBluetoothService::Reports reports;
-    reports.characteristicsDiscovered = [this](const ZozavGattServiceRef &service,
-                                               std::optional<QList<ZozavGattCharacteristicRef>> list,
-                                               std::optional<QString> error) {
-        post([this, service, list, error] {
-            service->setCharacteristics(list);
-            notifyDelegate([&](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
-                d.peripheralDidDiscoverCharacteristics(p, service, error);
-            });
-        });
-    };
+    reports.characteristicsDiscovered
+        = [this](const ZozavGattServiceRef &service, std::optional<QList<ZozavGattCharacteristicRef>> list,
+              std::optional<QString> error) {
+              post([this, service, list, error] {
+                  service->setCharacteristics(list);
+                  notifyDelegate([&](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
+                      d.peripheralDidDiscoverCharacteristics(p, service, error);
+                  });
+              });
+          };
     reports.notificationStateUpdated = [this](const ZozavGattCharacteristicRef &characteristic,
-                                              std::optional<bool> notifying, std::optional<QString> error) {
+                                           std::optional<bool> notifying, std::optional<QString> error) {
         post([this, characteristic, notifying, error] {
             if (notifying)
                 characteristic->setNotifying(*notifying);
@@ -385,7 +385,7 @@ QtBluetoothService::Reports QtBluetoothPeripheral::serviceReports()
         });
     };
     reports.valueUpdated = [this](const ZozavGattCharacteristicRef &characteristic,
-                                  std::optional<QByteArray> value, std::optional<QString> error) {
+                               std::optional<QByteArray> value, std::optional<QString> error) {
         post([this, characteristic, value, error] {
             if (value)
                 characteristic->setValue(*value);
@@ -399,8 +399,8 @@ QtBluetoothService::Reports QtBluetoothPeripheral::serviceReports()
 
 // --- characteristics, notifications and reads ------------------------------------
 
-void QtBluetoothPeripheral::discoverCharacteristics(const QStringList &characteristicUuids,
-                                                    const ZozavGattServiceRef &service)
+void QtBluetoothPeripheral::discoverCharacteristics(
+    const QStringList &characteristicUuids, const ZozavGattServiceRef &service)
 {
     if (QtBluetoothService *target = serviceFor(service)) {
         target->discoverCharacteristics(characteristicUuids);
@@ -454,9 +454,8 @@ bool QtBluetoothPeripheral::canSendWriteWithoutResponse() const
     return m_linkState == LinkState::connected && m_controller && m_writesThisTurn < writeBurst;
 }
 
-void QtBluetoothPeripheral::writeValue(const QByteArray &data,
-                                       const ZozavGattCharacteristicRef &characteristic,
-                                       ZozavWriteType type)
+void QtBluetoothPeripheral::writeValue(
+    const QByteArray &data, const ZozavGattCharacteristicRef &characteristic, ZozavWriteType type)
 {
     QtBluetoothService *target = serviceFor(characteristic);
     if (!target) {

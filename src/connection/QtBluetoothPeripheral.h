@@ -45,15 +45,15 @@ public:
     std::optional<QString> name() const override;
 
     void discoverServices(const QStringList &serviceUuids = {}) override;
-    void discoverCharacteristics(const QStringList &characteristicUuids,
-                                 const ZozavGattServiceRef &service) override;
+    void discoverCharacteristics(
+        const QStringList &characteristicUuids, const ZozavGattServiceRef &service) override;
     void setNotifyValue(bool enabled, const ZozavGattCharacteristicRef &characteristic) override;
     void readValue(const ZozavGattCharacteristicRef &characteristic) override;
 
     int maximumWriteValueLength(ZozavWriteType type) const override;
     bool canSendWriteWithoutResponse() const override;
     void writeValue(const QByteArray &data, const ZozavGattCharacteristicRef &characteristic,
-                    ZozavWriteType type) override;
+        ZozavWriteType type) override;
 
     // For the central.
     const QBluetoothDeviceInfo &deviceInfo() const { return m_info; }

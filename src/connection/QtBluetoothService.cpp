@@ -41,12 +41,12 @@ QtBluetoothService::QtBluetoothService(QLowEnergyService *service, Reports repor
     service->setParent(this);
     QObject::connect(service, &QLowEnergyService::stateChanged, this, &QtBluetoothService::onStateChanged);
     QObject::connect(service, &QLowEnergyService::errorOccurred, this, &QtBluetoothService::onError);
-    QObject::connect(service, &QLowEnergyService::descriptorWritten, this,
-                     &QtBluetoothService::onDescriptorWritten);
+    QObject::connect(
+        service, &QLowEnergyService::descriptorWritten, this, &QtBluetoothService::onDescriptorWritten);
     QObject::connect(service, &QLowEnergyService::characteristicChanged, this,
-                     [this](const QLowEnergyCharacteristic &c, const QByteArray &value) { onValue(c, value, false); });
+        [this](const QLowEnergyCharacteristic &c, const QByteArray &value) { onValue(c, value, false); });
     QObject::connect(service, &QLowEnergyService::characteristicRead, this,
-                     [this](const QLowEnergyCharacteristic &c, const QByteArray &value) { onValue(c, value, true); });
+        [this](const QLowEnergyCharacteristic &c, const QByteArray &value) { onValue(c, value, true); });
 }
 
 void QtBluetoothService::retire()
@@ -61,8 +61,8 @@ bool QtBluetoothService::holds(const ZozavGattCharacteristicRef &characteristic)
     return find(characteristic) != nullptr;
 }
 
-const QtBluetoothService::Characteristic *
-QtBluetoothService::find(const ZozavGattCharacteristicRef &characteristic) const
+const QtBluetoothService::Characteristic *QtBluetoothService::find(
+    const ZozavGattCharacteristicRef &characteristic) const
 {
     for (const Characteristic &c : m_characteristics) {
         if (c.ref == characteristic)
@@ -71,8 +71,8 @@ QtBluetoothService::find(const ZozavGattCharacteristicRef &characteristic) const
     return nullptr;
 }
 
-const QtBluetoothService::Characteristic *
-QtBluetoothService::find(const QLowEnergyCharacteristic &characteristic) const
+const QtBluetoothService::Characteristic *QtBluetoothService::find(
+    const QLowEnergyCharacteristic &characteristic) const
 {
     for (const Characteristic &c : m_characteristics) {
         if (c.characteristic == characteristic)
@@ -139,7 +139,7 @@ void QtBluetoothService::reportCharacteristics(const std::optional<QString> &err
                     static_cast<unsigned>(c.properties().toInt()) & 0x3Fu);
                 ref = std::make_shared<ZozavGattCharacteristic>(uuid, properties, m_ref);
             }
-            m_characteristics.append({ref, c});
+            m_characteristics.append({ ref, c });
             result->append(ref);
         }
     }
@@ -160,7 +160,7 @@ void QtBluetoothService::setNotifyValue(bool enabled, const ZozavGattCharacteris
     const QLowEnergyDescriptor configuration = c->characteristic.clientCharacteristicConfiguration();
     if (!configuration.isValid()) {
         m_reports.notificationStateUpdated(characteristic, std::nullopt,
-                                           QStringLiteral("The characteristic does not support notifications"));
+            QStringLiteral("The characteristic does not support notifications"));
         return;
     }
     QByteArray value = QByteArray::fromHex("0000");
@@ -200,8 +200,8 @@ void QtBluetoothService::readValue(const ZozavGattCharacteristicRef &characteris
     m_service->readCharacteristic(c->characteristic);
 }
 
-void QtBluetoothService::onValue(const QLowEnergyCharacteristic &characteristic, const QByteArray &value,
-                                 bool isRead)
+void QtBluetoothService::onValue(
+    const QLowEnergyCharacteristic &characteristic, const QByteArray &value, bool isRead)
 {
     const Characteristic *c = find(characteristic);
     if (!c)
@@ -213,7 +213,7 @@ void QtBluetoothService::onValue(const QLowEnergyCharacteristic &characteristic,
 }
 
 bool QtBluetoothService::write(const ZozavGattCharacteristicRef &characteristic, const QByteArray &data,
-                               QLowEnergyService::WriteMode mode)
+    QLowEnergyService::WriteMode mode)
 {
     const Characteristic *c = find(characteristic);
     if (!c || !m_service)
@@ -237,7 +237,7 @@ void QtBluetoothService::onError(QLowEnergyService::ServiceError error)
     } else if (readFailed && !m_pendingReads.isEmpty()) {
         m_reports.valueUpdated(m_pendingReads.takeFirst(), std::nullopt, text);
     } else if (!m_discoveryAnswered && m_service
-               && m_service->state() != QLowEnergyService::RemoteServiceDiscovering) {
+        && m_service->state() != QLowEnergyService::RemoteServiceDiscovering) {
         reportCharacteristics(discoveryFailedText);
     }
 }

@@ -28,14 +28,14 @@ public:
     {
         // Characteristic discovery ended: the list, or none and an error.
         std::function<void(const ZozavGattServiceRef &, std::optional<QList<ZozavGattCharacteristicRef>>,
-                           std::optional<QString>)>
+            std::optional<QString>)>
             characteristicsDiscovered;
         // A notification setting was written (its new state), or failed.
         std::function<void(const ZozavGattCharacteristicRef &, std::optional<bool>, std::optional<QString>)>
             notificationStateUpdated;
         // A notification or read brought a value, or a read failed.
-        std::function<void(const ZozavGattCharacteristicRef &, std::optional<QByteArray>,
-                           std::optional<QString>)>
+        std::function<void(
+            const ZozavGattCharacteristicRef &, std::optional<QByteArray>, std::optional<QString>)>
             valueUpdated;
     };
 
@@ -50,7 +50,7 @@ public:
     void readValue(const ZozavGattCharacteristicRef &characteristic);
     // False when the characteristic is not one of this service's.
     bool write(const ZozavGattCharacteristicRef &characteristic, const QByteArray &data,
-               QLowEnergyService::WriteMode mode);
+        QLowEnergyService::WriteMode mode);
 
     // Stops reporting and deletes itself once QtBluetooth is done with the
     // current signal (the link is gone).

@@ -16,11 +16,11 @@ public:
     // A default-built value is `idle`.
     ToneTransferState() = default;
 
-    static ToneTransferState sending(std::optional<QUuid> toneID) { return {Kind::sending, toneID}; }
-    static ToneTransferState idle() { return {Kind::idle, std::nullopt}; }
-    static ToneTransferState awaitingPresetAck() { return {Kind::awaitingPresetAck, std::nullopt}; }
-    static ToneTransferState awaitingTonePayload() { return {Kind::awaitingTonePayload, std::nullopt}; }
-    static ToneTransferState refreshing() { return {Kind::refreshing, std::nullopt}; }
+    static ToneTransferState sending(std::optional<QUuid> toneID) { return { Kind::sending, toneID }; }
+    static ToneTransferState idle() { return { Kind::idle, std::nullopt }; }
+    static ToneTransferState awaitingPresetAck() { return { Kind::awaitingPresetAck, std::nullopt }; }
+    static ToneTransferState awaitingTonePayload() { return { Kind::awaitingTonePayload, std::nullopt }; }
+    static ToneTransferState refreshing() { return { Kind::refreshing, std::nullopt }; }
 
     Kind kind() const { return m_kind; }
     const std::optional<QUuid> &toneID() const { return m_toneID; }

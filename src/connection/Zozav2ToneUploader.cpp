@@ -41,8 +41,8 @@ Zozav2ToneUploader::Timing Zozav2ToneUploader::Timing::of(const ZozavAmpStrategy
     return timing;
 }
 
-Zozav2ToneUploader::Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock, Configuration configuration,
-                                       ZozavMessageEncoder encoder)
+Zozav2ToneUploader::Zozav2ToneUploader(
+    AmpToneModel &ampToneModel, Clock &clock, Configuration configuration, ZozavMessageEncoder encoder)
     : m_ampToneModel(ampToneModel)
     , m_clock(clock)
     , m_configuration(configuration)
@@ -54,7 +54,7 @@ Zozav2ToneUploader::Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock,
 }
 
 Zozav2ToneUploader::Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock)
-    : Zozav2ToneUploader(ampToneModel, clock, Configuration{})
+    : Zozav2ToneUploader(ampToneModel, clock, Configuration {})
 {
 }
 
@@ -65,7 +65,8 @@ void Zozav2ToneUploader::emitEvent(const QString &event, const Fields &fields)
     callbacks.onEvent(event, fields);
 }
 
-std::optional<QList<QByteArray>> Zozav2ToneUploader::encode(const ZozavTonePayload &payload, bool sharedSequence)
+std::optional<QList<QByteArray>> Zozav2ToneUploader::encode(
+    const ZozavTonePayload &payload, bool sharedSequence)
 {
     const int chunkSize = m_configuration.toneChunkDataLimit;
     auto blocks = callbacks.encodeToneBlocks ? callbacks.encodeToneBlocks(payload, sharedSequence, chunkSize)
@@ -77,17 +78,18 @@ std::optional<QList<QByteArray>> Zozav2ToneUploader::encode(const ZozavTonePaylo
 
 // --- Starting and writing ---
 
-void Zozav2ToneUploader::startUpload(const ZozavTonePayload &payload, const std::optional<ToneReference> &reference,
-                                     const ZozavAmpStrategy &strategy)
+void Zozav2ToneUploader::startUpload(const ZozavTonePayload &payload,
+    const std::optional<ToneReference> &reference, const ZozavAmpStrategy &strategy)
 {
     const Timing timing = Timing::of(strategy);
     m_pendingTonePayload = payload;
     m_pendingToneReference = reference;
     m_toneSendRetryCount = 0;
-    m_classicSendPhase = timing.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
+    m_classicSendPhase
+        = timing.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
     emitEvent(QStringLiteral("upload_started"),
-              {{QStringLiteral("mode"), timing.usesChunkAcks ? modeChunkAcked : modeDirect},
-               {QStringLiteral("uses_post_send_handshake"), boolText(timing.usesPostSendHandshake)}});
+        { { QStringLiteral("mode"), timing.usesChunkAcks ? modeChunkAcked : modeDirect },
+            { QStringLiteral("uses_post_send_handshake"), boolText(timing.usesPostSendHandshake) } });
     if (!sendBlocks(callbacks.preparePayloadForSend(payload), timing)) {
         failUnencodable();
         return;
@@ -166,9 +168,9 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
     const QByteArray block = m_zozav2PendingToneBlocks.takeFirst();
     callbacks.send(block);
     emitEvent(QStringLiteral("chunk_sent"),
-              {{QStringLiteral("mode"), modeChunkAcked},
-               {QStringLiteral("bytes"), QString::number(block.size())},
-               {QStringLiteral("remaining"), QString::number(m_zozav2PendingToneBlocks.size())}});
+        { { QStringLiteral("mode"), modeChunkAcked },
+            { QStringLiteral("bytes"), QString::number(block.size()) },
+            { QStringLiteral("remaining"), QString::number(m_zozav2PendingToneBlocks.size()) } });
     m_zozav2AwaitingChunkAck = true;
     m_chunkAckScheduler.schedule(m_configuration.chunkAckTimeout, [this] {
         // A missing acknowledgement only delays the next block.
@@ -194,9 +196,9 @@ void Zozav2ToneUploader::sendNextNonChunkedBlock()
     const QByteArray block = m_nonChunkedPendingToneBlocks.takeFirst();
     callbacks.send(block);
     emitEvent(QStringLiteral("chunk_sent"),
-              {{QStringLiteral("mode"), modeNonChunked},
-               {QStringLiteral("bytes"), QString::number(block.size())},
-               {QStringLiteral("remaining"), QString::number(m_nonChunkedPendingToneBlocks.size())}});
+        { { QStringLiteral("mode"), modeNonChunked },
+            { QStringLiteral("bytes"), QString::number(block.size()) },
+            { QStringLiteral("remaining"), QString::number(m_nonChunkedPendingToneBlocks.size()) } });
     m_nonChunkedAwaitingChunkAck = true;
     m_chunkAckScheduler.schedule(m_configuration.chunkAckTimeout, [this] {
         if (m_nonChunkedAwaitingChunkAck) {
@@ -211,13 +213,13 @@ void Zozav2ToneUploader::handleChunkAck()
     m_chunkAckScheduler.cancel();
     if (m_nonChunkedAwaitingChunkAck) {
         m_nonChunkedAwaitingChunkAck = false;
-        emitEvent(QStringLiteral("chunk_acknowledged"), {{QStringLiteral("mode"), modeNonChunked}});
+        emitEvent(QStringLiteral("chunk_acknowledged"), { { QStringLiteral("mode"), modeNonChunked } });
         sendNextNonChunkedBlock();
         return;
     }
     m_zozav2AwaitingChunkAck = false;
     m_zozav2ObservedChunkAck = true;
-    emitEvent(QStringLiteral("chunk_acknowledged"), {{QStringLiteral("mode"), modeChunkAcked}});
+    emitEvent(QStringLiteral("chunk_acknowledged"), { { QStringLiteral("mode"), modeChunkAcked } });
     sendNextChunkedBlock();
 }
 
@@ -256,8 +258,8 @@ void Zozav2ToneUploader::completeLiveSync(bool clean, bool scheduleRefresh)
         callbacks.markCleanOp();
     callbacks.transition(ZozavBLEManagerEvent::toneSendFinished());
     emitEvent(QStringLiteral("upload_finished"),
-              {{QStringLiteral("mode"), modeChunkAcked},
-               {QStringLiteral("refresh_scheduled"), boolText(scheduleRefresh)}});
+        { { QStringLiteral("mode"), modeChunkAcked },
+            { QStringLiteral("refresh_scheduled"), boolText(scheduleRefresh) } });
     reset();
     const auto result = dispatchDeferredIfPossible(true, false);
     if (scheduleRefresh && result == DeferredDispatchResult::none)
@@ -304,7 +306,8 @@ void Zozav2ToneUploader::handleTonePayloadReceived(const ZozavAmpStrategy &strat
 
 void Zozav2ToneUploader::armWatchdog(const Timing &timing)
 {
-    m_toneSendWatchdogScheduler.schedule(timing.toneSendTimeout, [this, timing] { handleWatchdogTimeout(timing); });
+    m_toneSendWatchdogScheduler.schedule(
+        timing.toneSendTimeout, [this, timing] { handleWatchdogTimeout(timing); });
 }
 
 void Zozav2ToneUploader::handleWatchdogTimeout(const Timing &timing)
@@ -316,7 +319,8 @@ void Zozav2ToneUploader::handleWatchdogTimeout(const Timing &timing)
 
     if (m_toneSendRetryCount < timing.maxToneSendRetries) {
         ++m_toneSendRetryCount;
-        emitEvent(QStringLiteral("upload_retry"), {{QStringLiteral("retry"), QString::number(m_toneSendRetryCount)}});
+        emitEvent(QStringLiteral("upload_retry"),
+            { { QStringLiteral("retry"), QString::number(m_toneSendRetryCount) } });
         if (!sendBlocks(callbacks.preparePayloadForSend(*m_pendingTonePayload), timing)) {
             failUnencodable();
             return;
@@ -328,8 +332,8 @@ void Zozav2ToneUploader::handleWatchdogTimeout(const Timing &timing)
     callbacks.markDesynced();
     callbacks.transition(ZozavBLEManagerEvent::toneSendTimedOut());
     emitEvent(QStringLiteral("upload_failed"),
-              {{QStringLiteral("reason"), QStringLiteral("timeout")},
-               {QStringLiteral("retries"), QString::number(m_toneSendRetryCount)}});
+        { { QStringLiteral("reason"), QStringLiteral("timeout") },
+            { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
     callbacks.setLastError(sendFailedText());
     reset();
     dispatchDeferredIfPossible(true, false);
@@ -341,8 +345,8 @@ void Zozav2ToneUploader::failUnencodable()
     // error instead of switching the amp to a preset that was never written.
     callbacks.transition(ZozavBLEManagerEvent::toneSendTimedOut());
     emitEvent(QStringLiteral("upload_failed"),
-              {{QStringLiteral("reason"), QStringLiteral("unencodable")},
-               {QStringLiteral("retries"), QString::number(m_toneSendRetryCount)}});
+        { { QStringLiteral("reason"), QStringLiteral("unencodable") },
+            { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
     callbacks.setLastError(QStringLiteral("Tone send failed — this tone cannot be written to the amp"));
     reset();
     dispatchDeferredIfPossible(true, false);
@@ -350,8 +354,8 @@ void Zozav2ToneUploader::failUnencodable()
 
 // --- The deferred request ---
 
-Zozav2ToneUploader::DeferredDispatchResult Zozav2ToneUploader::dispatchDeferredIfPossible(bool isConnected,
-                                                                                          bool transferInFlight)
+Zozav2ToneUploader::DeferredDispatchResult Zozav2ToneUploader::dispatchDeferredIfPossible(
+    bool isConnected, bool transferInFlight)
 {
     if (!isConnected || transferInFlight || !deferredTonePayload)
         return DeferredDispatchResult::none;
@@ -369,7 +373,8 @@ Zozav2ToneUploader::DeferredDispatchResult Zozav2ToneUploader::dispatchDeferredI
         callbacks.dispatchDeferred(payload, reference);
     } else {
         QMetaObject::invokeMethod(
-            app, [dispatch = callbacks.dispatchDeferred, payload, reference] { dispatch(payload, reference); },
+            app,
+            [dispatch = callbacks.dispatchDeferred, payload, reference] { dispatch(payload, reference); },
             Qt::QueuedConnection);
     }
     return DeferredDispatchResult::dispatched;

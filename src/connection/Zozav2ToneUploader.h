@@ -10,8 +10,8 @@
 #include "ZozavTonePayload.h"
 
 #include <QByteArray>
-#include <QMap>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <cstddef>
@@ -76,21 +76,23 @@ public:
         std::function<void()> markCleanOp = [] {};
         std::function<void(const QString &text)> setLastError = [](const QString &) {};
         // Sends a deferred request now (the manager's send-tone operation).
-        std::function<void(const ZozavTonePayload &, const std::optional<ToneReference> &)> dispatchDeferred =
-            [](const ZozavTonePayload &, const std::optional<ToneReference> &) {};
+        std::function<void(const ZozavTonePayload &, const std::optional<ToneReference> &)> dispatchDeferred
+            = [](const ZozavTonePayload &, const std::optional<ToneReference> &) {};
         // Whether the manager is ready for the deferred request.
         std::function<bool()> canDispatchDeferred = [] { return true; };
         // A deferred request exists but cannot go yet.
         std::function<void()> onDeferredDispatchBlocked = [] {};
         // Last change to the payload before each attempt is encoded.
-        std::function<ZozavTonePayload(const ZozavTonePayload &)> preparePayloadForSend =
-            [](const ZozavTonePayload &payload) { return payload; };
+        std::function<ZozavTonePayload(const ZozavTonePayload &)> preparePayloadForSend
+            = [](const ZozavTonePayload &payload) { return payload; };
         // The payload as blocks to write; nothing when the tone cannot be
         // written.  Left empty, the uploader's own encoder is used.
-        std::function<std::optional<QList<QByteArray>>(const ZozavTonePayload &, bool sharedSequence, int chunkSize)>
+        std::function<std::optional<QList<QByteArray>>(
+            const ZozavTonePayload &, bool sharedSequence, int chunkSize)>
             encodeToneBlocks;
         // One diagnostic event (the manager files it under "transfer").
-        std::function<void(const QString &event, const Fields &fields)> onEvent = [](const QString &, const Fields &) {};
+        std::function<void(const QString &event, const Fields &fields)> onEvent
+            = [](const QString &, const Fields &) {};
     };
 
     // The `lastError` text of an upload that failed after its retries.
@@ -99,7 +101,7 @@ public:
     // With the default configuration and an encoder whose sequence starts at 1.
     Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock);
     Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock, Configuration configuration,
-                       ZozavMessageEncoder encoder = {});
+        ZozavMessageEncoder encoder = {});
     ~Zozav2ToneUploader();
     Zozav2ToneUploader(const Zozav2ToneUploader &) = delete;
     Zozav2ToneUploader &operator=(const Zozav2ToneUploader &) = delete;
@@ -109,7 +111,7 @@ public:
     // Starts sending a tone.  The strategy's timing is copied; the strategy
     // itself is not kept.
     void startUpload(const ZozavTonePayload &payload, const std::optional<ToneReference> &reference,
-                     const ZozavAmpStrategy &strategy);
+        const ZozavAmpStrategy &strategy);
     // A block acknowledgement (command 0x04 or 0x05, sub-command 0x01).
     void handleChunkAck();
     // Chunk-acked mode: writes the next block; also called by the write path

@@ -20,9 +20,18 @@ public:
         bluetoothUnavailable,
     };
 
-    static ZozavBLEConnectionEvent savedAmpAvailable(QString name) { return {Kind::savedAmpAvailable, std::move(name)}; }
-    static ZozavBLEConnectionEvent connectRequested(QString name) { return {Kind::connectRequested, std::move(name)}; }
-    static ZozavBLEConnectionEvent peripheralConnected(QString name) { return {Kind::peripheralConnected, std::move(name)}; }
+    static ZozavBLEConnectionEvent savedAmpAvailable(QString name)
+    {
+        return { Kind::savedAmpAvailable, std::move(name) };
+    }
+    static ZozavBLEConnectionEvent connectRequested(QString name)
+    {
+        return { Kind::connectRequested, std::move(name) };
+    }
+    static ZozavBLEConnectionEvent peripheralConnected(QString name)
+    {
+        return { Kind::peripheralConnected, std::move(name) };
+    }
     static ZozavBLEConnectionEvent scanStarted() { return Kind::scanStarted; }
     static ZozavBLEConnectionEvent scanStopped() { return Kind::scanStopped; }
     static ZozavBLEConnectionEvent characteristicsReady() { return Kind::characteristicsReady; }

@@ -14,8 +14,7 @@
 #include <QSettings>
 
 ZozavBLEManager::ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, Clock &clock,
-                                 ZozavSavedAmpStoring &savedAmpStore, BLELogStore *logStore,
-                                 QString settingsFile, QObject *parent)
+    ZozavSavedAmpStoring &savedAmpStore, BLELogStore *logStore, QString settingsFile, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_logStore(logStore)
@@ -119,8 +118,8 @@ void ZozavBLEManager::setSerialNumber(const std::optional<QString> &serial)
 
 void ZozavBLEManager::setCurrentTone(const std::optional<ToneReference> &tone)
 {
-    const bool changed = m_currentTone.has_value() != tone.has_value()
-        || (tone && m_currentTone->id != tone->id);
+    const bool changed
+        = m_currentTone.has_value() != tone.has_value() || (tone && m_currentTone->id != tone->id);
     m_currentTone = tone;
     if (changed)
         emit currentToneChanged();
@@ -204,8 +203,8 @@ ZozavBLEManager::LogFields ZozavBLEManager::commonLogFields() const
     if (!m_connectedPeripheral)
         return {};
     return {
-        {QStringLiteral("amp"), BLELogFields::anonymizedAmpID(m_connectedPeripheral->identifier())},
-        {QStringLiteral("model"), zozavAmpModelDisplayText(m_connectedAmpModel)},
+        { QStringLiteral("amp"), BLELogFields::anonymizedAmpID(m_connectedPeripheral->identifier()) },
+        { QStringLiteral("model"), zozavAmpModelDisplayText(m_connectedAmpModel) },
     };
 }
 

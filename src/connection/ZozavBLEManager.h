@@ -84,8 +84,8 @@ public:
     // diagnostic log); `settingsFile` names an INI file to read the user's
     // settings from, empty for the application's settings.
     ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, Clock &clock,
-                    ZozavSavedAmpStoring &savedAmpStore, BLELogStore *logStore = nullptr,
-                    QString settingsFile = {}, QObject *parent = nullptr);
+        ZozavSavedAmpStoring &savedAmpStore, BLELogStore *logStore = nullptr, QString settingsFile = {},
+        QObject *parent = nullptr);
     ~ZozavBLEManager() override;
 
     // --- Observable state ---
@@ -113,7 +113,10 @@ public:
     const AmpDisplayState &ampDisplayState() const { return m_ampDisplayState; }
 
     // Told of every tone sent with a reference.
-    void setOnToneSent(std::function<void(const ToneReference &)> callback) { m_onToneSent = std::move(callback); }
+    void setOnToneSent(std::function<void(const ToneReference &)> callback)
+    {
+        m_onToneSent = std::move(callback);
+    }
     DebugLogger *debugLogger() const { return m_debugLogger; }
     // Also hands the logger to the decoder.
     void setDebugLogger(DebugLogger *logger);
@@ -180,8 +183,8 @@ public:
     // Switches an effect on or off.
     void setEffectActive(const QString &effectDspId, bool active);
     // Swaps the effect in a slot; without `params` the live model is left alone.
-    void replaceEffect(const QString &oldDspId, const QString &newDspId,
-                       const std::optional<QList<float>> &params);
+    void replaceEffect(
+        const QString &oldDspId, const QString &newDspId, const std::optional<QList<float>> &params);
     // The noise gate's values of the last tone sent with "Disable Noise Gate"
     // on, for the settings window to restore.
     std::optional<QList<float>> savedNoiseGateParams() const;
@@ -223,7 +226,8 @@ public:
     {
         return noiseGateValue(isNoiseGateDisabled(), effectDspId, index, value);
     }
-    static float noiseGateValue(bool noiseGateDisabled, const QString &effectDspId, qsizetype index, float value);
+    static float noiseGateValue(
+        bool noiseGateDisabled, const QString &effectDspId, qsizetype index, float value);
     bool isNoiseGateDisabled() const;
     // Arms the 0.1 s retry of a deferred tone send that could not go yet.
     void scheduleDeferredDispatchRetry();
@@ -240,23 +244,23 @@ public:
     // --- ZozavCentralDelegate ---
     void centralManagerDidUpdateState(ZozavCentralManaging &central) override;
     void centralManagerDidDiscover(ZozavCentralManaging &central, const ZozavPeripheralRef &peripheral,
-                                   const ZozavAdvertisement &advertisement, int rssi) override;
-    void centralManagerDidConnect(ZozavCentralManaging &central, const ZozavPeripheralRef &peripheral) override;
+        const ZozavAdvertisement &advertisement, int rssi) override;
+    void centralManagerDidConnect(
+        ZozavCentralManaging &central, const ZozavPeripheralRef &peripheral) override;
     void centralManagerDidFailToConnect(ZozavCentralManaging &central, const ZozavPeripheralRef &peripheral,
-                                        const std::optional<QString> &error) override;
+        const std::optional<QString> &error) override;
     void centralManagerDidDisconnectPeripheral(ZozavCentralManaging &central,
-                                               const ZozavPeripheralRef &peripheral,
-                                               const std::optional<QString> &error) override;
+        const ZozavPeripheralRef &peripheral, const std::optional<QString> &error) override;
 
     // --- ZozavPeripheralDelegate ---
-    void peripheralDidDiscoverServices(ZozavPeripheral &peripheral, const std::optional<QString> &error) override;
+    void peripheralDidDiscoverServices(
+        ZozavPeripheral &peripheral, const std::optional<QString> &error) override;
     void peripheralDidDiscoverCharacteristics(ZozavPeripheral &peripheral, const ZozavGattServiceRef &service,
-                                              const std::optional<QString> &error) override;
+        const std::optional<QString> &error) override;
     void peripheralDidUpdateNotificationState(ZozavPeripheral &peripheral,
-                                              const ZozavGattCharacteristicRef &characteristic,
-                                              const std::optional<QString> &error) override;
-    void peripheralDidUpdateValue(ZozavPeripheral &peripheral, const ZozavGattCharacteristicRef &characteristic,
-                                  const std::optional<QString> &error) override;
+        const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error) override;
+    void peripheralDidUpdateValue(ZozavPeripheral &peripheral,
+        const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error) override;
     void peripheralIsReadyToSendWriteWithoutResponse(ZozavPeripheral &peripheral) override;
 
 signals:
@@ -309,7 +313,8 @@ private:
     bool isConnectedPeripheral(const ZozavPeripheralRef &peripheral) const;
     void takePeripheral(const ZozavPeripheralRef &peripheral, ZozavAmpModel model);
     void cancelLink(const ZozavPeripheralRef &peripheral);
-    void handleDiscovered(const ZozavPeripheralRef &peripheral, const ZozavAdvertisement &advertisement, int rssi);
+    void handleDiscovered(
+        const ZozavPeripheralRef &peripheral, const ZozavAdvertisement &advertisement, int rssi);
     void handleConnected(const ZozavPeripheralRef &peripheral);
     void handleDisconnected(const ZozavPeripheralRef &peripheral, const std::optional<QString> &error);
     void failPendingConnect(const QString &message);
@@ -319,8 +324,8 @@ private:
     // GATT set-up.
     void handleServicesDiscovered(ZozavPeripheral &peripheral);
     void handleCharacteristicsDiscovered(ZozavPeripheral &peripheral, const ZozavGattServiceRef &service);
-    void handleNotificationState(const ZozavGattCharacteristicRef &characteristic,
-                                 const std::optional<QString> &error);
+    void handleNotificationState(
+        const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error);
     void handleValueUpdate(const ZozavGattCharacteristicRef &characteristic);
     void handleReadyToSend(ZozavPeripheral &peripheral);
 

@@ -1,10 +1,9 @@
 // Scanning, connecting, disconnecting, the link reset and reconnection to
 // the remembered amp: the central's side of the manager.
 
-#include "ZozavBLEManager.h"
-
 #include "BLELogFields.h"
 #include "Zozav2ToneUploader.h"
+#include "ZozavBLEManager.h"
 #include "ZozavMessageDecoder.h"
 #include "ZozavParamSender.h"
 #include "ZozavSavedAmpStore.h"
@@ -81,10 +80,10 @@ void ZozavBLEManager::startScanning()
     setLastError(std::nullopt);
     applyConnection(ZozavBLEConnectionEvent::scanStarted());
 
-    for (const ZozavPeripheralRef &peripheral : m_central->retrieveConnectedPeripherals({zozavService}))
+    for (const ZozavPeripheralRef &peripheral : m_central->retrieveConnectedPeripherals({ zozavService }))
         addKnownPeripheral(peripheral, std::nullopt);
     if (const std::optional<ZozavSavedAmp> saved = m_savedAmpStore.load()) {
-        for (const ZozavPeripheralRef &peripheral : m_central->retrievePeripherals({saved->uuid}))
+        for (const ZozavPeripheralRef &peripheral : m_central->retrievePeripherals({ saved->uuid }))
             addKnownPeripheral(peripheral, saved->name);
     }
     m_central->scanForPeripherals({}, false);
@@ -96,8 +95,8 @@ void ZozavBLEManager::stopScanning()
     applyConnection(ZozavBLEConnectionEvent::scanStopped());
 }
 
-void ZozavBLEManager::addKnownPeripheral(const ZozavPeripheralRef &peripheral,
-                                         const std::optional<QString> &fallbackName)
+void ZozavBLEManager::addKnownPeripheral(
+    const ZozavPeripheralRef &peripheral, const std::optional<QString> &fallbackName)
 {
     if (!peripheral)
         return;
@@ -111,8 +110,8 @@ void ZozavBLEManager::addKnownPeripheral(const ZozavPeripheralRef &peripheral,
     emit discoveredDevicesChanged();
 }
 
-void ZozavBLEManager::handleDiscovered(const ZozavPeripheralRef &peripheral,
-                                       const ZozavAdvertisement &advertisement, int rssi)
+void ZozavBLEManager::handleDiscovered(
+    const ZozavPeripheralRef &peripheral, const ZozavAdvertisement &advertisement, int rssi)
 {
     if (!peripheral)
         return;
@@ -125,9 +124,8 @@ void ZozavBLEManager::handleDiscovered(const ZozavPeripheralRef &peripheral,
 
     if (m_discoveryLogThrottle.shouldLogDiscovery(id, rssi)) {
         logEvent(QStringLiteral("connection"), QStringLiteral("discovered"),
-                 {{QStringLiteral("amp"), BLELogFields::anonymizedAmpID(id)},
-                  {QStringLiteral("name"), name},
-                  {QStringLiteral("rssi_bucket"), BLELogFields::rssiBucket(rssi)}});
+            { { QStringLiteral("amp"), BLELogFields::anonymizedAmpID(id) }, { QStringLiteral("name"), name },
+                { QStringLiteral("rssi_bucket"), BLELogFields::rssiBucket(rssi) } });
     }
 
     for (const ZozavDevice &device : std::as_const(m_discoveredDevices)) {
@@ -155,7 +153,7 @@ void ZozavBLEManager::connect(const ZozavDevice &device, ConnectCompletion onRea
         emit pendingConnectChanged();
     }
     m_central->connect(device.peripheral);
-    m_savedAmpStore.save(ZozavSavedAmp{device.id, device.name});
+    m_savedAmpStore.save(ZozavSavedAmp { device.id, device.name });
 }
 
 void ZozavBLEManager::disconnect()
@@ -184,7 +182,8 @@ void ZozavBLEManager::reset(const ZozavBLEConnectionEvent &reason)
         std::optional<ZozavTransportError> error;
         switch (reason.kind()) {
         case ZozavBLEConnectionEvent::Kind::connectionFailed:
-            error = ZozavTransportError::connectionFailed(m_lastError.value_or(QStringLiteral("Connection failed")));
+            error = ZozavTransportError::connectionFailed(
+                m_lastError.value_or(QStringLiteral("Connection failed")));
             break;
         case ZozavBLEConnectionEvent::Kind::bluetoothUnavailable:
             error = ZozavTransportError::bluetoothUnavailable();
@@ -248,7 +247,7 @@ void ZozavBLEManager::attemptAutoReconnect()
     if (!saved)
         return;
 
-    for (const ZozavPeripheralRef &peripheral : m_central->retrieveConnectedPeripherals({zozavService})) {
+    for (const ZozavPeripheralRef &peripheral : m_central->retrieveConnectedPeripherals({ zozavService })) {
         if (!peripheral || !sameIdentifier(peripheral->identifier(), saved->uuid))
             continue;
         const QString name = peripheral->name().value_or(saved->name);
@@ -258,7 +257,7 @@ void ZozavBLEManager::attemptAutoReconnect()
         return;
     }
 
-    const QList<ZozavPeripheralRef> known = m_central->retrievePeripherals({saved->uuid});
+    const QList<ZozavPeripheralRef> known = m_central->retrievePeripherals({ saved->uuid });
     if (known.isEmpty() || !known.first()) {
         m_savedAmpStore.clear();
         // Nothing is awaited any more: a start-up that showed the amp as
@@ -284,7 +283,7 @@ void ZozavBLEManager::centralManagerDidUpdateState(ZozavCentralManaging &central
 }
 
 void ZozavBLEManager::centralManagerDidDiscover(ZozavCentralManaging &, const ZozavPeripheralRef &peripheral,
-                                                const ZozavAdvertisement &advertisement, int rssi)
+    const ZozavAdvertisement &advertisement, int rssi)
 {
     handleDiscovered(peripheral, advertisement, rssi);
 }
@@ -294,8 +293,8 @@ void ZozavBLEManager::centralManagerDidConnect(ZozavCentralManaging &, const Zoz
     handleConnected(peripheral);
 }
 
-void ZozavBLEManager::centralManagerDidFailToConnect(ZozavCentralManaging &, const ZozavPeripheralRef &peripheral,
-                                                     const std::optional<QString> &error)
+void ZozavBLEManager::centralManagerDidFailToConnect(
+    ZozavCentralManaging &, const ZozavPeripheralRef &peripheral, const std::optional<QString> &error)
 {
     // Only the attempt of the peripheral held counts; a late report of an
     // abandoned attempt changes nothing.
@@ -306,9 +305,8 @@ void ZozavBLEManager::centralManagerDidFailToConnect(ZozavCentralManaging &, con
     reset(ZozavBLEConnectionEvent::connectionFailed());
 }
 
-void ZozavBLEManager::centralManagerDidDisconnectPeripheral(ZozavCentralManaging &,
-                                                            const ZozavPeripheralRef &peripheral,
-                                                            const std::optional<QString> &error)
+void ZozavBLEManager::centralManagerDidDisconnectPeripheral(
+    ZozavCentralManaging &, const ZozavPeripheralRef &peripheral, const std::optional<QString> &error)
 {
     handleDisconnected(peripheral, error);
 }
@@ -324,8 +322,8 @@ void ZozavBLEManager::handleConnected(const ZozavPeripheralRef &peripheral)
 
     const std::optional<QString> ownName = peripheral->name();
     logEvent(QStringLiteral("connection"), QStringLiteral("connected"),
-             {{QStringLiteral("amp"), BLELogFields::anonymizedAmpID(peripheral->identifier())},
-              {QStringLiteral("name"), ownName.value_or(QStringLiteral("unknown"))}});
+        { { QStringLiteral("amp"), BLELogFields::anonymizedAmpID(peripheral->identifier()) },
+            { QStringLiteral("name"), ownName.value_or(QStringLiteral("unknown")) } });
 
     QString name;
     if (ownName) {
@@ -341,7 +339,8 @@ void ZozavBLEManager::handleConnected(const ZozavPeripheralRef &peripheral)
     peripheral->discoverServices();
 }
 
-void ZozavBLEManager::handleDisconnected(const ZozavPeripheralRef &peripheral, const std::optional<QString> &error)
+void ZozavBLEManager::handleDisconnected(
+    const ZozavPeripheralRef &peripheral, const std::optional<QString> &error)
 {
     if (!peripheral)
         return;
@@ -350,9 +349,10 @@ void ZozavBLEManager::handleDisconnected(const ZozavPeripheralRef &peripheral, c
         return;
     const bool userInitiated = m_userDisconnecting;
     logEvent(QStringLiteral("connection"), QStringLiteral("disconnected"),
-             {{QStringLiteral("amp"), BLELogFields::anonymizedAmpID(peripheral->identifier())},
-              {QStringLiteral("user_initiated"), userInitiated ? QStringLiteral("true") : QStringLiteral("false")},
-              {QStringLiteral("reason"), error ? QStringLiteral("error") : QStringLiteral("clean")}});
+        { { QStringLiteral("amp"), BLELogFields::anonymizedAmpID(peripheral->identifier()) },
+            { QStringLiteral("user_initiated"),
+                userInitiated ? QStringLiteral("true") : QStringLiteral("false") },
+            { QStringLiteral("reason"), error ? QStringLiteral("error") : QStringLiteral("clean") } });
     m_userDisconnecting = false;
     // With no link held (the user's disconnect already reset it, or the
     // radio went away) the report is only logged; so is the end of a link

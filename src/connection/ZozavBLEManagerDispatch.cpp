@@ -1,11 +1,10 @@
 // Everything the amp notifies: intake, routing by command and sub-command,
 // and the changes made on the amp itself.
 
-#include "ZozavBLEManager.h"
-
 #include "Clock.h"
 #include "EffectInfo.h"
 #include "Zozav2ToneUploader.h"
+#include "ZozavBLEManager.h"
 #include "ZozavCommandCodes.h"
 #include "ZozavMessageCursor.h"
 #include "ZozavMessageDecoder.h"
@@ -22,13 +21,13 @@ namespace {
 const QHash<QString, QString> &ampCategoryLabelByAmpID()
 {
     static const QHash<QString, QString> labels = {
-        {QStringLiteral("Twin"), QStringLiteral("Clean")},
-        {QStringLiteral("GK800"), QStringLiteral("Bass")},
-        {QStringLiteral("FatAcousticV2"), QStringLiteral("Acoustic")},
-        {QStringLiteral("TwoStoneSP50"), QStringLiteral("Glassy")},
-        {QStringLiteral("OverDrivenJM45"), QStringLiteral("Crunch")},
-        {QStringLiteral("AmericanHighGain"), QStringLiteral("Hi-Gain")},
-        {QStringLiteral("EVH"), QStringLiteral("Metal")},
+        { QStringLiteral("Twin"), QStringLiteral("Clean") },
+        { QStringLiteral("GK800"), QStringLiteral("Bass") },
+        { QStringLiteral("FatAcousticV2"), QStringLiteral("Acoustic") },
+        { QStringLiteral("TwoStoneSP50"), QStringLiteral("Glassy") },
+        { QStringLiteral("OverDrivenJM45"), QStringLiteral("Crunch") },
+        { QStringLiteral("AmericanHighGain"), QStringLiteral("Hi-Gain") },
+        { QStringLiteral("EVH"), QStringLiteral("Metal") },
     };
     return labels;
 }
@@ -41,8 +40,8 @@ bool isPlausibleParameterValue(const QString &dspId, int index, float value)
     if (!std::isfinite(value) || value < 0.0f)
         return false;
     const QString canonical = EffectInfo::canonicalDspId(dspId);
-    const bool isEqualiserLevel = index == 6
-        && (canonical == QLatin1String("GuitarEQ6") || canonical == QLatin1String("BassEQ6"));
+    const bool isEqualiserLevel
+        = index == 6 && (canonical == QLatin1String("GuitarEQ6") || canonical == QLatin1String("BassEQ6"));
     return value <= (isEqualiserLevel ? 1.201f : 1.001f);
 }
 
@@ -239,7 +238,8 @@ void ZozavBLEManager::handleDeltaAck()
 {
     if (m_zozav2PendingDeltaAckCount >= 1)
         --m_zozav2PendingDeltaAckCount;
-    if (m_zozav2DeltaDispatchFinished && m_zozav2PendingDeltaAckCount == 0 && !m_zozav2DeltaRefreshScheduled) {
+    if (m_zozav2DeltaDispatchFinished && m_zozav2PendingDeltaAckCount == 0
+        && !m_zozav2DeltaRefreshScheduled) {
         m_zozav2DeltaRefreshScheduled = true;
         scheduleToneRefresh(0.5);
     }

@@ -28,7 +28,8 @@ ZozavBLEManagerEvent ZozavBLEManagerEvent::toneSendStarted(std::optional<QUuid> 
     return result;
 }
 
-ZozavBLEManagerEvent ZozavBLEManagerEvent::appParamChangeSent(QString effectDspId, int paramIndex, float value)
+ZozavBLEManagerEvent ZozavBLEManagerEvent::appParamChangeSent(
+    QString effectDspId, int paramIndex, float value)
 {
     ZozavBLEManagerEvent result(Kind::appParamChangeSent);
     result.m_effectDspId = std::move(effectDspId);
@@ -45,8 +46,8 @@ ZozavBLEManagerEvent ZozavBLEManagerEvent::appEffectToggled(QString effectDspId,
     return result;
 }
 
-ZozavBLEManagerEvent ZozavBLEManagerEvent::hardwareParamChangeReceived(QString effectDspId, int paramIndex,
-                                                                       float value)
+ZozavBLEManagerEvent ZozavBLEManagerEvent::hardwareParamChangeReceived(
+    QString effectDspId, int paramIndex, float value)
 {
     ZozavBLEManagerEvent result = appParamChangeSent(std::move(effectDspId), paramIndex, value);
     result.m_kind = Kind::hardwareParamChangeReceived;

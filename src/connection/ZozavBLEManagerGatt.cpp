@@ -1,9 +1,8 @@
 // The link's set-up once the platform reports it connected: services,
 // characteristics, notifications and readiness, and the pending connect.
 
-#include "ZozavBLEManager.h"
-
 #include "BLELogFields.h"
+#include "ZozavBLEManager.h"
 
 namespace {
 
@@ -46,31 +45,29 @@ void ZozavBLEManager::failLinkSetUp(const QString &message)
 
 // --- Peripheral callbacks ---
 
-void ZozavBLEManager::peripheralDidDiscoverServices(ZozavPeripheral &peripheral, const std::optional<QString> &)
+void ZozavBLEManager::peripheralDidDiscoverServices(
+    ZozavPeripheral &peripheral, const std::optional<QString> &)
 {
     if (isConnectedPeripheral(peripheral))
         handleServicesDiscovered(peripheral);
 }
 
-void ZozavBLEManager::peripheralDidDiscoverCharacteristics(ZozavPeripheral &peripheral,
-                                                           const ZozavGattServiceRef &service,
-                                                           const std::optional<QString> &)
+void ZozavBLEManager::peripheralDidDiscoverCharacteristics(
+    ZozavPeripheral &peripheral, const ZozavGattServiceRef &service, const std::optional<QString> &)
 {
     if (isConnectedPeripheral(peripheral) && service)
         handleCharacteristicsDiscovered(peripheral, service);
 }
 
 void ZozavBLEManager::peripheralDidUpdateNotificationState(ZozavPeripheral &peripheral,
-                                                           const ZozavGattCharacteristicRef &characteristic,
-                                                           const std::optional<QString> &error)
+    const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error)
 {
     if (isConnectedPeripheral(peripheral) && characteristic)
         handleNotificationState(characteristic, error);
 }
 
 void ZozavBLEManager::peripheralDidUpdateValue(ZozavPeripheral &peripheral,
-                                               const ZozavGattCharacteristicRef &characteristic,
-                                               const std::optional<QString> &)
+    const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &)
 {
     if (isConnectedPeripheral(peripheral) && characteristic)
         handleValueUpdate(characteristic);
@@ -95,8 +92,8 @@ void ZozavBLEManager::handleServicesDiscovered(ZozavPeripheral &peripheral)
     }
     const QStringList publicServices = BLELogFields::publicUUIDList(uuids);
     logEvent(QStringLiteral("gatt"), QStringLiteral("services_discovered"),
-             {{QStringLiteral("public_service_count"), QString::number(publicServices.size())},
-              {QStringLiteral("public_services"), listOrNone(publicServices)}});
+        { { QStringLiteral("public_service_count"), QString::number(publicServices.size()) },
+            { QStringLiteral("public_services"), listOrNone(publicServices) } });
 
     const QString notFound = QStringLiteral("Zozav service not found");
     if (!services) {
@@ -115,7 +112,8 @@ void ZozavBLEManager::handleServicesDiscovered(ZozavPeripheral &peripheral)
         failLinkSetUp(notFound);
 }
 
-void ZozavBLEManager::handleCharacteristicsDiscovered(ZozavPeripheral &peripheral, const ZozavGattServiceRef &service)
+void ZozavBLEManager::handleCharacteristicsDiscovered(
+    ZozavPeripheral &peripheral, const ZozavGattServiceRef &service)
 {
     const bool isZozavService = service->uuid() == uuidText(zozavServiceUuid);
     const std::optional<QList<ZozavGattCharacteristicRef>> characteristics = service->characteristics();
@@ -136,9 +134,10 @@ void ZozavBLEManager::handleCharacteristicsDiscovered(ZozavPeripheral &periphera
         }
         const QStringList publicCharacteristics = BLELogFields::publicUUIDList(uuids);
         logEvent(QStringLiteral("gatt"), QStringLiteral("characteristics_discovered"),
-                 {{QStringLiteral("service_uuid"), service->uuid()},
-                  {QStringLiteral("public_characteristic_count"), QString::number(publicCharacteristics.size())},
-                  {QStringLiteral("public_characteristics"), listOrNone(publicCharacteristics)}});
+            { { QStringLiteral("service_uuid"), service->uuid() },
+                { QStringLiteral("public_characteristic_count"),
+                    QString::number(publicCharacteristics.size()) },
+                { QStringLiteral("public_characteristics"), listOrNone(publicCharacteristics) } });
     }
 
     const QString writeUuid = uuidText(writeCharacteristicUuid);
@@ -180,21 +179,21 @@ void ZozavBLEManager::handleCharacteristicsDiscovered(ZozavPeripheral &periphera
     }
 }
 
-void ZozavBLEManager::handleNotificationState(const ZozavGattCharacteristicRef &characteristic,
-                                              const std::optional<QString> &error)
+void ZozavBLEManager::handleNotificationState(
+    const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error)
 {
     if (characteristic->uuid() != uuidText(notifyCharacteristicUuid))
         return;
     if (error) {
         logEvent(QStringLiteral("connection"), QStringLiteral("notify_unavailable"),
-                 {{QStringLiteral("reason"), QStringLiteral("error")}});
+            { { QStringLiteral("reason"), QStringLiteral("error") } });
         setLastError(QStringLiteral("Notification setup failed: ") + *error);
         disconnect();
         return;
     }
     if (!characteristic->isNotifying()) {
         logEvent(QStringLiteral("connection"), QStringLiteral("notify_unavailable"),
-                 {{QStringLiteral("reason"), QStringLiteral("disabled")}});
+            { { QStringLiteral("reason"), QStringLiteral("disabled") } });
         disconnect();
         return;
     }

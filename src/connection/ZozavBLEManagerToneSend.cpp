@@ -2,12 +2,11 @@
 // of one, the board's single edits, the "Disable Noise Gate" option as it
 // applies to them, and the summary of the tone on the amp.
 
-#include "ZozavBLEManager.h"
-
 #include "AppSettings.h"
 #include "Clock.h"
 #include "QtBluetoothLogging.h"
 #include "Zozav2ToneUploader.h"
+#include "ZozavBLEManager.h"
 #include "ZozavMessageDecoder.h"
 #include "ZozavParamSender.h"
 
@@ -107,8 +106,8 @@ void ZozavBLEManager::setEffectActive(const QString &effectDspId, bool active)
     m_paramSender->setEffectActive(effectDspId, active);
 }
 
-void ZozavBLEManager::replaceEffect(const QString &oldDspId, const QString &newDspId,
-                                    const std::optional<QList<float>> &params)
+void ZozavBLEManager::replaceEffect(
+    const QString &oldDspId, const QString &newDspId, const std::optional<QList<float>> &params)
 {
     if (params)
         m_ampToneModel->replaceEffect(oldDspId, newDspId, *params);
@@ -132,13 +131,14 @@ void ZozavBLEManager::applyNoiseGateOption(const ZozavTonePayload &payload)
     const std::unique_ptr<QSettings> settings = openSettings(m_settingsFile);
     const QString key = QLatin1String(AppSettings::disableNoiseGateSavedParamsKey);
     const auto gate = std::find_if(payload.sigpath.cbegin(), payload.sigpath.cend(),
-                                   [](const ZozavTonePayload::Effect &effect) { return effect.dspId == noiseGateId; });
+        [](const ZozavTonePayload::Effect &effect) { return effect.dspId == noiseGateId; });
     if (gate == payload.sigpath.cend()) {
         settings->remove(key);
         return;
     }
     QList<ZozavTonePayload::Param> params = gate->params;
-    std::stable_sort(params.begin(), params.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
+    std::stable_sort(
+        params.begin(), params.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
     QVariantList values;
     for (const ZozavTonePayload::Param &param : std::as_const(params))
         values.append(double(param.value));
@@ -155,7 +155,7 @@ std::optional<QList<float>> ZozavBLEManager::savedNoiseGateParams() const
     // single value.
     const QVariantList elements = stored.canConvert<QVariantList>() && stored.typeId() != QMetaType::QString
         ? stored.toList()
-        : QVariantList{stored};
+        : QVariantList { stored };
     QList<float> values;
     for (const QVariant &element : elements) {
         bool isNumber = false;
@@ -172,13 +172,14 @@ std::optional<QList<float>> ZozavBLEManager::savedNoiseGateParams() const
 
 void ZozavBLEManager::wireAmpDisplayState()
 {
-    m_ampDisplayState = AmpDisplayState(m_currentTone, *m_ampToneModel, m_state.transfer.isTransferInFlight());
+    m_ampDisplayState
+        = AmpDisplayState(m_currentTone, *m_ampToneModel, m_state.transfer.isTransferInFlight());
     // The current tone's setter updates the summary itself.
     QObject::connect(this, &ZozavBLEManager::stateChanged, this, &ZozavBLEManager::updateAmpDisplayState);
-    QObject::connect(m_ampToneModel, &AmpToneModel::toneNameChanged, this,
-                     &ZozavBLEManager::updateAmpDisplayState);
-    QObject::connect(m_ampToneModel, &AmpToneModel::effectSlotsChanged, this,
-                     &ZozavBLEManager::updateAmpDisplayState);
+    QObject::connect(
+        m_ampToneModel, &AmpToneModel::toneNameChanged, this, &ZozavBLEManager::updateAmpDisplayState);
+    QObject::connect(
+        m_ampToneModel, &AmpToneModel::effectSlotsChanged, this, &ZozavBLEManager::updateAmpDisplayState);
 }
 
 void ZozavBLEManager::updateAmpDisplayState()

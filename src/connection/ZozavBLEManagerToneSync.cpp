@@ -1,11 +1,10 @@
 // Keeping the live tone model in step with the amp: tone reads, their
 // scheduling and retries, the replies, and loading tones into the model.
 
-#include "ZozavBLEManager.h"
-
 #include "Clock.h"
 #include "EffectInfo.h"
 #include "Zozav2ToneUploader.h"
+#include "ZozavBLEManager.h"
 #include "ZozavMessageDecoder.h"
 #include "ZozavParamSender.h"
 
@@ -143,16 +142,19 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
     }
 
     logEvent(QStringLiteral("decoder"), QStringLiteral("preset_parsed"),
-             {{QStringLiteral("status"), parsed.succeeded() ? QStringLiteral("parsed") : QStringLiteral("dropped")},
-              {QStringLiteral("effects"), QString::number(parsed.succeeded() ? parsed.effectSlots->size() : 0)}});
+        { { QStringLiteral("status"),
+              parsed.succeeded() ? QStringLiteral("parsed") : QStringLiteral("dropped") },
+            { QStringLiteral("effects"),
+                QString::number(parsed.succeeded() ? parsed.effectSlots->size() : 0) } });
 
     if (parsed.succeeded() && inFlight)
         m_toneUploader->handleTonePayloadReceived(rules);
-    const QList<ZozavBLEManagerEvent> events = ManagerState::payloadEvents(m_state.transfer, parsed.succeeded());
+    const QList<ZozavBLEManagerEvent> events
+        = ManagerState::payloadEvents(m_state.transfer, parsed.succeeded());
     for (const ZozavBLEManagerEvent &event : events)
         apply(event);
-    m_toneUploader->dispatchDeferredIfPossible(m_state.connection.isConnected(),
-                                               m_state.transfer.isTransferInFlight());
+    m_toneUploader->dispatchDeferredIfPossible(
+        m_state.connection.isConnected(), m_state.transfer.isTransferInFlight());
 }
 
 void ZozavBLEManager::loadReadToneIntoModel(const QString &name, const QList<AmpToneModel::EffectSlot> &chain)
@@ -203,8 +205,8 @@ void ZozavBLEManager::loadSentToneIntoModel(const ZozavTonePayload &payload)
         } else {
             // A tone the writer refuses never reaches the amp; keep what was given.
             QList<ZozavTonePayload::Param> given = effect.params;
-            std::stable_sort(given.begin(), given.end(),
-                             [](const auto &a, const auto &b) { return a.index < b.index; });
+            std::stable_sort(
+                given.begin(), given.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
             for (const ZozavTonePayload::Param &param : given) {
                 if (param.index >= 0)
                     slot.params.append(param.value);
@@ -244,7 +246,8 @@ void ZozavBLEManager::toneRetryTick()
     m_decoder->clearSawCorruptPresetChunk();
     if (wasReceiving || corrupt)
         m_lastToneRequestSentAt.reset();
-    const bool awaitingReply = m_lastToneRequestSentAt && now - *m_lastToneRequestSentAt < awaitingReplyWindow;
+    const bool awaitingReply
+        = m_lastToneRequestSentAt && now - *m_lastToneRequestSentAt < awaitingReplyWindow;
 
     const ZozavConnectionState &connection = m_state.connection;
     if (!connection.isWaitingForAmp() && !connection.isConnected()) {
@@ -279,8 +282,8 @@ void ZozavBLEManager::reconnectAfterSilentAmp()
 
 // --- Noise-gate option ---
 
-float ZozavBLEManager::noiseGateValue(bool noiseGateDisabled, const QString &effectDspId, qsizetype index,
-                                      float value)
+float ZozavBLEManager::noiseGateValue(
+    bool noiseGateDisabled, const QString &effectDspId, qsizetype index, float value)
 {
     if (noiseGateDisabled && effectDspId == noiseGateId && (index == 0 || index == 1))
         return 0.0f;

@@ -2,10 +2,9 @@
 // reach it.  Every callback holds the manager weakly: once it is gone a
 // command does nothing and a question gets its inert answer.
 
-#include "ZozavBLEManager.h"
-
 #include "AppSettings.h"
 #include "Zozav2ToneUploader.h"
+#include "ZozavBLEManager.h"
 #include "ZozavCommandCodes.h"
 #include "ZozavParamSender.h"
 
@@ -21,7 +20,8 @@ std::unique_ptr<Zozav2ToneUploader> ZozavBLEManager::makeToneUploader()
     configuration.postSendKickoffDelay = 0.15;
     configuration.chunkAckTimeout = 0.6;
     configuration.liveSyncTimeout = 1.0;
-    return std::make_unique<Zozav2ToneUploader>(*m_ampToneModel, m_clock, configuration, ZozavMessageEncoder{});
+    return std::make_unique<Zozav2ToneUploader>(
+        *m_ampToneModel, m_clock, configuration, ZozavMessageEncoder {});
 }
 
 std::unique_ptr<ZozavParamSender> ZozavBLEManager::makeParamSender()
@@ -76,10 +76,11 @@ void ZozavBLEManager::wireToneUploader()
         if (self)
             self->scheduleDeferredDispatchRetry();
     };
-    callbacks.dispatchDeferred = [self](const ZozavTonePayload &payload, const std::optional<ToneReference> &reference) {
-        if (self)
-            self->sendTone(payload, reference);
-    };
+    callbacks.dispatchDeferred
+        = [self](const ZozavTonePayload &payload, const std::optional<ToneReference> &reference) {
+              if (self)
+                  self->sendTone(payload, reference);
+          };
     callbacks.preparePayloadForSend = [self](const ZozavTonePayload &payload) {
         return self ? self->preparePayloadForSend(payload) : payload;
     };
@@ -109,9 +110,11 @@ void ZozavBLEManager::wireParamSender()
     callbacks.isConnected = [self] { return self && self->state().connection.isConnected(); };
     callbacks.isSendingTone = [self] { return self && self->state().transfer.isTransferInFlight(); };
     // Needs no manager: the rule reads the user's setting only.
-    callbacks.applyUserSettings = [settingsFile = m_settingsFile](const QString &effectDspId, int index, float value) {
-        return noiseGateValue(AppSettings::disableNoiseGate(*openSettings(settingsFile)), effectDspId, index, value);
-    };
+    callbacks.applyUserSettings
+        = [settingsFile = m_settingsFile](const QString &effectDspId, int index, float value) {
+              return noiseGateValue(
+                  AppSettings::disableNoiseGate(*openSettings(settingsFile)), effectDspId, index, value);
+          };
 }
 
 void ZozavBLEManager::scheduleDeferredDispatchRetry()
@@ -125,7 +128,7 @@ void ZozavBLEManager::armDeferredDispatchRetry(double delay)
     m_deferredToneDispatchRetryScheduler.schedule(delay, [self] {
         if (!self)
             return;
-        self->m_toneUploader->dispatchDeferredIfPossible(self->m_state.connection.isConnected(),
-                                                         self->m_state.transfer.isTransferInFlight());
+        self->m_toneUploader->dispatchDeferredIfPossible(
+            self->m_state.connection.isConnected(), self->m_state.transfer.isTransferInFlight());
     });
 }

@@ -2,10 +2,9 @@
 // write each, the pending queue and its draining under the platform's flow
 // control.
 
-#include "ZozavBLEManager.h"
-
 #include "Clock.h"
 #include "Zozav2ToneUploader.h"
+#include "ZozavBLEManager.h"
 #include "ZozavCommandCodes.h"
 #include "ZozavWriteLength.h"
 
@@ -46,8 +45,9 @@ void ZozavBLEManager::sendToneRequest()
 
 int ZozavBLEManager::writePieceSize() const
 {
-    const int platformMaximum =
-        m_connectedPeripheral ? m_connectedPeripheral->maximumWriteValueLength(ZozavWriteType::withoutResponse) : 0;
+    const int platformMaximum = m_connectedPeripheral
+        ? m_connectedPeripheral->maximumWriteValueLength(ZozavWriteType::withoutResponse)
+        : 0;
     return ZozavWriteLength::pieceSize(platformMaximum, strategy().maxWriteLength());
 }
 
@@ -72,7 +72,8 @@ void ZozavBLEManager::drainWriteQueue()
     while (!m_pendingWriteQueue.isEmpty()) {
         if (!peripheral->canSendWriteWithoutResponse())
             return;
-        peripheral->writeValue(m_pendingWriteQueue.takeFirst(), characteristic, ZozavWriteType::withoutResponse);
+        peripheral->writeValue(
+            m_pendingWriteQueue.takeFirst(), characteristic, ZozavWriteType::withoutResponse);
     }
 }
 

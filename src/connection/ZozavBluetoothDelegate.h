@@ -22,8 +22,7 @@ private:
 };
 
 // A weak reference to a delegate: get() answers null once the delegate is gone.
-template <class Delegate>
-class ZozavDelegateRef
+template <class Delegate> class ZozavDelegateRef
 {
 public:
     ZozavDelegateRef() = default;

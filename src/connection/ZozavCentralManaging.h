@@ -37,19 +37,19 @@ public:
     // state() changed; also reported once to each newly set delegate.
     virtual void centralManagerDidUpdateState(ZozavCentralManaging &central) = 0;
     virtual void centralManagerDidDiscover(ZozavCentralManaging &central,
-                                           const ZozavPeripheralRef &peripheral,
-                                           const ZozavAdvertisement &advertisement, int rssi) = 0;
-    virtual void centralManagerDidConnect(ZozavCentralManaging &central,
-                                          const ZozavPeripheralRef &peripheral) = 0;
+        const ZozavPeripheralRef &peripheral, const ZozavAdvertisement &advertisement, int rssi)
+        = 0;
+    virtual void centralManagerDidConnect(ZozavCentralManaging &central, const ZozavPeripheralRef &peripheral)
+        = 0;
     // `error`: the platform's description of the failure, when it gave one.
     virtual void centralManagerDidFailToConnect(ZozavCentralManaging &central,
-                                                const ZozavPeripheralRef &peripheral,
-                                                const std::optional<QString> &error) = 0;
+        const ZozavPeripheralRef &peripheral, const std::optional<QString> &error)
+        = 0;
     // `error` is none for a clean disconnect (including one the application
     // asked for with cancelPeripheralConnection()).
     virtual void centralManagerDidDisconnectPeripheral(ZozavCentralManaging &central,
-                                                       const ZozavPeripheralRef &peripheral,
-                                                       const std::optional<QString> &error) = 0;
+        const ZozavPeripheralRef &peripheral, const std::optional<QString> &error)
+        = 0;
 };
 
 // The seam over the platform's Bluetooth LE central.  The application's one
@@ -98,7 +98,7 @@ public:
 protected:
     // Called after every setDelegate(); an implementation reports its state
     // to a new delegate from here (later, never inside the call).
-    virtual void delegateDidChange() {}
+    virtual void delegateDidChange() { }
 
 private:
     ZozavDelegateRef<ZozavCentralDelegate> m_delegate;

@@ -13,11 +13,14 @@ public:
     // A default-built value is `disconnected`.
     ZozavConnectionState() = default;
 
-    static ZozavConnectionState waitingForAmp(QString name) { return {Kind::waitingForAmp, std::move(name)}; }
-    static ZozavConnectionState connecting(QString name) { return {Kind::connecting, std::move(name)}; }
-    static ZozavConnectionState connected(QString name) { return {Kind::connected, std::move(name)}; }
-    static ZozavConnectionState disconnected() { return {Kind::disconnected, {}}; }
-    static ZozavConnectionState scanning() { return {Kind::scanning, {}}; }
+    static ZozavConnectionState waitingForAmp(QString name)
+    {
+        return { Kind::waitingForAmp, std::move(name) };
+    }
+    static ZozavConnectionState connecting(QString name) { return { Kind::connecting, std::move(name) }; }
+    static ZozavConnectionState connected(QString name) { return { Kind::connected, std::move(name) }; }
+    static ZozavConnectionState disconnected() { return { Kind::disconnected, {} }; }
+    static ZozavConnectionState scanning() { return { Kind::scanning, {} }; }
 
     Kind kind() const { return m_kind; }
     // The amp's name for waitingForAmp, connecting and connected; else empty.

@@ -28,8 +28,8 @@ public:
     };
     Q_DECLARE_FLAGS(Properties, Property)
 
-    ZozavGattCharacteristic(QString uuid, Properties properties,
-                            const std::shared_ptr<ZozavGattService> &service = {});
+    ZozavGattCharacteristic(
+        QString uuid, Properties properties, const std::shared_ptr<ZozavGattService> &service = {});
 
     // Text form of ZozavGattUuid ("FFC1").
     const QString &uuid() const { return m_uuid; }

@@ -27,23 +27,24 @@ class ZozavPeripheralDelegate : public ZozavBluetoothDelegate
 public:
     // Service discovery ended; the peripheral's services() now holds the
     // result (absent when discovery failed).
-    virtual void peripheralDidDiscoverServices(ZozavPeripheral &peripheral,
-                                               const std::optional<QString> &error) = 0;
+    virtual void peripheralDidDiscoverServices(
+        ZozavPeripheral &peripheral, const std::optional<QString> &error)
+        = 0;
     // Characteristic discovery for one service ended; the service's
     // characteristics() now holds the result.
-    virtual void peripheralDidDiscoverCharacteristics(ZozavPeripheral &peripheral,
-                                                      const ZozavGattServiceRef &service,
-                                                      const std::optional<QString> &error) = 0;
+    virtual void peripheralDidDiscoverCharacteristics(
+        ZozavPeripheral &peripheral, const ZozavGattServiceRef &service, const std::optional<QString> &error)
+        = 0;
     // A setNotifyValue() request ended; the characteristic's isNotifying()
     // tells the outcome.
     virtual void peripheralDidUpdateNotificationState(ZozavPeripheral &peripheral,
-                                                      const ZozavGattCharacteristicRef &characteristic,
-                                                      const std::optional<QString> &error) = 0;
+        const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error)
+        = 0;
     // A notification arrived or a read ended; the characteristic's value()
     // holds the bytes.
     virtual void peripheralDidUpdateValue(ZozavPeripheral &peripheral,
-                                          const ZozavGattCharacteristicRef &characteristic,
-                                          const std::optional<QString> &error) = 0;
+        const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error)
+        = 0;
     // canSendWriteWithoutResponse() turned true again after it was false.
     virtual void peripheralIsReadyToSendWriteWithoutResponse(ZozavPeripheral &peripheral) = 0;
 };
@@ -80,8 +81,9 @@ public:
 
     // An empty filter discovers everything.
     virtual void discoverServices(const QStringList &serviceUuids = {}) = 0;
-    virtual void discoverCharacteristics(const QStringList &characteristicUuids,
-                                         const ZozavGattServiceRef &service) = 0;
+    virtual void discoverCharacteristics(
+        const QStringList &characteristicUuids, const ZozavGattServiceRef &service)
+        = 0;
     virtual void setNotifyValue(bool enabled, const ZozavGattCharacteristicRef &characteristic) = 0;
     virtual void readValue(const ZozavGattCharacteristicRef &characteristic) = 0;
 
@@ -91,14 +93,12 @@ public:
     // from false to true the delegate hears
     // peripheralIsReadyToSendWriteWithoutResponse().
     virtual bool canSendWriteWithoutResponse() const = 0;
-    virtual void writeValue(const QByteArray &data, const ZozavGattCharacteristicRef &characteristic,
-                            ZozavWriteType type) = 0;
+    virtual void writeValue(
+        const QByteArray &data, const ZozavGattCharacteristicRef &characteristic, ZozavWriteType type)
+        = 0;
 
 protected:
-    void setServices(std::optional<QList<ZozavGattServiceRef>> services)
-    {
-        m_services = std::move(services);
-    }
+    void setServices(std::optional<QList<ZozavGattServiceRef>> services) { m_services = std::move(services); }
 
     // Calls the delegate, when one is set and still alive, keeping this
     // peripheral alive for the length of the call.

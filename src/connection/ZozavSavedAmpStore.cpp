@@ -19,8 +19,7 @@ std::unique_ptr<QSettings> ZozavSavedAmpStore::settings() const
 
 QString ZozavSavedAmpStore::normalizedIdentifier(const QString &text)
 {
-    static const QRegularExpression address(
-        QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
+    static const QRegularExpression address(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
     static const QRegularExpression uuidText(
         QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     if (address.match(text).hasMatch())
@@ -43,7 +42,7 @@ std::optional<ZozavSavedAmp> ZozavSavedAmpStore::load() const
     if (identifier.isEmpty())
         return std::nullopt; // left in place, as the user may still fix it
     const QVariant name = store->value(m_nameKey);
-    return ZozavSavedAmp{identifier, name.isValid() ? name.toString() : QStringLiteral("Zozav")};
+    return ZozavSavedAmp { identifier, name.isValid() ? name.toString() : QStringLiteral("Zozav") };
 }
 
 void ZozavSavedAmpStore::save(const ZozavSavedAmp &amp)

@@ -32,8 +32,7 @@ public:
     // Uses the application's default QSettings unless `settingsFile` names
     // an INI file (tests).
     explicit ZozavSavedAmpStore(QString uuidKey = QStringLiteral("ZozavSavedPeripheralUUID"),
-                                QString nameKey = QStringLiteral("ZozavSavedPeripheralName"),
-                                QString settingsFile = {});
+        QString nameKey = QStringLiteral("ZozavSavedPeripheralName"), QString settingsFile = {});
 
     std::optional<ZozavSavedAmp> load() const override;
     void save(const ZozavSavedAmp &amp) override;

@@ -8,8 +8,7 @@ ImageCache::ImageCache(QNetworkAccessManager &network, Clock &clock, QObject *pa
 {
 }
 
-ImageCache::ImageCache(QNetworkAccessManager &network, Clock &clock, QString folder,
-                       QObject *parent)
+ImageCache::ImageCache(QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent)
     : QObject(parent)
     , m_cache(network, clock, std::move(folder))
 {

@@ -25,8 +25,7 @@ public:
     // Keeps its files in ToneImageFiles::defaultFolder().  `network` and
     // `clock` must outlive the cache.
     ImageCache(QNetworkAccessManager &network, Clock &clock, QObject *parent = nullptr);
-    ImageCache(QNetworkAccessManager &network, Clock &clock, QString folder,
-               QObject *parent = nullptr);
+    ImageCache(QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent = nullptr);
 
     // The picture, or nothing when it cannot be had.  Never fails.
     QCoro::Task<std::optional<QImage>> image(QUrl url);

@@ -1,7 +1,7 @@
 #include "ImageDownloader.h"
 
-#include "NetworkReplyAbort.h"
 #include "LibraryLogging.h"
+#include "NetworkReplyAbort.h"
 #include "ToneShareConfig.h"
 #include "ZozavSingleShotScheduler.h"
 
@@ -34,8 +34,8 @@ struct GiveUp
 
 namespace ImageDownloader {
 
-QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> network, Clock *clock,
-                                             QUrl url, CancellationToken cancel)
+QCoro::Task<std::optional<QByteArray>> fetch(
+    QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, CancellationToken cancel)
 {
     if (!network || !clock || cancel.isCancelled())
         co_return std::nullopt;
@@ -45,8 +45,8 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
     }
 
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(maximumRedirects);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->get(request));
     const QPointer<QNetworkReply> watched(reply.get());
@@ -57,13 +57,13 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
         abortReplyLater(watched);
     };
 
-    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(),
-                     [watched, stop](const QUrl &target) {
-                         if (watched && ToneShareConfig::isPermittedServiceUrl(target))
-                             Q_EMIT watched->redirectAllowed();
-                         else
-                             stop("redirect to a refused address");
-                     });
+    QObject::connect(
+        reply.get(), &QNetworkReply::redirected, reply.get(), [watched, stop](const QUrl &target) {
+            if (watched && ToneShareConfig::isPermittedServiceUrl(target))
+                Q_EMIT watched->redirectAllowed();
+            else
+                stop("redirect to a refused address");
+        });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [watched, stop] {
         if (!watched)
             return;
@@ -71,11 +71,11 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
         if (length.isValid() && length.toLongLong() > maximumBytes)
             stop("announced body too large");
     });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [stop](qint64 received, qint64) {
-                         if (received > maximumBytes)
-                             stop("body too large");
-                     });
+    QObject::connect(
+        reply.get(), &QNetworkReply::downloadProgress, reply.get(), [stop](qint64 received, qint64) {
+            if (received > maximumBytes)
+                stop("body too large");
+        });
 
     ZozavSingleShotScheduler timeout(*clock);
     timeout.schedule(timeoutSeconds, [watched, stop] {

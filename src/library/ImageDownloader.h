@@ -25,8 +25,7 @@ inline constexpr int maximumRedirects = 5;
 // The body, or nothing when the download failed, was refused, was too large,
 // timed out or was cancelled.  Never throws.  `clock` must outlive the call;
 // the network manager may go away (the download then fails).
-QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> network,
-                                             Clock *clock, QUrl url,
-                                             CancellationToken cancel = {});
+QCoro::Task<std::optional<QByteArray>> fetch(
+    QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, CancellationToken cancel = {});
 
 } // namespace ImageDownloader

@@ -12,8 +12,8 @@
 
 #include <utility>
 
-ImageMemoryDiskCache::ImageMemoryDiskCache(QNetworkAccessManager &network, Clock &clock,
-                                           QString folder, QObject *parent)
+ImageMemoryDiskCache::ImageMemoryDiskCache(
+    QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent)
     : QObject(parent)
     , m_network(network)
     , m_clock(clock)
@@ -56,36 +56,35 @@ QCoro::Task<ImageMemoryDiskCache::Lookup> ImageMemoryDiskCache::loadFrom(
     QPointer<ImageMemoryDiskCache> self, QUrl url)
 {
     if (!self || !ToneShareConfig::isPermittedServiceUrl(url))
-        co_return Lookup{std::nullopt, Source::miss};
+        co_return Lookup { std::nullopt, Source::miss };
     const QString key = ToneImageAddress::key(url);
 
     if (const QImage *cached = self->m_memory.object(key))
-        co_return Lookup{*cached, Source::memory};
+        co_return Lookup { *cached, Source::memory };
 
     // A missing, unreadable or broken file is passed over and left alone; the
     // next download replaces it.
     const QString path = ToneImageFiles::filePath(self->m_folder, url);
     const QImage fromDisk = co_await QtConcurrent::run(&ToneImageFiles::readImage, path);
     if (!self)
-        co_return Lookup{std::nullopt, Source::miss};
+        co_return Lookup { std::nullopt, Source::miss };
     if (!fromDisk.isNull()) {
         self->remember(key, fromDisk);
-        co_return Lookup{fromDisk, Source::disk};
+        co_return Lookup { fromDisk, Source::disk };
     }
 
     // Another request may have brought it meanwhile.
     if (const QImage *cached = self->m_memory.object(key))
-        co_return Lookup{*cached, Source::memory};
+        co_return Lookup { *cached, Source::memory };
 
     const auto running = self->m_inFlight.constFind(key);
-    const QFuture<std::optional<QImage>> result =
-        running != self->m_inFlight.cend() ? running->result : self->startDownload(url, key).result;
+    const QFuture<std::optional<QImage>> result
+        = running != self->m_inFlight.cend() ? running->result : self->startDownload(url, key).result;
     const std::optional<QImage> image = co_await result;
-    co_return Lookup{image, Source::miss};
+    co_return Lookup { image, Source::miss };
 }
 
-ImageMemoryDiskCache::Download ImageMemoryDiskCache::startDownload(const QUrl &url,
-                                                                   const QString &key)
+ImageMemoryDiskCache::Download ImageMemoryDiskCache::startDownload(const QUrl &url, const QString &key)
 {
     auto promise = std::make_shared<DownloadPromise>();
     promise->start();
@@ -93,21 +92,19 @@ ImageMemoryDiskCache::Download ImageMemoryDiskCache::startDownload(const QUrl &u
     download.id = m_nextDownloadId++;
     download.result = promise->future();
     m_inFlight.insert(key, download);
-    runDownload(QPointer<ImageMemoryDiskCache>(this), QPointer<QNetworkAccessManager>(&m_network),
-                &m_clock, url, ToneImageFiles::filePath(m_folder, url), download.id,
-                download.cancel, std::move(promise));
+    runDownload(QPointer<ImageMemoryDiskCache>(this), QPointer<QNetworkAccessManager>(&m_network), &m_clock,
+        url, ToneImageFiles::filePath(m_folder, url), download.id, download.cancel, std::move(promise));
     return download;
 }
 
-QCoro::Task<void> ImageMemoryDiskCache::runDownload(
-    QPointer<ImageMemoryDiskCache> self, QPointer<QNetworkAccessManager> network, Clock *clock,
-    QUrl url, QString path, quint64 id, CancellationToken cancel,
-    std::shared_ptr<DownloadPromise> promise)
+QCoro::Task<void> ImageMemoryDiskCache::runDownload(QPointer<ImageMemoryDiskCache> self,
+    QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, QString path, quint64 id,
+    CancellationToken cancel, std::shared_ptr<DownloadPromise> promise)
 {
     const QString key = ToneImageAddress::key(url);
     std::optional<QImage> result;
-    const std::optional<QByteArray> bytes =
-        co_await ImageDownloader::fetch(std::move(network), clock, url, cancel);
+    const std::optional<QByteArray> bytes
+        = co_await ImageDownloader::fetch(std::move(network), clock, url, cancel);
     if (bytes && !cancel.isCancelled()) {
         const QImage image = co_await QtConcurrent::run(&ToneImageFiles::decode, *bytes);
         if (!image.isNull() && self && !cancel.isCancelled()) {

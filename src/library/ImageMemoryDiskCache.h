@@ -8,8 +8,8 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QPromise>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QUrl>
 
@@ -37,8 +37,8 @@ public:
 
     enum class Source {
         memory, // found in memory
-        disk,   // read from its file
-        miss,   // had to wait for a download (its own or a running one), whatever came of it
+        disk, // read from its file
+        miss, // had to wait for a download (its own or a running one), whatever came of it
     };
     Q_ENUM(Source)
 
@@ -50,8 +50,8 @@ public:
 
     // `network` and `clock` must outlive the cache.  The folder is created
     // (on a worker thread) when missing.
-    ImageMemoryDiskCache(QNetworkAccessManager &network, Clock &clock, QString folder,
-                         QObject *parent = nullptr);
+    ImageMemoryDiskCache(
+        QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent = nullptr);
     // Cancels the downloads still running.
     ~ImageMemoryDiskCache() override;
 
@@ -79,10 +79,8 @@ private:
     using DownloadPromise = QPromise<std::optional<QImage>>;
 
     static QCoro::Task<void> runDownload(QPointer<ImageMemoryDiskCache> self,
-                                         QPointer<QNetworkAccessManager> network, Clock *clock,
-                                         QUrl url, QString path, quint64 id,
-                                         CancellationToken cancel,
-                                         std::shared_ptr<DownloadPromise> promise);
+        QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, QString path, quint64 id,
+        CancellationToken cancel, std::shared_ptr<DownloadPromise> promise);
     // Starts the download of an address and registers it as running.
     Download startDownload(const QUrl &url, const QString &key);
     void remember(const QString &key, const QImage &image);
@@ -90,7 +88,7 @@ private:
     QNetworkAccessManager &m_network;
     Clock &m_clock;
     QString m_folder;
-    QCache<QString, QImage> m_memory{memoryLimit};
+    QCache<QString, QImage> m_memory { memoryLimit };
     QHash<QString, Download> m_inFlight;
     quint64 m_nextDownloadId = 1;
 };

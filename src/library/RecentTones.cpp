@@ -88,11 +88,11 @@ QVariant RecentTones::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> RecentTones::roleNames() const
 {
     return {
-        {NameRole, "name"},
-        {ToneIdRole, "toneId"},
-        {CreatorNameRole, "creatorName"},
-        {ImageAddressRole, "imageAddress"},
-        {GainCategoryRole, "gainCategory"},
-        {IsCloudToneRole, "isCloudTone"},
+        { NameRole, "name" },
+        { ToneIdRole, "toneId" },
+        { CreatorNameRole, "creatorName" },
+        { ImageAddressRole, "imageAddress" },
+        { GainCategoryRole, "gainCategory" },
+        { IsCloudToneRole, "isCloudTone" },
     };
 }

@@ -20,11 +20,11 @@ public:
 
     enum Role {
         ToneIdRole = Qt::UserRole + 1, // the reference id ("cloud-…" or "local-…")
-        NameRole,                      // also Qt::DisplayRole
-        CreatorNameRole,               // the ToneShare creator's full name, or empty
-        ImageAddressRole,              // the picture's address, or empty for a category picture
-        GainCategoryRole,              // the picture's (fallback) category, its raw value
-        IsCloudToneRole,               // true for a tone that came from ToneShare
+        NameRole, // also Qt::DisplayRole
+        CreatorNameRole, // the ToneShare creator's full name, or empty
+        ImageAddressRole, // the picture's address, or empty for a category picture
+        GainCategoryRole, // the picture's (fallback) category, its raw value
+        IsCloudToneRole, // true for a tone that came from ToneShare
     };
     Q_ENUM(Role)
 

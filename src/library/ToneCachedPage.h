@@ -23,9 +23,9 @@ struct ToneImageLoadSummary
 // One loaded page as the page loader hands it to the store.
 struct ToneCachedPage
 {
-    QList<CloudTone> tones;       // in the service's order
+    QList<CloudTone> tones; // in the service's order
     QHash<QString, QImage> images; // artwork by ToneImageAddress::key
-    bool hasMore = false;          // a further page is worth asking for
+    bool hasMore = false; // a further page is worth asking for
     ToneImageLoadSummary imageLoadSummary;
 
     // The page without the tones of that id (the like flow's removal).

@@ -38,8 +38,8 @@ void createFolder(const QString &folder)
 
 QString fileName(const QUrl &url)
 {
-    const QByteArray digest = QCryptographicHash::hash(ToneImageAddress::key(url).toUtf8(),
-                                                       QCryptographicHash::Sha256);
+    const QByteArray digest
+        = QCryptographicHash::hash(ToneImageAddress::key(url).toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toHex());
 }
 
@@ -91,8 +91,8 @@ void removeContents(const QString &folder)
     QDir dir(folder);
     if (!dir.exists())
         return;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir() && !entry.isSymLink())
             (void)QDir(entry.absoluteFilePath()).removeRecursively();

@@ -9,14 +9,13 @@
 
 #include <vector>
 
-TonePageImageWarmup::TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock,
-                                         QObject *parent)
+TonePageImageWarmup::TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock, QObject *parent)
     : TonePageImageWarmup(network, clock, ToneImageFiles::defaultFolder(), parent)
 {
 }
 
-TonePageImageWarmup::TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock,
-                                         QString folder, QObject *parent)
+TonePageImageWarmup::TonePageImageWarmup(
+    QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent)
     : QObject(parent)
     , m_cache(network, clock, std::move(folder))
 {
@@ -27,11 +26,11 @@ QCoro::Task<TonePageImageWarmup::ImageLoad> TonePageImageWarmup::loadImage(QUrl 
     return toImageLoad(m_cache.load(std::move(url)));
 }
 
-QCoro::Task<TonePageImageWarmup::ImageLoad>
-TonePageImageWarmup::toImageLoad(QCoro::Task<ImageMemoryDiskCache::Lookup> lookup)
+QCoro::Task<TonePageImageWarmup::ImageLoad> TonePageImageWarmup::toImageLoad(
+    QCoro::Task<ImageMemoryDiskCache::Lookup> lookup)
 {
     ImageMemoryDiskCache::Lookup found = co_await std::move(lookup);
-    co_return ImageLoad{std::move(found.image), found.source};
+    co_return ImageLoad { std::move(found.image), found.source };
 }
 
 QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warm(QList<CloudTone> tones)
@@ -39,8 +38,8 @@ QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warm(QList<CloudTo
     return warmTones(QPointer<TonePageImageWarmup>(this), std::move(tones));
 }
 
-QCoro::Task<TonePageImageWarmup::Warmed>
-TonePageImageWarmup::warmTones(QPointer<TonePageImageWarmup> self, QList<CloudTone> tones)
+QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warmTones(
+    QPointer<TonePageImageWarmup> self, QList<CloudTone> tones)
 {
     // Every distinct address at once; each load runs on its own.
     QSet<QString> started;
@@ -73,9 +72,15 @@ TonePageImageWarmup::warmTones(QPointer<TonePageImageWarmup> self, QList<CloudTo
             continue;
         }
         switch (*source) {
-        case ImageLoadSource::memory: ++warmed.summary.memoryCount; break;
-        case ImageLoadSource::disk: ++warmed.summary.diskCount; break;
-        case ImageLoadSource::miss: ++warmed.summary.missCount; break;
+        case ImageLoadSource::memory:
+            ++warmed.summary.memoryCount;
+            break;
+        case ImageLoadSource::disk:
+            ++warmed.summary.diskCount;
+            break;
+        case ImageLoadSource::miss:
+            ++warmed.summary.missCount;
+            break;
         }
     }
     co_return warmed;

@@ -43,8 +43,8 @@ public:
     // Keeps its files in ToneImageFiles::defaultFolder().  `network` and
     // `clock` must outlive the warm-up.
     TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock, QObject *parent = nullptr);
-    TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock, QString folder,
-                        QObject *parent = nullptr);
+    TonePageImageWarmup(
+        QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent = nullptr);
 
     // The page's pictures by address, and per tone where its picture came
     // from: a tone without an address counts as a miss, and tones that share

@@ -16,29 +16,28 @@ TonePageLoadCoordinator::~TonePageLoadCoordinator()
     cancelAll();
 }
 
-TonePageLoadCoordinator::Join TonePageLoadCoordinator::loadOrJoin(const TonePageRequestKey &key,
-                                                                  TonePageFetch fetch)
+TonePageLoadCoordinator::Join TonePageLoadCoordinator::loadOrJoin(
+    const TonePageRequestKey &key, TonePageFetch fetch)
 {
     if (const auto running = m_inFlight.constFind(key); running != m_inFlight.cend()) {
         qCInfo(lcTonesPaging, "Awaiting shared in-flight load for page %lld", qint64(key.page));
-        return {running->task, false};
+        return { running->task, false };
     }
 
     auto promise = std::make_shared<PagePromise>();
     promise->start();
     const quint64 id = m_nextId++;
-    Running running{id, TonePageTask(promise->future(), id), CancellationToken()};
+    Running running { id, TonePageTask(promise->future(), id), CancellationToken() };
     m_inFlight.insert(key, running);
     // Started after the entry is in place: a fetch that ends at once still
     // finds it to remove.
-    runPage(QPointer<TonePageLoadCoordinator>(this), m_warmup, key, std::move(fetch), id,
-            running.cancel, std::move(promise));
-    return {running.task, true};
+    runPage(QPointer<TonePageLoadCoordinator>(this), m_warmup, key, std::move(fetch), id, running.cancel,
+        std::move(promise));
+    return { running.task, true };
 }
 
-QCoro::Task<TonePageLoadCoordinator::Prefetched>
-TonePageLoadCoordinator::prefetch(TonePageRequestKey key, TonePageFetch fetch,
-                                  CancellationToken cancel)
+QCoro::Task<TonePageLoadCoordinator::Prefetched> TonePageLoadCoordinator::prefetch(
+    TonePageRequestKey key, TonePageFetch fetch, CancellationToken cancel)
 {
     Join join = loadOrJoin(key, std::move(fetch));
     if (join.started)
@@ -46,11 +45,11 @@ TonePageLoadCoordinator::prefetch(TonePageRequestKey key, TonePageFetch fetch,
     return awaitPrefetch(std::move(join), std::move(cancel));
 }
 
-QCoro::Task<TonePageLoadCoordinator::Prefetched>
-TonePageLoadCoordinator::awaitPrefetch(Join join, CancellationToken cancel)
+QCoro::Task<TonePageLoadCoordinator::Prefetched> TonePageLoadCoordinator::awaitPrefetch(
+    Join join, CancellationToken cancel)
 {
     ToneCachedPage page = co_await join.task.value(std::move(cancel));
-    co_return Prefetched{std::move(page), join.started};
+    co_return Prefetched { std::move(page), join.started };
 }
 
 void TonePageLoadCoordinator::cancelAll()
@@ -76,10 +75,8 @@ void TonePageLoadCoordinator::cancelWhere(const std::function<bool(const TonePag
 }
 
 QCoro::Task<void> TonePageLoadCoordinator::runPage(QPointer<TonePageLoadCoordinator> self,
-                                                   QPointer<TonePageImageWarmup> warmup,
-                                                   TonePageRequestKey key, TonePageFetch fetch,
-                                                   quint64 id, CancellationToken cancel,
-                                                   std::shared_ptr<PagePromise> promise)
+    QPointer<TonePageImageWarmup> warmup, TonePageRequestKey key, TonePageFetch fetch, quint64 id,
+    CancellationToken cancel, std::shared_ptr<PagePromise> promise)
 {
     std::optional<ToneCachedPage> page;
     std::exception_ptr error;
@@ -104,9 +101,7 @@ QCoro::Task<void> TonePageLoadCoordinator::runPage(QPointer<TonePageLoadCoordina
 }
 
 QCoro::Task<ToneCachedPage> TonePageLoadCoordinator::loadPage(QPointer<TonePageImageWarmup> warmup,
-                                                              TonePageRequestKey key,
-                                                              TonePageFetch fetch,
-                                                              CancellationToken cancel)
+    TonePageRequestKey key, TonePageFetch fetch, CancellationToken cancel)
 {
     if (cancel.isCancelled() || !fetch)
         throw CancelledError();
@@ -115,7 +110,7 @@ QCoro::Task<ToneCachedPage> TonePageLoadCoordinator::loadPage(QPointer<TonePageI
     // A page past the first with nothing on it ends the listing; its
     // artwork is not looked at.
     if (key.page >= 2 && tones.isEmpty())
-        co_return ToneCachedPage{};
+        co_return ToneCachedPage {};
 
     if (!warmup)
         throw CancelledError();

@@ -58,8 +58,8 @@ public:
     // The same, waiting for the page.  Logs the start of a new load as a
     // prefetch.  Throws the load's error, or CancelledError when `cancel`
     // fires (the load goes on for others).
-    QCoro::Task<Prefetched> prefetch(TonePageRequestKey key, TonePageFetch fetch,
-                                     CancellationToken cancel = {});
+    QCoro::Task<Prefetched> prefetch(
+        TonePageRequestKey key, TonePageFetch fetch, CancellationToken cancel = {});
 
     // Cancels every running load and forgets them; their waiters get
     // CancelledError and the next request of any key starts afresh.
@@ -81,13 +81,11 @@ private:
     using PagePromise = QPromise<ToneCachedPage>;
 
     static QCoro::Task<void> runPage(QPointer<TonePageLoadCoordinator> self,
-                                     QPointer<TonePageImageWarmup> warmup, TonePageRequestKey key,
-                                     TonePageFetch fetch, quint64 id, CancellationToken cancel,
-                                     std::shared_ptr<PagePromise> promise);
+        QPointer<TonePageImageWarmup> warmup, TonePageRequestKey key, TonePageFetch fetch, quint64 id,
+        CancellationToken cancel, std::shared_ptr<PagePromise> promise);
     static QCoro::Task<Prefetched> awaitPrefetch(Join join, CancellationToken cancel);
-    static QCoro::Task<ToneCachedPage> loadPage(QPointer<TonePageImageWarmup> warmup,
-                                                TonePageRequestKey key, TonePageFetch fetch,
-                                                CancellationToken cancel);
+    static QCoro::Task<ToneCachedPage> loadPage(QPointer<TonePageImageWarmup> warmup, TonePageRequestKey key,
+        TonePageFetch fetch, CancellationToken cancel);
 
     QPointer<TonePageImageWarmup> m_warmup;
     QHash<TonePageRequestKey, Running> m_inFlight;

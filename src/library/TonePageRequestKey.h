@@ -15,8 +15,7 @@ struct TonePageRequestKey
 
     friend bool operator==(const TonePageRequestKey &a, const TonePageRequestKey &b)
     {
-        return a.source == b.source && a.keyword == b.keyword && a.page == b.page
-               && a.pageSize == b.pageSize;
+        return a.source == b.source && a.keyword == b.keyword && a.page == b.page && a.pageSize == b.pageSize;
     }
 };
 

@@ -11,8 +11,7 @@ QCoro::Task<ToneCachedPage> TonePageTask::value(CancellationToken cancel) const
     return wait(m_future, std::move(cancel));
 }
 
-QCoro::Task<ToneCachedPage> TonePageTask::wait(QFuture<ToneCachedPage> future,
-                                               CancellationToken cancel)
+QCoro::Task<ToneCachedPage> TonePageTask::wait(QFuture<ToneCachedPage> future, CancellationToken cancel)
 {
     if (!future.isValid())
         throw CancelledError();
@@ -25,8 +24,7 @@ QCoro::Task<ToneCachedPage> TonePageTask::wait(QFuture<ToneCachedPage> future,
         wake->start();
         const QFuture<void> woken = wake->future();
         QFutureWatcher<ToneCachedPage> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &watcher,
-                         [wake] { wake->finish(); });
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &watcher, [wake] { wake->finish(); });
         watcher.setFuture(future);
         auto cancellation = cancel.onCancel([wake] { wake->finish(); });
         co_await woken;

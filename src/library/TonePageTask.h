@@ -15,7 +15,8 @@ class TonePageTask
 public:
     TonePageTask() = default;
     TonePageTask(QFuture<ToneCachedPage> future, quint64 id)
-        : m_future(std::move(future)), m_id(id)
+        : m_future(std::move(future))
+        , m_id(id)
     {
     }
 

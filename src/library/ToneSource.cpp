@@ -3,10 +3,14 @@
 QString ToneSource::rawValue() const
 {
     switch (m_value) {
-    case browse: return QStringLiteral("Browse");
-    case favorites: return QStringLiteral("Favorites");
-    case myTones: return QStringLiteral("My Tones");
-    case recent: return QStringLiteral("Recent");
+    case browse:
+        return QStringLiteral("Browse");
+    case favorites:
+        return QStringLiteral("Favorites");
+    case myTones:
+        return QStringLiteral("My Tones");
+    case recent:
+        return QStringLiteral("Recent");
     }
     return {};
 }

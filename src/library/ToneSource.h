@@ -15,22 +15,25 @@ class ToneSource
 
 public:
     enum Value {
-        browse,    // "Browse": the public ToneShare listing
+        browse, // "Browse": the public ToneShare listing
         favorites, // "Favorites": the signed-in user's liked tones
-        myTones,   // "My Tones": the signed-in user's own uploads
-        recent,    // "Recent": the cloud tones among the recent tones (never fetched)
+        myTones, // "My Tones": the signed-in user's own uploads
+        recent, // "Recent": the cloud tones among the recent tones (never fetched)
     };
     Q_ENUM(Value)
 
     constexpr ToneSource() = default;
-    constexpr ToneSource(Value value) : m_value(value) { }
+    constexpr ToneSource(Value value)
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const { return m_value; }
 
     QString rawValue() const;
     // Exactly one of the four raw values (case and spaces as written).
     static std::optional<ToneSource> fromRawValue(const QString &raw);
     // In the picker's order.
-    static constexpr std::array<ToneSource, 4> allCases() { return {browse, favorites, myTones, recent}; }
+    static constexpr std::array<ToneSource, 4> allCases() { return { browse, favorites, myTones, recent }; }
 
 private:
     Value m_value = browse;

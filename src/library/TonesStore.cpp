@@ -14,8 +14,7 @@ bool isSearchWhitespace(QChar c)
 }
 
 // Stores `value` and tells whether it differed.
-template <typename T>
-bool assign(T &field, T value)
+template <typename T> bool assign(T &field, T value)
 {
     const bool changed = !(field == value);
     field = std::move(value);
@@ -48,7 +47,7 @@ bool TonesStore::TaskHandle::isCancelled() const
 
 TonesStore::TaskHandle TonesStore::newTask()
 {
-    return TaskHandle{m_nextTaskId++, std::make_shared<CancellationToken>()};
+    return TaskHandle { m_nextTaskId++, std::make_shared<CancellationToken>() };
 }
 
 // --- Setters ---------------------------------------------------------------
@@ -219,8 +218,8 @@ QList<CloudTone> TonesStore::displayedTones(const RecentTones &recentTones) cons
     return recent;
 }
 
-bool TonesStore::selectedToneDidChange(const std::optional<CloudTone> &current,
-                                       const std::optional<CloudTone> &next)
+bool TonesStore::selectedToneDidChange(
+    const std::optional<CloudTone> &current, const std::optional<CloudTone> &next)
 {
     if (current.has_value() != next.has_value())
         return true;
@@ -229,7 +228,7 @@ bool TonesStore::selectedToneDidChange(const std::optional<CloudTone> &current,
 
 TonesStore::Derived TonesStore::derived() const
 {
-    return {hasSearchText(), showsEmptySkeleton(), canGoPrevious(), canGoNext()};
+    return { hasSearchText(), showsEmptySkeleton(), canGoPrevious(), canGoNext() };
 }
 
 void TonesStore::refreshDerived()

@@ -4,15 +4,14 @@
 #include "ToneCachedPage.h"
 #include "ToneSource.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QString>
-
-#include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -77,12 +76,12 @@ public:
     // The snapshot of one source, so switching back is instant.
     struct SourceState
     {
-        QList<CloudTone> tones;         // the tones that were visible
-        QHash<QString, QImage> images;  // their artwork, keyed as pageImages
+        QList<CloudTone> tones; // the tones that were visible
+        QHash<QString, QImage> images; // their artwork, keyed as pageImages
         qint64 page = 1;
         bool hasMore = true;
         QHash<qint64, ToneCachedPage> pageCache;
-        QDateTime updatedAt;            // decides whether a Favorites snapshot is refreshed
+        QDateTime updatedAt; // decides whether a Favorites snapshot is refreshed
     };
 
     static constexpr qint64 defaultPageSize = 20;
@@ -161,8 +160,8 @@ public:
     QList<CloudTone> displayedTones(const RecentTones &recentTones) const;
 
     // The change test of selectedTone: one side absent, or the tones unequal.
-    static bool selectedToneDidChange(const std::optional<CloudTone> &current,
-                                      const std::optional<CloudTone> &next);
+    static bool selectedToneDidChange(
+        const std::optional<CloudTone> &current, const std::optional<CloudTone> &next);
     // The search text without surrounding spaces and tabs (line breaks stay).
     static QString trimmedSearchText(const QString &text);
 
@@ -171,8 +170,7 @@ public:
     // unless `force`, else through the page loader.  `resetCache` drops the
     // page cache and the next-page prefetch first.  Never throws; the outcome
     // is in the store's fields.
-    QCoro::Task<void> loadPage(qint64 page, AuthClient &auth, bool force = false,
-                               bool resetCache = false);
+    QCoro::Task<void> loadPage(qint64 page, AuthClient &auth, bool force = false, bool resetCache = false);
     // Fetches the visible page again, with the source's page cache dropped.
     QCoro::Task<void> reloadCurrentPage(AuthClient &auth);
     // A click on the pagination bar ("first", "previous" or "next").
@@ -261,11 +259,11 @@ private:
     static QDateTime distantPast();
 
     // Page loading.
-    static QCoro::Task<void> runLoadPage(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                         qint64 page, bool force, bool resetCache);
+    static QCoro::Task<void> runLoadPage(
+        QPointer<TonesStore> self, QPointer<AuthClient> auth, qint64 page, bool force, bool resetCache);
     static QCoro::Task<void> runReload(QPointer<TonesStore> self, QPointer<AuthClient> auth);
-    static QCoro::Task<QList<CloudTone>> fetchTones(TonePageRequestKey key, QPointer<AuthClient> auth,
-                                                    CancellationToken cancel);
+    static QCoro::Task<QList<CloudTone>> fetchTones(
+        TonePageRequestKey key, QPointer<AuthClient> auth, CancellationToken cancel);
     TonePageRequestKey requestKey(ToneSource source, QString keyword, qint64 page) const;
     void applyPage(const ToneCachedPage &page, qint64 number);
     void cacheVisiblePage();
@@ -278,21 +276,20 @@ private:
     void refreshSourceIfStale(ToneSource source, AuthClient &auth);
     void startSourcePrefetch(ToneSource source, AuthClient &auth);
     bool isStale(const SourceState &state) const;
-    static QCoro::Task<void> runSourceSwitchLoad(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                                 ToneSource to);
-    static QCoro::Task<void> runSourcePrefetch(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                               ToneSource source, TaskHandle handle);
+    static QCoro::Task<void> runSourceSwitchLoad(
+        QPointer<TonesStore> self, QPointer<AuthClient> auth, ToneSource to);
+    static QCoro::Task<void> runSourcePrefetch(
+        QPointer<TonesStore> self, QPointer<AuthClient> auth, ToneSource source, TaskHandle handle);
     void prefetchNextPage(AuthClient &auth, qint64 after);
     static QCoro::Task<void> runNextPagePrefetch(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                                 TonePageRequestKey key, QString context,
-                                                 qint64 after, TaskHandle handle);
+        TonePageRequestKey key, QString context, qint64 after, TaskHandle handle);
     static QString prefetchContext(ToneSource source, const QString &searchText);
     static QCoro::Task<void> runSearch(QPointer<TonesStore> self, QPointer<AuthClient> auth);
 
     // Likes.
     struct LikeCall;
-    static QCoro::Task<void> runLike(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                     std::shared_ptr<LikeCall> call);
+    static QCoro::Task<void> runLike(
+        QPointer<TonesStore> self, QPointer<AuthClient> auth, std::shared_ptr<LikeCall> call);
     void applyLikeChange(const QString &id, bool wasLiked);
     void revertLikeChange(const QString &id, bool wasLiked);
     void changeLikeEverywhere(const QString &id, bool liked, qint64 delta);
@@ -305,8 +302,8 @@ private:
     void afterFailedLike(const LikeCall &call);
 
     // Sending.
-    static QCoro::Task<void> runSend(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                     QPointer<ZozavBLEManager> ble, CloudTone tone);
+    static QCoro::Task<void> runSend(
+        QPointer<TonesStore> self, QPointer<AuthClient> auth, QPointer<ZozavBLEManager> ble, CloudTone tone);
 
     struct Derived
     {

@@ -1,19 +1,18 @@
 // Likes: shown at once in every copy of the tone the store holds, undone
 // when the request fails.  Unliking on Favorites takes the tone off the page.
-#include "TonesStore.h"
-
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "Clock.h"
 #include "ToneShareClient.h"
+#include "TonesStore.h"
 
 struct TonesStore::LikeCall
 {
-    CloudTone tone;            // as the card passed it
+    CloudTone tone; // as the card passed it
     bool wasLiked = false;
-    bool markedStale = false;  // the Favorites snapshot was marked stale
+    bool markedStale = false; // the Favorites snapshot was marked stale
     std::optional<QDateTime> staleBefore; // its date before that
-    bool removed = false;      // taken off the visible Favorites page
+    bool removed = false; // taken off the visible Favorites page
     qsizetype removedIndex = 0;
     qint64 removedPage = 1;
 };
@@ -61,9 +60,9 @@ QCoro::Task<void> TonesStore::toggleLike(CloudTone tone, AuthClient &auth)
     };
 
     if (call->wasLiked && m_source == ToneSource::favorites) {
-        const qsizetype index = std::distance(
-            m_tones.cbegin(), std::find_if(m_tones.cbegin(), m_tones.cend(),
-                                           [&tone](const CloudTone &t) { return t.id == tone.id; }));
+        const qsizetype index = std::distance(m_tones.cbegin(),
+            std::find_if(
+                m_tones.cbegin(), m_tones.cend(), [&tone](const CloudTone &t) { return t.id == tone.id; }));
         const bool found = index < m_tones.size();
         if (const auto task = m_sourcePrefetchTasks.constFind(ToneSource::favorites);
             task != m_sourcePrefetchTasks.cend()) {
@@ -87,8 +86,8 @@ QCoro::Task<void> TonesStore::toggleLike(CloudTone tone, AuthClient &auth)
     return runLike(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), std::move(call));
 }
 
-QCoro::Task<void> TonesStore::runLike(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                      std::shared_ptr<LikeCall> call)
+QCoro::Task<void> TonesStore::runLike(
+    QPointer<TonesStore> self, QPointer<AuthClient> auth, std::shared_ptr<LikeCall> call)
 {
     bool failed = false;
     try {
@@ -98,9 +97,9 @@ QCoro::Task<void> TonesStore::runLike(QPointer<TonesStore> self, QPointer<AuthCl
         const QString note = co_await std::move(session);
         if (!auth)
             throw CancelledError();
-        QCoro::Task<CloudToneLikeResponse> request =
-            call->wasLiked ? auth->api().unlikeTone(call->tone.id, note)
-                           : auth->api().likeTone(call->tone.id, note);
+        QCoro::Task<CloudToneLikeResponse> request = call->wasLiked
+            ? auth->api().unlikeTone(call->tone.id, note)
+            : auth->api().likeTone(call->tone.id, note);
         const CloudToneLikeResponse reply = co_await std::move(request);
         // The service saying it did not do it is a failure too.
         failed = !reply.success;

@@ -1,12 +1,11 @@
 // Loading the visible page: the page cache, the generation counter, the
 // fetch through the shared page loader, and the pagination timing lines.
-#include "TonesStore.h"
-
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "Clock.h"
 #include "LibraryLogging.h"
 #include "TonePageLoadCoordinator.h"
+#include "TonesStore.h"
 #include "TransportError.h"
 
 namespace {
@@ -34,17 +33,16 @@ QDateTime TonesStore::distantPast()
 
 TonePageRequestKey TonesStore::requestKey(ToneSource source, QString keyword, qint64 page) const
 {
-    return TonePageRequestKey{source, std::move(keyword), page, pageSize()};
+    return TonePageRequestKey { source, std::move(keyword), page, pageSize() };
 }
 
 QCoro::Task<void> TonesStore::loadPage(qint64 page, AuthClient &auth, bool force, bool resetCache)
 {
-    return runLoadPage(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), page, force,
-                       resetCache);
+    return runLoadPage(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), page, force, resetCache);
 }
 
-QCoro::Task<void> TonesStore::runLoadPage(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                          qint64 page, bool force, bool resetCache)
+QCoro::Task<void> TonesStore::runLoadPage(
+    QPointer<TonesStore> self, QPointer<AuthClient> auth, qint64 page, bool force, bool resetCache)
 {
     if (!self)
         co_return;
@@ -65,7 +63,7 @@ QCoro::Task<void> TonesStore::runLoadPage(QPointer<TonesStore> self, QPointer<Au
         if (const auto cached = self->m_pageCache.constFind(page); cached != self->m_pageCache.cend()) {
             const ToneCachedPage hit = *cached;
             self->applyPage(hit, page);
-            self->setPageImageLoadSummary(ToneImageLoadSummary{hit.tones.size(), 0, 0});
+            self->setPageImageLoadSummary(ToneImageLoadSummary { hit.tones.size(), 0, 0 });
             self->logPageTiming("Loaded memory cache for", page);
             if (auth)
                 self->prefetchNextPage(*auth, page);
@@ -74,8 +72,8 @@ QCoro::Task<void> TonesStore::runLoadPage(QPointer<TonesStore> self, QPointer<Au
     }
 
     const qint64 generation = ++self->m_loadGeneration;
-    const TonePageRequestKey key =
-        self->requestKey(self->m_source, trimmedSearchText(self->m_searchText), page);
+    const TonePageRequestKey key
+        = self->requestKey(self->m_source, trimmedSearchText(self->m_searchText), page);
     self->m_loadingPage = page;
     self->setIsLoading(true);
     self->setError(std::nullopt);
@@ -83,9 +81,8 @@ QCoro::Task<void> TonesStore::runLoadPage(QPointer<TonesStore> self, QPointer<Au
     std::optional<ToneCachedPage> arrived;
     std::exception_ptr error;
     if (self->m_loader && auth) {
-        const TonePageFetch fetch = [key, auth](CancellationToken cancel) {
-            return fetchTones(key, auth, std::move(cancel));
-        };
+        const TonePageFetch fetch
+            = [key, auth](CancellationToken cancel) { return fetchTones(key, auth, std::move(cancel)); };
         const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, fetch);
         try {
             QCoro::Task<ToneCachedPage> waiting = join.task.value();
@@ -136,16 +133,16 @@ QCoro::Task<void> TonesStore::runLoadPage(QPointer<TonesStore> self, QPointer<Au
     self->setIsLoading(false);
 }
 
-QCoro::Task<QList<CloudTone>> TonesStore::fetchTones(TonePageRequestKey key, QPointer<AuthClient> auth,
-                                                     CancellationToken cancel)
+QCoro::Task<QList<CloudTone>> TonesStore::fetchTones(
+    TonePageRequestKey key, QPointer<AuthClient> auth, CancellationToken cancel)
 {
     if (!auth)
         throw CancelledError();
     const QString order = QString::fromLatin1(popularOrder);
     if (!key.keyword.isEmpty()) {
         // A search covers the whole public listing, whatever the source.
-        QCoro::Task<QList<CloudTone>> search =
-            auth->searchTones(key.keyword, key.page, key.pageSize, order, cancel);
+        QCoro::Task<QList<CloudTone>> search
+            = auth->searchTones(key.keyword, key.page, key.pageSize, order, cancel);
         co_return co_await std::move(search);
     }
     switch (key.source) {
@@ -155,21 +152,20 @@ QCoro::Task<QList<CloudTone>> TonesStore::fetchTones(TonePageRequestKey key, QPo
     }
     case ToneSource::favorites: {
         if (!auth->isLoggedIn())
-            co_return QList<CloudTone>{};
-        QCoro::Task<QList<CloudTone>> liked =
-            auth->fetchLikedTones(key.page, key.pageSize, order, cancel);
+            co_return QList<CloudTone> {};
+        QCoro::Task<QList<CloudTone>> liked = auth->fetchLikedTones(key.page, key.pageSize, order, cancel);
         co_return co_await std::move(liked);
     }
     case ToneSource::myTones: {
         if (!auth->isLoggedIn())
-            co_return QList<CloudTone>{};
+            co_return QList<CloudTone> {};
         QCoro::Task<QList<CloudTone>> created = auth->fetchCreatedTones(key.page, key.pageSize, cancel);
         co_return co_await std::move(created);
     }
     case ToneSource::recent:
         break;
     }
-    co_return QList<CloudTone>{};
+    co_return QList<CloudTone> {};
 }
 
 void TonesStore::applyPage(const ToneCachedPage &page, qint64 number)
@@ -184,7 +180,7 @@ void TonesStore::applyPage(const ToneCachedPage &page, qint64 number)
 void TonesStore::cacheVisiblePage()
 {
     QHash<qint64, ToneCachedPage> cache = m_pageCache;
-    cache.insert(m_page, ToneCachedPage{m_tones, m_pageImages, m_hasMore, m_pageImageLoadSummary});
+    cache.insert(m_page, ToneCachedPage { m_tones, m_pageImages, m_hasMore, m_pageImageLoadSummary });
     setPageCache(std::move(cache));
 }
 
@@ -200,8 +196,8 @@ void TonesStore::saveSourceState(const QDateTime &updatedAt)
     // Search results are never snapshotted.
     if (m_source == ToneSource::recent || hasSearchText())
         return;
-    m_sourceCache.insert(m_source,
-                         SourceState{m_tones, m_pageImages, m_page, m_hasMore, m_pageCache, updatedAt});
+    m_sourceCache.insert(
+        m_source, SourceState { m_tones, m_pageImages, m_page, m_hasMore, m_pageCache, updatedAt });
 }
 
 QCoro::Task<void> TonesStore::reloadCurrentPage(AuthClient &auth)
@@ -243,7 +239,7 @@ void TonesStore::pageRendered(qint64 page)
         return;
     const double elapsed = m_clock.elapsed() - *m_pageTransitionStartUptime;
     qCInfo(lcTonesPaging, "Page %lld rendered after %.*fs from %s click", page, 3, elapsed,
-           qUtf8Printable(m_pageTransitionTrigger));
+        qUtf8Printable(m_pageTransitionTrigger));
     setPendingRenderPage(std::nullopt);
     setPageTransitionStartUptime(std::nullopt);
     setPageTransitionTrigger(QString());

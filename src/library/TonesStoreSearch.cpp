@@ -1,10 +1,9 @@
 // The debounced search and the prefetch of the page after the visible one.
-#include "TonesStore.h"
-
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "LibraryLogging.h"
 #include "TonePageLoadCoordinator.h"
+#include "TonesStore.h"
 #include "TransportError.h"
 #include "ZozavSingleShotScheduler.h"
 
@@ -73,23 +72,21 @@ void TonesStore::prefetchNextPage(AuthClient &auth, qint64 after)
     const TaskHandle handle = newTask();
     m_prefetchTask = handle;
     runNextPagePrefetch(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), key,
-                        prefetchContext(m_source, m_searchText), after, handle);
+        prefetchContext(m_source, m_searchText), after, handle);
 }
 
 QCoro::Task<void> TonesStore::runNextPagePrefetch(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                                  TonePageRequestKey key, QString context,
-                                                  qint64 after, TaskHandle handle)
+    TonePageRequestKey key, QString context, qint64 after, TaskHandle handle)
 {
     const qint64 next = key.page;
     std::optional<TonePageLoadCoordinator::Prefetched> result;
     std::exception_ptr error;
     if (self->m_loader) {
-        const TonePageFetch fetch = [key, auth](CancellationToken cancel) {
-            return fetchTones(key, auth, std::move(cancel));
-        };
+        const TonePageFetch fetch
+            = [key, auth](CancellationToken cancel) { return fetchTones(key, auth, std::move(cancel)); };
         try {
-            QCoro::Task<TonePageLoadCoordinator::Prefetched> waiting =
-                self->m_loader->prefetch(key, fetch, *handle.token);
+            QCoro::Task<TonePageLoadCoordinator::Prefetched> waiting
+                = self->m_loader->prefetch(key, fetch, *handle.token);
             result = co_await std::move(waiting);
         } catch (...) {
             error = std::current_exception();
@@ -106,7 +103,7 @@ QCoro::Task<void> TonesStore::runNextPagePrefetch(QPointer<TonesStore> self, QPo
             self->setPrefetchedPage(std::nullopt);
         if (!isTaskCancellation(error)) {
             qCInfo(lcTonesPaging, "Prefetch failed for page %lld: %s", next,
-                   qUtf8Printable(describeError(error)));
+                qUtf8Printable(describeError(error)));
         }
         co_return;
     }
@@ -120,8 +117,7 @@ QCoro::Task<void> TonesStore::runNextPagePrefetch(QPointer<TonesStore> self, QPo
         if (self->m_page == after)
             self->setPrefetchedPage(next);
         if (result->started) {
-            qCInfo(lcTonesPaging, "Prefetched page %lld with %lld tones", next,
-                   qint64(page.tones.size()));
+            qCInfo(lcTonesPaging, "Prefetched page %lld with %lld tones", next, qint64(page.tones.size()));
         }
     } else {
         if (self->m_page == after) {

@@ -1,20 +1,19 @@
 // Sending a browsed tone to the amp, and the key of a tone's artwork.
-#include "TonesStore.h"
-
 #include "AuthClient.h"
 #include "AuthToneDetailsClient.h"
 #include "ToneImageAddress.h"
 #include "ToneReference.h"
+#include "TonesStore.h"
 #include "ZozavBLEManager.h"
 
 QCoro::Task<void> TonesStore::send(CloudTone tone, AuthClient &auth, ZozavBLEManager &ble)
 {
-    return runSend(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth),
-                   QPointer<ZozavBLEManager>(&ble), std::move(tone));
+    return runSend(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), QPointer<ZozavBLEManager>(&ble),
+        std::move(tone));
 }
 
-QCoro::Task<void> TonesStore::runSend(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                      QPointer<ZozavBLEManager> ble, CloudTone tone)
+QCoro::Task<void> TonesStore::runSend(
+    QPointer<TonesStore> self, QPointer<AuthClient> auth, QPointer<ZozavBLEManager> ble, CloudTone tone)
 {
     // One send is prepared at a time; a tap meanwhile is ignored, not queued.
     if (!self || !auth || self->m_isSending)

@@ -1,18 +1,17 @@
 // Switching sources with their snapshots, the background first-page loads,
 // the account change, stopping background work, and the selection.
-#include "TonesStore.h"
-
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "Clock.h"
 #include "TonePageLoadCoordinator.h"
+#include "TonesStore.h"
 #include "TransportError.h"
 #include "ZozavSingleShotScheduler.h"
 
 namespace {
 
 // The sources whose first page is loaded in the background while Browse is shown.
-constexpr ToneSource::Value backgroundSources[] = {ToneSource::favorites};
+constexpr ToneSource::Value backgroundSources[] = { ToneSource::favorites };
 
 } // namespace
 
@@ -23,8 +22,8 @@ void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
     m_loadingPage.reset();
 
     if (from != ToneSource::recent && !m_tones.isEmpty() && !hasSearchText()) {
-        m_sourceCache.insert(from, SourceState{m_tones, m_pageImages, m_page, m_hasMore, m_pageCache,
-                                               m_clock.currentDateTime()});
+        m_sourceCache.insert(from,
+            SourceState { m_tones, m_pageImages, m_page, m_hasMore, m_pageCache, m_clock.currentDateTime() });
     }
     // Clearing a text makes one search edit that must not search; an empty
     // text makes none, so the next real edit searches.
@@ -60,13 +59,13 @@ void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
     setPageCache({});
     setPage(1);
     setHasMore(true);
-    setEmptyLoadingStyle(to == ToneSource::favorites ? EmptyLoadingStyle::skeleton
-                                                     : EmptyLoadingStyle::spinner);
+    setEmptyLoadingStyle(
+        to == ToneSource::favorites ? EmptyLoadingStyle::skeleton : EmptyLoadingStyle::spinner);
     runSourceSwitchLoad(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), to);
 }
 
-QCoro::Task<void> TonesStore::runSourceSwitchLoad(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                                  ToneSource to)
+QCoro::Task<void> TonesStore::runSourceSwitchLoad(
+    QPointer<TonesStore> self, QPointer<AuthClient> auth, ToneSource to)
 {
     QCoro::Task<void> load = self->loadPage(1, *auth, true, true);
     co_await std::move(load);
@@ -125,16 +124,15 @@ void TonesStore::prefetchSources(ToneSource from, AuthClient &auth)
     }
 }
 
-QCoro::Task<void> TonesStore::runSourcePrefetch(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-                                                ToneSource source, TaskHandle handle)
+QCoro::Task<void> TonesStore::runSourcePrefetch(
+    QPointer<TonesStore> self, QPointer<AuthClient> auth, ToneSource source, TaskHandle handle)
 {
     const TonePageRequestKey key = self->requestKey(source, QString(), 1);
     std::optional<ToneCachedPage> arrived;
     std::exception_ptr error;
     if (self->m_loader) {
-        const TonePageFetch fetch = [key, auth](CancellationToken cancel) {
-            return fetchTones(key, auth, std::move(cancel));
-        };
+        const TonePageFetch fetch
+            = [key, auth](CancellationToken cancel) { return fetchTones(key, auth, std::move(cancel)); };
         const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, fetch);
         try {
             QCoro::Task<ToneCachedPage> waiting = join.task.value(*handle.token);
@@ -149,8 +147,8 @@ QCoro::Task<void> TonesStore::runSourcePrefetch(QPointer<TonesStore> self, QPoin
         co_return;
 
     if (arrived && !handle.isCancelled()) {
-        SourceState state{arrived->tones, arrived->images, 1, arrived->hasMore,
-                          QHash<qint64, ToneCachedPage>{{1, *arrived}}, self->m_clock.currentDateTime()};
+        SourceState state { arrived->tones, arrived->images, 1, arrived->hasMore,
+            QHash<qint64, ToneCachedPage> { { 1, *arrived } }, self->m_clock.currentDateTime() };
         self->m_sourceCache.insert(source, state);
         if (self->m_source == source && !self->hasSearchText()) {
             // The shown source goes back to its fresh first page.
@@ -182,7 +180,7 @@ void TonesStore::cancelTasks()
 
 void TonesStore::accountChanged(AuthClient &auth)
 {
-    static constexpr ToneSource::Value accountSources[] = {ToneSource::favorites, ToneSource::myTones};
+    static constexpr ToneSource::Value accountSources[] = { ToneSource::favorites, ToneSource::myTones };
 
     if (const auto favorites = m_sourcePrefetchTasks.constFind(ToneSource::favorites);
         favorites != m_sourcePrefetchTasks.cend()) {

@@ -11,8 +11,7 @@
 
 // The user service's reply envelope: "status" (1 means success), the
 // request's record under "data" and an "error" text.
-template <JsonRecord T>
-struct APIResponse
+template <JsonRecord T> struct APIResponse
 {
     qint64 status = 0;
     std::optional<T> data;

@@ -2,8 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-AmpDisplayState::AmpDisplayState(const std::optional<ToneReference> &currentTone,
-                                 const AmpToneModel &toneModel, bool isSending)
+AmpDisplayState::AmpDisplayState(
+    const std::optional<ToneReference> &currentTone, const AmpToneModel &toneModel, bool isSending)
 {
     image = currentTone ? std::optional<ToneImage>(currentTone->image) : toneModel.ampImage();
     if (isSending) {

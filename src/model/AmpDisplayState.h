@@ -21,17 +21,19 @@ struct AmpDisplayState
 
     AmpDisplayState() = default;
     AmpDisplayState(QString name, std::optional<ToneImage> image, std::optional<QString> creatorName,
-                    std::optional<AmpToneModel::AmpInfo> ampInfo)
-        : name(std::move(name)), image(std::move(image)), creatorName(std::move(creatorName)),
-          ampInfo(std::move(ampInfo))
+        std::optional<AmpToneModel::AmpInfo> ampInfo)
+        : name(std::move(name))
+        , image(std::move(image))
+        , creatorName(std::move(creatorName))
+        , ampInfo(std::move(ampInfo))
     {
     }
     // While a send runs: "Sending…" and the picture only.  Otherwise the
     // current tone's name, picture and creator, or the live chain's name
     // ("No tone" when empty) and amp picture; the amp is named whenever
     // there is no creator to show.
-    AmpDisplayState(const std::optional<ToneReference> &currentTone, const AmpToneModel &toneModel,
-                    bool isSending);
+    AmpDisplayState(
+        const std::optional<ToneReference> &currentTone, const AmpToneModel &toneModel, bool isSending);
 
     friend bool operator==(const AmpDisplayState &, const AmpDisplayState &) = default;
 };

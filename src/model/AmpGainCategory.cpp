@@ -5,11 +5,16 @@
 QString AmpGainCategory::rawValue() const
 {
     switch (m_value) {
-    case clean: return QStringLiteral("clean");
-    case crunch: return QStringLiteral("crunch");
-    case highGain: return QStringLiteral("highGain");
-    case acoustic: return QStringLiteral("acoustic");
-    case bass: return QStringLiteral("bass");
+    case clean:
+        return QStringLiteral("clean");
+    case crunch:
+        return QStringLiteral("crunch");
+    case highGain:
+        return QStringLiteral("highGain");
+    case acoustic:
+        return QStringLiteral("acoustic");
+    case bass:
+        return QStringLiteral("bass");
     }
     return {};
 }
@@ -27,24 +32,19 @@ const QStringList &AmpGainCategory::ampIds(AmpGainCategory category)
 {
     // Built once, thread-safe, read-only afterwards.
     static const std::array<QStringList, 5> lists = {
-        QStringList{QStringLiteral("RolandJC120"), QStringLiteral("Twin"),
-                    QStringLiteral("ADClean"), QStringLiteral("TwoStoneSP50"),
-                    QStringLiteral("Deluxe65")},
-        QStringList{QStringLiteral("94MatchDCV2"), QStringLiteral("Bassman"),
-                    QStringLiteral("AC Boost"), QStringLiteral("Checkmate"),
-                    QStringLiteral("Plexi"), QStringLiteral("OverDrivenJM45"),
-                    QStringLiteral("OverDrivenLuxVerb"), QStringLiteral("OrangeAD30"),
-                    QStringLiteral("ODS50CN"), QStringLiteral("BluesJrTweed"),
-                    QStringLiteral("YJM100")},
-        QStringList{QStringLiteral("Bogner"), QStringLiteral("AmericanHighGain"),
-                    QStringLiteral("SLO100"), QStringLiteral("Rectifier"),
-                    QStringLiteral("EVH"), QStringLiteral("SwitchAxeLead"),
-                    QStringLiteral("Invader"), QStringLiteral("BE101"),
-                    QStringLiteral("6505Plus")},
-        QStringList{QStringLiteral("Acoustic"), QStringLiteral("AcousticAmpV2"),
-                    QStringLiteral("FatAcousticV2"), QStringLiteral("FlatAcoustic")},
-        QStringList{QStringLiteral("GK800"), QStringLiteral("Sunny3000"),
-                    QStringLiteral("W600"), QStringLiteral("Hammer500")},
+        QStringList { QStringLiteral("RolandJC120"), QStringLiteral("Twin"), QStringLiteral("ADClean"),
+            QStringLiteral("TwoStoneSP50"), QStringLiteral("Deluxe65") },
+        QStringList { QStringLiteral("94MatchDCV2"), QStringLiteral("Bassman"), QStringLiteral("AC Boost"),
+            QStringLiteral("Checkmate"), QStringLiteral("Plexi"), QStringLiteral("OverDrivenJM45"),
+            QStringLiteral("OverDrivenLuxVerb"), QStringLiteral("OrangeAD30"), QStringLiteral("ODS50CN"),
+            QStringLiteral("BluesJrTweed"), QStringLiteral("YJM100") },
+        QStringList { QStringLiteral("Bogner"), QStringLiteral("AmericanHighGain"), QStringLiteral("SLO100"),
+            QStringLiteral("Rectifier"), QStringLiteral("EVH"), QStringLiteral("SwitchAxeLead"),
+            QStringLiteral("Invader"), QStringLiteral("BE101"), QStringLiteral("6505Plus") },
+        QStringList { QStringLiteral("Acoustic"), QStringLiteral("AcousticAmpV2"),
+            QStringLiteral("FatAcousticV2"), QStringLiteral("FlatAcoustic") },
+        QStringList { QStringLiteral("GK800"), QStringLiteral("Sunny3000"), QStringLiteral("W600"),
+            QStringLiteral("Hammer500") },
     };
     return lists[std::size_t(Value(category))];
 }

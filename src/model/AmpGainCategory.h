@@ -19,7 +19,10 @@ public:
     Q_ENUM(Value)
 
     constexpr AmpGainCategory() = default;
-    constexpr AmpGainCategory(Value value) : m_value(value) { }
+    constexpr AmpGainCategory(Value value)
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const { return m_value; }
 
     // The category's text form, as a saved tone stores it.
@@ -29,7 +32,7 @@ public:
     // Every category in declaration order (the amp picker's sections).
     static constexpr std::array<AmpGainCategory, 5> allCases()
     {
-        return {clean, crunch, highGain, acoustic, bass};
+        return { clean, crunch, highGain, acoustic, bass };
     }
 
     // The amp identifiers of one category, in their stored order.

@@ -42,7 +42,10 @@ QString iconForGainCategory(const std::optional<AmpGainCategory> &category)
 class AmpToneModel::UnsavedChangesWatch
 {
 public:
-    explicit UnsavedChangesWatch(AmpToneModel *model) : m_model(model) {}
+    explicit UnsavedChangesWatch(AmpToneModel *model)
+        : m_model(model)
+    {
+    }
     ~UnsavedChangesWatch()
     {
         const bool now = m_model->hasUnsavedChanges();
@@ -68,7 +71,10 @@ bool AmpToneEffectSlot::matches(const QString &id) const
     return id == dspId || (wireDspId && id == *wireDspId) || id == canonicalDspId();
 }
 
-AmpToneModel::AmpToneModel(QObject *parent) : QObject(parent) {}
+AmpToneModel::AmpToneModel(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void AmpToneModel::setEffectSlots(const QList<EffectSlot> &chain)
 {
@@ -123,13 +129,12 @@ void AmpToneModel::load(const QString &name, const QList<EffectSlot> &chain, boo
     QList<EffectSlot> incoming = chain;
     for (qsizetype i = 0; i < incoming.size(); ++i) {
         EffectSlot &slot = incoming[i];
-        const EffectSlot *held =
-            (i < m_slots.size() && m_slots.at(i).dspId == slot.dspId) ? &m_slots.at(i) : nullptr;
+        const EffectSlot *held
+            = (i < m_slots.size() && m_slots.at(i).dspId == slot.dspId) ? &m_slots.at(i) : nullptr;
         for (qsizetype p = 0; p < slot.params.size(); ++p) {
             if (std::isfinite(slot.params.at(p)))
                 continue;
-            slot.params[p] = (held && p < held->params.size()) ? held->params.at(p)
-                                                                : neutralParameterValue;
+            slot.params[p] = (held && p < held->params.size()) ? held->params.at(p) : neutralParameterValue;
         }
     }
 
@@ -142,7 +147,7 @@ void AmpToneModel::load(const QString &name, const QList<EffectSlot> &chain, boo
             const EffectSlot &fresh = incoming.at(i);
             if (i < m_slots.size() && m_slots.at(i).dspId == fresh.dspId) {
                 const EffectSlot &current = m_slots.at(i);
-                merged.append(EffectSlot{fresh.dspId, fresh.wireDspId, current.active, current.params});
+                merged.append(EffectSlot { fresh.dspId, fresh.wireDspId, current.active, current.params });
             } else {
                 merged.append(fresh);
             }
@@ -184,8 +189,7 @@ void AmpToneModel::setActive(const QString &dspId, bool active)
     emit effectSlotsChanged();
 }
 
-void AmpToneModel::replaceEffect(const QString &oldDspId, const QString &newDspId,
-                                 const QList<float> &params)
+void AmpToneModel::replaceEffect(const QString &oldDspId, const QString &newDspId, const QList<float> &params)
 {
     const auto position = indexOfSlot(oldDspId);
     if (!position)
@@ -259,8 +263,8 @@ ZozavTonePayload AmpToneModel::snapshotPayload(const std::optional<QString> &nam
     return makePayload(m_slots, name.value_or(m_toneName), id);
 }
 
-ZozavTonePayload AmpToneModel::makePayload(const QList<EffectSlot> &chain, const QString &name,
-                                           const QString &id)
+ZozavTonePayload AmpToneModel::makePayload(
+    const QList<EffectSlot> &chain, const QString &name, const QString &id)
 {
     ZozavTonePayload payload;
     payload.bpm = 120.0f;
@@ -271,7 +275,7 @@ ZozavTonePayload AmpToneModel::makePayload(const QList<EffectSlot> &chain, const
         effect.dspId = slot.canonicalDspId();
         effect.params.reserve(slot.params.size());
         for (qsizetype i = 0; i < slot.params.size(); ++i)
-            effect.params.append(ZozavTonePayload::Param{i, slot.params.at(i)});
+            effect.params.append(ZozavTonePayload::Param { i, slot.params.at(i) });
         payload.sigpath.append(effect);
     }
     payload.meta.name = name;
@@ -308,8 +312,8 @@ std::optional<AmpToneModel::AmpInfo> AmpToneModel::ampInfo() const
     if (!amp)
         return std::nullopt;
     const EffectInfo *info = EffectInfo::lookup(amp->dspId);
-    return AmpInfo{info ? info->name : amp->dspId,
-                   iconForGainCategory(AmpGainCategory::categoryForAmpId(amp->dspId))};
+    return AmpInfo { info ? info->name : amp->dspId,
+        iconForGainCategory(AmpGainCategory::categoryForAmpId(amp->dspId)) };
 }
 
 void AmpToneModel::reset()

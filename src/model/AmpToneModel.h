@@ -53,14 +53,14 @@ public:
 class AmpToneModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QList<AmpToneEffectSlot> effectSlots READ effectSlots WRITE setEffectSlots
-                   NOTIFY effectSlotsChanged)
+    Q_PROPERTY(
+        QList<AmpToneEffectSlot> effectSlots READ effectSlots WRITE setEffectSlots NOTIFY effectSlotsChanged)
     Q_PROPERTY(bool isToneLoaded READ isToneLoaded WRITE setIsToneLoaded NOTIFY isToneLoadedChanged)
     Q_PROPERTY(QString toneName READ toneName WRITE setToneName NOTIFY toneNameChanged)
-    Q_PROPERTY(QList<AmpToneEffectSlot> baselineSlots READ baselineSlots WRITE setBaselineSlots
-                   NOTIFY baselineSlotsChanged)
-    Q_PROPERTY(QString baselineToneName READ baselineToneName WRITE setBaselineToneName
-                   NOTIFY baselineToneNameChanged)
+    Q_PROPERTY(QList<AmpToneEffectSlot> baselineSlots READ baselineSlots WRITE setBaselineSlots NOTIFY
+            baselineSlotsChanged)
+    Q_PROPERTY(QString baselineToneName READ baselineToneName WRITE setBaselineToneName NOTIFY
+            baselineToneNameChanged)
     Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY hasUnsavedChangesChanged)
 
 public:
@@ -126,8 +126,8 @@ public:
     std::optional<ZozavTonePayload> undoPayload() const;
     // The current chain as a tone, under a new upper-case UUID.
     ZozavTonePayload snapshotPayload(const std::optional<QString> &name = std::nullopt) const;
-    static ZozavTonePayload makePayload(const QList<EffectSlot> &chain, const QString &name,
-                                        const QString &id);
+    static ZozavTonePayload makePayload(
+        const QList<EffectSlot> &chain, const QString &name, const QString &id);
 
     // The gain-category picture of the chain's first amp, if that amp has one.
     std::optional<ToneImage> ampImage() const;

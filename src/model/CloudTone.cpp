@@ -74,8 +74,8 @@ ZozavTonePayload CloudTone::normalizedPayload(ZozavTonePayload payload) const
     QString versionText = meta.version.trimmed();
 
     if (versionText.isEmpty() || versionText == QLatin1String("0")) {
-        versionText = version ? QStringLiteral("%1.%2").arg(version->major).arg(version->minor)
-                              : QStringLiteral("0");
+        versionText
+            = version ? QStringLiteral("%1.%2").arg(version->major).arg(version->minor) : QStringLiteral("0");
     }
     meta.version = versionText;
     meta.icon = icon.isEmpty() ? QStringLiteral("icon.png") : icon;

@@ -24,36 +24,36 @@ class ToneDetailsClient;
 // no other field changes after decoding.
 struct CloudTone
 {
-    QString id;                                // "_id", the identity
-    QString name;                              // "name"
-    QString category;                          // "category"
-    std::optional<QString> description;        // "description"
-    std::optional<QStringList> tags;           // "tags"
-    bool isFeatured = false;                   // "is_featured"
+    QString id; // "_id", the identity
+    QString name; // "name"
+    QString category; // "category"
+    std::optional<QString> description; // "description"
+    std::optional<QStringList> tags; // "tags"
+    bool isFeatured = false; // "is_featured"
     std::optional<QStringList> presetFeatures; // "preset_features"
-    QStringList presetScene;                   // "preset_scene"
-    std::optional<QString> licenseTier;        // "license_tier"
-    qint64 status = 0;                         // "status"
-    QString creatorId;                         // "creator_id"
-    QString presetFor;                         // "preset_for"
-    QString signalChainType;                   // "signal_chain_type"
-    QString activeEffects;                     // "active_effects", identifiers joined by commas
-    std::optional<QString> imageUrl;           // "image_url"
-    std::optional<QString> thumbUrl;           // "thumb_url"
-    qint64 numLikes = 0;                       // "num_likes"
-    qint64 numComments = 0;                    // "num_comments"
-    qint64 numDownloads = 0;                   // "num_downloads"
-    qint64 ratingSum = 0;                      // "rating_sum"
-    qint64 ratingAvg = 0;                      // "rating_avg"
-    qint64 ratingCount = 0;                    // "rating_count"
-    QString createdOn;                         // "created_on", kept as text
-    QString updatedOn;                         // "updated_on", kept as text
-    std::optional<CloudToneVersion> version;   // "version"
-    std::optional<QString> presetData;         // "preset_data", the tone as JSON text
-    std::optional<CloudToneMeta> presetMeta;   // "preset_meta"
-    CloudToneCreator creator;                  // "creator"
-    QStringList commentsList;                  // "comments_list"
-    bool userLiked = false;                    // "user_liked", the signed-in user likes it
+    QStringList presetScene; // "preset_scene"
+    std::optional<QString> licenseTier; // "license_tier"
+    qint64 status = 0; // "status"
+    QString creatorId; // "creator_id"
+    QString presetFor; // "preset_for"
+    QString signalChainType; // "signal_chain_type"
+    QString activeEffects; // "active_effects", identifiers joined by commas
+    std::optional<QString> imageUrl; // "image_url"
+    std::optional<QString> thumbUrl; // "thumb_url"
+    qint64 numLikes = 0; // "num_likes"
+    qint64 numComments = 0; // "num_comments"
+    qint64 numDownloads = 0; // "num_downloads"
+    qint64 ratingSum = 0; // "rating_sum"
+    qint64 ratingAvg = 0; // "rating_avg"
+    qint64 ratingCount = 0; // "rating_count"
+    QString createdOn; // "created_on", kept as text
+    QString updatedOn; // "updated_on", kept as text
+    std::optional<CloudToneVersion> version; // "version"
+    std::optional<QString> presetData; // "preset_data", the tone as JSON text
+    std::optional<CloudToneMeta> presetMeta; // "preset_meta"
+    CloudToneCreator creator; // "creator"
+    QStringList commentsList; // "comments_list"
+    bool userLiked = false; // "user_liked", the signed-in user likes it
 
     // Holds one normalised payload in the payload cache.
     struct CachedPayload

@@ -1,7 +1,6 @@
 // The process-wide cache of ToneShare payloads and the load that fills it.
 
 #include "CloudTone.h"
-
 #include "JsonDecodingError.h"
 #include "ToneDetailsClient.h"
 
@@ -14,14 +13,14 @@ constexpr qsizetype payloadCacheLimit = 100;
 
 void assertMainThread()
 {
-    Q_ASSERT_X(!QCoreApplication::instance()
-                   || QThread::currentThread() == QCoreApplication::instance()->thread(),
-               "CloudTone::payloadCache", "used off the main thread");
+    Q_ASSERT_X(
+        !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(),
+        "CloudTone::payloadCache", "used off the main thread");
 }
 
 void cachePayload(const QString &toneId, const ZozavTonePayload &payload)
 {
-    CloudTone::payloadCache().insert(toneId, new CloudTone::CachedPayload{payload});
+    CloudTone::payloadCache().insert(toneId, new CloudTone::CachedPayload { payload });
 }
 
 // Takes the tone by value: the caller's copy may be gone before the load

@@ -33,8 +33,7 @@ Result<CloudToneMeta> CloudToneMeta::fromJson(const QJsonValue &json, const QStr
     return meta;
 }
 
-Result<CloudToneCreatorProfile> CloudToneCreatorProfile::fromJson(const QJsonValue &json,
-                                                                  const QString &path)
+Result<CloudToneCreatorProfile> CloudToneCreatorProfile::fromJson(const QJsonValue &json, const QString &path)
 {
     JsonObjectReader reader(json, path);
     CloudToneCreatorProfile profile;

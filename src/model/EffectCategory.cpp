@@ -3,13 +3,20 @@
 QString EffectCategory::rawValue() const
 {
     switch (m_value) {
-    case noisegate: return QStringLiteral("noisegate");
-    case comp: return QStringLiteral("comp");
-    case drive: return QStringLiteral("drive");
-    case amp: return QStringLiteral("amp");
-    case mod: return QStringLiteral("mod");
-    case delay: return QStringLiteral("delay");
-    case reverb: return QStringLiteral("reverb");
+    case noisegate:
+        return QStringLiteral("noisegate");
+    case comp:
+        return QStringLiteral("comp");
+    case drive:
+        return QStringLiteral("drive");
+    case amp:
+        return QStringLiteral("amp");
+    case mod:
+        return QStringLiteral("mod");
+    case delay:
+        return QStringLiteral("delay");
+    case reverb:
+        return QStringLiteral("reverb");
     }
     return {};
 }

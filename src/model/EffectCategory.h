@@ -18,7 +18,10 @@ public:
     Q_ENUM(Value)
 
     constexpr EffectCategory() = default;
-    constexpr EffectCategory(Value value) : m_value(value) { }
+    constexpr EffectCategory(Value value)
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const { return m_value; }
 
     // The slot index, 0 for the noise gate to 6 for the reverb.
@@ -31,7 +34,7 @@ public:
     // Every category in slot order.
     static constexpr std::array<EffectCategory, 7> allCases()
     {
-        return {noisegate, comp, drive, amp, mod, delay, reverb};
+        return { noisegate, comp, drive, amp, mod, delay, reverb };
     }
 
 private:

@@ -39,8 +39,8 @@ struct EffectInfo
     // The identifier the rest of the system uses for a slot: an aliased wire
     // identifier wins, then an aliased dspId, else dspId unchanged.  A wire
     // identifier that is no alias is never returned.
-    static QString canonicalDspId(const QString &dspId,
-                                  const std::optional<QString> &wireDspId = std::nullopt);
+    static QString canonicalDspId(
+        const QString &dspId, const std::optional<QString> &wireDspId = std::nullopt);
 };
 
 // All 68 effects, grouped by category in slot order.

@@ -11,7 +11,8 @@ class JsonDecodingError final : public std::exception
 {
 public:
     explicit JsonDecodingError(QString description)
-        : m_description(std::move(description)), m_what(m_description.toUtf8())
+        : m_description(std::move(description))
+        , m_what(m_description.toUtf8())
     {
     }
 

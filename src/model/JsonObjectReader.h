@@ -24,8 +24,11 @@ QString jsonTypeMismatch(const QString &path, const char *expected, const QJsonV
 
 // A record that reads itself from one JSON value.
 template <typename T>
-concept JsonRecord = requires(const QJsonValue &value, const QString &path) {
-    { T::fromJson(value, path) } -> std::same_as<Result<T>>;
+concept JsonRecord = requires(const QJsonValue &value, const QString &path)
+{
+    {
+        T::fromJson(value, path)
+        } -> std::same_as<Result<T>>;
 };
 
 namespace JsonRead {
@@ -37,8 +40,7 @@ bool read(const QJsonValue &value, const QString &path, bool &out, QString &erro
 // A whole number within signed 64 bits; 4.0 is accepted, 4.5 is not.
 bool read(const QJsonValue &value, const QString &path, qint64 &out, QString &error);
 
-template <JsonRecord T>
-bool read(const QJsonValue &value, const QString &path, T &out, QString &error)
+template <JsonRecord T> bool read(const QJsonValue &value, const QString &path, T &out, QString &error)
 {
     Result<T> record = T::fromJson(value, path);
     if (!record) {
@@ -49,8 +51,7 @@ bool read(const QJsonValue &value, const QString &path, T &out, QString &error)
     return true;
 }
 
-template <typename T>
-bool read(const QJsonValue &value, const QString &path, QList<T> &out, QString &error)
+template <typename T> bool read(const QJsonValue &value, const QString &path, QList<T> &out, QString &error)
 {
     if (!value.isArray()) {
         error = jsonTypeMismatch(path, "an array", value);
@@ -60,7 +61,7 @@ bool read(const QJsonValue &value, const QString &path, QList<T> &out, QString &
     QList<T> items;
     items.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        T item{};
+        T item {};
         if (!read(array.at(i), jsonIndexPath(path, i), item, error))
             return false;
         items.append(std::move(item));
@@ -90,8 +91,7 @@ public:
     bool isAbsentOrNull(const char *key) const;
 
     // A key that must be present, non-null and of the field's type.
-    template <typename T>
-    bool required(const char *key, T &out)
+    template <typename T> bool required(const char *key, T &out)
     {
         if (!ok())
             return false;
@@ -105,15 +105,14 @@ public:
 
     // A key that may be absent or null (no value then); any other value must
     // have the field's type.
-    template <typename T>
-    bool optional(const char *key, std::optional<T> &out)
+    template <typename T> bool optional(const char *key, std::optional<T> &out)
     {
         if (!ok())
             return false;
         out.reset();
         if (isAbsentOrNull(key))
             return true;
-        T item{};
+        T item {};
         if (!JsonRead::read(value(key), jsonKeyPath(m_path, key), item, m_error))
             return false;
         out = std::move(item);
@@ -132,8 +131,7 @@ private:
 // Parses a JSON document whose top level is an object or an array.
 Result<QJsonValue> parseJsonDocument(const QByteArray &json);
 
-template <JsonRecord T>
-Result<T> decodeJson(const QByteArray &json)
+template <JsonRecord T> Result<T> decodeJson(const QByteArray &json)
 {
     Result<QJsonValue> document = parseJsonDocument(json);
     if (!document)
@@ -142,8 +140,7 @@ Result<T> decodeJson(const QByteArray &json)
 }
 
 // A document that is one JSON array of records; one bad element fails all.
-template <JsonRecord T>
-Result<QList<T>> decodeJsonList(const QByteArray &json)
+template <JsonRecord T> Result<QList<T>> decodeJsonList(const QByteArray &json)
 {
     Result<QJsonValue> document = parseJsonDocument(json);
     if (!document)

@@ -8,8 +8,7 @@
 
 // The error half of a Result, spelled out at the return site:
 //     return Failure(QStringLiteral("$.meta: expected an object"));
-template <typename E>
-struct Failure
+template <typename E> struct Failure
 {
     explicit Failure(E e)
         : error(std::move(e))
@@ -18,31 +17,31 @@ struct Failure
     E error;
 };
 
-template <typename E>
-Failure(E) -> Failure<E>;
+template <typename E> Failure(E) -> Failure<E>;
 
 // A value or the reason there is none (a small stand-in for std::expected,
 // which C++20 lacks).  The error defaults to a text for the reader.
 //
 // A default-constructed Result holds a value-initialised T, as std::expected
 // does; this lets coroutine helpers such as QCoro::waitFor hold one.
-template <typename T, typename E = QString>
-class [[nodiscard]] Result
+template <typename T, typename E = QString> class [[nodiscard]] Result
 {
 public:
     using value_type = T;
     using error_type = E;
 
-    Result()
-        requires std::is_default_constructible_v<T>
-        : m_state(std::in_place_index<0>)
+    Result() requires std::is_default_constructible_v<T> : m_state(std::in_place_index<0>) { }
+    Result(const T &value)
+        : m_state(std::in_place_index<0>, value)
     {
     }
-    Result(const T &value) : m_state(std::in_place_index<0>, value) { }
-    Result(T &&value) : m_state(std::in_place_index<0>, std::move(value)) { }
+    Result(T &&value)
+        : m_state(std::in_place_index<0>, std::move(value))
+    {
+    }
     template <typename F>
-        requires std::is_constructible_v<E, F>
-    Result(Failure<F> failure) : m_state(std::in_place_index<1>, std::move(failure.error))
+    requires std::is_constructible_v<E, F> Result(Failure<F> failure)
+        : m_state(std::in_place_index<1>, std::move(failure.error))
     {
     }
 
@@ -60,10 +59,7 @@ public:
     T &&operator*() && { return std::move(*this).value(); }
     const T *operator->() const { return &value(); }
 
-    T valueOr(T fallback) const &
-    {
-        return hasValue() ? value() : std::move(fallback);
-    }
+    T valueOr(T fallback) const & { return hasValue() ? value() : std::move(fallback); }
 
 private:
     std::variant<T, E> m_state;

@@ -13,8 +13,8 @@ Result<SignInResponse> SignInResponse::fromJson(const QJsonValue &json, const QS
     return response;
 }
 
-Result<OAuthAuthorizationResponse> OAuthAuthorizationResponse::fromJson(const QJsonValue &json,
-                                                                        const QString &path)
+Result<OAuthAuthorizationResponse> OAuthAuthorizationResponse::fromJson(
+    const QJsonValue &json, const QString &path)
 {
     JsonObjectReader reader(json, path);
     OAuthAuthorizationResponse response;

@@ -14,7 +14,7 @@
 struct SignInResponse
 {
     std::optional<QString> token; // not used
-    QString redirect;             // carries the authorization code
+    QString redirect; // carries the authorization code
 
     static Result<SignInResponse> fromJson(const QJsonValue &json, const QString &path);
 };
@@ -22,8 +22,8 @@ struct SignInResponse
 // The reply to the authorization-code exchange.
 struct OAuthAuthorizationResponse
 {
-    QString accessToken;  // "access_token"
-    QString tokenType;    // "token_type", not used
+    QString accessToken; // "access_token"
+    QString tokenType; // "token_type", not used
     QString refreshToken; // "refresh_token"
 
     static Result<OAuthAuthorizationResponse> fromJson(const QJsonValue &json, const QString &path);

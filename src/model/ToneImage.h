@@ -38,7 +38,9 @@ public:
 
 private:
     ToneImage(Kind kind, QString address, AmpGainCategory category)
-        : m_kind(kind), m_address(std::move(address)), m_category(category)
+        : m_kind(kind)
+        , m_address(std::move(address))
+        , m_category(category)
     {
     }
 

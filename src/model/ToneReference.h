@@ -21,9 +21,9 @@ struct ToneReference
     QString name;
     ZozavTonePayload payload;
     ToneImage image;
-    std::optional<QString> creatorName;       // the ToneShare creator's full name
-    std::optional<QString> cloudToneId;       // the ToneShare id, without prefix
-    std::optional<QUuid> userToneId;          // the saved tone's id
+    std::optional<QString> creatorName; // the ToneShare creator's full name
+    std::optional<QString> cloudToneId; // the ToneShare id, without prefix
+    std::optional<QUuid> userToneId; // the saved tone's id
     std::optional<CloudTone> sourceCloudTone; // the record it was made from
 
     friend bool operator==(const ToneReference &a, const ToneReference &b) { return a.id == b.id; }

@@ -7,8 +7,7 @@
 namespace {
 
 // An optional key whose absence or null gives `fallback`.
-template <typename T>
-T readOr(JsonObjectReader &reader, const char *key, T fallback)
+template <typename T> T readOr(JsonObjectReader &reader, const char *key, T fallback)
 {
     std::optional<T> value;
     reader.optional(key, value);
@@ -41,7 +40,7 @@ Result<UserMetadata> UserMetadata::fromJson(const QJsonValue &json, const QStrin
 
 Result<Auth> Auth::fromJson(const QJsonValue &, const QString &)
 {
-    return Auth{};
+    return Auth {};
 }
 
 Result<ZozavFollow> ZozavFollow::fromJson(const QJsonValue &json, const QString &path)
@@ -68,7 +67,7 @@ Result<FollowSummary> FollowSummary::fromJson(const QJsonValue &json, const QStr
 
 Result<CloudToneData> CloudToneData::fromJson(const QJsonValue &, const QString &)
 {
-    return CloudToneData{};
+    return CloudToneData {};
 }
 
 Result<Avatar> Avatar::fromJson(const QJsonValue &json, const QString &path)
@@ -90,9 +89,9 @@ Result<User> User::fromJson(const QJsonValue &json, const QString &path)
     user.id = readOr(reader, "_id", QString());
     user.email = readOr(reader, "email", QString());
     user.username = readOr(reader, "username", user.email);
-    user.auth = readOr(reader, "auth", Auth{});
+    user.auth = readOr(reader, "auth", Auth {});
     reader.optional("facebook_id", user.facebookId);
-    user.metadata = readOr(reader, "metadata", UserMetadata{});
+    user.metadata = readOr(reader, "metadata", UserMetadata {});
     user.userRole = readOr(reader, "user_role", QString());
     user.lastLogin = readOr(reader, "last_login", QString());
     user.dateJoined = readOr(reader, "date_joined", QString());
@@ -101,7 +100,7 @@ Result<User> User::fromJson(const QJsonValue &json, const QString &path)
     user.lastName = readOr(reader, "last_name", QString());
 
     QStringList names;
-    for (const QString &part : {user.firstName, user.lastName}) {
+    for (const QString &part : { user.firstName, user.lastName }) {
         if (!part.isEmpty())
             names << part;
     }
@@ -121,11 +120,11 @@ Result<User> User::fromJson(const QJsonValue &json, const QString &path)
     reader.optional("birthday", user.birthday);
     reader.optional("locale", user.locale);
     reader.optional("selected_country", user.selectedCountry);
-    user.followSummary = readEitherKey<FollowSummary>(reader, "followSummary", "follow_summary")
-                             .value_or(FollowSummary{});
-    user.presetData = readEitherKey<CloudToneData>(reader, "presetData", "preset_data")
-                          .value_or(CloudToneData{});
-    user.avatar = readOr(reader, "avatar", Avatar{});
+    user.followSummary
+        = readEitherKey<FollowSummary>(reader, "followSummary", "follow_summary").value_or(FollowSummary {});
+    user.presetData
+        = readEitherKey<CloudToneData>(reader, "presetData", "preset_data").value_or(CloudToneData {});
+    user.avatar = readOr(reader, "avatar", Avatar {});
     if (!reader.ok())
         return Failure(reader.error());
     return user;

@@ -62,19 +62,19 @@ struct Avatar
 // record that breaks its own rules, fails the whole account.
 struct User
 {
-    QString id;                  // "_id"
-    QString username;            // default: email
+    QString id; // "_id"
+    QString username; // default: email
     Auth auth;
     QString email;
     std::optional<QString> facebookId;
     UserMetadata metadata;
-    QString userRole;            // "user_role"
-    QString lastLogin;           // "last_login"
-    QString dateJoined;          // "date_joined"
-    QString userId;              // "user_id", default: id
-    QString fullName;            // "full_name", default: the names, else username
-    QString firstName;           // "first_name"
-    QString lastName;            // "last_name"
+    QString userRole; // "user_role"
+    QString lastLogin; // "last_login"
+    QString dateJoined; // "date_joined"
+    QString userId; // "user_id", default: id
+    QString fullName; // "full_name", default: the names, else username
+    QString firstName; // "first_name"
+    QString lastName; // "last_name"
     std::optional<QString> title;
     std::optional<QString> gender;
     std::optional<QString> profileImageUrl;
@@ -89,7 +89,7 @@ struct User
     std::optional<QString> locale;
     std::optional<QString> selectedCountry;
     FollowSummary followSummary; // "followSummary", else "follow_summary"
-    CloudToneData presetData;    // "presetData", else "preset_data"
+    CloudToneData presetData; // "presetData", else "preset_data"
     Avatar avatar;
 
     static Result<User> fromJson(const QJsonValue &json, const QString &path);

@@ -2,8 +2,8 @@
 
 #include "Clock.h"
 
-Result<UserTone> UserTone::create(const QString &name, const ZozavTonePayload &payload,
-                                  const QString &ampDspId, const Clock &clock)
+Result<UserTone> UserTone::create(
+    const QString &name, const ZozavTonePayload &payload, const QString &ampDspId, const Clock &clock)
 {
     UserTone tone;
     tone.isFavorited = false;

@@ -18,13 +18,13 @@ class Clock;
 // write to the store.
 struct UserTone
 {
-    QUuid id;               // identity, chosen at creation, unique in the store
-    QString name;           // display name
-    QDateTime createdAt;    // never changes after creation
-    QDateTime updatedAt;    // set by the callers that change the record
+    QUuid id; // identity, chosen at creation, unique in the store
+    QString name; // display name
+    QDateTime createdAt; // never changes after creation
+    QDateTime updatedAt; // set by the callers that change the record
     QByteArray payloadJSON; // the tone as compact JSON
-    QString ampCategory;    // raw value of the amp's gain category
-    QString ampDspId;       // catalogue identifier of the tone's amp
+    QString ampCategory; // raw value of the amp's gain category
+    QString ampDspId; // catalogue identifier of the tone's amp
     bool isFavorited = false;
 
     friend bool operator==(const UserTone &, const UserTone &) = default;
@@ -33,8 +33,8 @@ struct UserTone
     // encoded as JSON and the amp's gain category ("clean" when the amp has
     // none).  Fails when the payload cannot be encoded, so a tone is never
     // saved without its content.
-    static Result<UserTone> create(const QString &name, const ZozavTonePayload &payload,
-                                   const QString &ampDspId, const Clock &clock);
+    static Result<UserTone> create(
+        const QString &name, const ZozavTonePayload &payload, const QString &ampDspId, const Clock &clock);
 
     // Replaces payloadJSON with the encoded payload.  On failure the record is
     // left as it was and `error` says why.

@@ -20,7 +20,7 @@ namespace {
 // with its version stamp.
 const QList<QStringList> &migrationSteps()
 {
-    static const QList<QStringList> steps{
+    static const QList<QStringList> steps {
         {
             u"CREATE TABLE UserTone ("
             "id TEXT NOT NULL PRIMARY KEY, "
@@ -36,13 +36,12 @@ const QList<QStringList> &migrationSteps()
     return steps;
 }
 
-const QString selectColumns =
-    u"SELECT id, name, createdAt, updatedAt, payloadJSON, ampCategory, ampDspId, isFavorited "
-    "FROM UserTone"_s;
+const QString selectColumns
+    = u"SELECT id, name, createdAt, updatedAt, payloadJSON, ampCategory, ampDspId, isFavorited "
+      "FROM UserTone"_s;
 // A date that is not a number (never written by this store) sorts last.
-const QString newestFirst =
-    u" ORDER BY CASE WHEN typeof(updatedAt) = 'integer' THEN updatedAt END DESC, "
-    "CASE WHEN typeof(createdAt) = 'integer' THEN createdAt END DESC, id"_s;
+const QString newestFirst = u" ORDER BY CASE WHEN typeof(updatedAt) = 'integer' THEN updatedAt END DESC, "
+                            "CASE WHEN typeof(createdAt) = 'integer' THEN createdAt END DESC, id"_s;
 
 QString idText(const QUuid &id)
 {
@@ -134,16 +133,16 @@ bool UserToneStore::open(QString *error)
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
         db.setDatabaseName(m_path);
         if (!db.open()) {
-            const QString message =
-                u"Cannot open the saved tones at %1: %2"_s.arg(m_path, describe(db.lastError()));
+            const QString message
+                = u"Cannot open the saved tones at %1: %2"_s.arg(m_path, describe(db.lastError()));
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
             return fail(message, error);
         }
         QSqlQuery query(db);
         if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
-            const QString message = u"Cannot read the saved tones at %1: %2"_s.arg(
-                m_path, describe(query.lastError()));
+            const QString message
+                = u"Cannot read the saved tones at %1: %2"_s.arg(m_path, describe(query.lastError()));
             query = QSqlQuery();
             db = QSqlDatabase();
             close();
@@ -158,7 +157,7 @@ bool UserToneStore::open(QString *error)
         return fail(u"The saved tones at %1 were written by a newer version of Ampwright "
                     "(schema %2; this version knows schema %3) and are left untouched."_s.arg(
                         m_path, QString::number(version), QString::number(schemaVersion)),
-                    error);
+            error);
     }
     QString migrationError;
     if (!migrate(version, &migrationError)) {
@@ -284,8 +283,7 @@ bool UserToneStore::validate(const UserTone &tone, QString *error) const
     if (tone.payloadJSON.isEmpty())
         return fail(u"The tone \"%1\" has no content and was not saved."_s.arg(tone.name), error);
     if (!tone.createdAt.isValid() || !tone.updatedAt.isValid())
-        return fail(u"The tone \"%1\" has no valid dates and was not saved."_s.arg(tone.name),
-                    error);
+        return fail(u"The tone \"%1\" has no valid dates and was not saved."_s.arg(tone.name), error);
     return true;
 }
 
@@ -299,8 +297,7 @@ bool UserToneStore::insert(const UserTone &tone, QString *error)
                   ":updatedAt, :payloadJSON, :ampCategory, :ampDspId, :isFavorited)"_s);
     bindTone(query, tone);
     if (!query.exec())
-        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())),
-                    error);
+        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())), error);
     succeed();
     emit changed();
     return true;
@@ -317,8 +314,7 @@ bool UserToneStore::update(const UserTone &tone, QString *error)
                   "isFavorited = :isFavorited WHERE id = :id"_s);
     bindTone(query, tone);
     if (!query.exec())
-        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())),
-                    error);
+        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())), error);
     if (query.numRowsAffected() < 1)
         return fail(u"The tone \"%1\" is no longer saved."_s.arg(tone.name), error);
     succeed();

@@ -22,8 +22,7 @@ std::optional<QJsonValue> floatToJsonNumber(float value)
     char text[64];
     const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
     double shortest = exact;
-    if (written.ec != std::errc{}
-        || std::from_chars(text, written.ptr, shortest).ec != std::errc{}
+    if (written.ec != std::errc {} || std::from_chars(text, written.ptr, shortest).ec != std::errc {}
         || static_cast<float>(shortest) != value)
         return QJsonValue(exact);
     return QJsonValue(shortest);
@@ -66,8 +65,7 @@ bool readOptionalFloat(JsonObjectReader &reader, const char *key, std::optional<
     return true;
 }
 
-bool writeFloat(QJsonObject &object, const QString &key, float value, QString &error,
-                const QString &path)
+bool writeFloat(QJsonObject &object, const QString &key, float value, QString &error, const QString &path)
 {
     const std::optional<QJsonValue> number = floatToJsonNumber(value);
     if (!number) {
@@ -81,8 +79,7 @@ bool writeFloat(QJsonObject &object, const QString &key, float value, QString &e
 
 } // namespace
 
-Result<ZozavTonePayload::Param> ZozavTonePayload::Param::fromJson(const QJsonValue &json,
-                                                                  const QString &path)
+Result<ZozavTonePayload::Param> ZozavTonePayload::Param::fromJson(const QJsonValue &json, const QString &path)
 {
     JsonObjectReader reader(json, path);
     Param param;
@@ -100,8 +97,8 @@ Result<ZozavTonePayload::Param> ZozavTonePayload::Param::fromJson(const QJsonVal
     return param;
 }
 
-Result<ZozavTonePayload::Effect> ZozavTonePayload::Effect::fromJson(const QJsonValue &json,
-                                                                    const QString &path)
+Result<ZozavTonePayload::Effect> ZozavTonePayload::Effect::fromJson(
+    const QJsonValue &json, const QString &path)
 {
     JsonObjectReader reader(json, path);
     Effect effect;
@@ -113,8 +110,7 @@ Result<ZozavTonePayload::Effect> ZozavTonePayload::Effect::fromJson(const QJsonV
     return effect;
 }
 
-Result<ZozavTonePayload::Meta> ZozavTonePayload::Meta::fromJson(const QJsonValue &json,
-                                                                const QString &path)
+Result<ZozavTonePayload::Meta> ZozavTonePayload::Meta::fromJson(const QJsonValue &json, const QString &path)
 {
     JsonObjectReader reader(json, path);
     Meta meta;
@@ -152,8 +148,8 @@ Result<QJsonObject> ZozavTonePayload::toJsonObject() const
     const QString root = QStringLiteral("$");
     QString error;
     QJsonObject object;
-    const std::pair<const char *, const std::optional<float> *> levels[] = {
-        {"bpm", &bpm}, {"loudness", &loudness}, {"extraGain", &extraGain}};
+    const std::pair<const char *, const std::optional<float> *> levels[]
+        = { { "bpm", &bpm }, { "loudness", &loudness }, { "extraGain", &extraGain } };
     for (const auto &[key, level] : levels) {
         if (level->has_value() && !writeFloat(object, QLatin1String(key), **level, error, root))
             return Failure(error);
@@ -162,28 +158,24 @@ Result<QJsonObject> ZozavTonePayload::toJsonObject() const
     QJsonArray chain;
     for (qsizetype e = 0; e < sigpath.size(); ++e) {
         const Effect &effect = sigpath.at(e);
-        const QString paramsPath = jsonKeyPath(jsonIndexPath(root + QStringLiteral(".sigpath"), e),
-                                               "params");
+        const QString paramsPath = jsonKeyPath(jsonIndexPath(root + QStringLiteral(".sigpath"), e), "params");
         QJsonArray params;
         for (qsizetype p = 0; p < effect.params.size(); ++p) {
             const Param &param = effect.params.at(p);
             QJsonObject entry;
             entry.insert(QStringLiteral("index"), param.index);
-            if (!writeFloat(entry, QStringLiteral("value"), param.value, error,
-                            jsonIndexPath(paramsPath, p)))
+            if (!writeFloat(entry, QStringLiteral("value"), param.value, error, jsonIndexPath(paramsPath, p)))
                 return Failure(error);
             params.append(entry);
         }
-        chain.append(QJsonObject{{QStringLiteral("active"), effect.active},
-                                 {QStringLiteral("dspId"), effect.dspId},
-                                 {QStringLiteral("params"), params}});
+        chain.append(QJsonObject { { QStringLiteral("active"), effect.active },
+            { QStringLiteral("dspId"), effect.dspId }, { QStringLiteral("params"), params } });
     }
     object.insert(QStringLiteral("sigpath"), chain);
-    object.insert(QStringLiteral("meta"), QJsonObject{{QStringLiteral("name"), meta.name},
-                                                      {QStringLiteral("icon"), meta.icon},
-                                                      {QStringLiteral("description"), meta.description},
-                                                      {QStringLiteral("version"), meta.version},
-                                                      {QStringLiteral("id"), meta.id}});
+    object.insert(QStringLiteral("meta"),
+        QJsonObject { { QStringLiteral("name"), meta.name }, { QStringLiteral("icon"), meta.icon },
+            { QStringLiteral("description"), meta.description }, { QStringLiteral("version"), meta.version },
+            { QStringLiteral("id"), meta.id } });
     return object;
 }
 

@@ -1,7 +1,9 @@
 #include "DebugLogger.h"
 
 DebugLogger::DebugLogger(bool exposesProtocolDetails, bool mirrorsToStdout, QObject *parent)
-    : QObject(parent), m_mirrorsToStdout(mirrorsToStdout), m_exposesProtocolDetails(exposesProtocolDetails)
+    : QObject(parent)
+    , m_mirrorsToStdout(mirrorsToStdout)
+    , m_exposesProtocolDetails(exposesProtocolDetails)
 {
 }
 

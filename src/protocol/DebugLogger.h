@@ -8,12 +8,13 @@
 class DebugLogger : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool mirrorsToStdout READ mirrorsToStdout WRITE setMirrorsToStdout NOTIFY mirrorsToStdoutChanged)
+    Q_PROPERTY(
+        bool mirrorsToStdout READ mirrorsToStdout WRITE setMirrorsToStdout NOTIFY mirrorsToStdoutChanged)
     Q_PROPERTY(bool exposesProtocolDetails READ exposesProtocolDetails CONSTANT)
 
 public:
-    explicit DebugLogger(bool exposesProtocolDetails = false, bool mirrorsToStdout = false,
-                         QObject *parent = nullptr);
+    explicit DebugLogger(
+        bool exposesProtocolDetails = false, bool mirrorsToStdout = false, QObject *parent = nullptr);
 
     bool mirrorsToStdout() const { return m_mirrorsToStdout; }
     void setMirrorsToStdout(bool mirrors);

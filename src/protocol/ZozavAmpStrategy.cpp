@@ -29,8 +29,8 @@ ZozavParsedTone ZozavToneParser::ZozavGOStrategy::parse(const QByteArray &body, 
     return ZozavToneParser::parseWithFallbacks(body);
 }
 
-ZozavParsedTone ZozavToneParser::FullFallbackStrategy::parse(const QByteArray &body,
-                                                             const DebugLogger *) const
+ZozavParsedTone ZozavToneParser::FullFallbackStrategy::parse(
+    const QByteArray &body, const DebugLogger *) const
 {
     return ZozavToneParser::parseWithFallbacks(body);
 }

@@ -6,14 +6,14 @@
 namespace ZozavCommandCodes {
 
 // Commands.
-inline constexpr quint8 appWrite = 0x01;      // application to amp
-inline constexpr quint8 appRequest = 0x02;    // application to amp
-inline constexpr quint8 ampMessage = 0x03;    // the amp's messages and replies
-inline constexpr quint8 ampAck = 0x04;        // acknowledgements
-inline constexpr quint8 ampAckAlt = 0x05;     // acknowledgements
+inline constexpr quint8 appWrite = 0x01; // application to amp
+inline constexpr quint8 appRequest = 0x02; // application to amp
+inline constexpr quint8 ampMessage = 0x03; // the amp's messages and replies
+inline constexpr quint8 ampAck = 0x04; // acknowledgements
+inline constexpr quint8 ampAckAlt = 0x05; // acknowledgements
 
 // Sub-commands.
-inline constexpr quint8 tone = 0x01;          // a tone (multi-chunk), or the current-preset request
+inline constexpr quint8 tone = 0x01; // a tone (multi-chunk), or the current-preset request
 inline constexpr quint8 setParameter = 0x04;
 inline constexpr quint8 replaceEffect = 0x06;
 inline constexpr quint8 toggleEffect = 0x15;

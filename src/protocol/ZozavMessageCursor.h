@@ -16,7 +16,8 @@ struct ZozavMessageCursor
     qsizetype position = 0;
 
     explicit ZozavMessageCursor(QByteArray bytes = {}, qsizetype start = 0)
-        : data(std::move(bytes)), position(start)
+        : data(std::move(bytes))
+        , position(start)
     {
     }
     qsizetype remaining() const { return position < data.size() ? data.size() - position : 0; }

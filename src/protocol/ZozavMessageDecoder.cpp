@@ -24,7 +24,8 @@ QString number(qsizetype value)
 } // namespace
 
 ZozavMessageDecoder::ZozavMessageDecoder(Clock &clock, QObject *parent)
-    : QObject(parent), m_clock(clock)
+    : QObject(parent)
+    , m_clock(clock)
 {
 }
 
@@ -38,7 +39,8 @@ void ZozavMessageDecoder::append(QByteArrayView bytes)
         m_buffer.clear();
         resetReassembly();
         report(QStringLiteral("dropped"),
-               {{QStringLiteral("reason"), QStringLiteral("buffer_overflow")}, {QStringLiteral("bytes"), number(length)}});
+            { { QStringLiteral("reason"), QStringLiteral("buffer_overflow") },
+                { QStringLiteral("bytes"), number(length) } });
     }
     if (m_inPass) {
         // An event handler appended while a pass runs: the running pass takes
@@ -93,7 +95,7 @@ void ZozavMessageDecoder::extractBlocks()
         // the chunk layer finishes that chunk and drops whatever belongs to none.
         m_chunkBuffer.append(m_buffer.constData() + consumed, h - consumed);
         m_chunkBuffer.append(m_buffer.constData() + h + ZozavMessageEncoder::blockHeaderLength,
-                             length - ZozavMessageEncoder::blockHeaderLength);
+            length - ZozavMessageEncoder::blockHeaderLength);
         consumed = h + length;
         tookBlock = true;
     }
@@ -124,8 +126,9 @@ void ZozavMessageDecoder::extractChunks()
         qsizetype start = s;
         const qsizetype last = m_chunkBuffer.lastIndexOf(chunkStart, e);
         if (last > s) {
-            report(QStringLiteral("dropped"), {{QStringLiteral("reason"), QStringLiteral("interrupted_partial_chunk")},
-                                               {QStringLiteral("bytes"), number(last - s)}});
+            report(QStringLiteral("dropped"),
+                { { QStringLiteral("reason"), QStringLiteral("interrupted_partial_chunk") },
+                    { QStringLiteral("bytes"), number(last - s) } });
             if (generation != m_clearGeneration)
                 return;
             start = last;
@@ -140,8 +143,9 @@ void ZozavMessageDecoder::extractChunks()
         const qsizetype length = m_chunkBuffer.size();
         m_chunkBuffer.clear();
         resetReassembly();
-        report(QStringLiteral("dropped"), {{QStringLiteral("reason"), QStringLiteral("chunk_buffer_overflow")},
-                                           {QStringLiteral("bytes"), number(length)}});
+        report(QStringLiteral("dropped"),
+            { { QStringLiteral("reason"), QStringLiteral("chunk_buffer_overflow") },
+                { QStringLiteral("bytes"), number(length) } });
     }
 }
 
@@ -151,11 +155,12 @@ void ZozavMessageDecoder::handleChunk(QByteArrayView chunk)
     // reporting anything, since a handler may clear the buffers.
     const qsizetype length = chunk.size();
     if (length < minChunkLength) {
-        report(QStringLiteral("truncated"), {{QStringLiteral("bytes"), number(length)}});
+        report(QStringLiteral("truncated"), { { QStringLiteral("bytes"), number(length) } });
         return;
     }
     if (chunk[0] != chunkStart || quint8(chunk[1]) != 0x01 || chunk[length - 1] != chunkEnd) {
-        report(QStringLiteral("dropped"), {{QStringLiteral("reason"), QStringLiteral("invalid_framing")}});
+        report(
+            QStringLiteral("dropped"), { { QStringLiteral("reason"), QStringLiteral("invalid_framing") } });
         return;
     }
     const quint8 sequence = quint8(chunk[2]);
@@ -170,13 +175,13 @@ void ZozavMessageDecoder::handleChunk(QByteArrayView chunk)
             m_sawCorruptPresetChunk = true;
             resetReassembly();
         }
-        report(QStringLiteral("checksum_mismatch"), {{QStringLiteral("bytes"), number(length)}});
+        report(QStringLiteral("checksum_mismatch"), { { QStringLiteral("bytes"), number(length) } });
         return;
     }
 
     QByteArray body = zozavUnpack7Bit(payload);
     if (!multiChunk || body.size() < 3) {
-        emitCommand({cmd, sub, std::move(body), sequence});
+        emitCommand({ cmd, sub, std::move(body), sequence });
         return;
     }
 
@@ -184,7 +189,8 @@ void ZozavMessageDecoder::handleChunk(QByteArrayView chunk)
     const int index = quint8(body[1]);
     const int sliceLength = quint8(body[2]);
     if (count == 0 || index >= count) {
-        report(QStringLiteral("dropped"), {{QStringLiteral("reason"), QStringLiteral("invalid_reassembly_header")}});
+        report(QStringLiteral("dropped"),
+            { { QStringLiteral("reason"), QStringLiteral("invalid_reassembly_header") } });
         return;
     }
     const bool continues = m_multiExpected != 0 && m_multiCmd == cmd && m_multiSub == ZozavCommandCodes::tone
@@ -198,7 +204,8 @@ void ZozavMessageDecoder::handleChunk(QByteArrayView chunk)
     m_multiChunks[index] = body.mid(3, sliceLength);
     m_lastChunkReceivedAt = m_clock.elapsed();
     if (!continues)
-        report(QStringLiteral("reassembly_started"), {{QStringLiteral("chunks_expected"), number(count)}});
+        report(
+            QStringLiteral("reassembly_started"), { { QStringLiteral("chunks_expected"), number(count) } });
 
     if (m_multiExpected <= 0 || int(m_multiChunks.size()) != m_multiExpected)
         return;
@@ -210,10 +217,11 @@ void ZozavMessageDecoder::handleChunk(QByteArrayView chunk)
     const int expected = m_multiExpected;
     resetReassembly();
     const qsizetype joinedLength = joined.size();
-    emitCommand({joinedCmd, joinedSub, std::move(joined), sequence});
-    report(QStringLiteral("reassembly_complete"), {{QStringLiteral("chunks_received"), number(expected)},
-                                                   {QStringLiteral("chunks_expected"), number(expected)},
-                                                   {QStringLiteral("bytes"), number(joinedLength)}});
+    emitCommand({ joinedCmd, joinedSub, std::move(joined), sequence });
+    report(QStringLiteral("reassembly_complete"),
+        { { QStringLiteral("chunks_received"), number(expected) },
+            { QStringLiteral("chunks_expected"), number(expected) },
+            { QStringLiteral("bytes"), number(joinedLength) } });
 }
 
 void ZozavMessageDecoder::emitCommand(ZozavCommand command)
@@ -255,9 +263,10 @@ bool ZozavMessageDecoder::isReassemblyStale(double timeout)
     const int received = int(m_multiChunks.size());
     const int expected = m_multiExpected;
     resetReassembly();
-    report(QStringLiteral("reassembly_reset"), {{QStringLiteral("reason"), QStringLiteral("stale")},
-                                                {QStringLiteral("chunks_received"), number(received)},
-                                                {QStringLiteral("chunks_expected"), number(expected)}});
+    report(QStringLiteral("reassembly_reset"),
+        { { QStringLiteral("reason"), QStringLiteral("stale") },
+            { QStringLiteral("chunks_received"), number(received) },
+            { QStringLiteral("chunks_expected"), number(expected) } });
     return true;
 }
 

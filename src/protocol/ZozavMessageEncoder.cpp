@@ -53,7 +53,8 @@ QByteArray ZozavMessageEncoder::wrapInBlockHeader(QByteArrayView chunk)
     return block;
 }
 
-std::optional<QByteArray> ZozavMessageEncoder::frameMessage(quint8 cmd, quint8 sub, QByteArrayView body, bool raw)
+std::optional<QByteArray> ZozavMessageEncoder::frameMessage(
+    quint8 cmd, quint8 sub, QByteArrayView body, bool raw)
 {
     const QByteArray payload = raw ? body.toByteArray() : zozavPack7Bit(body);
     if (payload.size() + 7 + blockHeaderLength > maxBlockLength)

@@ -54,15 +54,15 @@ struct ZozavMessageEncoder
     // otherwise each chunk takes the next value.  Gives nothing, and leaves
     // the counter alone, for a tone the format cannot carry (see
     // toneRefusalReason).
-    std::optional<QList<QByteArray>> encodeToneBlocks(const ZozavTonePayload &payload, bool sharedSequence,
-                                                      int chunkSize = toneChunkSize);
+    std::optional<QList<QByteArray>> encodeToneBlocks(
+        const ZozavTonePayload &payload, bool sharedSequence, int chunkSize = toneChunkSize);
     // Why a tone cannot be written with this chunk size, or nothing when it
     // can: an effect identifier longer than 255 bytes, an effect with more
     // than 111 parameter entries (an index above 110), a body needing more
     // than 255 chunks, or a chunk size outside 1..200.  Texts longer than 255
     // bytes are no reason: they are cut at a character boundary.
-    static std::optional<QString> toneRefusalReason(const ZozavTonePayload &payload,
-                                                    int chunkSize = toneChunkSize);
+    static std::optional<QString> toneRefusalReason(
+        const ZozavTonePayload &payload, int chunkSize = toneChunkSize);
     static bool canEncodeTone(const ZozavTonePayload &payload, int chunkSize = toneChunkSize)
     {
         return !toneRefusalReason(payload, chunkSize);
@@ -79,8 +79,8 @@ struct ZozavMessageEncoder
     // the highest given index; missing values are 0.0, negative indices are
     // left out and of two entries for one index the first counts.  Nothing
     // when that makes more than 111 entries.
-    static std::optional<QList<ZozavTonePayload::Param>> denseParams(const QString &dspId,
-                                                                     const QList<ZozavTonePayload::Param> &params);
+    static std::optional<QList<ZozavTonePayload::Param>> denseParams(
+        const QString &dspId, const QList<ZozavTonePayload::Param> &params);
 
 private:
     static std::optional<QByteArray> buildToneBody(const ZozavTonePayload &payload, QString *reason);

@@ -1,9 +1,8 @@
 // The tone part of ZozavMessageEncoder: the binary tone body and its cutting
 // into the chunks of one multi-chunk message.
-#include "ZozavMessageEncoder.h"
-
 #include "EffectInfo.h"
 #include "ZozavCommandCodes.h"
+#include "ZozavMessageEncoder.h"
 #include "ZozavPacking.h"
 #include "ZozavValueWriters.h"
 
@@ -73,12 +72,13 @@ std::optional<QList<Param>> ZozavMessageEncoder::denseParams(const QString &dspI
     dense.reserve(count);
     for (qint64 i = 0; i < count; ++i) {
         const auto it = byIndex.find(i);
-        dense.append(Param{i, it != byIndex.end() ? it->second : 0.0f});
+        dense.append(Param { i, it != byIndex.end() ? it->second : 0.0f });
     }
     return dense;
 }
 
-std::optional<QByteArray> ZozavMessageEncoder::buildToneBody(const ZozavTonePayload &original, QString *reason)
+std::optional<QByteArray> ZozavMessageEncoder::buildToneBody(
+    const ZozavTonePayload &original, QString *reason)
 {
     const ZozavTonePayload payload = mapPayloadDspIds(original);
     QByteArray body;
@@ -94,8 +94,8 @@ std::optional<QByteArray> ZozavMessageEncoder::buildToneBody(const ZozavTonePayl
     body.append(char(0x90 + effectsPerTone));
 
     for (int slot = 0; slot < effectsPerTone; ++slot) {
-        const Effect effect = slot < payload.sigpath.size() ? payload.sigpath[slot]
-                                                             : Effect{false, paddingEffect, {}};
+        const Effect effect
+            = slot < payload.sigpath.size() ? payload.sigpath[slot] : Effect { false, paddingEffect, {} };
         const QByteArray id = effect.dspId.toUtf8();
         if (id.size() > zozavStr8Max) {
             if (reason)
@@ -105,7 +105,9 @@ std::optional<QByteArray> ZozavMessageEncoder::buildToneBody(const ZozavTonePayl
         const auto params = denseParams(effect.dspId, effect.params);
         if (!params) {
             if (reason)
-                *reason = QStringLiteral("effect %1 (%2) has more than 111 parameter entries").arg(slot).arg(effect.dspId);
+                *reason = QStringLiteral("effect %1 (%2) has more than 111 parameter entries")
+                              .arg(slot)
+                              .arg(effect.dspId);
             return std::nullopt;
         }
         appendAuto(body, id);
@@ -137,9 +139,13 @@ std::optional<QByteArray> ZozavMessageEncoder::encodePreset(const ZozavTonePaylo
 static std::optional<QString> chunkingRefusal(qsizetype bodyLength, int chunkSize)
 {
     if (chunkSize < 1 || chunkSize > ZozavMessageEncoder::maxToneChunkSize)
-        return QStringLiteral("chunk size %1 is outside 1..%2").arg(chunkSize).arg(ZozavMessageEncoder::maxToneChunkSize);
+        return QStringLiteral("chunk size %1 is outside 1..%2")
+            .arg(chunkSize)
+            .arg(ZozavMessageEncoder::maxToneChunkSize);
     if ((bodyLength + chunkSize - 1) / chunkSize > maxChunks)
-        return QStringLiteral("the tone body of %1 bytes needs more than %2 chunks").arg(bodyLength).arg(maxChunks);
+        return QStringLiteral("the tone body of %1 bytes needs more than %2 chunks")
+            .arg(bodyLength)
+            .arg(maxChunks);
     return std::nullopt;
 }
 
@@ -152,8 +158,8 @@ std::optional<QString> ZozavMessageEncoder::toneRefusalReason(const ZozavTonePay
     return chunkingRefusal(body->size(), chunkSize);
 }
 
-std::optional<QList<QByteArray>> ZozavMessageEncoder::encodeToneBlocks(const ZozavTonePayload &payload,
-                                                                       bool sharedSequence, int chunkSize)
+std::optional<QList<QByteArray>> ZozavMessageEncoder::encodeToneBlocks(
+    const ZozavTonePayload &payload, bool sharedSequence, int chunkSize)
 {
     const auto body = buildToneBody(payload, nullptr);
     if (!body || chunkingRefusal(body->size(), chunkSize))
@@ -164,8 +170,9 @@ std::optional<QList<QByteArray>> ZozavMessageEncoder::encodeToneBlocks(const Zoz
     QList<QByteArray> blocks;
     blocks.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        const QByteArrayView slice = QByteArrayView(*body).sliced(i * chunkSize).first(
-            std::min<qsizetype>(chunkSize, body->size() - i * chunkSize));
+        const QByteArrayView slice = QByteArrayView(*body)
+                                         .sliced(i * chunkSize)
+                                         .first(std::min<qsizetype>(chunkSize, body->size() - i * chunkSize));
         QByteArray chunkBody;
         chunkBody.reserve(slice.size() + 3);
         chunkBody.append(char(count));
@@ -173,8 +180,8 @@ std::optional<QList<QByteArray>> ZozavMessageEncoder::encodeToneBlocks(const Zoz
         chunkBody.append(char(slice.size()));
         chunkBody.append(slice);
         const quint8 sequence = sharedSequence ? shared : takeSequence();
-        blocks.append(wrapInBlockHeader(buildChunk(sequence, ZozavCommandCodes::appWrite, ZozavCommandCodes::tone,
-                                                   zozavPack7Bit(chunkBody))));
+        blocks.append(wrapInBlockHeader(buildChunk(
+            sequence, ZozavCommandCodes::appWrite, ZozavCommandCodes::tone, zozavPack7Bit(chunkBody))));
     }
     return blocks;
 }

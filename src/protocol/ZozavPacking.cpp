@@ -46,7 +46,7 @@ QStringList hexByteStrings(QByteArrayView bytes)
     out.reserve(bytes.size());
     for (const char c : bytes) {
         const quint8 b = quint8(c);
-        const QChar pair[2] = {QLatin1Char(digits[b >> 4]), QLatin1Char(digits[b & 0x0F])};
+        const QChar pair[2] = { QLatin1Char(digits[b >> 4]), QLatin1Char(digits[b & 0x0F]) };
         out.append(QString(pair, 2));
     }
     return out;

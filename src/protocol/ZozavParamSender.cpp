@@ -28,8 +28,8 @@ ZozavParamSender::ZozavParamSender(const AmpToneModel &ampToneModel, Clock &cloc
 
 ZozavParamSender::~ZozavParamSender() = default;
 
-std::optional<QByteArray> ZozavParamSender::makeParamData(const QString &effectDspId, int index,
-                                                          float value) const
+std::optional<QByteArray> ZozavParamSender::makeParamData(
+    const QString &effectDspId, int index, float value) const
 {
     QByteArray body;
     if (index < 0 || index > 0xFF || !zozavWriteString(body, effectDspId))
@@ -110,7 +110,7 @@ void ZozavParamSender::sendParameter(const QString &effectDspId, int index, floa
         return;
 
     const double now = m_clock.elapsed();
-    const ParamKey key{effectDspId, index};
+    const ParamKey key { effectDspId, index };
 
     if (const auto it = m_pendingParamSend.find(key); it != m_pendingParamSend.end()) {
         it->second->cancel();
@@ -164,7 +164,7 @@ void ZozavParamSender::cancelPendingSends(const QString &effectDspId)
             continue;
         const QString canonical = slot.canonicalDspId();
         for (int i = 0; i < slot.params.size(); ++i)
-            keys.insert(ParamKey{canonical, i});
+            keys.insert(ParamKey { canonical, i });
     }
     for (auto it = m_lastParamSendTime.cbegin(); it != m_lastParamSendTime.cend(); ++it) {
         if (it.key().effectDspId == effectDspId)
@@ -241,7 +241,7 @@ void ZozavParamSender::verify(const QList<AmpToneModel::EffectSlot> &received)
             // model never holds one, and sending one would not help.
             if (!(std::fabs(held - expected) > verificationTolerance))
                 continue;
-            if (hasPendingSend(ParamKey{canonical, int(k)})) {
+            if (hasPendingSend(ParamKey { canonical, int(k) })) {
                 deferred = true;
                 continue;
             }

@@ -46,7 +46,8 @@ public:
     struct Callbacks
     {
         // Frames and writes one command (packed).
-        std::function<void(quint8 cmd, quint8 sub, const QByteArray &body)> sendCommand = [](quint8, quint8, const QByteArray &) {};
+        std::function<void(quint8 cmd, quint8 sub, const QByteArray &body)> sendCommand
+            = [](quint8, quint8, const QByteArray &) {};
         // Asks the amp for its current tone; the reply later ends in verify().
         std::function<void()> requestCurrentTone = [] {};
         std::function<void(ZozavParamHealthEvent)> onHealthEvent = [](ZozavParamHealthEvent) {};
@@ -54,8 +55,8 @@ public:
         std::function<bool()> isSendingTone = [] { return false; };
         // The value the live model is expected to hold for a value the amp
         // reported, under the user's settings.
-        std::function<float(const QString &effectDspId, int paramIndex, float value)> applyUserSettings =
-            [](const QString &, int, float value) { return value; };
+        std::function<float(const QString &effectDspId, int paramIndex, float value)> applyUserSettings
+            = [](const QString &, int, float value) { return value; };
     };
 
     // Minimum spacing of two sends of one parameter.

@@ -25,7 +25,8 @@ float ZozavToneParser::parameterLimit(const QString &dspId, int index)
     return 1.001f;
 }
 
-std::optional<std::pair<QString, ZozavMessageCursor>> ZozavToneParser::readClassicHeader(const QByteArray &body)
+std::optional<std::pair<QString, ZozavMessageCursor>> ZozavToneParser::readClassicHeader(
+    const QByteArray &body)
 {
     if (body.size() < 2)
         return std::nullopt;
@@ -38,8 +39,8 @@ std::optional<std::pair<QString, ZozavMessageCursor>> ZozavToneParser::readClass
     return std::make_pair(*name, cursor);
 }
 
-std::optional<QList<ZozavToneParser::EffectSlot>> ZozavToneParser::parseEffects(ZozavMessageCursor &cursor,
-                                                                                 int count)
+std::optional<QList<ZozavToneParser::EffectSlot>> ZozavToneParser::parseEffects(
+    ZozavMessageCursor &cursor, int count)
 {
     if (count < 1)
         return std::nullopt;
@@ -75,7 +76,7 @@ std::optional<QList<ZozavToneParser::EffectSlot>> ZozavToneParser::parseEffects(
             values[*index] = *value;
             stored[*index] = true;
         }
-        result.append(EffectSlot{*dspId, std::nullopt, *onOff == activeMarker, values});
+        result.append(EffectSlot { *dspId, std::nullopt, *onOff == activeMarker, values });
     }
     // One byte left over is the body's checksum, which is not checked.
     if (cursor.remaining() == 1)
@@ -117,7 +118,7 @@ ZozavParsedTone ZozavToneParser::parseZozav2(const QByteArray &body)
     ZozavMessageCursor cursor = afterName;
     skipShimPrefix(cursor);
     if (auto effects = parseEffects(cursor, chainLength))
-        return {name, std::move(effects)};
+        return { name, std::move(effects) };
     return compactScan(name, body, afterName.position);
 }
 
@@ -136,7 +137,7 @@ ZozavParsedTone ZozavToneParser::parseWithFallbacks(const QByteArray &body)
             const auto countByte = zozavReadByte(cursor);
             if (countByte && *countByte >= listMarkerBase) {
                 if (auto effects = parseEffects(cursor, *countByte - listMarkerBase))
-                    return {name, std::move(effects)};
+                    return { name, std::move(effects) };
             }
         }
     }
@@ -145,7 +146,7 @@ ZozavParsedTone ZozavToneParser::parseWithFallbacks(const QByteArray &body)
         ZozavMessageCursor cursor = afterName;
         skipShimPrefix(cursor);
         if (auto effects = parseEffects(cursor, chainLength))
-            return {name, std::move(effects)};
+            return { name, std::move(effects) };
     }
     return compactScan(name, body, afterName.position);
 }

@@ -32,8 +32,8 @@ struct FoundEffect
 const QHash<QString, QString> &scannerAliases()
 {
     static const QHash<QString, QString> aliases = {
-        {u"DelayMW"_s, u"DelayMultiHead"_s},
-        {u"bias.reve"_s, u"bias.reverb"_s},
+        { u"DelayMW"_s, u"DelayMultiHead"_s },
+        { u"bias.reve"_s, u"bias.reverb"_s },
     };
     return aliases;
 }
@@ -152,7 +152,7 @@ ZozavParsedTone ZozavToneParser::compactScan(const QString &name, const QByteArr
             continue;
         }
         const qsizetype end = string->second;
-        FoundEffect effect{string->first, info->dspId, info, true, end, p};
+        FoundEffect effect { string->first, info->dspId, info, true, end, p };
         if (end < body.size() && (byteAt(body, end) == 0xC3 || byteAt(body, end) == 0xC2)) {
             effect.active = byteAt(body, end) == 0xC3;
             effect.dataStart = end + 1;
@@ -161,7 +161,7 @@ ZozavParsedTone ZozavToneParser::compactScan(const QString &name, const QByteArr
         p = effect.dataStart;
     }
     if (found.isEmpty())
-        return {name, std::nullopt};
+        return { name, std::nullopt };
 
     QList<EffectSlot> slotsFound;
     QList<EffectCategory> categories;
@@ -173,8 +173,8 @@ ZozavParsedTone ZozavToneParser::compactScan(const QString &name, const QByteArr
         std::optional<QString> wireDspId;
         if (effect.rawDspId != effect.dspId)
             wireDspId = effect.rawDspId;
-        slotsFound.append(EffectSlot{effect.dspId, wireDspId, effect.active,
-                                     scanParameters(body, effect, regionEnd)});
+        slotsFound.append(
+            EffectSlot { effect.dspId, wireDspId, effect.active, scanParameters(body, effect, regionEnd) });
         categories.append(effect.info->category);
     }
 
@@ -192,8 +192,8 @@ ZozavParsedTone ZozavToneParser::compactScan(const QString &name, const QByteArr
             taken[pick] = true;
             arranged.append(slotsFound.at(pick));
         } else {
-            arranged.append(EffectSlot{u"_missing."_s + category.rawValue(), std::nullopt, false, {}});
+            arranged.append(EffectSlot { u"_missing."_s + category.rawValue(), std::nullopt, false, {} });
         }
     }
-    return {name, arranged};
+    return { name, arranged };
 }

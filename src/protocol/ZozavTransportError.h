@@ -28,7 +28,11 @@ public:
     friend bool operator==(const ZozavTransportError &, const ZozavTransportError &) = default;
 
 private:
-    ZozavTransportError(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) {}
+    ZozavTransportError(Kind kind, QString message)
+        : m_kind(kind)
+        , m_message(std::move(message))
+    {
+    }
 
     Kind m_kind;
     QString m_message;

@@ -13,7 +13,7 @@ ZozavTonePayload::Effect effect(const QString &dspId, bool active, QList<float> 
     result.dspId = dspId;
     result.active = active;
     for (qsizetype i = 0; i < values.size(); ++i)
-        result.params.append({i, values[i]});
+        result.params.append({ i, values[i] });
     return result;
 }
 
@@ -28,7 +28,8 @@ SimulatedAmp::SimulatedAmp(std::shared_ptr<SimulatedEventQueue> queue, Simulated
     : m_queue(std::move(queue))
     , m_behaviour(std::move(behaviour))
     , m_tone(defaultTone(m_behaviour.model))
-    , m_serialNumber(QStringLiteral("SIM-%1-0001").arg(QString(m_behaviour.modelName).remove(QLatin1Char(' ')).toUpper()))
+    , m_serialNumber(QStringLiteral("SIM-%1-0001")
+                         .arg(QString(m_behaviour.modelName).remove(QLatin1Char(' ')).toUpper()))
 {
 }
 
@@ -44,39 +45,33 @@ ZozavTonePayload SimulatedAmp::defaultTone(ZozavAmpModel model)
     tone.meta.version = QStringLiteral("1");
     tone.meta.description = QStringLiteral("Stored on the simulated amp");
     tone.meta.icon = QStringLiteral("guitar");
-    const auto ng = effect(QStringLiteral("bias.noisegate"), true, {0.5f, 0.25f});
-    const auto reverb = effect(QStringLiteral("bias.reverb"), true,
-                               {0.4f, 0.5f, 0.2f, 0.8f, 0.3f, 0.6f, 0.5f});
+    const auto ng = effect(QStringLiteral("bias.noisegate"), true, { 0.5f, 0.25f });
+    const auto reverb
+        = effect(QStringLiteral("bias.reverb"), true, { 0.4f, 0.5f, 0.2f, 0.8f, 0.3f, 0.6f, 0.5f });
     if (model == ZozavAmpModel::zozavGO) {
         tone.meta.id = QStringLiteral("sim-zozav-go-crunch");
         tone.meta.name = QStringLiteral("GO Crunch");
-        tone.sigpath = {ng,
-                        effect(QStringLiteral("Compressor"), false, {0.5f, 0.5f}),
-                        effect(QStringLiteral("DistortionTS9"), true, {0.6f, 0.5f, 0.7f}),
-                        effect(QStringLiteral("Plexi"), true, {0.7f, 0.6f, 0.5f, 0.4f, 0.75f}),
-                        effect(QStringLiteral("Phaser"), false, {0.3f, 0.5f}),
-                        effect(QStringLiteral("DelayEchoFilt"), true, {0.3f, 0.4f, 0.5f, 0.5f, 0.5f}),
-                        reverb};
+        tone.sigpath = { ng, effect(QStringLiteral("Compressor"), false, { 0.5f, 0.5f }),
+            effect(QStringLiteral("DistortionTS9"), true, { 0.6f, 0.5f, 0.7f }),
+            effect(QStringLiteral("Plexi"), true, { 0.7f, 0.6f, 0.5f, 0.4f, 0.75f }),
+            effect(QStringLiteral("Phaser"), false, { 0.3f, 0.5f }),
+            effect(QStringLiteral("DelayEchoFilt"), true, { 0.3f, 0.4f, 0.5f, 0.5f, 0.5f }), reverb };
     } else if (model == ZozavAmpModel::zozav40 || model == ZozavAmpModel::unknown) {
         tone.meta.id = QStringLiteral("sim-zozav-40-lead");
         tone.meta.name = QStringLiteral("40 Lead");
-        tone.sigpath = {ng,
-                        effect(QStringLiteral("LA2AComp"), true, {0.5f, 0.6f, 0.4f}),
-                        effect(QStringLiteral("KlonCentaurSilver"), true, {0.6f, 0.5f, 0.55f}),
-                        effect(QStringLiteral("AmericanHighGain"), true, {0.8f, 0.6f, 0.5f, 0.55f, 0.7f}),
-                        effect(QStringLiteral("Flanger"), false, {0.4f, 0.5f, 0.6f}),
-                        effect(QStringLiteral("VintageDelay"), true, {0.35f, 0.45f, 0.5f, 0.5f}),
-                        reverb};
+        tone.sigpath = { ng, effect(QStringLiteral("LA2AComp"), true, { 0.5f, 0.6f, 0.4f }),
+            effect(QStringLiteral("KlonCentaurSilver"), true, { 0.6f, 0.5f, 0.55f }),
+            effect(QStringLiteral("AmericanHighGain"), true, { 0.8f, 0.6f, 0.5f, 0.55f, 0.7f }),
+            effect(QStringLiteral("Flanger"), false, { 0.4f, 0.5f, 0.6f }),
+            effect(QStringLiteral("VintageDelay"), true, { 0.35f, 0.45f, 0.5f, 0.5f }), reverb };
     } else {
         tone.meta.id = QStringLiteral("sim-zozav2-clean");
         tone.meta.name = QStringLiteral("Sim Clean");
-        tone.sigpath = {ng,
-                        effect(QStringLiteral("BlueComp"), true, {0.5f, 0.5f, 0.3f, 0.6f}),
-                        effect(QStringLiteral("Overdrive"), false, {0.5f, 0.4f, 0.3f}),
-                        effect(QStringLiteral("Twin"), true, {0.35f, 0.6f, 0.5f, 0.55f, 0.7f}),
-                        effect(QStringLiteral("ChorusAnalog"), true, {0.5f, 0.3f, 0.4f, 0.6f}),
-                        effect(QStringLiteral("DelayMono"), true, {0.3f, 0.35f, 0.4f, 0.0f, 0.5f}),
-                        reverb};
+        tone.sigpath = { ng, effect(QStringLiteral("BlueComp"), true, { 0.5f, 0.5f, 0.3f, 0.6f }),
+            effect(QStringLiteral("Overdrive"), false, { 0.5f, 0.4f, 0.3f }),
+            effect(QStringLiteral("Twin"), true, { 0.35f, 0.6f, 0.5f, 0.55f, 0.7f }),
+            effect(QStringLiteral("ChorusAnalog"), true, { 0.5f, 0.3f, 0.4f, 0.6f }),
+            effect(QStringLiteral("DelayMono"), true, { 0.3f, 0.35f, 0.4f, 0.0f, 0.5f }), reverb };
     }
     return tone;
 }
@@ -128,7 +123,8 @@ void SimulatedAmp::accept(const SimulatedFrame &frame)
         case SimulatedFault::Kind::corrupt: // the amp drops what fails its checksum
             return;
         case SimulatedFault::Kind::delay:
-            m_queue->post(fault->delay, [this, frame] { handle(frame); }, this);
+            m_queue->post(
+                fault->delay, [this, frame] { handle(frame); }, this);
             return;
         case SimulatedFault::Kind::duplicate:
             handle(frame);
@@ -179,7 +175,7 @@ void SimulatedAmp::handleToneChunk(const SimulatedFrame &frame)
     }
     const SimulatedChunkPart &part = *frame.part;
     if (m_assembly.count != part.count || m_assembly.slices.contains(part.index))
-        m_assembly = ToneAssembly{part.count, {}, std::nullopt};
+        m_assembly = ToneAssembly { part.count, {}, std::nullopt };
     if (m_assembly.lastSequence) {
         const quint8 previous = *m_assembly.lastSequence;
         const quint8 next = previous >= 0x3E ? 0x01 : quint8(previous + 1);
@@ -215,7 +211,8 @@ void SimulatedAmp::handleToneChunk(const SimulatedFrame &frame)
 void SimulatedAmp::handlePresetSwitch(const SimulatedFrame &frame)
 {
     if (frame.body != QByteArray::fromHex("007f"))
-        note(QStringLiteral("the preset switch body is %1, not 00 7f").arg(QString::fromLatin1(frame.body.toHex(' '))));
+        note(QStringLiteral("the preset switch body is %1, not 00 7f")
+                 .arg(QString::fromLatin1(frame.body.toHex(' '))));
     if (m_writtenTone) {
         m_tone = *m_writtenTone;
         m_writtenTone.reset();
@@ -245,7 +242,9 @@ void SimulatedAmp::checkEditTail(const QByteArray &rest, const char *what)
 {
     const bool trailingZero = rest == QByteArray(1, '\0');
     if (!rest.isEmpty() && !trailingZero) {
-        note(QStringLiteral("the %1 message ends in %2 unexpected byte(s)").arg(QLatin1String(what)).arg(rest.size()));
+        note(QStringLiteral("the %1 message ends in %2 unexpected byte(s)")
+                 .arg(QLatin1String(what))
+                 .arg(rest.size()));
         return;
     }
     if (trailingZero != m_behaviour.expectsTrailingZero)
@@ -273,7 +272,7 @@ void SimulatedAmp::handleParameter(const SimulatedFrame &frame)
             }
         }
         if (!stored)
-            target->params.append({*index, *value});
+            target->params.append({ *index, *value });
     } else {
         note(QStringLiteral("a parameter message names %1, which the current tone lacks").arg(*dspId));
     }
@@ -327,7 +326,7 @@ void SimulatedAmp::handleSwap(const SimulatedFrame &frame)
         target->params.clear();
         const EffectInfo *info = EffectInfo::lookup(*newId);
         for (qsizetype i = 0; info && i < info->params.size(); ++i)
-            target->params.append({i, 0.5f});
+            target->params.append({ i, 0.5f });
     } else {
         note(QStringLiteral("a swap message names %1, which the current tone lacks").arg(*oldId));
     }
@@ -373,7 +372,7 @@ void SimulatedAmp::turnKnob(const QString &dspId, int index, float value)
             }
         }
         if (!stored)
-            target->params.append({index, value});
+            target->params.append({ index, value });
     }
     QByteArray body;
     SimulatedBodyWriter::shortString(body, dspId);
@@ -399,7 +398,7 @@ void SimulatedAmp::swapEffect(const QString &oldDspId, const QString &newDspId)
         target->params.clear();
         const EffectInfo *info = EffectInfo::lookup(newDspId);
         for (qsizetype i = 0; info && i < info->params.size(); ++i)
-            target->params.append({i, 0.5f});
+            target->params.append({ i, 0.5f });
     }
     QByteArray body;
     SimulatedBodyWriter::shortString(body, oldDspId);
@@ -423,11 +422,11 @@ void SimulatedAmp::sendSerialNumber()
 void SimulatedAmp::sendToneReply(quint8 sequence)
 {
     const QByteArray body = SimulatedToneBody::compose(m_tone, m_behaviour.replyLayout);
-    const QList<QByteArray> blocks = SimulatedFrameWriter::multiChunkMessage(
-        sequence, 0x03, 0x01, body, m_behaviour.replySliceLimit);
+    const QList<QByteArray> blocks
+        = SimulatedFrameWriter::multiChunkMessage(sequence, 0x03, 0x01, body, m_behaviour.replySliceLimit);
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         emitBlock(blocks[i], sequence, 0x03, 0x01, {}, false,
-                  m_behaviour.responseDelay + double(i) * m_behaviour.replyChunkInterval);
+            m_behaviour.responseDelay + double(i) * m_behaviour.replyChunkInterval);
     }
 }
 
@@ -443,21 +442,21 @@ quint8 SimulatedAmp::takeSequence()
     return sequence;
 }
 
-void SimulatedAmp::emitFrame(quint8 sequence, quint8 cmd, quint8 sub, const QByteArray &body,
-                             bool raw, double delay)
+void SimulatedAmp::emitFrame(
+    quint8 sequence, quint8 cmd, quint8 sub, const QByteArray &body, bool raw, double delay)
 {
-    emitBlock(SimulatedFrameWriter::message(sequence, cmd, sub, body, raw), sequence, cmd, sub, body,
-              raw, delay);
+    emitBlock(
+        SimulatedFrameWriter::message(sequence, cmd, sub, body, raw), sequence, cmd, sub, body, raw, delay);
 }
 
 void SimulatedAmp::emitBlock(const QByteArray &block, quint8 sequence, quint8 cmd, quint8 sub,
-                             const QByteArray &body, bool raw, double delay)
+    const QByteArray &body, bool raw, double delay)
 {
     // Read the block back for the record, so that sent() carries the same
     // fields as received().
     SimulatedFrameReader scratch;
     const QList<SimulatedFrame> frames = scratch.feed(block);
-    SimulatedFrame frame = frames.isEmpty() ? SimulatedFrame{} : frames.first();
+    SimulatedFrame frame = frames.isEmpty() ? SimulatedFrame {} : frames.first();
     if (frames.isEmpty()) {
         frame.cmd = cmd;
         frame.sub = sub;
@@ -466,12 +465,15 @@ void SimulatedAmp::emitBlock(const QByteArray &block, quint8 sequence, quint8 cm
         frame.raw = raw;
         frame.block = block;
     }
-    m_queue->post(delay, [this, frame]() mutable {
-        frame.at = m_queue->now();
-        m_sent.append(frame);
-        if (m_output)
-            m_output(frame);
-    }, this);
+    m_queue->post(
+        delay,
+        [this, frame]() mutable {
+            frame.at = m_queue->now();
+            m_sent.append(frame);
+            if (m_output)
+                m_output(frame);
+        },
+        this);
 }
 
 // --- Records ---

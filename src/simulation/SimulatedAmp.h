@@ -106,10 +106,9 @@ private:
     void checkEditTail(const QByteArray &rest, const char *what);
     void acknowledge(const SimulatedFrame &frame, const QByteArray &body);
     ZozavTonePayload::Effect *findEffect(const QString &dspId);
-    void emitFrame(quint8 sequence, quint8 cmd, quint8 sub, const QByteArray &body, bool raw,
-                   double delay);
-    void emitBlock(const QByteArray &block, quint8 sequence, quint8 cmd, quint8 sub,
-                   const QByteArray &body, bool raw, double delay);
+    void emitFrame(quint8 sequence, quint8 cmd, quint8 sub, const QByteArray &body, bool raw, double delay);
+    void emitBlock(const QByteArray &block, quint8 sequence, quint8 cmd, quint8 sub, const QByteArray &body,
+        bool raw, double delay);
     quint8 takeSequence();
     void note(const QString &issue) { m_issues.append(issue); }
 

@@ -22,23 +22,23 @@ SimulatedCentral::~SimulatedCentral()
 
 // --- The world ---
 
-std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAmp(const QString &identifier, const QString &name,
-                                                              const SimulatedAmpBehaviour &behaviour, int rssi)
+std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAmp(
+    const QString &identifier, const QString &name, const SimulatedAmpBehaviour &behaviour, int rssi)
 {
     auto peripheral = std::make_shared<SimulatedPeripheral>(
         m_queue, normalized(identifier), name, std::make_unique<SimulatedAmp>(m_queue, behaviour));
-    return addAdvertiser(peripheral, name, {QStringLiteral("FFC0")}, rssi);
+    return addAdvertiser(peripheral, name, { QStringLiteral("FFC0") }, rssi);
 }
 
-std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAmp(const QString &identifier, const QString &name,
-                                                              int rssi)
+std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAmp(
+    const QString &identifier, const QString &name, int rssi)
 {
     return addAmp(identifier, name, SimulatedAmpBehaviour::forModel(zozavAmpModelFromName(name)), rssi);
 }
 
-std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAdvertiser(std::shared_ptr<SimulatedPeripheral> peripheral,
-                                                                     std::optional<QString> localName,
-                                                                     QStringList serviceUuids, int rssi)
+std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAdvertiser(
+    std::shared_ptr<SimulatedPeripheral> peripheral, std::optional<QString> localName,
+    QStringList serviceUuids, int rssi)
 {
     Advertiser advertiser;
     advertiser.peripheral = peripheral;
@@ -51,13 +51,13 @@ std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addAdvertiser(std::shared
     return peripheral;
 }
 
-std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addNamelessAdvertiser(const QString &identifier,
-                                                                             QStringList serviceUuids, int rssi)
+std::shared_ptr<SimulatedPeripheral> SimulatedCentral::addNamelessAdvertiser(
+    const QString &identifier, QStringList serviceUuids, int rssi)
 {
     SimulatedGattLayout layout = SimulatedGattLayout::notAnAmp();
     layout.zozavService = serviceUuids.contains(QStringLiteral("FFC0"));
-    auto peripheral = std::make_shared<SimulatedPeripheral>(m_queue, normalized(identifier), std::nullopt,
-                                                            nullptr, layout);
+    auto peripheral = std::make_shared<SimulatedPeripheral>(
+        m_queue, normalized(identifier), std::nullopt, nullptr, layout);
     return addAdvertiser(peripheral, std::nullopt, std::move(serviceUuids), rssi);
 }
 
@@ -92,7 +92,8 @@ void SimulatedCentral::setAdvertising(const QString &identifier, bool advertisin
         if (m_scanning)
             reportDiscovery(id);
         if (m_pendingConnects.contains(id))
-            m_queue->post(m_connectDelay, [this, id] { completeConnect(id); }, this);
+            m_queue->post(
+                m_connectDelay, [this, id] { completeConnect(id); }, this);
     } else if (m_connected.contains(id)) {
         disconnectUnexpectedly(id, QStringLiteral("The connection has timed out unexpectedly."));
     }
@@ -189,40 +190,49 @@ void SimulatedCentral::delegateDidChange()
 
 void SimulatedCentral::postStateUpdate()
 {
-    m_queue->post(0, [this] {
-        if (auto *target = delegate())
-            target->centralManagerDidUpdateState(*this);
-    }, this);
+    m_queue->post(
+        0,
+        [this] {
+            if (auto *target = delegate())
+                target->centralManagerDidUpdateState(*this);
+        },
+        this);
 }
 
-void SimulatedCentral::postDisconnect(const std::shared_ptr<SimulatedPeripheral> &peripheral,
-                                      std::optional<QString> error)
+void SimulatedCentral::postDisconnect(
+    const std::shared_ptr<SimulatedPeripheral> &peripheral, std::optional<QString> error)
 {
-    m_queue->post(0, [this, peripheral, error] {
-        if (auto *target = delegate())
-            target->centralManagerDidDisconnectPeripheral(*this, peripheral, error);
-    }, this);
+    m_queue->post(
+        0,
+        [this, peripheral, error] {
+            if (auto *target = delegate())
+                target->centralManagerDidDisconnectPeripheral(*this, peripheral, error);
+        },
+        this);
 }
 
 void SimulatedCentral::reportDiscovery(const QString &identifier)
 {
-    m_queue->post(0, [this, identifier] {
-        const Advertiser *advertiser = find(identifier);
-        if (!m_scanning || !advertiser || !advertiser->advertising)
-            return;
-        if (!m_scanFilter.isEmpty()) {
-            bool offered = false;
-            for (const QString &uuid : advertiser->serviceUuids)
-                offered = offered || m_scanFilter.contains(uuid);
-            if (!offered)
+    m_queue->post(
+        0,
+        [this, identifier] {
+            const Advertiser *advertiser = find(identifier);
+            if (!m_scanning || !advertiser || !advertiser->advertising)
                 return;
-        }
-        const ZozavAdvertisement advertisement{advertiser->localName, advertiser->serviceUuids};
-        const ZozavPeripheralRef peripheral = advertiser->peripheral;
-        const int rssi = advertiser->rssi;
-        if (auto *target = delegate())
-            target->centralManagerDidDiscover(*this, peripheral, advertisement, rssi);
-    }, this);
+            if (!m_scanFilter.isEmpty()) {
+                bool offered = false;
+                for (const QString &uuid : advertiser->serviceUuids)
+                    offered = offered || m_scanFilter.contains(uuid);
+                if (!offered)
+                    return;
+            }
+            const ZozavAdvertisement advertisement { advertiser->localName, advertiser->serviceUuids };
+            const ZozavPeripheralRef peripheral = advertiser->peripheral;
+            const int rssi = advertiser->rssi;
+            if (auto *target = delegate())
+                target->centralManagerDidDiscover(*this, peripheral, advertisement, rssi);
+        },
+        this);
 }
 
 void SimulatedCentral::completeConnect(const QString &identifier)
@@ -256,7 +266,7 @@ void SimulatedCentral::scanForPeripherals(const QStringList &serviceUuids, bool 
 {
     m_calls.append(QStringLiteral("scan [%1] duplicates=%2")
                        .arg(serviceUuids.join(QLatin1Char(',')),
-                            allowDuplicates ? QStringLiteral("true") : QStringLiteral("false")));
+                           allowDuplicates ? QStringLiteral("true") : QStringLiteral("false")));
     if (m_state != ZozavCentralState::poweredOn) {
         m_violations.append(QStringLiteral("scan while not powered on"));
         return;
@@ -320,7 +330,8 @@ void SimulatedCentral::connect(const ZozavPeripheralRef &peripheral)
     if (m_connected.contains(id) || m_pendingConnects.contains(id))
         return;
     m_pendingConnects.insert(id);
-    m_queue->post(m_connectDelay, [this, id] { completeConnect(id); }, this);
+    m_queue->post(
+        m_connectDelay, [this, id] { completeConnect(id); }, this);
 }
 
 void SimulatedCentral::cancelPeripheralConnection(const ZozavPeripheralRef &peripheral)

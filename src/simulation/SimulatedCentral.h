@@ -29,17 +29,17 @@ public:
     // An amp of the given behaviour that advertises `name` as its local
     // name and also has it as its own name.
     std::shared_ptr<SimulatedPeripheral> addAmp(const QString &identifier, const QString &name,
-                                                const SimulatedAmpBehaviour &behaviour, int rssi = -55);
+        const SimulatedAmpBehaviour &behaviour, int rssi = -55);
     // As above, with the behaviour of the model that the name gives.
-    std::shared_ptr<SimulatedPeripheral> addAmp(const QString &identifier, const QString &name, int rssi = -55);
+    std::shared_ptr<SimulatedPeripheral> addAmp(
+        const QString &identifier, const QString &name, int rssi = -55);
     // Any peripheral, advertising the local name and services given (no
     // name at all: a nameless advertiser).
     std::shared_ptr<SimulatedPeripheral> addAdvertiser(std::shared_ptr<SimulatedPeripheral> peripheral,
-                                                       std::optional<QString> localName,
-                                                       QStringList serviceUuids, int rssi = -70);
+        std::optional<QString> localName, QStringList serviceUuids, int rssi = -70);
     // A device without name that advertises the given services.
-    std::shared_ptr<SimulatedPeripheral> addNamelessAdvertiser(const QString &identifier,
-                                                               QStringList serviceUuids, int rssi = -80);
+    std::shared_ptr<SimulatedPeripheral> addNamelessAdvertiser(
+        const QString &identifier, QStringList serviceUuids, int rssi = -80);
     std::shared_ptr<SimulatedPeripheral> peripheral(const QString &identifier) const;
 
     // The device is switched on (advertising and connectable) or off.
@@ -64,7 +64,7 @@ public:
     void setConnectDelay(double seconds) { m_connectDelay = seconds; }
     // The link breaks without anyone asking (reported when a link was open).
     void disconnectUnexpectedly(const QString &identifier,
-                                const QString &error = QStringLiteral("The connection has timed out unexpectedly."));
+        const QString &error = QStringLiteral("The connection has timed out unexpectedly."));
 
     // --- Records ---
     bool isScanning() const { return m_scanning; }

@@ -20,7 +20,7 @@ void SimulatedEventQueue::post(double delay, std::function<void()> action, const
 
 void SimulatedEventQueue::postAt(double due, std::function<void()> action, const void *tag)
 {
-    m_items.emplace(Key{std::max(due, now()), m_nextOrder++}, Item{std::move(action), tag});
+    m_items.emplace(Key { std::max(due, now()), m_nextOrder++ }, Item { std::move(action), tag });
     if (!m_running)
         arm();
 }
@@ -34,8 +34,8 @@ void SimulatedEventQueue::cancel(const void *tag)
 
 int SimulatedEventQueue::pendingCount(const void *tag) const
 {
-    return int(std::count_if(m_items.begin(), m_items.end(),
-                             [tag](const auto &entry) { return entry.second.tag == tag; }));
+    return int(std::count_if(
+        m_items.begin(), m_items.end(), [tag](const auto &entry) { return entry.second.tag == tag; }));
 }
 
 void SimulatedEventQueue::arm()

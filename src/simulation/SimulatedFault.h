@@ -12,11 +12,11 @@
 struct SimulatedFault
 {
     enum class Kind {
-        lose,      // the message vanishes
-        delay,     // the message arrives `delay` seconds late; later ones may overtake it
+        lose, // the message vanishes
+        delay, // the message arrives `delay` seconds late; later ones may overtake it
         duplicate, // the message arrives twice
-        corrupt,   // one payload byte is flipped, so the checksum no longer matches
-        reorder,   // the message swaps places with the one after it
+        corrupt, // one payload byte is flipped, so the checksum no longer matches
+        reorder, // the message swaps places with the one after it
     };
     enum class Direction {
         toApp, // notifications from the amp

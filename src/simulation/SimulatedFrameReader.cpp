@@ -72,7 +72,8 @@ QList<SimulatedFrame> SimulatedFrameReader::feed(QByteArrayView bytes, double no
 
 std::optional<SimulatedFrame> SimulatedFrameReader::readBlock(const QByteArray &block, double now)
 {
-    static const QByteArray fixed = QByteArray::fromHex("0000" "53fe");
+    static const QByteArray fixed = QByteArray::fromHex("0000"
+                                                        "53fe");
     if (block.mid(2, 4) != fixed || block.mid(7, 9) != QByteArray(9, '\0'))
         note(QStringLiteral("block header is not 01 fe 00 00 53 fe LEN and nine zero bytes"));
 
@@ -102,8 +103,9 @@ std::optional<SimulatedFrame> SimulatedFrameReader::readBlock(const QByteArray &
     if (!frame.checksumOk)
         note(QStringLiteral("checksum %1 does not match %2 (cmd %3 sub %4)")
                  .arg(hex(frame.checksum), hex(sum), hex(frame.cmd), hex(frame.sub)));
-    if (!frame.raw && std::any_of(frame.payload.begin(), frame.payload.end(),
-                                  [](char byte) { return quint8(byte) & 0x80; })) {
+    if (!frame.raw && std::any_of(frame.payload.begin(), frame.payload.end(), [](char byte) {
+            return quint8(byte) & 0x80;
+        })) {
         note(QStringLiteral("packed payload holds a byte with bit 7 set (cmd %1 sub %2)")
                  .arg(hex(frame.cmd), hex(frame.sub)));
     }

@@ -28,8 +28,7 @@ quint8 SimulatedFrameWriter::xorChecksum(QByteArrayView bytes)
     return sum;
 }
 
-QByteArray SimulatedFrameWriter::chunk(quint8 sequence, quint8 cmd, quint8 sub,
-                                       QByteArrayView payload)
+QByteArray SimulatedFrameWriter::chunk(quint8 sequence, quint8 cmd, quint8 sub, QByteArrayView payload)
 {
     QByteArray out;
     out.reserve(payload.size() + 7);
@@ -48,7 +47,7 @@ QByteArray SimulatedFrameWriter::block(QByteArrayView chunk)
 {
     QByteArray out;
     out.reserve(chunk.size() + 16);
-    const char header[] = {0x01, char(0xFE), 0x00, 0x00, 0x53, char(0xFE)};
+    const char header[] = { 0x01, char(0xFE), 0x00, 0x00, 0x53, char(0xFE) };
     out.append(header, sizeof header);
     out.append(char(quint8(chunk.size() + 16)));
     out.append(QByteArray(9, '\0'));
@@ -56,22 +55,22 @@ QByteArray SimulatedFrameWriter::block(QByteArrayView chunk)
     return out;
 }
 
-QByteArray SimulatedFrameWriter::message(quint8 sequence, quint8 cmd, quint8 sub,
-                                         QByteArrayView body, bool raw)
+QByteArray SimulatedFrameWriter::message(
+    quint8 sequence, quint8 cmd, quint8 sub, QByteArrayView body, bool raw)
 {
     const QByteArray payload = raw ? body.toByteArray() : pack7(body);
     return block(chunk(sequence, cmd, sub, payload));
 }
 
-QList<QByteArray> SimulatedFrameWriter::multiChunkMessage(quint8 sequence, quint8 cmd, quint8 sub,
-                                                          QByteArrayView body, int sliceLimit)
+QList<QByteArray> SimulatedFrameWriter::multiChunkMessage(
+    quint8 sequence, quint8 cmd, quint8 sub, QByteArrayView body, int sliceLimit)
 {
     const int limit = std::max(1, sliceLimit);
     const int count = std::max<int>(1, int((body.size() + limit - 1) / limit));
     QList<QByteArray> blocks;
     for (int i = 0; i < count; ++i) {
-        const QByteArrayView slice = body.sliced(qsizetype(i) * limit,
-                                                 std::min<qsizetype>(limit, body.size() - qsizetype(i) * limit));
+        const QByteArrayView slice = body.sliced(
+            qsizetype(i) * limit, std::min<qsizetype>(limit, body.size() - qsizetype(i) * limit));
         QByteArray chunkBody;
         chunkBody.append(char(quint8(count)));
         chunkBody.append(char(quint8(i)));

@@ -18,11 +18,10 @@ public:
     // 01 FE 00 00 53 FE LEN, nine zero bytes, then the chunk.
     static QByteArray block(QByteArrayView chunk);
     // One message as one block; the body is packed unless `raw`.
-    static QByteArray message(quint8 sequence, quint8 cmd, quint8 sub, QByteArrayView body,
-                              bool raw = false);
+    static QByteArray message(quint8 sequence, quint8 cmd, quint8 sub, QByteArrayView body, bool raw = false);
     // A multi-chunk message: the body cut into slices of at most
     // `sliceLimit` bytes, each prefixed with (count, index, length), packed,
     // framed with the same sequence byte and wrapped in its own block.
-    static QList<QByteArray> multiChunkMessage(quint8 sequence, quint8 cmd, quint8 sub,
-                                               QByteArrayView body, int sliceLimit);
+    static QList<QByteArray> multiChunkMessage(
+        quint8 sequence, quint8 cmd, quint8 sub, QByteArrayView body, int sliceLimit);
 };

@@ -8,16 +8,16 @@
 // its notification set-up on "FFC2" ends.  The defaults are a complete amp.
 struct SimulatedGattLayout
 {
-    bool servicesMissing = false;            // service discovery ends without a list
-    bool zozavService = true;                // "FFC0"
+    bool servicesMissing = false; // service discovery ends without a list
+    bool zozavService = true; // "FFC0"
     bool zozavCharacteristicsMissing = false; // "FFC0" characteristic discovery ends without a list
-    bool writeCharacteristic = true;         // "FFC1" in "FFC0"
-    bool notifyCharacteristic = true;        // "FFC2" in "FFC0"
-    bool secondService = true;               // "FFC8" with "FFCA" (notify, read)
-    bool deviceInformation = true;           // "180A" with readable "2A29" and "2A24"
-    bool battery = true;                     // "180F" with readable "2A19"
-    std::optional<QString> notifyError;      // "FFC2" notification set-up fails with this text
-    bool notifyRefused = false;              // "FFC2" is reported as not notifying
+    bool writeCharacteristic = true; // "FFC1" in "FFC0"
+    bool notifyCharacteristic = true; // "FFC2" in "FFC0"
+    bool secondService = true; // "FFC8" with "FFCA" (notify, read)
+    bool deviceInformation = true; // "180A" with readable "2A29" and "2A24"
+    bool battery = true; // "180F" with readable "2A19"
+    std::optional<QString> notifyError; // "FFC2" notification set-up fails with this text
+    bool notifyRefused = false; // "FFC2" is reported as not notifying
 
     // A peripheral that is no amp at all (a nameless advertiser, a speaker).
     static SimulatedGattLayout notAnAmp()

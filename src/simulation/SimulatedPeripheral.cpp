@@ -13,8 +13,7 @@ const QString notifyUuid = QStringLiteral("FFC2");
 } // namespace
 
 SimulatedPeripheral::SimulatedPeripheral(std::shared_ptr<SimulatedEventQueue> queue, QString identifier,
-                                         std::optional<QString> name, std::unique_ptr<SimulatedAmp> amp,
-                                         SimulatedGattLayout layout)
+    std::optional<QString> name, std::unique_ptr<SimulatedAmp> amp, SimulatedGattLayout layout)
     : m_queue(std::move(queue))
     , m_identifier(std::move(identifier))
     , m_name(std::move(name))
@@ -35,8 +34,8 @@ SimulatedPeripheral::~SimulatedPeripheral()
 void SimulatedPeripheral::buildServices()
 {
     m_builtServices.clear();
-    for (const QString &uuid : {zozavServiceUuid, QStringLiteral("FFC8"), QStringLiteral("180A"),
-                                QStringLiteral("180F")}) {
+    for (const QString &uuid :
+        { zozavServiceUuid, QStringLiteral("FFC8"), QStringLiteral("180A"), QStringLiteral("180F") }) {
         if (offersService(uuid))
             m_builtServices.append(std::make_shared<ZozavGattService>(uuid));
     }
@@ -89,72 +88,79 @@ void SimulatedPeripheral::discoverServices(const QStringList &serviceUuids)
         violation(QStringLiteral("service discovery without a connection"));
         return;
     }
-    m_queue->post(0, [this, serviceUuids] {
-        if (!m_linkOpen)
-            return;
-        std::optional<QString> error;
-        if (m_layout.servicesMissing) {
-            setServices(std::nullopt);
-            error = QStringLiteral("Service discovery failed.");
-        } else {
-            if (m_builtServices.isEmpty())
-                buildServices();
-            QList<ZozavGattServiceRef> list;
-            for (const auto &service : std::as_const(m_builtServices)) {
-                if (serviceUuids.isEmpty() || serviceUuids.contains(service->uuid()))
-                    list.append(service);
+    m_queue->post(
+        0,
+        [this, serviceUuids] {
+            if (!m_linkOpen)
+                return;
+            std::optional<QString> error;
+            if (m_layout.servicesMissing) {
+                setServices(std::nullopt);
+                error = QStringLiteral("Service discovery failed.");
+            } else {
+                if (m_builtServices.isEmpty())
+                    buildServices();
+                QList<ZozavGattServiceRef> list;
+                for (const auto &service : std::as_const(m_builtServices)) {
+                    if (serviceUuids.isEmpty() || serviceUuids.contains(service->uuid()))
+                        list.append(service);
+                }
+                setServices(list);
             }
-            setServices(list);
-        }
-        notifyDelegate([error](ZozavPeripheralDelegate &delegate, ZozavPeripheral &peripheral) {
-            delegate.peripheralDidDiscoverServices(peripheral, error);
-        });
-    }, this);
+            notifyDelegate([error](ZozavPeripheralDelegate &delegate, ZozavPeripheral &peripheral) {
+                delegate.peripheralDidDiscoverServices(peripheral, error);
+            });
+        },
+        this);
 }
 
-void SimulatedPeripheral::discoverCharacteristics(const QStringList &characteristicUuids,
-                                                  const ZozavGattServiceRef &service)
+void SimulatedPeripheral::discoverCharacteristics(
+    const QStringList &characteristicUuids, const ZozavGattServiceRef &service)
 {
     if (!m_linkOpen || !service) {
         violation(QStringLiteral("characteristic discovery without a connection or service"));
         return;
     }
-    m_queue->post(0, [this, characteristicUuids, service] {
-        if (!m_linkOpen)
-            return;
-        std::optional<QString> error;
-        QList<std::pair<QString, ZozavGattCharacteristic::Properties>> layout;
-        const QString &uuid = service->uuid();
-        if (uuid == zozavServiceUuid) {
-            if (m_layout.writeCharacteristic)
-                layout.append({writeUuid, Property::WriteWithoutResponse});
-            if (m_layout.notifyCharacteristic)
-                layout.append({notifyUuid, Property::Notify});
-        } else if (uuid == QStringLiteral("FFC8")) {
-            layout.append({QStringLiteral("FFCA"), Property::Notify | Property::Read});
-        } else if (uuid == QStringLiteral("180A")) {
-            layout.append({QStringLiteral("2A29"), Property::Read});
-            layout.append({QStringLiteral("2A24"), Property::Read});
-        } else if (uuid == QStringLiteral("180F")) {
-            layout.append({QStringLiteral("2A19"), Property::Read | Property::Notify});
-        }
-        if (uuid == zozavServiceUuid && m_layout.zozavCharacteristicsMissing) {
-            service->setCharacteristics(std::nullopt);
-            error = QStringLiteral("Characteristic discovery failed.");
-        } else if (!service->characteristics()) {
-            // Made once per link, so that repeated discoveries hand out the
-            // same objects, as the platform does.
-            QList<ZozavGattCharacteristicRef> list;
-            for (const auto &[characteristicUuid, properties] : layout) {
-                if (characteristicUuids.isEmpty() || characteristicUuids.contains(characteristicUuid))
-                    list.append(std::make_shared<ZozavGattCharacteristic>(characteristicUuid, properties, service));
+    m_queue->post(
+        0,
+        [this, characteristicUuids, service] {
+            if (!m_linkOpen)
+                return;
+            std::optional<QString> error;
+            QList<std::pair<QString, ZozavGattCharacteristic::Properties>> layout;
+            const QString &uuid = service->uuid();
+            if (uuid == zozavServiceUuid) {
+                if (m_layout.writeCharacteristic)
+                    layout.append({ writeUuid, Property::WriteWithoutResponse });
+                if (m_layout.notifyCharacteristic)
+                    layout.append({ notifyUuid, Property::Notify });
+            } else if (uuid == QStringLiteral("FFC8")) {
+                layout.append({ QStringLiteral("FFCA"), Property::Notify | Property::Read });
+            } else if (uuid == QStringLiteral("180A")) {
+                layout.append({ QStringLiteral("2A29"), Property::Read });
+                layout.append({ QStringLiteral("2A24"), Property::Read });
+            } else if (uuid == QStringLiteral("180F")) {
+                layout.append({ QStringLiteral("2A19"), Property::Read | Property::Notify });
             }
-            service->setCharacteristics(list);
-        }
-        notifyDelegate([service, error](ZozavPeripheralDelegate &delegate, ZozavPeripheral &peripheral) {
-            delegate.peripheralDidDiscoverCharacteristics(peripheral, service, error);
-        });
-    }, this);
+            if (uuid == zozavServiceUuid && m_layout.zozavCharacteristicsMissing) {
+                service->setCharacteristics(std::nullopt);
+                error = QStringLiteral("Characteristic discovery failed.");
+            } else if (!service->characteristics()) {
+                // Made once per link, so that repeated discoveries hand out the
+                // same objects, as the platform does.
+                QList<ZozavGattCharacteristicRef> list;
+                for (const auto &[characteristicUuid, properties] : layout) {
+                    if (characteristicUuids.isEmpty() || characteristicUuids.contains(characteristicUuid))
+                        list.append(std::make_shared<ZozavGattCharacteristic>(
+                            characteristicUuid, properties, service));
+                }
+                service->setCharacteristics(list);
+            }
+            notifyDelegate([service, error](ZozavPeripheralDelegate &delegate, ZozavPeripheral &peripheral) {
+                delegate.peripheralDidDiscoverCharacteristics(peripheral, service, error);
+            });
+        },
+        this);
 }
 
 void SimulatedPeripheral::setNotifyValue(bool enabled, const ZozavGattCharacteristicRef &characteristic)
@@ -163,28 +169,32 @@ void SimulatedPeripheral::setNotifyValue(bool enabled, const ZozavGattCharacteri
         violation(QStringLiteral("notification set-up without a connection or characteristic"));
         return;
     }
-    m_queue->post(0, [this, enabled, characteristic] {
-        if (!m_linkOpen)
-            return;
-        std::optional<QString> error;
-        const bool canNotify = characteristic->properties() & (Property::Notify | Property::Indicate);
-        if (!canNotify) {
-            error = QStringLiteral("The characteristic does not support notifications.");
-        } else if (characteristic->uuid() == notifyUuid && m_layout.notifyError) {
-            error = m_layout.notifyError;
-            characteristic->setNotifying(false);
-        } else if (characteristic->uuid() == notifyUuid && m_layout.notifyRefused) {
-            characteristic->setNotifying(false);
-        } else {
-            const bool wasNotifying = characteristic->isNotifying();
-            characteristic->setNotifying(enabled);
-            if (characteristic->uuid() == notifyUuid && enabled && !wasNotifying && m_amp)
-                m_amp->notificationsEnabled();
-        }
-        notifyDelegate([characteristic, error](ZozavPeripheralDelegate &delegate, ZozavPeripheral &peripheral) {
-            delegate.peripheralDidUpdateNotificationState(peripheral, characteristic, error);
-        });
-    }, this);
+    m_queue->post(
+        0,
+        [this, enabled, characteristic] {
+            if (!m_linkOpen)
+                return;
+            std::optional<QString> error;
+            const bool canNotify = characteristic->properties() & (Property::Notify | Property::Indicate);
+            if (!canNotify) {
+                error = QStringLiteral("The characteristic does not support notifications.");
+            } else if (characteristic->uuid() == notifyUuid && m_layout.notifyError) {
+                error = m_layout.notifyError;
+                characteristic->setNotifying(false);
+            } else if (characteristic->uuid() == notifyUuid && m_layout.notifyRefused) {
+                characteristic->setNotifying(false);
+            } else {
+                const bool wasNotifying = characteristic->isNotifying();
+                characteristic->setNotifying(enabled);
+                if (characteristic->uuid() == notifyUuid && enabled && !wasNotifying && m_amp)
+                    m_amp->notificationsEnabled();
+            }
+            notifyDelegate(
+                [characteristic, error](ZozavPeripheralDelegate &delegate, ZozavPeripheral &peripheral) {
+                    delegate.peripheralDidUpdateNotificationState(peripheral, characteristic, error);
+                });
+        },
+        this);
 }
 
 QByteArray SimulatedPeripheral::readableValue(const ZozavGattCharacteristic &characteristic) const
@@ -205,18 +215,22 @@ void SimulatedPeripheral::readValue(const ZozavGattCharacteristicRef &characteri
         violation(QStringLiteral("a read without a connection or characteristic"));
         return;
     }
-    m_queue->post(0, [this, characteristic] {
-        if (!m_linkOpen)
-            return;
-        std::optional<QString> error;
-        if (characteristic->properties() & Property::Read)
-            characteristic->setValue(readableValue(*characteristic));
-        else
-            error = QStringLiteral("Reading is not permitted.");
-        notifyDelegate([characteristic, error](ZozavPeripheralDelegate &delegate, ZozavPeripheral &peripheral) {
-            delegate.peripheralDidUpdateValue(peripheral, characteristic, error);
-        });
-    }, this);
+    m_queue->post(
+        0,
+        [this, characteristic] {
+            if (!m_linkOpen)
+                return;
+            std::optional<QString> error;
+            if (characteristic->properties() & Property::Read)
+                characteristic->setValue(readableValue(*characteristic));
+            else
+                error = QStringLiteral("Reading is not permitted.");
+            notifyDelegate(
+                [characteristic, error](ZozavPeripheralDelegate &delegate, ZozavPeripheral &peripheral) {
+                    delegate.peripheralDidUpdateValue(peripheral, characteristic, error);
+                });
+        },
+        this);
 }
 
 // --- Writes ---
@@ -237,14 +251,15 @@ void SimulatedPeripheral::setBackPressure(int bufferedWrites, double drainInterv
     m_drainInterval = std::max(0.0, drainInterval);
 }
 
-void SimulatedPeripheral::writeValue(const QByteArray &data, const ZozavGattCharacteristicRef &characteristic,
-                                     ZozavWriteType type)
+void SimulatedPeripheral::writeValue(
+    const QByteArray &data, const ZozavGattCharacteristicRef &characteristic, ZozavWriteType type)
 {
     if (!m_linkOpen) {
         violation(QStringLiteral("a write without a connection"));
         return;
     }
-    if (!characteristic || characteristic->uuid() != writeUuid || characteristic != findCharacteristic(writeUuid)) {
+    if (!characteristic || characteristic->uuid() != writeUuid
+        || characteristic != findCharacteristic(writeUuid)) {
         violation(QStringLiteral("a write to a characteristic other than this link's FFC1"));
         return;
     }
@@ -269,14 +284,18 @@ void SimulatedPeripheral::writeValue(const QByteArray &data, const ZozavGattChar
         if (m_writesInFlight >= m_writeCapacity)
             m_refusedWrites = true;
         m_pipeFreeAt = std::max(m_pipeFreeAt, m_queue->now()) + m_drainInterval;
-        m_queue->postAt(m_pipeFreeAt, [this] { writeDrained(); }, this);
+        m_queue->postAt(
+            m_pipeFreeAt, [this] { writeDrained(); }, this);
     }
     const double due = std::max(m_queue->now() + m_toAmpLatency, m_lastToAmpDue);
     m_lastToAmpDue = due;
-    m_queue->postAt(due, [this, data] {
-        if (m_linkOpen && m_amp)
-            m_amp->receiveWrite(data);
-    }, this);
+    m_queue->postAt(
+        due,
+        [this, data] {
+            if (m_linkOpen && m_amp)
+                m_amp->receiveWrite(data);
+        },
+        this);
 }
 
 void SimulatedPeripheral::writeDrained()
@@ -311,8 +330,8 @@ void SimulatedPeripheral::transmit(const SimulatedFrame &frame)
 {
     if (!m_linkOpen)
         return;
-    const auto fault = m_amp ? m_amp->faults().take(SimulatedFault::Direction::toApp, frame.cmd, frame.sub)
-                             : std::nullopt;
+    const auto fault
+        = m_amp ? m_amp->faults().take(SimulatedFault::Direction::toApp, frame.cmd, frame.sub) : std::nullopt;
     QByteArray block = frame.block;
     if (!fault) {
         enqueueBlock(block, 0, true);
@@ -366,12 +385,14 @@ void SimulatedPeripheral::enqueueBlock(QByteArray block, double extraDelay, bool
         m_coalesced.append(block);
         if (!m_flushPosted) {
             m_flushPosted = true;
-            m_queue->postAt(due, [this] { flushCoalesced(); }, this);
+            m_queue->postAt(
+                due, [this] { flushCoalesced(); }, this);
         }
         return;
     }
     for (const QByteArray &piece : cut(block))
-        m_queue->postAt(due, [this, piece] { deliver(piece); }, this);
+        m_queue->postAt(
+            due, [this, piece] { deliver(piece); }, this);
 }
 
 void SimulatedPeripheral::flushCoalesced()
@@ -379,13 +400,14 @@ void SimulatedPeripheral::flushCoalesced()
     m_flushPosted = false;
     const QByteArray bytes = std::exchange(m_coalesced, {});
     for (const QByteArray &piece : cut(bytes))
-        m_queue->post(0, [this, piece] { deliver(piece); }, this);
+        m_queue->post(
+            0, [this, piece] { deliver(piece); }, this);
 }
 
 QList<QByteArray> SimulatedPeripheral::cut(const QByteArray &bytes)
 {
     if (m_notificationSizes.isEmpty())
-        return {bytes};
+        return { bytes };
     QList<QByteArray> pieces;
     qsizetype start = 0;
     while (start < bytes.size()) {
@@ -401,7 +423,8 @@ void SimulatedPeripheral::sendNotification(const QByteArray &bytes)
 {
     const double due = std::max(m_queue->now() + m_toAppLatency, m_lastToAppDue);
     m_lastToAppDue = due;
-    m_queue->postAt(due, [this, bytes] { deliver(bytes); }, this);
+    m_queue->postAt(
+        due, [this, bytes] { deliver(bytes); }, this);
 }
 
 void SimulatedPeripheral::deliver(const QByteArray &bytes)

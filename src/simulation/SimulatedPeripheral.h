@@ -27,22 +27,21 @@ class SimulatedPeripheral final : public ZozavPeripheral
 public:
     // `amp` may be null for a device that is no amp.
     SimulatedPeripheral(std::shared_ptr<SimulatedEventQueue> queue, QString identifier,
-                        std::optional<QString> name, std::unique_ptr<SimulatedAmp> amp,
-                        SimulatedGattLayout layout = {});
+        std::optional<QString> name, std::unique_ptr<SimulatedAmp> amp, SimulatedGattLayout layout = {});
     ~SimulatedPeripheral() override;
 
     // ZozavPeripheral
     QString identifier() const override { return m_identifier; }
     std::optional<QString> name() const override { return m_name; }
     void discoverServices(const QStringList &serviceUuids = {}) override;
-    void discoverCharacteristics(const QStringList &characteristicUuids,
-                                 const ZozavGattServiceRef &service) override;
+    void discoverCharacteristics(
+        const QStringList &characteristicUuids, const ZozavGattServiceRef &service) override;
     void setNotifyValue(bool enabled, const ZozavGattCharacteristicRef &characteristic) override;
     void readValue(const ZozavGattCharacteristicRef &characteristic) override;
     int maximumWriteValueLength(ZozavWriteType type) const override;
     bool canSendWriteWithoutResponse() const override;
     void writeValue(const QByteArray &data, const ZozavGattCharacteristicRef &characteristic,
-                    ZozavWriteType type) override;
+        ZozavWriteType type) override;
 
     // --- Simulation controls ---
     SimulatedAmp *amp() const { return m_amp.get(); }

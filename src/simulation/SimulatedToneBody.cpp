@@ -34,7 +34,7 @@ ZozavTonePayload::Effect fillerEffect()
     ZozavTonePayload::Effect effect;
     effect.dspId = QStringLiteral("bias.noisegate");
     effect.active = false;
-    effect.params = {{0, 0.0f}, {1, 0.0f}};
+    effect.params = { { 0, 0.0f }, { 1, 0.0f } };
     return effect;
 }
 
@@ -92,8 +92,7 @@ Result<ZozavTonePayload> SimulatedToneBody::parseWritten(QByteArrayView body)
     if (!id)
         return Failure(QStringLiteral("the tone id is not a str8 string"));
     tone.meta.id = *id;
-    QString *texts[] = {&tone.meta.name, &tone.meta.version, &tone.meta.description,
-                        &tone.meta.icon};
+    QString *texts[] = { &tone.meta.name, &tone.meta.version, &tone.meta.description, &tone.meta.icon };
     for (QString *text : texts) {
         const auto value = reader.autoString();
         if (!value)
@@ -121,7 +120,7 @@ Result<ZozavTonePayload> SimulatedToneBody::parseWritten(QByteArrayView body)
             const auto value = reader.float32();
             if (index != quint8(i) || marker != quint8(0x91) || !value)
                 return Failure(QStringLiteral("effect %1 parameter %2 is broken").arg(e).arg(i));
-            effect.params.append({i, *value});
+            effect.params.append({ i, *value });
         }
         tone.sigpath.append(effect);
     }

@@ -45,7 +45,7 @@ std::pair<QString, QString> StandInAuthority::issueAccessTokens()
 {
     const QString access = QStringLiteral("at-") + randomToken(24);
     m_accessTokens.insert(access);
-    return {access, QStringLiteral("rt-") + randomToken(24)};
+    return { access, QStringLiteral("rt-") + randomToken(24) };
 }
 
 bool StandInAuthority::isAccessToken(const QString &token) const
@@ -53,18 +53,16 @@ bool StandInAuthority::isAccessToken(const QString &token) const
     return m_accessTokens.contains(token);
 }
 
-QString StandInAuthority::issuePgToken(const QString &subject, const QDateTime &now,
-                                       double lifetimeSeconds)
+QString StandInAuthority::issuePgToken(const QString &subject, const QDateTime &now, double lifetimeSeconds)
 {
     const QDateTime expiry = now.addMSecs(qint64(lifetimeSeconds * 1000.0));
-    const QByteArray header = QJsonDocument(QJsonObject{{"alg", "HS256"}, {"typ", "JWT"}})
-                                  .toJson(QJsonDocument::Compact);
-    const QByteArray payload =
-        QJsonDocument(QJsonObject{{"sub", subject},
-                                  {"iat", double(now.toSecsSinceEpoch())},
-                                  {"exp", double(expiry.toMSecsSinceEpoch()) / 1000.0},
-                                  {"jti", randomToken(9)}})
-            .toJson(QJsonDocument::Compact);
+    const QByteArray header
+        = QJsonDocument(QJsonObject { { "alg", "HS256" }, { "typ", "JWT" } }).toJson(QJsonDocument::Compact);
+    const QByteArray payload = QJsonDocument(
+        QJsonObject { { "sub", subject }, { "iat", double(now.toSecsSinceEpoch()) },
+            { "exp", double(expiry.toMSecsSinceEpoch()) / 1000.0 },
+            { "jti",
+                randomToken(9) } }).toJson(QJsonDocument::Compact);
     const QString signingInput = base64Url(header) + u'.' + base64Url(payload);
     const QByteArray signature = QMessageAuthenticationCode::hash(
         signingInput.toLatin1(), QByteArrayLiteral("stand-in secret"), QCryptographicHash::Sha256);
@@ -73,8 +71,7 @@ QString StandInAuthority::issuePgToken(const QString &subject, const QDateTime &
     return token;
 }
 
-StandInAuthority::TokenState StandInAuthority::pgTokenState(const QString &token,
-                                                            const QDateTime &now) const
+StandInAuthority::TokenState StandInAuthority::pgTokenState(const QString &token, const QDateTime &now) const
 {
     const auto it = m_pgTokens.constFind(token);
     if (it == m_pgTokens.cend())

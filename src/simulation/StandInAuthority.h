@@ -15,7 +15,7 @@ class StandInAuthority
 public:
     struct PendingCode
     {
-        QString challenge;   // base64url SHA-256 of the verifier (S256)
+        QString challenge; // base64url SHA-256 of the verifier (S256)
         QString clientId;
         QString redirectUri;
     };

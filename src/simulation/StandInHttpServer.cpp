@@ -9,16 +9,26 @@ namespace {
 QByteArray methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -66,9 +76,9 @@ QList<QPair<QString, QString>> formDecode(const QByteArray &encoded)
             continue;
         const qsizetype equals = pair.indexOf('=');
         if (equals < 0)
-            items.append({decode(pair), QString()});
+            items.append({ decode(pair), QString() });
         else
-            items.append({decode(pair.left(equals)), decode(pair.mid(equals + 1))});
+            items.append({ decode(pair.left(equals)), decode(pair.mid(equals + 1)) });
     }
     return items;
 }
@@ -85,7 +95,7 @@ bool StandInReply::isConnected() const
 }
 
 void StandInReply::write(int status, const QByteArray &body, const QByteArray &contentType,
-                         const QList<QPair<QByteArray, QByteArray>> &headers)
+    const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     // The responder refers to the connection's socket and request, both gone
     // once the client has hung up.

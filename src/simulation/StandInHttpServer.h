@@ -10,20 +10,20 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
 // One request as a stand-in server received it.
 struct StandInRequest
 {
-    QByteArray method;                          // "GET", "POST", ...
-    QByteArray target;                          // path and query as sent (percent-encoded)
-    QString path;                               // decoded path
-    QStringList segments;                       // path segments, each decoded on its own
-    QByteArray rawQuery;                        // query as sent, without "?"
-    QList<QPair<QString, QString>> query;       // decoded as a form server does
+    QByteArray method; // "GET", "POST", ...
+    QByteArray target; // path and query as sent (percent-encoded)
+    QString path; // decoded path
+    QStringList segments; // path segments, each decoded on its own
+    QByteArray rawQuery; // query as sent, without "?"
+    QList<QPair<QString, QString>> query; // decoded as a form server does
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
@@ -47,7 +47,7 @@ public:
 
     bool isConnected() const;
     void write(int status, const QByteArray &body, const QByteArray &contentType = {},
-               const QList<QPair<QByteArray, QByteArray>> &headers = {});
+        const QList<QPair<QByteArray, QByteArray>> &headers = {});
 
 private:
     QHttpServerResponder m_responder;

@@ -14,20 +14,24 @@
 
 namespace {
 
-const char *const adjectives[] = {"Velvet", "Glass", "Molten", "Dusty", "Electric", "Midnight",
-                                  "Golden", "Broken", "Silver", "Wild", "Hollow", "Neon",
-                                  "Rusty", "Crystal", "Thunder", "Paper"};
-const char *const nouns[] = {"Crunch", "Shimmer", "Roar", "Road", "Bloom", "Echo", "Drive",
-                             "Canyon", "Tide", "Engine", "Halo", "Storm", "Lantern"};
+const char *const adjectives[] = { "Velvet", "Glass", "Molten", "Dusty", "Electric", "Midnight", "Golden",
+    "Broken", "Silver", "Wild", "Hollow", "Neon", "Rusty", "Crystal", "Thunder", "Paper" };
+const char *const nouns[] = { "Crunch", "Shimmer", "Roar", "Road", "Bloom", "Echo", "Drive", "Canyon", "Tide",
+    "Engine", "Halo", "Storm", "Lantern" };
 
 QStringList categoryTags(AmpGainCategory category)
 {
     switch (category) {
-    case AmpGainCategory::clean: return {"clean", "jazz", "funk"};
-    case AmpGainCategory::crunch: return {"crunch", "blues", "classic rock"};
-    case AmpGainCategory::highGain: return {"metal", "high gain", "lead"};
-    case AmpGainCategory::acoustic: return {"acoustic", "folk"};
-    case AmpGainCategory::bass: return {"bass", "groove"};
+    case AmpGainCategory::clean:
+        return { "clean", "jazz", "funk" };
+    case AmpGainCategory::crunch:
+        return { "crunch", "blues", "classic rock" };
+    case AmpGainCategory::highGain:
+        return { "metal", "high gain", "lead" };
+    case AmpGainCategory::acoustic:
+        return { "acoustic", "folk" };
+    case AmpGainCategory::bass:
+        return { "bass", "groove" };
     }
     return {};
 }
@@ -35,11 +39,16 @@ QStringList categoryTags(AmpGainCategory category)
 QColor categoryColor(AmpGainCategory category)
 {
     switch (category) {
-    case AmpGainCategory::clean: return QColor(70, 150, 220);
-    case AmpGainCategory::crunch: return QColor(230, 150, 40);
-    case AmpGainCategory::highGain: return QColor(200, 40, 50);
-    case AmpGainCategory::acoustic: return QColor(150, 110, 60);
-    case AmpGainCategory::bass: return QColor(90, 60, 160);
+    case AmpGainCategory::clean:
+        return QColor(70, 150, 220);
+    case AmpGainCategory::crunch:
+        return QColor(230, 150, 40);
+    case AmpGainCategory::highGain:
+        return QColor(200, 40, 50);
+    case AmpGainCategory::acoustic:
+        return QColor(150, 110, 60);
+    case AmpGainCategory::bass:
+        return QColor(90, 60, 160);
     }
     return Qt::gray;
 }
@@ -47,8 +56,8 @@ QColor categoryColor(AmpGainCategory category)
 QString objectId(int index)
 {
     // 24 hexadecimal digits, as the service's identifiers look.
-    const QByteArray digest = QCryptographicHash::hash("standin-tone-" + QByteArray::number(index),
-                                                       QCryptographicHash::Sha1);
+    const QByteArray digest
+        = QCryptographicHash::hash("standin-tone-" + QByteArray::number(index), QCryptographicHash::Sha1);
     return QString::fromLatin1(digest.toHex().left(24));
 }
 
@@ -64,7 +73,7 @@ ZozavTonePayload makePayload(const StandInTone &tone, int index)
         const qsizetype params = info ? info->params.size() : 0;
         for (qsizetype p = 0; p < params; ++p) {
             const int step = (index * 7 + slot * 5 + int(p) * 3) % 21;
-            effect.params.append({p, float(step) / 20.0f});
+            effect.params.append({ p, float(step) / 20.0f });
         }
         payload.sigpath.append(effect);
     }
@@ -117,10 +126,9 @@ QByteArray renderPng(const QColor &color, int size, const QString &seed)
 
 StandInToneLibrary StandInToneLibrary::generate(const StandInCreator &account, int count)
 {
-    const StandInCreator creators[] = {{"5f1c0a7e9b2d4c3a1e000001", "Ada Strummer"},
-                                       {"5f1c0a7e9b2d4c3a1e000002", "Bo Feedback"},
-                                       {"5f1c0a7e9b2d4c3a1e000003", "Cleo Tremolo"},
-                                       {"5f1c0a7e9b2d4c3a1e000004", "Dmitri Fuzz"}};
+    const StandInCreator creators[]
+        = { { "5f1c0a7e9b2d4c3a1e000001", "Ada Strummer" }, { "5f1c0a7e9b2d4c3a1e000002", "Bo Feedback" },
+              { "5f1c0a7e9b2d4c3a1e000003", "Cleo Tremolo" }, { "5f1c0a7e9b2d4c3a1e000004", "Dmitri Fuzz" } };
     const QDateTime newest(QDate(2025, 12, 1), QTime(12, 0), Qt::UTC);
     const auto categories = AmpGainCategory::allCases();
 
@@ -129,7 +137,7 @@ StandInToneLibrary StandInToneLibrary::generate(const StandInCreator &account, i
         StandInTone tone;
         tone.id = objectId(i);
         tone.name = QStringLiteral("%1 %2").arg(QLatin1String(adjectives[i % std::size(adjectives)]),
-                                                QLatin1String(nouns[(i * 5) % std::size(nouns)]));
+            QLatin1String(nouns[(i * 5) % std::size(nouns)]));
         tone.category = categories[i % categories.size()];
         tone.tags = categoryTags(tone.category);
         tone.description = QStringLiteral("A %1 tone for %2.")
@@ -158,42 +166,41 @@ const StandInTone *StandInToneLibrary::find(const QString &id) const
 }
 
 QJsonObject StandInToneLibrary::toJson(const StandInTone &tone, qint64 numLikes, bool userLiked,
-                                       bool withPresetData, const QUrl &imageBase) const
+    bool withPresetData, const QUrl &imageBase) const
 {
     const auto imageUrl = [&](const QString &file) {
         QUrl url = imageBase;
         url.setPath(url.path() + QStringLiteral("/images/") + file);
         return url.toString();
     };
-    QJsonObject profile{{"_id", tone.creator.id},
-                        {"full_name", tone.creator.fullName},
-                        {"followed", false}};
-    QJsonObject json{
-        {"_id", tone.id},
-        {"name", tone.name},
-        {"category", tone.category.rawValue()},
-        {"description", tone.description},
-        {"tags", QJsonArray::fromStringList(tone.tags)},
-        {"is_featured", tone.baseLikes > 400},
-        {"preset_scene", QJsonArray{"live", "studio"}},
-        {"status", 1},
-        {"creator_id", tone.creator.id},
-        {"preset_for", "zozav"},
-        {"signal_chain_type", "in1"},
-        {"active_effects", tone.chain.join(u',')},
-        {"num_likes", numLikes},
-        {"num_comments", tone.comments},
-        {"num_downloads", tone.downloads},
-        {"rating_sum", tone.comments * 4},
-        {"rating_avg", tone.comments ? 4 : 0},
-        {"rating_count", tone.comments},
-        {"created_on", tone.createdOn},
-        {"updated_on", tone.createdOn},
-        {"version", QJsonObject{{"major", 1}, {"minor", int(tone.baseLikes % 4)}}},
-        {"preset_meta", QJsonObject{{"dspId", QJsonArray::fromStringList(tone.chain)}}},
-        {"creator", QJsonObject{{"_id", tone.creator.id}, {"userprofile", profile}}},
-        {"comments_list", QJsonArray{}},
-        {"user_liked", userLiked},
+    QJsonObject profile { { "_id", tone.creator.id }, { "full_name", tone.creator.fullName },
+        { "followed", false } };
+    QJsonObject json {
+        { "_id", tone.id },
+        { "name", tone.name },
+        { "category", tone.category.rawValue() },
+        { "description", tone.description },
+        { "tags", QJsonArray::fromStringList(tone.tags) },
+        { "is_featured", tone.baseLikes > 400 },
+        { "preset_scene", QJsonArray { "live", "studio" } },
+        { "status", 1 },
+        { "creator_id", tone.creator.id },
+        { "preset_for", "zozav" },
+        { "signal_chain_type", "in1" },
+        { "active_effects", tone.chain.join(u',') },
+        { "num_likes", numLikes },
+        { "num_comments", tone.comments },
+        { "num_downloads", tone.downloads },
+        { "rating_sum", tone.comments * 4 },
+        { "rating_avg", tone.comments ? 4 : 0 },
+        { "rating_count", tone.comments },
+        { "created_on", tone.createdOn },
+        { "updated_on", tone.createdOn },
+        { "version", QJsonObject { { "major", 1 }, { "minor", int(tone.baseLikes % 4) } } },
+        { "preset_meta", QJsonObject { { "dspId", QJsonArray::fromStringList(tone.chain) } } },
+        { "creator", QJsonObject { { "_id", tone.creator.id }, { "userprofile", profile } } },
+        { "comments_list", QJsonArray {} },
+        { "user_liked", userLiked },
     };
     if (tone.hasImage)
         json.insert("image_url", imageUrl(tone.id + QStringLiteral(".png")));

@@ -25,16 +25,16 @@ struct StandInTone
     QString description;
     QStringList tags;
     AmpGainCategory category;
-    QStringList chain;           // effect identifiers in slot order, the amp fourth
+    QStringList chain; // effect identifiers in slot order, the amp fourth
     StandInCreator creator;
-    qint64 baseLikes = 0;        // likes of everybody but the stand-in's account
+    qint64 baseLikes = 0; // likes of everybody but the stand-in's account
     qint64 downloads = 0;
     qint64 comments = 0;
-    QString createdOn;           // ISO date text; newer tones have later dates
-    QByteArray presetData;       // the tone JSON
+    QString createdOn; // ISO date text; newer tones have later dates
+    QByteArray presetData; // the tone JSON
     bool listingCarriesPresetData = true; // else only the details carry it
-    bool hasImage = true;        // "image_url"
-    bool hasThumb = true;        // "thumb_url"
+    bool hasImage = true; // "image_url"
+    bool hasThumb = true; // "thumb_url"
 };
 
 // The tone library the stand-in serves: a few dozen generated tones over all
@@ -52,8 +52,8 @@ public:
     // The tone as a "CloudTone" JSON object.  `imageBase` is the address the
     // pictures are served under; `withPresetData` adds "preset_data" (the
     // details always carry it, listings only for some tones).
-    QJsonObject toJson(const StandInTone &tone, qint64 numLikes, bool userLiked,
-                       bool withPresetData, const QUrl &imageBase) const;
+    QJsonObject toJson(const StandInTone &tone, qint64 numLikes, bool userLiked, bool withPresetData,
+        const QUrl &imageBase) const;
 
     // The PNG of an image path ("<id>.png" or "<id>-thumb.png"); empty when
     // there is no such picture.

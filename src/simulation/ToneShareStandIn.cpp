@@ -26,13 +26,13 @@ QByteArray json(const QJsonObject &object)
 
 QByteArray detail(const QString &text)
 {
-    return json(QJsonObject{{"detail", text}});
+    return json(QJsonObject { { "detail", text } });
 }
 
 } // namespace
 
-ToneShareStandIn::Fault ToneShareStandIn::Fault::withStatus(int status, QByteArray body,
-                                                            QByteArray contentType)
+ToneShareStandIn::Fault ToneShareStandIn::Fault::withStatus(
+    int status, QByteArray body, QByteArray contentType)
 {
     Fault fault;
     fault.status = status;
@@ -71,7 +71,7 @@ ToneShareStandIn::ToneShareStandIn(Clock &clock, QObject *parent)
     const OAuthConfig oauth = ToneShareConfig::oauthConfig();
     m_clientId = oauth.clientId;
     m_redirectUri = oauth.redirectUri;
-    m_library = StandInToneLibrary::generate({m_account.userId, m_account.fullName});
+    m_library = StandInToneLibrary::generate({ m_account.userId, m_account.fullName });
     m_userServer = std::make_unique<StandInHttpServer>(
         [this](const StandInRequest &request, std::shared_ptr<StandInReply> reply) {
             handle(QStringLiteral("user"), request, std::move(reply));
@@ -102,7 +102,7 @@ QUrl ToneShareStandIn::contentBaseUrl() const
 void ToneShareStandIn::setAccount(const Account &account)
 {
     m_account = account;
-    m_library = StandInToneLibrary::generate({m_account.userId, m_account.fullName});
+    m_library = StandInToneLibrary::generate({ m_account.userId, m_account.fullName });
     m_liked.clear();
 }
 
@@ -130,11 +130,11 @@ qint64 ToneShareStandIn::likeCount(const QString &toneId) const
     return tone->baseLikes + (m_liked.contains(toneId) ? 1 : 0);
 }
 
-void ToneShareStandIn::handle(const QString &service, const StandInRequest &request,
-                              std::shared_ptr<StandInReply> reply)
+void ToneShareStandIn::handle(
+    const QString &service, const StandInRequest &request, std::shared_ptr<StandInReply> reply)
 {
     const Route route = routeOf(service, request);
-    m_journal.append({service, route, request});
+    m_journal.append({ service, route, request });
 
     std::optional<Fault> fault;
     if (auto it = m_faults.find(route); it != m_faults.end()) {
@@ -176,33 +176,32 @@ void ToneShareStandIn::handle(const QString &service, const StandInRequest &requ
     Q_EMIT requestReceived(route);
 }
 
-ToneShareStandIn::Route ToneShareStandIn::routeOf(const QString &service,
-                                                  const StandInRequest &request) const
+ToneShareStandIn::Route ToneShareStandIn::routeOf(const QString &service, const StandInRequest &request) const
 {
     const QStringList &s = request.segments;
     const QByteArray &m = request.method;
     if (service == u"user") {
-        if (s == QStringList{"signin"} && m == "POST")
+        if (s == QStringList { "signin" } && m == "POST")
             return Route::SignIn;
-        if (s == QStringList{"oauth", "authorization"} && m == "POST")
+        if (s == QStringList { "oauth", "authorization" } && m == "POST")
             return Route::OAuthAuthorization;
-        if (s == QStringList{"oauth", "pg_token"} && m == "POST")
+        if (s == QStringList { "oauth", "pg_token" } && m == "POST")
             return Route::PgToken;
-        if (s == QStringList{"user", "me"} && m == "GET")
+        if (s == QStringList { "user", "me" } && m == "GET")
             return Route::UserMe;
-        if (s == QStringList{"logout"} && m == "POST")
+        if (s == QStringList { "logout" } && m == "POST")
             return Route::Logout;
         return Route::Unknown;
     }
     if (s.size() == 2 && s.at(0) == u"images" && m == "GET")
         return Route::Image;
-    if (s == QStringList{"v2", "preset"} && m == "GET")
+    if (s == QStringList { "v2", "preset" } && m == "GET")
         return Route::Tones;
-    if (s == QStringList{"v2", "user_like"} && m == "GET")
+    if (s == QStringList { "v2", "user_like" } && m == "GET")
         return Route::LikedTones;
-    if (s == QStringList{"v2", "user_create"} && m == "GET")
+    if (s == QStringList { "v2", "user_create" } && m == "GET")
         return Route::CreatedTones;
-    if (s == QStringList{"v3", "presets"} && m == "GET")
+    if (s == QStringList { "v3", "presets" } && m == "GET")
         return Route::SearchTones;
     if (s.size() == 3 && s.at(0) == u"v2" && s.at(1) == u"preset" && m == "GET")
         return Route::ToneDetail;
@@ -214,22 +213,33 @@ ToneShareStandIn::Route ToneShareStandIn::routeOf(const QString &service,
 ToneShareStandIn::Reply ToneShareStandIn::respond(Route route, const StandInRequest &request)
 {
     switch (route) {
-    case Route::SignIn: return signIn(request);
-    case Route::OAuthAuthorization: return authorizeCode(request);
-    case Route::PgToken: return exchangePgToken(request);
-    case Route::UserMe: return currentUser(request);
-    case Route::Logout: return {200, json(QJsonObject{{"status", 1}})};
+    case Route::SignIn:
+        return signIn(request);
+    case Route::OAuthAuthorization:
+        return authorizeCode(request);
+    case Route::PgToken:
+        return exchangePgToken(request);
+    case Route::UserMe:
+        return currentUser(request);
+    case Route::Logout:
+        return { 200, json(QJsonObject { { "status", 1 } }) };
     case Route::Tones:
     case Route::LikedTones:
     case Route::CreatedTones:
-    case Route::SearchTones: return listing(route, request);
-    case Route::ToneDetail: return toneDetail(request);
-    case Route::Like: return like(request, true);
-    case Route::Unlike: return like(request, false);
-    case Route::Image: return image(request);
-    case Route::Unknown: break;
+    case Route::SearchTones:
+        return listing(route, request);
+    case Route::ToneDetail:
+        return toneDetail(request);
+    case Route::Like:
+        return like(request, true);
+    case Route::Unlike:
+        return like(request, false);
+    case Route::Image:
+        return image(request);
+    case Route::Unknown:
+        break;
     }
-    return {404, detail(QStringLiteral("Not found."))};
+    return { 404, detail(QStringLiteral("Not found.")) };
 }
 
 bool ToneShareStandIn::isAuthorized(const StandInRequest &request, const QByteArray &prefix) const
@@ -238,6 +248,5 @@ bool ToneShareStandIn::isAuthorized(const StandInRequest &request, const QByteAr
     if (!authorization.startsWith(prefix))
         return false;
     const QString token = QString::fromUtf8(authorization.mid(prefix.size()));
-    return m_authority.pgTokenState(token, m_clock.currentDateTime())
-           == StandInAuthority::TokenState::Valid;
+    return m_authority.pgTokenState(token, m_clock.currentDateTime()) == StandInAuthority::TokenState::Valid;
 }

@@ -44,8 +44,19 @@ class ToneShareStandIn final : public QObject
 
 public:
     enum class Route {
-        SignIn, OAuthAuthorization, PgToken, UserMe, Logout,
-        Tones, LikedTones, CreatedTones, SearchTones, ToneDetail, Like, Unlike, Image,
+        SignIn,
+        OAuthAuthorization,
+        PgToken,
+        UserMe,
+        Logout,
+        Tones,
+        LikedTones,
+        CreatedTones,
+        SearchTones,
+        ToneDetail,
+        Like,
+        Unlike,
+        Image,
         Unknown,
     };
     Q_ENUM(Route)
@@ -54,15 +65,14 @@ public:
     // nor body set, the normal reply is sent (after the delay, if any).
     struct Fault
     {
-        std::optional<int> status;      // reply with this status
+        std::optional<int> status; // reply with this status
         std::optional<QByteArray> body; // reply with this body (default: empty)
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> headers; // more reply headers
-        double delaySeconds = 0;        // hold the reply this long
-        int times = -1;                 // requests it applies to; -1: all
+        double delaySeconds = 0; // hold the reply this long
+        int times = -1; // requests it applies to; -1: all
 
-        static Fault withStatus(int status, QByteArray body = {},
-                                QByteArray contentType = "text/plain");
+        static Fault withStatus(int status, QByteArray body = {}, QByteArray contentType = "text/plain");
         static Fault emptyBody();
         static Fault malformedJson();
         static Fault delayed(double seconds);
@@ -111,7 +121,7 @@ public:
     // likes of the account).
     void setLibrarySize(int count)
     {
-        m_library = StandInToneLibrary::generate({m_account.userId, m_account.fullName}, count);
+        m_library = StandInToneLibrary::generate({ m_account.userId, m_account.fullName }, count);
         m_liked.clear();
     }
     bool isLiked(const QString &toneId) const { return m_liked.contains(toneId); }
@@ -133,7 +143,9 @@ private:
     struct Reply
     {
         Reply(int status = 200, QByteArray body = {}, QByteArray contentType = "application/json")
-            : status(status), body(std::move(body)), contentType(std::move(contentType))
+            : status(status)
+            , body(std::move(body))
+            , contentType(std::move(contentType))
         {
         }
         int status;
@@ -143,8 +155,7 @@ private:
     };
     struct Held;
 
-    void handle(const QString &service, const StandInRequest &request,
-                std::shared_ptr<StandInReply> reply);
+    void handle(const QString &service, const StandInRequest &request, std::shared_ptr<StandInReply> reply);
     Route routeOf(const QString &service, const StandInRequest &request) const;
     Reply respond(Route route, const StandInRequest &request);
 

@@ -34,7 +34,7 @@ private slots:
             ZozavApp app;
             QList<QQmlError> engineWarnings;
             connect(&app.engine(), &QQmlApplicationEngine::warnings, this,
-                    [&](const QList<QQmlError> &w) { engineWarnings << w; });
+                [&](const QList<QQmlError> &w) { engineWarnings << w; });
             QVERIFY(app.showMainWindow());
             auto *window = qobject_cast<QQuickWindow *>(app.engine().rootObjects().constFirst());
             QVERIFY(window);

@@ -63,7 +63,8 @@ private slots:
         const QDateTime now = QDateTime::currentDateTime();
         // 25 logs of both kinds, all inside the retention period.
         for (int i = 0; i < 25; ++i) {
-            const QString name = (i % 2 ? QStringLiteral("api-%1.log") : QStringLiteral("ble-%1.log")).arg(i, 2, 10, QLatin1Char('0'));
+            const QString name = (i % 2 ? QStringLiteral("api-%1.log") : QStringLiteral("ble-%1.log"))
+                                     .arg(i, 2, 10, QLatin1Char('0'));
             makeFile(root.path(), name, now.addSecs(-3600 * (i + 1)));
         }
         makeFile(root.path(), QStringLiteral("notes.txt"), now.addDays(-40));
@@ -74,7 +75,8 @@ private slots:
 
         const QStringList left = filesIn(root.path());
         for (int i = 0; i < 25; ++i) {
-            const QString name = (i % 2 ? QStringLiteral("api-%1.log") : QStringLiteral("ble-%1.log")).arg(i, 2, 10, QLatin1Char('0'));
+            const QString name = (i % 2 ? QStringLiteral("api-%1.log") : QStringLiteral("ble-%1.log"))
+                                     .arg(i, 2, 10, QLatin1Char('0'));
             QCOMPARE(left.contains(name), i < 20);
         }
         QVERIFY(left.contains(QStringLiteral("notes.txt")));
@@ -92,7 +94,8 @@ private slots:
         makeFile(root.path(), QStringLiteral("old.txt"), now.addDays(-100));
 
         QVERIFY(LogsFolder::pruneOldLogs(root.path(), now));
-        QCOMPARE(filesIn(root.path()), (QStringList{QStringLiteral("ble-recent.log"), QStringLiteral("old.txt")}));
+        QCOMPARE(filesIn(root.path()),
+            (QStringList { QStringLiteral("ble-recent.log"), QStringLiteral("old.txt") }));
     }
 
     void prefixRuleLeavesOtherLogsAlone()
@@ -109,13 +112,15 @@ private slots:
         rule.maxLogFiles = 2;
         QVERIFY(LogsFolder::pruneOldLogs(root.path(), now, rule));
         QCOMPARE(filesIn(root.path()),
-                 (QStringList{QStringLiteral("api-old.log"), QStringLiteral("ble-0.log"), QStringLiteral("ble-1.log")}));
+            (QStringList {
+                QStringLiteral("api-old.log"), QStringLiteral("ble-0.log"), QStringLiteral("ble-1.log") }));
     }
 
     void pruneOfAMissingFolderFails()
     {
         QTemporaryDir root;
-        QVERIFY(!LogsFolder::pruneOldLogs(root.path() + QStringLiteral("/missing"), QDateTime::currentDateTime()));
+        QVERIFY(!LogsFolder::pruneOldLogs(
+            root.path() + QStringLiteral("/missing"), QDateTime::currentDateTime()));
         QVERIFY(LogsFolder::pruneOldLogs(root.path(), QDateTime::currentDateTime())); // empty is fine
     }
 };

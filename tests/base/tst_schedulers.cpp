@@ -21,7 +21,7 @@ private slots:
         QCOMPARE(ran, QStringList());
         QVERIFY(scheduler.isPending());
         clock.advance(0.1);
-        QCOMPARE(ran, QStringList{QStringLiteral("second")});
+        QCOMPARE(ran, QStringList { QStringLiteral("second") });
         QVERIFY(!scheduler.isPending());
         clock.advance(10);
         QCOMPARE(ran.size(), 1);
@@ -71,8 +71,8 @@ private slots:
             d.schedule(0.3, [&] { note(QStringLiteral("d2")); });
         });
         clock.advance(1.0);
-        QCOMPARE(order, (QStringList{"d", "b", "d2", "a", "c"}));
-        QCOMPARE(times, (QList<double>{0.1, 0.2, 0.4, 0.5, 0.5}));
+        QCOMPARE(order, (QStringList { "d", "b", "d2", "a", "c" }));
+        QCOMPARE(times, (QList<double> { 0.1, 0.2, 0.4, 0.5, 0.5 }));
         QCOMPARE(clock.elapsed(), 1.0);
     }
 
@@ -139,7 +139,7 @@ private slots:
         first.schedule(0.01, [&] { ran << QStringLiteral("rearmed"); });
         second.schedule(0.03, [&] { ran << QStringLiteral("second"); });
         QTRY_COMPARE_WITH_TIMEOUT(ran.size(), 2, 2000);
-        QCOMPARE(ran, (QStringList{"rearmed", "second"}));
+        QCOMPARE(ran, (QStringList { "rearmed", "second" }));
         QTest::qWait(80);
         QCOMPARE(ran.size(), 2);
         QVERIFY(clock.elapsed() > 0);

@@ -39,11 +39,13 @@ struct AuthClientFixture : WebClientFixture
     // finish, so no task is left suspended when the client goes.
     ~AuthClientFixture()
     {
-        (void)QTest::qWaitFor([&] {
-            const auto replies = network.findChildren<QNetworkReply *>();
-            return std::none_of(replies.cbegin(), replies.cend(),
-                                [](const QNetworkReply *reply) { return reply->isRunning(); });
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto replies = network.findChildren<QNetworkReply *>();
+                return std::none_of(replies.cbegin(), replies.cend(),
+                    [](const QNetworkReply *reply) { return reply->isRunning(); });
+            },
+            5000);
     }
 
     QString email() const { return standIn.account().email; }
@@ -72,8 +74,8 @@ struct AuthClientFixture : WebClientFixture
     // Puts tokens in the store as a sign-in of an earlier launch left them.
     AuthTokens storeSession(double pgLifetimeSeconds)
     {
-        const AuthTokens tokens{standIn.issuePgToken(pgLifetimeSeconds), standIn.issueAccessToken(),
-                                QStringLiteral("rt-stored")};
+        const AuthTokens tokens { standIn.issuePgToken(pgLifetimeSeconds), standIn.issueAccessToken(),
+            QStringLiteral("rt-stored") };
         store.items.insert(QLatin1String(CredentialStore::pgTokenKey), tokens.pgToken);
         store.items.insert(QLatin1String(CredentialStore::accessTokenKey), tokens.accessToken);
         store.items.insert(QLatin1String(CredentialStore::refreshTokenKey), tokens.refreshToken);
@@ -85,10 +87,9 @@ struct AuthClientFixture : WebClientFixture
         const auto pg = store.items.constFind(QLatin1String(CredentialStore::pgTokenKey));
         const auto access = store.items.constFind(QLatin1String(CredentialStore::accessTokenKey));
         const auto refresh = store.items.constFind(QLatin1String(CredentialStore::refreshTokenKey));
-        if (pg == store.items.cend() || access == store.items.cend()
-            || refresh == store.items.cend())
+        if (pg == store.items.cend() || access == store.items.cend() || refresh == store.items.cend())
             return std::nullopt;
-        return AuthTokens{*pg, *access, *refresh};
+        return AuthTokens { *pg, *access, *refresh };
     }
 
     // The routes the stand-in received, in order.

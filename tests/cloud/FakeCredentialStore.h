@@ -82,7 +82,7 @@ public:
     }
     void release()
     {
-        for (auto *gate : {&m_gate, &m_deleteGate}) {
+        for (auto *gate : { &m_gate, &m_deleteGate }) {
             if (*gate)
                 (*gate)->finish();
             gate->reset();
@@ -94,7 +94,7 @@ public:
     QStringList journal;
     std::optional<QString> failingKey;
     bool failRemovals = false;
-    int heldWrites = 0;  // writes waiting for release()
+    int heldWrites = 0; // writes waiting for release()
     int heldDeletes = 0; // deleteAll() calls waiting for release()
 
 private:

@@ -28,16 +28,14 @@ public:
 };
 
 // What a task ended with.
-template <typename T>
-struct TaskOutcome
+template <typename T> struct TaskOutcome
 {
     bool finished = false;
     std::optional<T> value;
     std::exception_ptr error;
 };
 
-template <>
-struct TaskOutcome<void>
+template <> struct TaskOutcome<void>
 {
     bool finished = false;
     bool value = false;
@@ -62,8 +60,7 @@ QCoro::Task<void> captureOutcome(QCoro::Task<T> task, std::shared_ptr<TaskOutcom
 
 // Runs the event loop until the task ends, for at most `timeoutMs` of real
 // time (loopback replies take milliseconds).
-template <typename T>
-std::shared_ptr<TaskOutcome<T>> runTask(QCoro::Task<T> task, int timeoutMs = 10000)
+template <typename T> std::shared_ptr<TaskOutcome<T>> runTask(QCoro::Task<T> task, int timeoutMs = 10000)
 {
     auto outcome = std::make_shared<TaskOutcome<T>>();
     auto runner = captureOutcome(std::move(task), outcome);
@@ -80,10 +77,14 @@ inline QString errorKind(const std::exception_ptr &error)
         return QStringLiteral("none");
     } catch (const ToneShareError &e) {
         switch (e.kind()) {
-        case ToneShareError::Kind::ApiError: return QStringLiteral("apiError");
-        case ToneShareError::Kind::Unauthorized: return QStringLiteral("unauthorized");
-        case ToneShareError::Kind::InvalidResponse: return QStringLiteral("invalidResponse");
-        case ToneShareError::Kind::NoData: return QStringLiteral("noData");
+        case ToneShareError::Kind::ApiError:
+            return QStringLiteral("apiError");
+        case ToneShareError::Kind::Unauthorized:
+            return QStringLiteral("unauthorized");
+        case ToneShareError::Kind::InvalidResponse:
+            return QStringLiteral("invalidResponse");
+        case ToneShareError::Kind::NoData:
+            return QStringLiteral("noData");
         }
     } catch (const TransportError &e) {
         return QStringLiteral("transport:%1").arg(int(e.code()));
@@ -102,15 +103,14 @@ struct WebClientFixture
     {
         started = standIn.start();
         client = std::make_unique<ToneShareClient>(
-            network, clock, ToneShareEndpoints{standIn.userBaseUrl(), standIn.contentBaseUrl()},
-            &log);
+            network, clock, ToneShareEndpoints { standIn.userBaseUrl(), standIn.contentBaseUrl() }, &log);
     }
 
     // Signs the client in with a PG token the stand-in accepts.
     void signIn(double lifetimeSeconds = 3600)
     {
-        client->setTokens(AuthTokens{standIn.issuePgToken(lifetimeSeconds),
-                                     standIn.issueAccessToken(), QStringLiteral("refresh")});
+        client->setTokens(AuthTokens {
+            standIn.issuePgToken(lifetimeSeconds), standIn.issueAccessToken(), QStringLiteral("refresh") });
     }
 
     ManualClock clock;

@@ -14,7 +14,7 @@ namespace {
 APILogStore::Entry signInEntry()
 {
     APILogStore::Entry entry;
-    entry.context = {QStringLiteral("auth"), QStringLiteral("login.signin"), std::nullopt};
+    entry.context = { QStringLiteral("auth"), QStringLiteral("login.signin"), std::nullopt };
     entry.request.method = "POST";
     entry.request.url = QUrl(QStringLiteral("https://user.example.com/signin?auth_type=web&state=abc"));
     entry.request.contentType = QByteArray("application/json");
@@ -22,8 +22,9 @@ APILogStore::Entry signInEntry()
     entry.requestStartedAt = QDateTime(QDate(2026, 12, 5), QTime(13, 39, 22, 123), Qt::UTC);
     entry.durationMs = 412;
     entry.outcome = QStringLiteral("success");
-    entry.response = APILogStore::Entry::Response{200, QByteArray("application/json; charset=utf-8")};
-    entry.responseData = QByteArray("{\"status\":1,\"data\":{\"redirect\":\"x://cb?code=secret\",\"token\":null}}");
+    entry.response = APILogStore::Entry::Response { 200, QByteArray("application/json; charset=utf-8") };
+    entry.responseData
+        = QByteArray("{\"status\":1,\"data\":{\"redirect\":\"x://cb?code=secret\",\"token\":null}}");
     return entry;
 }
 
@@ -34,7 +35,7 @@ QStringList linesOf(const QString &path)
         return {};
     const QByteArray bytes = file.readAll();
     if (!bytes.endsWith('\n'))
-        return {QStringLiteral("<no final line feed>")};
+        return { QStringLiteral("<no final line feed>") };
     QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     lines.removeLast();
     return lines;
@@ -61,15 +62,15 @@ private slots:
         ManualClock clock;
         APILogStore store(clock, true, QStringLiteral("/unused"));
         QCOMPARE(store.format(signInEntry()),
-                 QStringLiteral("[2026-12-05T13:39:22.123Z] source=auth operation=login.signin"
-                                " auth_state=n/a method=POST host=user.example.com path=/signin"
-                                " status=200 outcome=success retries=0 duration_ms=412"
-                                " request_bytes=48 response_bytes=66"
-                                " request_content_type=application/json"
-                                " response_content_type=application/json;_charset=utf-8"
-                                " request_body=json response_body=json"
-                                " response_shape={\"data\":{\"redirect\":string,\"token\":null},\"status\":number}"
-                                " error=none"));
+            QStringLiteral("[2026-12-05T13:39:22.123Z] source=auth operation=login.signin"
+                           " auth_state=n/a method=POST host=user.example.com path=/signin"
+                           " status=200 outcome=success retries=0 duration_ms=412"
+                           " request_bytes=48 response_bytes=66"
+                           " request_content_type=application/json"
+                           " response_content_type=application/json;_charset=utf-8"
+                           " request_body=json response_body=json"
+                           " response_shape={\"data\":{\"redirect\":string,\"token\":null},\"status\":number}"
+                           " error=none"));
     }
 
     void placeholdersWithoutResponseOrBody()
@@ -77,19 +78,19 @@ private slots:
         ManualClock clock;
         APILogStore store(clock, true, QStringLiteral("/unused"));
         APILogStore::Entry entry;
-        entry.context = {QStringLiteral("toneshare"), QStringLiteral("get_tones"),
-                         QStringLiteral("refreshed_first")};
+        entry.context
+            = { QStringLiteral("toneshare"), QStringLiteral("get_tones"), QStringLiteral("refreshed_first") };
         entry.requestStartedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
         entry.retries = 2;
         entry.outcome = QStringLiteral("transport_error");
         entry.errorDescription = QStringLiteral("Host unreachable: try again\nlater\r");
         QCOMPARE(store.format(entry),
-                 QStringLiteral("[2026-01-02T03:04:05.000Z] source=toneshare operation=get_tones"
-                                " auth_state=refreshed_first method=GET host=? path=? status=-"
-                                " outcome=transport_error retries=2 duration_ms=0 request_bytes=0"
-                                " response_bytes=0 request_content_type=none"
-                                " response_content_type=none request_body=none response_body=none"
-                                " response_shape=empty error=Host_unreachable:_try_again\\nlater\\r"));
+            QStringLiteral("[2026-01-02T03:04:05.000Z] source=toneshare operation=get_tones"
+                           " auth_state=refreshed_first method=GET host=? path=? status=-"
+                           " outcome=transport_error retries=2 duration_ms=0 request_bytes=0"
+                           " response_bytes=0 request_content_type=none"
+                           " response_content_type=none request_body=none response_body=none"
+                           " response_shape=empty error=Host_unreachable:_try_again\\nlater\\r"));
     }
 
     void startTimeIsWrittenInUtc()
@@ -108,9 +109,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("no body") << std::optional<QByteArray>() << std::optional<QByteArray>()
                                  << "request_bytes=0 request_content_type=none request_body=none";
-        QTest::newRow("empty body") << std::optional<QByteArray>("application/json")
-                                    << std::optional<QByteArray>(QByteArray())
-                                    << "request_bytes=0 request_content_type=application/json request_body=empty";
+        QTest::newRow("empty body")
+            << std::optional<QByteArray>("application/json") << std::optional<QByteArray>(QByteArray())
+            << "request_bytes=0 request_content_type=application/json request_body=empty";
         QTest::newRow("body without content type")
             << std::optional<QByteArray>() << std::optional<QByteArray>("abc")
             << "request_bytes=3 request_content_type=none request_body=binary";
@@ -137,7 +138,8 @@ private slots:
         entry.request.bodyLength = body ? std::optional<qint64>(body->size()) : std::nullopt;
         const QString line = store.format(entry);
         for (const QString &field : expected.split(QLatin1Char(' ')))
-            QVERIFY2(line.contains(QLatin1Char(' ') + field + QLatin1Char(' ')), qPrintable(field + u'\n' + line));
+            QVERIFY2(
+                line.contains(QLatin1Char(' ') + field + QLatin1Char(' ')), qPrintable(field + u'\n' + line));
     }
 
     void contentTypeClass_data()
@@ -169,18 +171,18 @@ private slots:
         QTest::addColumn<QString>("shape");
         QTest::newRow("nothing") << QByteArray() << "empty";
         QTest::newRow("mixed primitives") << QByteArray("[1, true, null]") << "[bool|null|number] count=3";
-        QTest::newRow("inner count of the last array") << QByteArray("[[1,2,3],[4]]") << "[[number] count=1] count=2";
+        QTest::newRow("inner count of the last array")
+            << QByteArray("[[1,2,3],[4]]") << "[[number] count=1] count=2";
         QTest::newRow("array beside number") << QByteArray("[1,[2]]") << "[[number] count=1|number] count=2";
         QTest::newRow("empty array") << QByteArray("[]") << "[] count=0";
         QTest::newRow("empty then full array") << QByteArray("[[],[1]]") << "[[number] count=1] count=2";
         QTest::newRow("full then empty array") << QByteArray("[[1],[]]") << "[[number] count=0] count=2";
-        QTest::newRow("objects merge their keys")
-            << QByteArray("{\"b\":1,\"a\":[{\"x\":true},{\"y\":null}]}")
-            << "{\"a\":[{\"x\":bool,\"y\":null}] count=2,\"b\":number}";
-        QTest::newRow("same key of two kinds")
-            << QByteArray("[{\"k\":\"s\"},{\"k\":2},{\"k\":[]}]") << "[{\"k\":[] count=0|number|string}] count=3";
-        QTest::newRow("any meets any") << QByteArray("[[1,\"a\"],[null,true]]")
-                                       << "[[bool|null|number|string] count=2] count=2";
+        QTest::newRow("objects merge their keys") << QByteArray("{\"b\":1,\"a\":[{\"x\":true},{\"y\":null}]}")
+                                                  << "{\"a\":[{\"x\":bool,\"y\":null}] count=2,\"b\":number}";
+        QTest::newRow("same key of two kinds") << QByteArray("[{\"k\":\"s\"},{\"k\":2},{\"k\":[]}]")
+                                               << "[{\"k\":[] count=0|number|string}] count=3";
+        QTest::newRow("any meets any")
+            << QByteArray("[[1,\"a\"],[null,true]]") << "[[bool|null|number|string] count=2] count=2";
         QTest::newRow("empty object") << QByteArray("{}") << "{}";
         QTest::newRow("bare string") << QByteArray("\"secret value\"") << "string";
         QTest::newRow("bare number") << QByteArray(" 42 ") << "number";
@@ -225,11 +227,11 @@ private slots:
         QTest::newRow("space and line break")
             << QUrl(QStringLiteral("https://content.example.com/v2/preset/a%20b%0Astatus=200"))
             << "host=content.example.com path=/v2/preset/a%20b%0Astatus=200 ";
-        QTest::newRow("unencoded input")
-            << QUrl(QStringLiteral("https://content.example.com/v2/preset/a b"))
-            << "host=content.example.com path=/v2/preset/a%20b ";
-        QTest::newRow("query left out") << QUrl(QStringLiteral("https://content.example.com/v3/presets?keyword=a b"))
-                                        << "host=content.example.com path=/v3/presets ";
+        QTest::newRow("unencoded input") << QUrl(QStringLiteral("https://content.example.com/v2/preset/a b"))
+                                         << "host=content.example.com path=/v2/preset/a%20b ";
+        QTest::newRow("query left out")
+            << QUrl(QStringLiteral("https://content.example.com/v3/presets?keyword=a b"))
+            << "host=content.example.com path=/v3/presets ";
         QTest::newRow("no host") << QUrl(QStringLiteral("file:///tmp/x")) << "host=? path=/tmp/x ";
     }
 
@@ -253,15 +255,17 @@ private slots:
         ManualClock clock;
         APILogStore store(clock, true, QStringLiteral("/unused"));
         APILogStore::Entry entry = signInEntry();
-        entry.responseData = QByteArray("{\"status\":1,\"data\":{\"token\":\"pg-secret\",\"redirect\":\"x://cb?code=c0de\"},"
-                                        "\"error\":\"wrong password hunter2\"}");
+        entry.responseData
+            = QByteArray("{\"status\":1,\"data\":{\"token\":\"pg-secret\",\"redirect\":\"x://cb?code=c0de\"},"
+                         "\"error\":\"wrong password hunter2\"}");
         entry.errorDescription = QStringLiteral("Response contained no data");
         const QString line = store.format(entry);
-        for (const char *secret : {"pg-secret", "c0de", "hunter2", "x://"})
+        for (const char *secret : { "pg-secret", "c0de", "hunter2", "x://" })
             QVERIFY2(!line.contains(QLatin1String(secret)), secret);
-        QVERIFY2(line.contains(QLatin1String(" response_shape={\"data\":{\"redirect\":string,\"token\":string},"
-                                             "\"error\":string,\"status\":number} ")),
-                 qPrintable(line));
+        QVERIFY2(
+            line.contains(QLatin1String(" response_shape={\"data\":{\"redirect\":string,\"token\":string},"
+                                        "\"error\":string,\"status\":number} ")),
+            qPrintable(line));
     }
 
     void disabledStoreWritesNothing()
@@ -303,10 +307,10 @@ private slots:
         second.context.operation = QStringLiteral("login.pg_token");
         store.record(first).waitForFinished();
         const QString path = QDir(folder).filePath(QStringLiteral("api-2026-03-05.log"));
-        QCOMPARE(linesOf(path), QStringList{store.format(first)});
+        QCOMPARE(linesOf(path), QStringList { store.format(first) });
         store.record(second).waitForFinished();
-        QCOMPARE(linesOf(path), (QStringList{store.format(first), store.format(second)}));
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("api-2026-03-05.log")});
+        QCOMPARE(linesOf(path), (QStringList { store.format(first), store.format(second) }));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("api-2026-03-05.log") });
     }
 
     void oneLinePerRequestInOrder()
@@ -348,9 +352,9 @@ private slots:
         ManualClock clock;
         APILogStore store(clock, true, QStringLiteral("/logs"), 14, 20, QTimeZone(-5 * 3600));
         QCOMPARE(store.fileURL(QDateTime(QDate(2026, 12, 5), QTime(3, 0), Qt::UTC), QStringLiteral("/logs")),
-                 QStringLiteral("/logs/api-2026-12-04.log"));
+            QStringLiteral("/logs/api-2026-12-04.log"));
         QCOMPARE(store.fileURL(QDateTime(QDate(2026, 12, 5), QTime(5, 0), Qt::UTC), QStringLiteral("/logs")),
-                 QStringLiteral("/logs/api-2026-12-05.log"));
+            QStringLiteral("/logs/api-2026-12-05.log"));
     }
 
     void pruningDropsFilesOlderThanTheCutoff()
@@ -368,9 +372,11 @@ private slots:
         ManualClock clock(now);
         APILogStore store(clock, true, root.path(), 14, 20, QTimeZone(0));
         QVERIFY(store.prune(root.path(), now));
-        QStringList left = QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList left
+            = QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.sort();
-        QCOMPARE(left, (QStringList{".hidden.log", "api-cutoff.log", "api-upper.LOG", "folder.log", "notes.txt"}));
+        QCOMPARE(left,
+            (QStringList { ".hidden.log", "api-cutoff.log", "api-upper.LOG", "folder.log", "notes.txt" }));
     }
 
     void pruningKeepsTheNewestFiles()
@@ -380,7 +386,8 @@ private slots:
         QStringList expected;
         for (int i = 0; i < 25; ++i) {
             // API and Bluetooth day files count together.
-            const QString name = QStringLiteral("%1-%2.log").arg(i % 2 ? "ble" : "api").arg(i, 2, 10, QLatin1Char('0'));
+            const QString name
+                = QStringLiteral("%1-%2.log").arg(i % 2 ? "ble" : "api").arg(i, 2, 10, QLatin1Char('0'));
             touch(root.filePath(name), now.addSecs(-3600 * i));
             if (i < 20)
                 expected << name;
@@ -407,7 +414,7 @@ private slots:
         store.record(signInEntry()).waitForFinished();
         QStringList left = QDir(root.path()).entryList(QDir::Files);
         left.sort();
-        QCOMPARE(left, (QStringList{"api-2026-03-20.log", "ble-2026-03-19.log"}));
+        QCOMPARE(left, (QStringList { "api-2026-03-20.log", "ble-2026-03-19.log" }));
     }
 
     void missingFolderCannotBePruned()
@@ -424,7 +431,8 @@ private slots:
         ManualClock clock;
         APILogStore store(clock, true, root.filePath(QStringLiteral("blocker/Logs")));
         store.record(signInEntry()).waitForFinished();
-        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"blocker"});
+        QCOMPARE(
+            QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "blocker" });
     }
 };
 

@@ -2,7 +2,6 @@
 // bus, as scripts/test provides): the client preloads the store before it
 // reads it, a sign-in survives to the next launch, a logout does not.
 #include "AuthClientFixture.h"
-
 #include "KeychainCredentialStore.h"
 
 #include <QRandomGenerator>
@@ -41,7 +40,7 @@ private Q_SLOTS:
         if (!m_unavailable.isEmpty())
             QSKIP(qPrintable(QStringLiteral("No Secret Service on this session bus (run the suite "
                                             "through scripts/test): ")
-                             + m_unavailable));
+                + m_unavailable));
         AuthClientFixture f;
         QVERIFY(f.started);
         AuthTokens signedIn;
@@ -50,8 +49,8 @@ private Q_SLOTS:
             AuthClient auth(*f.client, store, ToneShareConfig::oauthConfig(), f.clock);
             QCOMPARE(runTask(auth.restore())->value, std::optional<bool>(false));
             QVERIFY(store.isPreloaded());
-            QCOMPARE(authErrorKind(runTask(auth.login(f.email(), f.password()))->error),
-                     QStringLiteral("none"));
+            QCOMPARE(
+                authErrorKind(runTask(auth.login(f.email(), f.password()))->error), QStringLiteral("none"));
             signedIn = auth.authState().session()->tokens;
         }
 

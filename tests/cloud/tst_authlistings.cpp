@@ -3,7 +3,6 @@
 // the request as the service receives it, its log line, and the payload
 // cache.
 #include "AuthClientFixture.h"
-
 #include "AuthToneDetailsClient.h"
 #include "JsonDecodingError.h"
 
@@ -15,13 +14,17 @@ namespace {
 enum class Listing { Tones, Liked, Created, Search };
 
 QCoro::Task<QList<CloudTone>> fetch(AuthClient &auth, Listing listing, qint64 page, qint64 pageSize,
-                                    const QString &order, const QString &keyword)
+    const QString &order, const QString &keyword)
 {
     switch (listing) {
-    case Listing::Tones: return auth.fetchTones(page, pageSize, order);
-    case Listing::Liked: return auth.fetchLikedTones(page, pageSize, order);
-    case Listing::Created: return auth.fetchCreatedTones(page, pageSize);
-    case Listing::Search: return auth.searchTones(keyword, page, pageSize, order);
+    case Listing::Tones:
+        return auth.fetchTones(page, pageSize, order);
+    case Listing::Liked:
+        return auth.fetchLikedTones(page, pageSize, order);
+    case Listing::Created:
+        return auth.fetchCreatedTones(page, pageSize);
+    case Listing::Search:
+        return auth.searchTones(keyword, page, pageSize, order);
     }
     Q_UNREACHABLE();
 }
@@ -45,7 +48,7 @@ private:
         const StandInTone &tone = library.tones().at(index);
         const QJsonObject json = library.toJson(tone, 0, false, withPresetData, f->standIn.contentBaseUrl());
         Result<CloudTone> decoded = CloudTone::fromJson(QJsonValue(json), QStringLiteral("tone"));
-        return decoded ? std::move(decoded).value() : CloudTone{};
+        return decoded ? std::move(decoded).value() : CloudTone {};
     }
 
     std::shared_ptr<TaskOutcome<ZozavTonePayload>> loadPayload(const CloudTone &tone)
@@ -76,27 +79,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<Query>("query");
 
-        const Query base{{"page", "2"}, {"page_size", "5"}, {"preset_for", "zozav"}, {"signal_chain_type", "in1"}};
-        const Query ordered = base + Query{{"order", "popular"}};
-        QTest::newRow("public listing") << Listing::Tones << qint64(2) << QString() << Route::Tones
-                                        << "/v2/preset" << "get_tones" << ordered;
+        const Query base { { "page", "2" }, { "page_size", "5" }, { "preset_for", "zozav" },
+            { "signal_chain_type", "in1" } };
+        const Query ordered = base + Query { { "order", "popular" } };
+        QTest::newRow("public listing")
+            << Listing::Tones << qint64(2) << QString() << Route::Tones << "/v2/preset"
+            << "get_tones" << ordered;
         QTest::newRow("liked tones") << Listing::Liked << qint64(2) << QString() << Route::LikedTones
-                                     << "/v2/user_like" << "get_user_liked_tones" << ordered;
-        QTest::newRow("own tones, no order") << Listing::Created << qint64(2) << QString() << Route::CreatedTones
-                                             << "/v2/user_create" << "get_user_tones" << base;
-        QTest::newRow("search") << Listing::Search << qint64(2) << QStringLiteral("a+b & c") << Route::SearchTones
-                                << "/v3/presets" << "search_tones"
-                                << ordered + Query{{"keyword", "a+b & c"}};
-        QTest::newRow("empty keyword is sent") << Listing::Search << qint64(2) << QString() << Route::SearchTones
-                                               << "/v3/presets" << "search_tones" << ordered + Query{{"keyword", ""}};
+                                     << "/v2/user_like"
+                                     << "get_user_liked_tones" << ordered;
+        QTest::newRow("own tones, no order")
+            << Listing::Created << qint64(2) << QString() << Route::CreatedTones << "/v2/user_create"
+            << "get_user_tones" << base;
+        QTest::newRow("search") << Listing::Search << qint64(2) << QStringLiteral("a+b & c")
+                                << Route::SearchTones << "/v3/presets"
+                                << "search_tones" << ordered + Query { { "keyword", "a+b & c" } };
+        QTest::newRow("empty keyword is sent")
+            << Listing::Search << qint64(2) << QString() << Route::SearchTones << "/v3/presets"
+            << "search_tones" << ordered + Query { { "keyword", "" } };
         Query zero = ordered;
         zero[0].second = QStringLiteral("0");
-        QTest::newRow("page 0 unchecked") << Listing::Tones << qint64(0) << QString() << Route::Tones
-                                          << "/v2/preset" << "get_tones" << zero;
+        QTest::newRow("page 0 unchecked")
+            << Listing::Tones << qint64(0) << QString() << Route::Tones << "/v2/preset"
+            << "get_tones" << zero;
         Query negative = ordered;
         negative[0].second = QStringLiteral("-3");
-        QTest::newRow("negative page unchecked") << Listing::Tones << qint64(-3) << QString() << Route::Tones
-                                                 << "/v2/preset" << "get_tones" << negative;
+        QTest::newRow("negative page unchecked")
+            << Listing::Tones << qint64(-3) << QString() << Route::Tones << "/v2/preset"
+            << "get_tones" << negative;
     }
 
     void listingRequests()
@@ -115,12 +125,12 @@ private Q_SLOTS:
         QVERIFY(result->finished);
         QCOMPARE(errorKind(result->error), QStringLiteral("none"));
 
-        QCOMPARE(f->routes(), QList<Route>{route});
+        QCOMPARE(f->routes(), QList<Route> { route });
         const StandInRequest &request = f->standIn.journal().first().request;
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.path, path);
-        QCOMPARE(request.header("Authorization"),
-                 "JWT " + f->auth.authState().session()->tokens.pgToken.toUtf8());
+        QCOMPARE(
+            request.header("Authorization"), "JWT " + f->auth.authState().session()->tokens.pgToken.toUtf8());
         Query sent = request.query;
         std::sort(sent.begin(), sent.end());
         std::sort(query.begin(), query.end());
@@ -128,7 +138,8 @@ private Q_SLOTS:
 
         QCOMPARE(f->log.entries.size(), 1);
         const WebRequestLogEntry &entry = f->log.entries.first();
-        QCOMPARE(entry.context, (WebRequestLogContext{"toneshare", operation, QStringLiteral("used_existing_token")}));
+        QCOMPARE(entry.context,
+            (WebRequestLogContext { "toneshare", operation, QStringLiteral("used_existing_token") }));
         QCOMPARE(entry.outcome, QStringLiteral("success"));
     }
 
@@ -137,11 +148,11 @@ private Q_SLOTS:
         f->signIn();
         const auto first = runTask(f->auth.fetchTones(1, 20, QStringLiteral("newest")));
         const auto second = runTask(f->auth.fetchTones(2, 20, QStringLiteral("newest")));
-        QCOMPARE(first->value.value_or(QList<CloudTone>{}).size(), 20);
-        QCOMPARE(second->value.value_or(QList<CloudTone>{}).size(), 20);
+        QCOMPARE(first->value.value_or(QList<CloudTone> {}).size(), 20);
+        QCOMPARE(second->value.value_or(QList<CloudTone> {}).size(), 20);
         QVERIFY(first->value->first().id != second->value->first().id);
         const auto past = runTask(f->auth.fetchTones(3, 20, QStringLiteral("newest")));
-        QCOMPARE(past->value, std::optional<QList<CloudTone>>(QList<CloudTone>{}));
+        QCOMPARE(past->value, std::optional<QList<CloudTone>>(QList<CloudTone> {}));
     }
 
     void signedOutListingsSendNothing_data()
@@ -159,7 +170,8 @@ private Q_SLOTS:
         f->signOutFirst();
         f->standIn.clearJournal();
         f->log.entries.clear();
-        const auto result = runTask(fetch(f->auth, listing, 1, 20, QStringLiteral("newest"), QStringLiteral("x")));
+        const auto result
+            = runTask(fetch(f->auth, listing, 1, 20, QStringLiteral("newest"), QStringLiteral("x")));
         QVERIFY(result->finished);
         QCOMPARE(errorKind(result->error), QStringLiteral("unauthorized"));
         QVERIFY(f->standIn.journal().isEmpty());
@@ -186,10 +198,9 @@ private Q_SLOTS:
 
         const auto refreshed = runTask(f->auth.fetchLikedTones(1, 20, QStringLiteral("newest")));
         QCOMPARE(errorKind(refreshed->error), QStringLiteral("none"));
-        QCOMPARE(f->routes(), (QList<Route>{Route::PgToken, Route::UserMe, Route::LikedTones}));
-        const auto listingEntry = std::find_if(f->log.entries.cbegin(), f->log.entries.cend(), [](const auto &e) {
-            return e.context.operation == u"get_user_liked_tones";
-        });
+        QCOMPARE(f->routes(), (QList<Route> { Route::PgToken, Route::UserMe, Route::LikedTones }));
+        const auto listingEntry = std::find_if(f->log.entries.cbegin(), f->log.entries.cend(),
+            [](const auto &e) { return e.context.operation == u"get_user_liked_tones"; });
         QVERIFY(listingEntry != f->log.entries.cend());
         QCOMPARE(listingEntry->context.authState, std::optional<QString>(QStringLiteral("refreshed_first")));
 
@@ -197,7 +208,8 @@ private Q_SLOTS:
         const auto next = runTask(f->auth.fetchLikedTones(1, 20, QStringLiteral("newest")));
         QCOMPARE(errorKind(next->error), QStringLiteral("none"));
         QCOMPARE(f->log.entries.size(), 1);
-        QCOMPARE(f->log.entries.first().context.authState, std::optional<QString>(QStringLiteral("used_existing_token")));
+        QCOMPARE(f->log.entries.first().context.authState,
+            std::optional<QString>(QStringLiteral("used_existing_token")));
     }
 
     void serviceErrorsPassThrough_data()
@@ -205,10 +217,13 @@ private Q_SLOTS:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("server error") << Fault::withStatus(503, "down") << "apiError" << "server_error";
-        QTest::newRow("rejected token") << Fault::withStatus(401, "{}") << "unauthorized" << "unauthorized";
-        QTest::newRow("not an array") << Fault::withStatus(200, R"({"results": []})", "application/json")
-                                      << "invalidResponse" << "malformed_response";
+        QTest::newRow("server error") << Fault::withStatus(503, "down") << "apiError"
+                                      << "server_error";
+        QTest::newRow("rejected token") << Fault::withStatus(401, "{}") << "unauthorized"
+                                        << "unauthorized";
+        QTest::newRow("not an array")
+            << Fault::withStatus(200, R"({"results": []})", "application/json") << "invalidResponse"
+            << "malformed_response";
     }
 
     void serviceErrorsPassThrough()
@@ -219,9 +234,10 @@ private Q_SLOTS:
         f->signIn();
         f->log.entries.clear();
         f->standIn.setFault(Route::SearchTones, fault);
-        const auto result = runTask(f->auth.searchTones(QStringLiteral("drive"), 1, 20, QStringLiteral("newest")));
+        const auto result
+            = runTask(f->auth.searchTones(QStringLiteral("drive"), 1, 20, QStringLiteral("newest")));
         QCOMPARE(errorKind(result->error), error);
-        QCOMPARE(f->routes(), QList<Route>{Route::SearchTones});
+        QCOMPARE(f->routes(), QList<Route> { Route::SearchTones });
         QCOMPARE(f->log.entries.size(), 1);
         QCOMPARE(f->log.entries.first().outcome, outcome);
     }
@@ -253,11 +269,11 @@ private Q_SLOTS:
         QVERIFY(!tone.presetData);
         const auto loaded = loadPayload(tone);
         QCOMPARE(errorKind(loaded->error), QStringLiteral("none"));
-        QCOMPARE(f->routes(), QList<Route>{Route::ToneDetail});
+        QCOMPARE(f->routes(), QList<Route> { Route::ToneDetail });
         QCOMPARE(f->standIn.journal().first().request.path, "/v2/preset/" + tone.id);
         QCOMPARE(f->log.entries.size(), 1);
         QCOMPARE(f->log.entries.first().context,
-                 (WebRequestLogContext{"toneshare", "get_tone_detail", QStringLiteral("used_existing_token")}));
+            (WebRequestLogContext { "toneshare", "get_tone_detail", QStringLiteral("used_existing_token") }));
         QCOMPARE(loaded->value->meta.name, tone.name);
         QVERIFY(CloudTone::payloadCache().contains(tone.id));
 
@@ -278,7 +294,7 @@ private Q_SLOTS:
         tone.presetData = QStringLiteral("{\"sigpath\": 12}");
         const auto loaded = loadPayload(tone);
         QCOMPARE(errorKind(loaded->error), QStringLiteral("none"));
-        QCOMPARE(f->routes(), QList<Route>{Route::ToneDetail});
+        QCOMPARE(f->routes(), QList<Route> { Route::ToneDetail });
     }
 
     void detailsIdIsOnePathSegment()
@@ -288,9 +304,9 @@ private Q_SLOTS:
         tone.id = QStringLiteral("../user/me?x=1");
         const auto loaded = loadPayload(tone);
         QCOMPARE(errorKind(loaded->error), QStringLiteral("apiError")); // the stand-in knows no such tone
-        QCOMPARE(f->routes(), QList<Route>{Route::ToneDetail});
+        QCOMPARE(f->routes(), QList<Route> { Route::ToneDetail });
         const StandInRequest &request = f->standIn.journal().first().request;
-        QCOMPARE(request.segments, (QStringList{"v2", "preset", "../user/me?x=1"}));
+        QCOMPARE(request.segments, (QStringList { "v2", "preset", "../user/me?x=1" }));
         QVERIFY(request.rawQuery.isEmpty());
         QVERIFY(!CloudTone::payloadCache().contains(tone.id));
     }
@@ -304,7 +320,8 @@ private Q_SLOTS:
 
         QTest::newRow("signed out") << false << QByteArray() << "unauthorized" << 0;
         QTest::newRow("details without tone JSON") << true << QByteArray("drop preset_data") << "noData" << 1;
-        QTest::newRow("details with broken tone JSON") << true << QByteArray("broken preset_data") << "json" << 1;
+        QTest::newRow("details with broken tone JSON")
+            << true << QByteArray("broken preset_data") << "json" << 1;
     }
 
     void failedPayloadLoadsCacheNothing()
@@ -321,14 +338,14 @@ private Q_SLOTS:
         f->standIn.clearJournal();
         const CloudTone tone = listedTone(5, false);
         if (!detailBody.isEmpty()) {
-            QJsonObject details = f->standIn.library().toJson(f->standIn.library().tones().at(5), 0, false, true,
-                                                              f->standIn.contentBaseUrl());
+            QJsonObject details = f->standIn.library().toJson(
+                f->standIn.library().tones().at(5), 0, false, true, f->standIn.contentBaseUrl());
             if (detailBody.startsWith("drop"))
                 details.remove(QStringLiteral("preset_data"));
             else
                 details.insert(QStringLiteral("preset_data"), QStringLiteral("{\"sigpath\": [1, 2]"));
-            f->standIn.setFault(Route::ToneDetail, Fault::withStatus(200, QJsonDocument(details).toJson(),
-                                                                     "application/json"));
+            f->standIn.setFault(Route::ToneDetail,
+                Fault::withStatus(200, QJsonDocument(details).toJson(), "application/json"));
         }
 
         const auto loaded = loadPayload(tone);

@@ -1,9 +1,8 @@
 // What the account flows leave in the web-request log file and in the system
 // log: one line per logged request in the log's format, and never a
 // password, a token, an authorization code or the user's e-mail.
-#include "AuthClientFixture.h"
-
 #include "APILogStore.h"
+#include "AuthClientFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +73,7 @@ private Q_SLOTS:
         account.password = QStringLiteral("Sesame&open=now+42");
         f.standIn.setAccount(account);
         const QString typedEmail = account.email.toUpper();
-        QStringList secrets{account.password, account.email, typedEmail};
+        QStringList secrets { account.password, account.email, typedEmail };
         const auto keepSecrets = [&] {
             const AuthState state = f.auth.authState();
             if (const Session *session = state.session())
@@ -92,10 +91,11 @@ private Q_SLOTS:
         // a sign-in whose user fetch is refused, then log out.
         f.signOutFirst();
         QCOMPARE(authErrorKind(runTask(f.auth.login(typedEmail, account.password))->error),
-                 QStringLiteral("none"));
+            QStringLiteral("none"));
         keepSecrets();
         f.clock.advance(3600);
-        QCOMPARE(runTask(f.auth.validSession())->value, std::optional<QString>(QStringLiteral("refreshed_first")));
+        QCOMPARE(
+            runTask(f.auth.validSession())->value, std::optional<QString>(QStringLiteral("refreshed_first")));
         keepSecrets();
         {
             AuthClient second(*f.client, f.store, ToneShareConfig::oauthConfig(), f.clock);
@@ -103,31 +103,30 @@ private Q_SLOTS:
         }
         f.auth.logout();
         QVERIFY(f.waitForRequest(Route::Logout));
-        f.auth.setEnvironment({{"ZOZAV_CREDENTIALS", typedEmail + QStringLiteral(":wrong&pass")}});
+        f.auth.setEnvironment({ { "ZOZAV_CREDENTIALS", typedEmail + QStringLiteral(":wrong&pass") } });
         QSettings().remove(QLatin1String(AuthClient::userDidLogOutKey));
         QCOMPARE(runTask(f.auth.autoLoginIfConfigured())->value, std::optional<bool>(false));
-        f.standIn.setFault(Route::UserMe, Fault::withStatus(401, R"({"status":0,"error":"no"})",
-                                                            "application/json"));
+        f.standIn.setFault(
+            Route::UserMe, Fault::withStatus(401, R"({"status":0,"error":"no"})", "application/json"));
         QCOMPARE(authErrorKind(runTask(f.auth.login(typedEmail, account.password))->error),
-                 QStringLiteral("unauthorized"));
+            QStringLiteral("unauthorized"));
         keepSecrets();
         secrets << QStringLiteral("wrong&pass");
         apiLog.waitForIdle();
 
         // The web-request log: one file, one line per logged request.
-        const QStringList files = QDir(logs.path()).entryList({QStringLiteral("*.log")}, QDir::Files);
-        QCOMPARE(files, QStringList{QStringLiteral("api-2026-01-15.log")});
+        const QStringList files = QDir(logs.path()).entryList({ QStringLiteral("*.log") }, QDir::Files);
+        QCOMPARE(files, QStringList { QStringLiteral("api-2026-01-15.log") });
         QFile file(QDir(logs.path()).filePath(files.first()));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.endsWith(u'\n'));
         const QStringList lines = text.chopped(1).split(u'\n');
 
-        const QStringList expected{
-            "login.signin success", "login.oauth_authorization success", "login.pg_token success",
-            "login.user_me success", "logout.logout success", "login.signin api_error",
-            "login.signin success", "login.oauth_authorization success", "login.pg_token success",
-            "login.user_me unauthorized"};
+        const QStringList expected { "login.signin success", "login.oauth_authorization success",
+            "login.pg_token success", "login.user_me success", "logout.logout success",
+            "login.signin api_error", "login.signin success", "login.oauth_authorization success",
+            "login.pg_token success", "login.user_me unauthorized" };
         const QRegularExpression format(QStringLiteral(
             R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z\] source=auth operation=(\S+) auth_state=n/a )"
             R"(method=(GET|POST) host=127\.0\.0\.1 path=(/\S*) status=(\d+) outcome=(\S+) retries=0 )"
@@ -156,12 +155,13 @@ private Q_SLOTS:
         // The account's lines tell lengths and hide the user.
         const QString all = g_messages.join(u'\n');
         QVERIFY(all.contains(QStringLiteral("Starting login flow. emailLength=%1 passwordLength=%2")
-                                 .arg(typedEmail.size()).arg(account.password.size())));
+                                 .arg(typedEmail.size())
+                                 .arg(account.password.size())));
         QVERIFY(all.contains(u"Login flow completed for user <private>"));
         QVERIFY(all.contains(u"Token refresh completed for user <private>"));
         QVERIFY(all.contains(u"Auth restore succeeded with existing token for user <private>"));
         QVERIFY(all.contains(u"Auto login failed: Zozav API is experiencing downtime.")
-                || all.contains(u"Auto login failed: API error 0"));
+            || all.contains(u"Auto login failed: API error 0"));
         QVERIFY(all.contains(u"loggedIn(<private>)"));
     }
 };

@@ -37,31 +37,31 @@ private Q_SLOTS:
 
     void restore_data()
     {
-        QTest::addColumn<int>("storedItems");    // how many of the three are stored
-        QTest::addColumn<double>("pgLifetime");  // seconds the stored PG token has left
-        QTest::addColumn<Route>("faultRoute");   // Unknown: none
+        QTest::addColumn<int>("storedItems"); // how many of the three are stored
+        QTest::addColumn<double>("pgLifetime"); // seconds the stored PG token has left
+        QTest::addColumn<Route>("faultRoute"); // Unknown: none
         QTest::addColumn<int>("faultStatus");
         QTest::addColumn<bool>("restored");
         QTest::addColumn<QList<Route>>("requests");
-        QTest::addColumn<QString>("store");      // "kept", "refreshed" or "empty"
+        QTest::addColumn<QString>("store"); // "kept", "refreshed" or "empty"
 
         using R = QList<Route>;
-        QTest::newRow("nothing stored") << 0 << 3600.0 << Route::Unknown << 0 << false << R{} << "empty";
-        QTest::newRow("two of three") << 2 << 3600.0 << Route::Unknown << 0 << false << R{} << "kept";
-        QTest::newRow("valid token") << 3 << 3600.0 << Route::Unknown << 0 << true
-                                     << R{Route::UserMe} << "kept";
+        QTest::newRow("nothing stored") << 0 << 3600.0 << Route::Unknown << 0 << false << R {} << "empty";
+        QTest::newRow("two of three") << 2 << 3600.0 << Route::Unknown << 0 << false << R {} << "kept";
+        QTest::newRow("valid token") << 3 << 3600.0 << Route::Unknown << 0 << true << R { Route::UserMe }
+                                     << "kept";
         QTest::newRow("two minutes left is not refreshed")
-            << 3 << 120.0 << Route::Unknown << 0 << true << R{Route::UserMe} << "kept";
+            << 3 << 120.0 << Route::Unknown << 0 << true << R { Route::UserMe } << "kept";
         QTest::newRow("expired token is refreshed")
-            << 3 << -1.0 << Route::Unknown << 0 << true << R{Route::PgToken, Route::UserMe} << "refreshed";
+            << 3 << -1.0 << Route::Unknown << 0 << true << R { Route::PgToken, Route::UserMe } << "refreshed";
         QTest::newRow("401 on the user wipes the store")
-            << 3 << 3600.0 << Route::UserMe << 401 << false << R{Route::UserMe} << "empty";
+            << 3 << 3600.0 << Route::UserMe << 401 << false << R { Route::UserMe } << "empty";
         QTest::newRow("500 on the user keeps the store")
-            << 3 << 3600.0 << Route::UserMe << 500 << false << R{Route::UserMe} << "kept";
+            << 3 << 3600.0 << Route::UserMe << 500 << false << R { Route::UserMe } << "kept";
         QTest::newRow("401 inside the refresh keeps the store")
-            << 3 << -1.0 << Route::PgToken << 401 << false << R{Route::PgToken} << "kept";
+            << 3 << -1.0 << Route::PgToken << 401 << false << R { Route::PgToken } << "kept";
         QTest::newRow("401 on the refresh's user keeps the new token")
-            << 3 << -1.0 << Route::UserMe << 401 << false << R{Route::PgToken, Route::UserMe}
+            << 3 << -1.0 << Route::UserMe << 401 << false << R { Route::PgToken, Route::UserMe }
             << "refreshed";
     }
 
@@ -88,8 +88,8 @@ private Q_SLOTS:
         const auto done = runTask(f->auth.restore());
         QVERIFY(done->finished);
         QCOMPARE(done->value, std::optional<bool>(restored));
-        QCOMPARE(f->auth.authState().kind(),
-                 restored ? AuthState::Kind::LoggedIn : AuthState::Kind::LoggedOut);
+        QCOMPARE(
+            f->auth.authState().kind(), restored ? AuthState::Kind::LoggedIn : AuthState::Kind::LoggedOut);
         QCOMPARE(f->routes(), requests);
 
         if (store == u"empty") {
@@ -115,7 +115,7 @@ private Q_SLOTS:
         // Only a restore with the existing token writes the account's e-mail.
         const bool wroteEmail = restored && store == u"kept";
         QCOMPARE(QSettings().value(QLatin1String(AuthClient::lastEmailKey)).toString(),
-                 wroteEmail ? f->email() : QStringLiteral("typed@example.com"));
+            wroteEmail ? f->email() : QStringLiteral("typed@example.com"));
     }
 
     // A logout while the restore waits for the user: the restore applies
@@ -161,8 +161,8 @@ private Q_SLOTS:
 
         const auto done = runTask(f->auth.validSession());
         QCOMPARE(authErrorKind(done->error), QStringLiteral("none"));
-        QCOMPARE(*done->value, QString::fromLatin1(refreshes ? AuthClient::refreshedFirst
-                                                            : AuthClient::usedExistingToken));
+        QCOMPARE(*done->value,
+            QString::fromLatin1(refreshes ? AuthClient::refreshedFirst : AuthClient::usedExistingToken));
         const AuthState state = f->auth.authState();
         const Session *after = state.session();
         QVERIFY(after);
@@ -172,10 +172,10 @@ private Q_SLOTS:
             QCOMPARE(after->tokens, before.tokens);
             return;
         }
-        QCOMPARE(f->routes(), (QList<Route>{Route::PgToken, Route::UserMe}));
+        QCOMPARE(f->routes(), (QList<Route> { Route::PgToken, Route::UserMe }));
         // The same OAuth tokens, a new PG token that lives a full hour from now.
         QCOMPARE(f->received(Route::PgToken)->header("Authorization"),
-                 "Bearer " + before.tokens.accessToken.toUtf8());
+            "Bearer " + before.tokens.accessToken.toUtf8());
         QVERIFY(after->tokens.pgToken != before.tokens.pgToken);
         QCOMPARE(after->tokens.accessToken, before.tokens.accessToken);
         QCOMPARE(after->tokens.refreshToken, before.tokens.refreshToken);
@@ -201,7 +201,7 @@ private Q_SLOTS:
         done = runTask(f->auth.validSession());
         QCOMPARE(authErrorKind(done->error), QStringLiteral("unauthorized"));
         QVERIFY(f->waitForRequest(Route::SignIn));
-        QCOMPARE(f->routes(), QList<Route>{Route::SignIn});
+        QCOMPARE(f->routes(), QList<Route> { Route::SignIn });
         f->clock.advance(5);
         QVERIFY(QTest::qWaitFor([&] { return login->finished; }, 10000));
     }
@@ -257,9 +257,9 @@ private Q_SLOTS:
         closed.close();
         RecordingLog log;
         ToneShareClient unreachable(f->network, f->clock,
-                                    ToneShareEndpoints{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
-                                                       f->standIn.contentBaseUrl()},
-                                    &log);
+            ToneShareEndpoints {
+                QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), f->standIn.contentBaseUrl() },
+            &log);
         unreachable.setTokens(f->client->tokens());
         FakeCredentialStore store;
         store.items = f->store.items;
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(f->store.items.isEmpty());
 
         // The automatic sign-in stays away until the next completed sign-in.
-        f->auth.setEnvironment({{"ZOZAV_CREDENTIALS", f->email() + u':' + f->password()}});
+        f->auth.setEnvironment({ { "ZOZAV_CREDENTIALS", f->email() + u':' + f->password() } });
         QCOMPARE(runTask(f->auth.autoLoginIfConfigured())->value, std::optional<bool>(false));
         QVERIFY(runTask(f->auth.login(f->email(), f->password()))->value);
         QVERIFY(!QSettings().contains(QLatin1String(AuthClient::userDidLogOutKey)));
@@ -310,17 +310,18 @@ private Q_SLOTS:
         f->standIn.setFault(Route::Logout, Fault::delayed(5));
         f->auth.logout();
         QVERIFY(f->waitForRequest(Route::Logout));
-        QCOMPARE(authErrorKind(runTask(f->auth.login(f->email(), f->password()))->error),
-                 QStringLiteral("none"));
+        QCOMPARE(
+            authErrorKind(runTask(f->auth.login(f->email(), f->password()))->error), QStringLiteral("none"));
         const AuthTokens fresh = f->auth.authState().session()->tokens;
 
         f->clock.advance(5);
         // The web client has read the answer once it has logged it.
-        QVERIFY(QTest::qWaitFor([&] {
-            return std::any_of(f->log.entries.cbegin(), f->log.entries.cend(), [](const auto &e) {
-                return e.context.operation == u"logout.logout";
-            });
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::any_of(f->log.entries.cbegin(), f->log.entries.cend(),
+                    [](const auto &e) { return e.context.operation == u"logout.logout"; });
+            },
+            10000));
         QCOMPARE(f->log.entries.last().outcome, QStringLiteral("success"));
         QCOMPARE(f->client->tokens(), std::optional<AuthTokens>(fresh));
         QVERIFY(f->auth.isLoggedIn());

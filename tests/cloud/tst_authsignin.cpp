@@ -2,7 +2,6 @@
 // order, what is stored, a failure at each step, overlapping sign-ins and
 // logouts, and the automatic sign-in from the environment.
 #include "AuthClientFixture.h"
-
 #include "PKCEChallenge.h"
 #include "StandInAuthority.h"
 
@@ -17,7 +16,7 @@ namespace {
 
 QByteArray envelope(const QJsonObject &data)
 {
-    return QJsonDocument(QJsonObject{{"status", 1}, {"data", data}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject { { "status", 1 }, { "data", data } }).toJson(QJsonDocument::Compact);
 }
 
 QString formValue(const StandInRequest &request, const QString &name)
@@ -57,8 +56,8 @@ private Q_SLOTS:
         QSettings().setValue(QLatin1String(AuthClient::userDidLogOutKey), true);
         QSignalSpy changes(&f->auth, &AuthClient::authStateChanged);
         QList<AuthState::Kind> seen;
-        connect(&f->auth, &AuthClient::authStateChanged, this,
-                [&] { seen.append(f->auth.authState().kind()); });
+        connect(
+            &f->auth, &AuthClient::authStateChanged, this, [&] { seen.append(f->auth.authState().kind()); });
 
         // The e-mail as typed, in another case than the account's.
         const QString typed = f->email().toUpper();
@@ -66,8 +65,8 @@ private Q_SLOTS:
         QVERIFY(done->finished);
         QCOMPARE(authErrorKind(done->error), QStringLiteral("none"));
 
-        QCOMPARE(f->routes(), (QList<Route>{Route::SignIn, Route::OAuthAuthorization,
-                                            Route::PgToken, Route::UserMe}));
+        QCOMPARE(f->routes(),
+            (QList<Route> { Route::SignIn, Route::OAuthAuthorization, Route::PgToken, Route::UserMe }));
         const StandInRequest *signIn = f->received(Route::SignIn);
         const StandInRequest *exchange = f->received(Route::OAuthAuthorization);
         const StandInRequest *pg = f->received(Route::PgToken);
@@ -112,13 +111,13 @@ private Q_SLOTS:
         QCOMPARE(f->client->tokens(), std::optional<AuthTokens>(session->tokens));
         QCOMPARE(f->storedTokens(), std::optional<AuthTokens>(session->tokens));
         QCOMPARE(f->store.journal.filter(QStringLiteral("set:")),
-                 (QStringList{"set:pg_token", "set:access_token", "set:refresh_token"}));
+            (QStringList { "set:pg_token", "set:access_token", "set:refresh_token" }));
         // The stand-in's tokens live an hour.
         QCOMPARE(session->expiresAt, f->clock.currentDateTime().addSecs(3600));
 
         QCOMPARE(setting(AuthClient::lastEmailKey), typed);
         QVERIFY(!QSettings().contains(QLatin1String(AuthClient::userDidLogOutKey)));
-        QCOMPARE(seen, (QList<AuthState::Kind>{AuthState::Kind::LoggingIn, AuthState::Kind::LoggedIn}));
+        QCOMPARE(seen, (QList<AuthState::Kind> { AuthState::Kind::LoggingIn, AuthState::Kind::LoggedIn }));
         QCOMPARE(changes.count(), 2);
     }
 
@@ -138,9 +137,9 @@ private Q_SLOTS:
     void codeArrivesIntact()
     {
         const QString redirect = ToneShareConfig::oauthConfig().redirectUri
-                                 + QStringLiteral("?code=a%26b%3Dc%2Bd%20e%2F&state=s");
-        f->standIn.setFault(Route::SignIn, Fault::withStatus(200, envelope({{"redirect", redirect}}),
-                                                             "application/json"));
+            + QStringLiteral("?code=a%26b%3Dc%2Bd%20e%2F&state=s");
+        f->standIn.setFault(Route::SignIn,
+            Fault::withStatus(200, envelope({ { "redirect", redirect } }), "application/json"));
         f->signOutFirst();
         const auto done = runTask(f->auth.login(f->email(), f->password()));
         // The stand-in knows no such code.
@@ -161,27 +160,34 @@ private Q_SLOTS:
 
         const QByteArray noData = R"({"status":1})";
         const QString none;
-        QTest::newRow("sign-in server error") << Route::SignIn << 500 << QByteArray("down") << none << "apiError";
+        QTest::newRow("sign-in server error")
+            << Route::SignIn << 500 << QByteArray("down") << none << "apiError";
         QTest::newRow("sign-in envelope error")
             << Route::SignIn << 200 << QByteArray(R"({"status":0,"error":"Invalid email or password"})")
             << none << "apiError";
         QTest::newRow("sign-in without data") << Route::SignIn << 200 << noData << none << "noData";
         QTest::newRow("redirect without code")
-            << Route::SignIn << 200
-            << envelope({{"redirect", "ampwright://oauth/callback?state=s"}}) << none << "invalidResponse";
+            << Route::SignIn << 200 << envelope({ { "redirect", "ampwright://oauth/callback?state=s" } })
+            << none << "invalidResponse";
         QTest::newRow("redirect not a url")
-            << Route::SignIn << 200 << envelope({{"redirect", "http://[::1"}}) << none << "invalidResponse";
-        QTest::newRow("code exchange 401") << Route::OAuthAuthorization << 401 << QByteArray() << none << "unauthorized";
+            << Route::SignIn << 200 << envelope({ { "redirect", "http://[::1" } }) << none
+            << "invalidResponse";
+        QTest::newRow("code exchange 401")
+            << Route::OAuthAuthorization << 401 << QByteArray() << none << "unauthorized";
         QTest::newRow("code exchange malformed")
             << Route::OAuthAuthorization << 200 << QByteArray("{\"status\":") << none << "invalidResponse";
-        QTest::newRow("code exchange without data") << Route::OAuthAuthorization << 200 << noData << none << "noData";
+        QTest::newRow("code exchange without data")
+            << Route::OAuthAuthorization << 200 << noData << none << "noData";
         QTest::newRow("pg token 503") << Route::PgToken << 503 << QByteArray() << none << "apiError";
         QTest::newRow("pg token without data") << Route::PgToken << 200 << noData << none << "noData";
         QTest::newRow("user 401") << Route::UserMe << 401 << QByteArray() << none << "unauthorized";
         QTest::newRow("user without data") << Route::UserMe << 200 << noData << none << "noData";
-        QTest::newRow("pg_token write") << Route::Unknown << 0 << QByteArray() << "pg_token" << "credentialStore";
-        QTest::newRow("access_token write") << Route::Unknown << 0 << QByteArray() << "access_token" << "credentialStore";
-        QTest::newRow("refresh_token write") << Route::Unknown << 0 << QByteArray() << "refresh_token" << "credentialStore";
+        QTest::newRow("pg_token write") << Route::Unknown << 0 << QByteArray() << "pg_token"
+                                        << "credentialStore";
+        QTest::newRow("access_token write") << Route::Unknown << 0 << QByteArray() << "access_token"
+                                            << "credentialStore";
+        QTest::newRow("refresh_token write") << Route::Unknown << 0 << QByteArray() << "refresh_token"
+                                             << "credentialStore";
     }
 
     void failureAtEachStep()
@@ -369,44 +375,42 @@ private Q_SLOTS:
     void autoLogin_data()
     {
         QTest::addColumn<Environment>("environment");
-        QTest::addColumn<QString>("lastEmail");      // null: not stored
+        QTest::addColumn<QString>("lastEmail"); // null: not stored
         QTest::addColumn<bool>("userDidLogOut");
         QTest::addColumn<QString>("accountPassword"); // null: the stand-in's default
         QTest::addColumn<bool>("result");
-        QTest::addColumn<QString>("sentEmail");       // null: no sign-in request at all
+        QTest::addColumn<QString>("sentEmail"); // null: no sign-in request at all
 
         using Env = Environment;
         const QString email = ToneShareStandIn::Account().email;
         const QString password = ToneShareStandIn::Account().password;
         const QString none;
         QTest::newRow("credentials, trimmed")
-            << Env{{"ZOZAV_CREDENTIALS", "  " + email + " :\t" + password + " \n"}} << none << false
+            << Env { { "ZOZAV_CREDENTIALS", "  " + email + " :\t" + password + " \n" } } << none << false
             << none << true << email;
         QTest::newRow("credentials with two colons")
-            << Env{{"ZOZAV_CREDENTIALS", email + ":pass:word"}} << none << false
+            << Env { { "ZOZAV_CREDENTIALS", email + ":pass:word" } } << none << false
             << QStringLiteral("pass:word") << true << email;
         QTest::newRow("credentials without colon beat ZOZAV_PASSWORD")
-            << Env{{"ZOZAV_CREDENTIALS", email}, {"ZOZAV_PASSWORD", password}} << none << false
-            << none << false << none;
+            << Env { { "ZOZAV_CREDENTIALS", email }, { "ZOZAV_PASSWORD", password } } << none << false << none
+            << false << none;
         QTest::newRow("password and e-mail")
-            << Env{{"ZOZAV_PASSWORD", password}, {"ZOZAV_EMAIL", email}} << none << false << none
+            << Env { { "ZOZAV_PASSWORD", password }, { "ZOZAV_EMAIL", email } } << none << false << none
             << true << email;
         QTest::newRow("password and last e-mail")
-            << Env{{"ZOZAV_PASSWORD", password}} << email << false << none << true << email;
+            << Env { { "ZOZAV_PASSWORD", password } } << email << false << none << true << email;
         QTest::newRow("empty ZOZAV_EMAIL beats last e-mail")
-            << Env{{"ZOZAV_PASSWORD", password}, {"ZOZAV_EMAIL", ""}} << email << false << none
+            << Env { { "ZOZAV_PASSWORD", password }, { "ZOZAV_EMAIL", "" } } << email << false << none
             << false << none;
-        QTest::newRow("password alone") << Env{{"ZOZAV_PASSWORD", password}} << none << false
-                                        << none << false << none;
-        QTest::newRow("empty password") << Env{{"ZOZAV_PASSWORD", ""}, {"ZOZAV_EMAIL", email}}
-                                        << none << false << none << false << none;
-        QTest::newRow("nothing configured") << Env{} << email << false << none << false << none;
-        QTest::newRow("user logged out")
-            << Env{{"ZOZAV_CREDENTIALS", email + ":" + password}} << none << true << none << false
-            << none;
+        QTest::newRow("password alone")
+            << Env { { "ZOZAV_PASSWORD", password } } << none << false << none << false << none;
+        QTest::newRow("empty password") << Env { { "ZOZAV_PASSWORD", "" }, { "ZOZAV_EMAIL", email } } << none
+                                        << false << none << false << none;
+        QTest::newRow("nothing configured") << Env {} << email << false << none << false << none;
+        QTest::newRow("user logged out") << Env { { "ZOZAV_CREDENTIALS", email + ":" + password } } << none
+                                         << true << none << false << none;
         QTest::newRow("wrong password is swallowed")
-            << Env{{"ZOZAV_CREDENTIALS", email + ":wrong"}} << none << false << none << false
-            << email;
+            << Env { { "ZOZAV_CREDENTIALS", email + ":wrong" } } << none << false << none << false << email;
     }
 
     void autoLogin()
@@ -447,7 +451,7 @@ private Q_SLOTS:
     void autoLoginWhenSignedInDoesNothing()
     {
         f->signIn();
-        f->auth.setEnvironment({{"ZOZAV_PASSWORD", "x"}, {"ZOZAV_EMAIL", "y@example.com"}});
+        f->auth.setEnvironment({ { "ZOZAV_PASSWORD", "x" }, { "ZOZAV_EMAIL", "y@example.com" } });
         const auto done = runTask(f->auth.autoLoginIfConfigured());
         QCOMPARE(done->value, std::optional<bool>(true));
         QVERIFY(f->standIn.journal().isEmpty());

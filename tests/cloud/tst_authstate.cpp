@@ -9,7 +9,8 @@ Session sessionFor(const QString &email, const QString &pgToken)
 {
     Session session;
     session.user.email = email;
-    session.tokens = AuthTokens{pgToken, QStringLiteral("access-") + pgToken, QStringLiteral("refresh-") + pgToken};
+    session.tokens
+        = AuthTokens { pgToken, QStringLiteral("access-") + pgToken, QStringLiteral("refresh-") + pgToken };
     session.expiresAt = QDateTime(QDate(2026, 2, 1), QTime(12, 0), Qt::UTC);
     return session;
 }
@@ -79,39 +80,40 @@ private slots:
             const char *token;
         };
         const Row rows[] = {
-            {E::RestoreSucceeded, S::LoggedIn, S::LoggedIn, "old"},
-            {E::RestoreSucceeded, S::Restoring, S::LoggedIn, "new"},
-            {E::RestoreSucceeded, S::LoggedOut, S::LoggedOut, ""},
-            {E::RestoreSucceeded, S::LoggingIn, S::LoggingIn, ""},
-            {E::LoginSucceeded, S::LoggedIn, S::LoggedIn, "old"},
-            {E::LoginSucceeded, S::Restoring, S::Restoring, ""},
-            {E::LoginSucceeded, S::LoggedOut, S::LoggedOut, ""},
-            {E::LoginSucceeded, S::LoggingIn, S::LoggedIn, "new"},
-            {E::TokenRefreshed, S::LoggedIn, S::LoggedIn, "new"},
-            {E::TokenRefreshed, S::Restoring, S::LoggedIn, "new"},
-            {E::TokenRefreshed, S::LoggedOut, S::LoggedOut, ""},
-            {E::TokenRefreshed, S::LoggingIn, S::LoggingIn, ""},
-            {E::RestoreFailed, S::LoggedIn, S::LoggedIn, "old"},
-            {E::RestoreFailed, S::Restoring, S::LoggedOut, ""},
-            {E::RestoreFailed, S::LoggedOut, S::LoggedOut, ""},
-            {E::RestoreFailed, S::LoggingIn, S::LoggingIn, ""},
-            {E::LoginRequested, S::LoggedIn, S::LoggedIn, "old"},
-            {E::LoginRequested, S::Restoring, S::Restoring, ""},
-            {E::LoginRequested, S::LoggedOut, S::LoggingIn, ""},
-            {E::LoginRequested, S::LoggingIn, S::LoggingIn, ""},
-            {E::LoginFailed, S::LoggedIn, S::LoggedIn, "old"},
-            {E::LoginFailed, S::Restoring, S::Restoring, ""},
-            {E::LoginFailed, S::LoggedOut, S::LoggedOut, ""},
-            {E::LoginFailed, S::LoggingIn, S::LoggedOut, ""},
-            {E::LoggedOut, S::LoggedIn, S::LoggedOut, ""},
-            {E::LoggedOut, S::Restoring, S::LoggedOut, ""},
-            {E::LoggedOut, S::LoggedOut, S::LoggedOut, ""},
-            {E::LoggedOut, S::LoggingIn, S::LoggedOut, ""},
+            { E::RestoreSucceeded, S::LoggedIn, S::LoggedIn, "old" },
+            { E::RestoreSucceeded, S::Restoring, S::LoggedIn, "new" },
+            { E::RestoreSucceeded, S::LoggedOut, S::LoggedOut, "" },
+            { E::RestoreSucceeded, S::LoggingIn, S::LoggingIn, "" },
+            { E::LoginSucceeded, S::LoggedIn, S::LoggedIn, "old" },
+            { E::LoginSucceeded, S::Restoring, S::Restoring, "" },
+            { E::LoginSucceeded, S::LoggedOut, S::LoggedOut, "" },
+            { E::LoginSucceeded, S::LoggingIn, S::LoggedIn, "new" },
+            { E::TokenRefreshed, S::LoggedIn, S::LoggedIn, "new" },
+            { E::TokenRefreshed, S::Restoring, S::LoggedIn, "new" },
+            { E::TokenRefreshed, S::LoggedOut, S::LoggedOut, "" },
+            { E::TokenRefreshed, S::LoggingIn, S::LoggingIn, "" },
+            { E::RestoreFailed, S::LoggedIn, S::LoggedIn, "old" },
+            { E::RestoreFailed, S::Restoring, S::LoggedOut, "" },
+            { E::RestoreFailed, S::LoggedOut, S::LoggedOut, "" },
+            { E::RestoreFailed, S::LoggingIn, S::LoggingIn, "" },
+            { E::LoginRequested, S::LoggedIn, S::LoggedIn, "old" },
+            { E::LoginRequested, S::Restoring, S::Restoring, "" },
+            { E::LoginRequested, S::LoggedOut, S::LoggingIn, "" },
+            { E::LoginRequested, S::LoggingIn, S::LoggingIn, "" },
+            { E::LoginFailed, S::LoggedIn, S::LoggedIn, "old" },
+            { E::LoginFailed, S::Restoring, S::Restoring, "" },
+            { E::LoginFailed, S::LoggedOut, S::LoggedOut, "" },
+            { E::LoginFailed, S::LoggingIn, S::LoggedOut, "" },
+            { E::LoggedOut, S::LoggedIn, S::LoggedOut, "" },
+            { E::LoggedOut, S::Restoring, S::LoggedOut, "" },
+            { E::LoggedOut, S::LoggedOut, S::LoggedOut, "" },
+            { E::LoggedOut, S::LoggingIn, S::LoggedOut, "" },
         };
         for (const Row &row : rows) {
             const QString name = eventOf(row.event).logDescription() + QStringLiteral(" in ")
                 + stateOf(row.from).logDescription();
-            QTest::newRow(qPrintable(name)) << row.from << row.event << row.to << QString::fromLatin1(row.token);
+            QTest::newRow(qPrintable(name))
+                << row.from << row.event << row.to << QString::fromLatin1(row.token);
         }
     }
 
@@ -158,8 +160,10 @@ private slots:
 
     void equalityComparesCasesOnly()
     {
-        const AuthState a = AuthState::loggedIn(sessionFor(QStringLiteral("a@example.com"), QStringLiteral("a")));
-        const AuthState b = AuthState::loggedIn(sessionFor(QStringLiteral("b@example.com"), QStringLiteral("b")));
+        const AuthState a
+            = AuthState::loggedIn(sessionFor(QStringLiteral("a@example.com"), QStringLiteral("a")));
+        const AuthState b
+            = AuthState::loggedIn(sessionFor(QStringLiteral("b@example.com"), QStringLiteral("b")));
         QVERIFY(a == b);
         QVERIFY(!AuthState::caseDiffers(a, b));
         QVERIFY(!(a == AuthState::loggingIn()));
@@ -173,17 +177,17 @@ private slots:
     {
         const Session session = sessionFor(QStringLiteral("Someone@Example.com"), QStringLiteral("t"));
         const QList<std::pair<QString, QString>> expected = {
-            {AuthState::loggedIn(session).description(), "loggedIn(Someone@Example.com)"},
-            {AuthState::restoring().description(), "restoring"},
-            {AuthState::loggedOut().description(), "loggedOut"},
-            {AuthState::loggingIn().description(), "loggingIn"},
-            {AuthEvent::restoreSucceeded(session).description(), "restoreSucceeded(Someone@Example.com)"},
-            {AuthEvent::loginSucceeded(session).description(), "loginSucceeded(Someone@Example.com)"},
-            {AuthEvent::tokenRefreshed(session).description(), "tokenRefreshed(Someone@Example.com)"},
-            {AuthEvent::restoreFailed().description(), "restoreFailed"},
-            {AuthEvent::loginRequested().description(), "loginRequested"},
-            {AuthEvent::loginFailed().description(), "loginFailed"},
-            {AuthEvent::loggedOut().description(), "loggedOut"},
+            { AuthState::loggedIn(session).description(), "loggedIn(Someone@Example.com)" },
+            { AuthState::restoring().description(), "restoring" },
+            { AuthState::loggedOut().description(), "loggedOut" },
+            { AuthState::loggingIn().description(), "loggingIn" },
+            { AuthEvent::restoreSucceeded(session).description(), "restoreSucceeded(Someone@Example.com)" },
+            { AuthEvent::loginSucceeded(session).description(), "loginSucceeded(Someone@Example.com)" },
+            { AuthEvent::tokenRefreshed(session).description(), "tokenRefreshed(Someone@Example.com)" },
+            { AuthEvent::restoreFailed().description(), "restoreFailed" },
+            { AuthEvent::loginRequested().description(), "loginRequested" },
+            { AuthEvent::loginFailed().description(), "loginFailed" },
+            { AuthEvent::loggedOut().description(), "loggedOut" },
         };
         for (const auto &[actual, wanted] : expected)
             QCOMPARE(actual, wanted);
@@ -193,17 +197,17 @@ private slots:
     {
         const Session session = sessionFor(QStringLiteral("someone@example.com"), QStringLiteral("tok"));
         const QList<std::pair<QString, QString>> expected = {
-            {AuthState::loggedIn(session).logDescription(), "loggedIn(<private>)"},
-            {AuthState::restoring().logDescription(), "restoring"},
-            {AuthState::loggedOut().logDescription(), "loggedOut"},
-            {AuthState::loggingIn().logDescription(), "loggingIn"},
-            {AuthEvent::restoreSucceeded(session).logDescription(), "restoreSucceeded(<private>)"},
-            {AuthEvent::loginSucceeded(session).logDescription(), "loginSucceeded(<private>)"},
-            {AuthEvent::tokenRefreshed(session).logDescription(), "tokenRefreshed(<private>)"},
-            {AuthEvent::restoreFailed().logDescription(), "restoreFailed"},
-            {AuthEvent::loginRequested().logDescription(), "loginRequested"},
-            {AuthEvent::loginFailed().logDescription(), "loginFailed"},
-            {AuthEvent::loggedOut().logDescription(), "loggedOut"},
+            { AuthState::loggedIn(session).logDescription(), "loggedIn(<private>)" },
+            { AuthState::restoring().logDescription(), "restoring" },
+            { AuthState::loggedOut().logDescription(), "loggedOut" },
+            { AuthState::loggingIn().logDescription(), "loggingIn" },
+            { AuthEvent::restoreSucceeded(session).logDescription(), "restoreSucceeded(<private>)" },
+            { AuthEvent::loginSucceeded(session).logDescription(), "loginSucceeded(<private>)" },
+            { AuthEvent::tokenRefreshed(session).logDescription(), "tokenRefreshed(<private>)" },
+            { AuthEvent::restoreFailed().logDescription(), "restoreFailed" },
+            { AuthEvent::loginRequested().logDescription(), "loginRequested" },
+            { AuthEvent::loginFailed().logDescription(), "loginFailed" },
+            { AuthEvent::loggedOut().logDescription(), "loggedOut" },
         };
         for (const auto &[actual, wanted] : expected) {
             QCOMPARE(actual, wanted);

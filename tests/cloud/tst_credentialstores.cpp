@@ -98,7 +98,7 @@ private Q_SLOTS:
                 QVERIFY(unavailableReason.startsWith(u"Keychain error: "));
                 QSKIP(qPrintable(QStringLiteral("No Secret Service on this session bus (run the "
                                                 "suite through scripts/test): ")
-                                 + unavailableReason));
+                    + unavailableReason));
             }
         }
     }
@@ -233,9 +233,9 @@ private Q_SLOTS:
     void errorDescriptions()
     {
         QCOMPARE(CredentialStoreError::unhandled(8, QStringLiteral("No Secret Service")).errorDescription(),
-                 QStringLiteral("Keychain error: No Secret Service"));
+            QStringLiteral("Keychain error: No Secret Service"));
         QCOMPARE(CredentialStoreError::unhandled(-25299).errorDescription(),
-                 QStringLiteral("Keychain error: code -25299"));
+            QStringLiteral("Keychain error: code -25299"));
     }
 
     void insecureStoreUsesPrefixedSettingsKeys()
@@ -243,8 +243,8 @@ private Q_SLOTS:
         InsecureUserDefaultCredentialStore store(QStringLiteral("auth"));
         QCOMPARE(store.settingsKey(pgKey), QStringLiteral("__kc__auth__pg_token"));
         QVERIFY(!set(store, QStringLiteral("token"), pgKey));
-        QCOMPARE(QSettings().value(QStringLiteral("__kc__auth__pg_token")).toString(),
-                 QStringLiteral("token"));
+        QCOMPARE(
+            QSettings().value(QStringLiteral("__kc__auth__pg_token")).toString(), QStringLiteral("token"));
         QCOMPARE(get(store, pgKey), std::optional<QString>("token"));
         QVERIFY(!set(store, QStringLiteral("newer"), pgKey));
         QCOMPARE(get(store, pgKey), std::optional<QString>("newer"));

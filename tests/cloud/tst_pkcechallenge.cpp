@@ -13,7 +13,7 @@ private slots:
     {
         // The worked example of RFC 7636, appendix B.
         QCOMPARE(PKCEChallenge::challengeFor(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
-                 QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
+            QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
     }
 
     void base64Url_data()
@@ -25,10 +25,9 @@ private slots:
         QTest::newRow("no padding needed") << QByteArray("abc") << "YWJj";
         QTest::newRow("empty") << QByteArray() << "";
         // The 32 octets of the RFC 7636 example verifier (appendix B).
-        QTest::newRow("rfc 7636 verifier bytes")
-            << QByteArray::fromHex("7418dfb49799e0254ffa607dd8adbbba"
-                                   "16d4254d69d6bff05b58055853848d79")
-            << "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+        QTest::newRow("rfc 7636 verifier bytes") << QByteArray::fromHex("7418dfb49799e0254ffa607dd8adbbba"
+                                                                        "16d4254d69d6bff05b58055853848d79")
+                                                 << "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
     }
 
     void base64Url()
@@ -56,7 +55,8 @@ private slots:
             // The challenge is taken over the verifier's text.
             QCOMPARE(pkce.challenge, PKCEChallenge::challengeFor(pkce.verifier));
             // The verifier decodes back to 32 bytes.
-            QCOMPARE(QByteArray::fromBase64(pkce.verifier.toLatin1(), QByteArray::Base64UrlEncoding).size(), 32);
+            QCOMPARE(
+                QByteArray::fromBase64(pkce.verifier.toLatin1(), QByteArray::Base64UrlEncoding).size(), 32);
         }
     }
 

@@ -15,8 +15,7 @@ QString b64url(const QByteArray &bytes)
 
 QString jwt(const QByteArray &payload)
 {
-    return b64url(R"({"alg":"HS256","typ":"JWT"})") + u'.' + b64url(payload) + u'.'
-           + b64url("signature");
+    return b64url(R"({"alg":"HS256","typ":"JWT"})") + u'.' + b64url(payload) + u'.' + b64url("signature");
 }
 
 const QDateTime now(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);
@@ -36,22 +35,17 @@ private Q_SLOTS:
         const QDateTime fallback;
         const QDateTime at1800000000 = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
         QTest::newRow("integer exp") << jwt(R"({"exp":1800000000})") << at1800000000;
-        QTest::newRow("fractional exp")
-            << jwt(R"({"exp":1800000000.25})") << at1800000000.addMSecs(250);
+        QTest::newRow("fractional exp") << jwt(R"({"exp":1800000000.25})") << at1800000000.addMSecs(250);
         QTest::newRow("exp as string") << jwt(R"({"exp":"1800000000"})") << fallback;
         QTest::newRow("no exp") << jwt(R"({"sub":"x"})") << fallback;
         QTest::newRow("payload not an object") << jwt("[1800000000]") << fallback;
         QTest::newRow("payload not JSON") << jwt("exp=1800000000") << fallback;
-        QTest::newRow("two pieces") << b64url("{}") + u'.' + b64url(R"({"exp":1800000000})")
-                                    << fallback;
-        QTest::newRow("four pieces") << jwt(R"({"exp":1800000000})") + QStringLiteral(".more")
-                                     << fallback;
+        QTest::newRow("two pieces") << b64url("{}") + u'.' + b64url(R"({"exp":1800000000})") << fallback;
+        QTest::newRow("four pieces") << jwt(R"({"exp":1800000000})") + QStringLiteral(".more") << fallback;
         QTest::newRow("empty middle piece") << QStringLiteral("head..sig") << fallback;
-        QTest::newRow("trailing dot adds no piece")
-            << jwt(R"({"exp":1800000000})") + u'.' << at1800000000;
+        QTest::newRow("trailing dot adds no piece") << jwt(R"({"exp":1800000000})") + u'.' << at1800000000;
         QTest::newRow("length 1 mod 4 does not decode")
-            << QStringLiteral("a.") + b64url(R"({"exp":1800000000})") + QStringLiteral("A.c")
-            << fallback;
+            << QStringLiteral("a.") + b64url(R"({"exp":1800000000})") + QStringLiteral("A.c") << fallback;
         QTest::newRow("not base64") << QStringLiteral("a.!!!!.c") << fallback;
         QTest::newRow("exp out of range") << jwt(R"({"exp":1e300})") << fallback;
         QTest::newRow("empty") << QString() << fallback;
@@ -87,10 +81,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("encoded");
         QTest::newRow("unreserved stay") << QStringLiteral("Az09-._~") << QStringLiteral("Az09-._~");
         QTest::newRow("space") << QStringLiteral("a b") << QStringLiteral("a%20b");
-        QTest::newRow("delimiters")
-            << QStringLiteral("a&b=c+d") << QStringLiteral("a%26b%3Dc%2Bd");
-        QTest::newRow("uri marks")
-            << QStringLiteral("x:/?#@!$'()*,;%") << QStringLiteral("x%3A%2F%3F%23%40%21%24%27%28%29%2A%2C%3B%25");
+        QTest::newRow("delimiters") << QStringLiteral("a&b=c+d") << QStringLiteral("a%26b%3Dc%2Bd");
+        QTest::newRow("uri marks") << QStringLiteral("x:/?#@!$'()*,;%")
+                                   << QStringLiteral("x%3A%2F%3F%23%40%21%24%27%28%29%2A%2C%3B%25");
         QTest::newRow("utf-8") << QStringLiteral("é") << QStringLiteral("%C3%A9");
         QTest::newRow("empty") << QString() << QString();
     }
@@ -99,17 +92,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(QString, encoded);
-        QCOMPARE(::formURLEncode({{QStringLiteral("code"), value}}),
-                 QStringList{QStringLiteral("code=") + encoded});
+        QCOMPARE(::formURLEncode({ { QStringLiteral("code"), value } }),
+            QStringList { QStringLiteral("code=") + encoded });
     }
 
     void formURLEncodeKeepsKeysAndOrder()
     {
         QCOMPARE(::formURLEncode({}), QStringList());
-        const QStringList fields = ::formURLEncode({{QStringLiteral("redirect_uri"), QStringLiteral("app://cb")},
-                                                    {QStringLiteral("client_id"), QStringLiteral("id")}});
-        QCOMPARE(fields, (QStringList{QStringLiteral("client_id=id"),
-                                      QStringLiteral("redirect_uri=app%3A%2F%2Fcb")}));
+        const QStringList fields
+            = ::formURLEncode({ { QStringLiteral("redirect_uri"), QStringLiteral("app://cb") },
+                { QStringLiteral("client_id"), QStringLiteral("id") } });
+        QCOMPARE(fields,
+            (QStringList { QStringLiteral("client_id=id"), QStringLiteral("redirect_uri=app%3A%2F%2Fcb") }));
     }
 
     void authorizationCode_data()
@@ -118,10 +112,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code"); // null: none
 
         QTest::newRow("plain") << QStringLiteral("app://cb?code=abc&state=s") << QStringLiteral("abc");
-        QTest::newRow("state ignored") << QStringLiteral("app://cb?state=other&code=abc")
-                                       << QStringLiteral("abc");
-        QTest::newRow("first of two") << QStringLiteral("app://cb?code=one&code=two")
-                                      << QStringLiteral("one");
+        QTest::newRow("state ignored")
+            << QStringLiteral("app://cb?state=other&code=abc") << QStringLiteral("abc");
+        QTest::newRow("first of two")
+            << QStringLiteral("app://cb?code=one&code=two") << QStringLiteral("one");
         QTest::newRow("fully decoded")
             << QStringLiteral("app://cb?code=a%26b%3Dc%2Bd%20e%2F") << QStringLiteral("a&b=c+d e/");
         QTest::newRow("plus is no space") << QStringLiteral("app://cb?code=a+b") << QStringLiteral("a+b");

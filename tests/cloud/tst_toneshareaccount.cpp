@@ -1,9 +1,8 @@
 // The web client's user-service requests against the stand-in: enveloped
 // replies, the four sign-in steps with PKCE, token expiry, and what the log
 // is given of them.
-#include "WebClientFixture.h"
-
 #include "PKCEChallenge.h"
+#include "WebClientFixture.h"
 
 #include <QUrlQuery>
 
@@ -12,8 +11,8 @@ using Fault = ToneShareStandIn::Fault;
 
 namespace {
 
-const WebRequestLogContext userMeContext{QStringLiteral("auth"), QStringLiteral("login.user_me"),
-                                         std::nullopt};
+const WebRequestLogContext userMeContext { QStringLiteral("auth"), QStringLiteral("login.user_me"),
+    std::nullopt };
 
 struct SignInResult
 {
@@ -35,33 +34,31 @@ private:
     ToneShareQuery signInQuery(const PKCEChallenge &pkce) const
     {
         const OAuthConfig oauth = ToneShareConfig::oauthConfig();
-        return {{"auth_type", "web"}, {"oauth", "1"}, {"response_type", "code"},
-                {"client_id", oauth.clientId}, {"redirect_uri", oauth.redirectUri},
-                {"scope", oauth.scope}, {"state", pkce.state},
-                {"code_challenge", pkce.challenge}, {"code_challenge_method", pkce.method}};
+        return { { "auth_type", "web" }, { "oauth", "1" }, { "response_type", "code" },
+            { "client_id", oauth.clientId }, { "redirect_uri", oauth.redirectUri }, { "scope", oauth.scope },
+            { "state", pkce.state }, { "code_challenge", pkce.challenge },
+            { "code_challenge_method", pkce.method } };
     }
 
     // The code exchange as the sign-in builds it: a form body.
     ToneShareRequest codeExchange(const QString &code, const QString &verifier) const
     {
         const OAuthConfig oauth = ToneShareConfig::oauthConfig();
-        ToneShareRequest request =
-            f->client->makeRequest(ToneShareClient::BaseAPI::User, QStringLiteral("/oauth/authorization"));
+        ToneShareRequest request
+            = f->client->makeRequest(ToneShareClient::BaseAPI::User, QStringLiteral("/oauth/authorization"));
         request.method = "POST";
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-        request.body = encodeQuery({{"client_id", oauth.clientId}, {"code", code},
-                                    {"code_verifier", verifier},
-                                    {"grant_type", "authorization_code"},
-                                    {"redirect_uri", oauth.redirectUri}});
+        request.body
+            = encodeQuery({ { "client_id", oauth.clientId }, { "code", code }, { "code_verifier", verifier },
+                { "grant_type", "authorization_code" }, { "redirect_uri", oauth.redirectUri } });
         return request;
     }
 
     QString signInCode(const PKCEChallenge &pkce, const QString &password)
     {
-        const auto reply = runTask(f->client->postJSON(
-            QStringLiteral("/signin"), signInQuery(pkce),
-            {{"email", f->standIn.account().email}, {"password", password}},
-            WebRequestLogContext{"auth", "login.signin", std::nullopt}));
+        const auto reply = runTask(f->client->postJSON(QStringLiteral("/signin"), signInQuery(pkce),
+            { { "email", f->standIn.account().email }, { "password", password } },
+            WebRequestLogContext { "auth", "login.signin", std::nullopt }));
         if (reply->error)
             return {};
         return QUrlQuery(QUrl(reply->value->redirect)).queryItemValue(QStringLiteral("code"));
@@ -83,30 +80,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("logDescription");
 
-        QTest::newRow("status 0 with error") << QByteArray(R"({"status":0,"error":"Token expired"})")
-                                             << "apiError" << "API error 0" << "api_error"
-                                             << "Token_expired";
-        QTest::newRow("status 500 with error") << QByteArray(R"({"status":500,"error":"Busy now"})")
-                                               << "apiError" << "Zozav API is experiencing downtime."
-                                               << "api_error" << "Busy_now";
-        QTest::newRow("status beyond int") << QByteArray(R"({"status":4294967296,"error":"Huge one"})")
-                                           << "apiError" << "Zozav API is experiencing downtime."
-                                           << "api_error" << "Huge_one";
+        QTest::newRow("status 0 with error")
+            << QByteArray(R"({"status":0,"error":"Token expired"})") << "apiError"
+            << "API error 0"
+            << "api_error"
+            << "Token_expired";
+        QTest::newRow("status 500 with error")
+            << QByteArray(R"({"status":500,"error":"Busy now"})") << "apiError"
+            << "Zozav API is experiencing downtime."
+            << "api_error"
+            << "Busy_now";
+        QTest::newRow("status beyond int")
+            << QByteArray(R"({"status":4294967296,"error":"Huge one"})") << "apiError"
+            << "Zozav API is experiencing downtime."
+            << "api_error"
+            << "Huge_one";
         QTest::newRow("status 2 without error") << QByteArray(R"({"status":2})") << "noData"
-                                                << "Response contained no data" << "success" << "";
+                                                << "Response contained no data"
+                                                << "success"
+                                                << "";
         QTest::newRow("status 1 without data") << QByteArray(R"({"status":1})") << "noData"
-                                               << "Response contained no data" << "success" << "";
+                                               << "Response contained no data"
+                                               << "success"
+                                               << "";
         QTest::newRow("status 1 null data") << QByteArray(R"({"status":1,"data":null})") << "noData"
-                                            << "Response contained no data" << "success" << "";
+                                            << "Response contained no data"
+                                            << "success"
+                                            << "";
         QTest::newRow("no status") << QByteArray(R"({"data":{}})") << "invalidResponse"
-                                   << "Invalid server response" << "malformed_response" << "*";
+                                   << "Invalid server response"
+                                   << "malformed_response"
+                                   << "*";
         QTest::newRow("not an object") << QByteArray(R"([1,2])") << "invalidResponse"
-                                       << "Invalid server response" << "malformed_response" << "*";
-        QTest::newRow("data of wrong shape") << QByteArray(R"({"status":1,"data":{"email":5}})")
-                                             << "invalidResponse" << "Invalid server response"
-                                             << "malformed_response" << "*";
+                                       << "Invalid server response"
+                                       << "malformed_response"
+                                       << "*";
+        QTest::newRow("data of wrong shape")
+            << QByteArray(R"({"status":1,"data":{"email":5}})") << "invalidResponse"
+            << "Invalid server response"
+            << "malformed_response"
+            << "*";
         QTest::newRow("user") << QByteArray(R"({"status":1,"data":{"email":"a@b.c"}})") << "none"
-                              << "" << "success" << "";
+                              << ""
+                              << "success"
+                              << "";
     }
 
     void envelopeMapping()
@@ -158,16 +175,16 @@ private Q_SLOTS:
         QVERIFY(!signIn.hasHeader("Authorization"));
         QCOMPARE(signIn.queryValue("code_challenge"), std::optional<QString>(pkce.challenge));
 
-        const auto exchanged = runTask(f->client->sendEnveloped<OAuthAuthorizationResponse>(
-            codeExchange(code, pkce.verifier),
-            WebRequestLogContext{"auth", "login.oauth_authorization", std::nullopt}));
+        const auto exchanged
+            = runTask(f->client->sendEnveloped<OAuthAuthorizationResponse>(codeExchange(code, pkce.verifier),
+                WebRequestLogContext { "auth", "login.oauth_authorization", std::nullopt }));
         QCOMPARE(errorKind(exchanged->error), QStringLiteral("none"));
         QVERIFY(exchanged->value->data);
         const OAuthAuthorizationResponse tokens = *exchanged->value->data;
 
         f->standIn.setPgTokenLifetime(120);
         const auto pg = runTask(f->client->exchangePGToken(
-            tokens.accessToken, WebRequestLogContext{"auth", "login.pg_token", std::nullopt}));
+            tokens.accessToken, WebRequestLogContext { "auth", "login.pg_token", std::nullopt }));
         QCOMPARE(errorKind(pg->error), QStringLiteral("none"));
         const StandInRequest exchange = f->standIn.journal().last().request;
         QCOMPARE(exchange.header("Authorization"), "Bearer " + tokens.accessToken.toUtf8());
@@ -175,12 +192,12 @@ private Q_SLOTS:
         QCOMPARE(exchange.body, QByteArray("{}"));
         QVERIFY2(!f->client->tokens(), "the exchange leaves the client's tokens alone");
 
-        f->client->setTokens(AuthTokens{*pg->value, tokens.accessToken, tokens.refreshToken});
+        f->client->setTokens(AuthTokens { *pg->value, tokens.accessToken, tokens.refreshToken });
         const auto user = runTask(f->client->fetchCurrentUser(userMeContext));
         QCOMPARE(errorKind(user->error), QStringLiteral("none"));
         QCOMPARE(user->value->email, f->standIn.account().email);
-        QCOMPARE(f->standIn.journal().last().request.header("Authorization"),
-                 "Bearer " + pg->value->toUtf8());
+        QCOMPARE(
+            f->standIn.journal().last().request.header("Authorization"), "Bearer " + pg->value->toUtf8());
 
         // The PG token runs out after the lifetime the test set.
         f->clock.advance(121);
@@ -189,25 +206,24 @@ private Q_SLOTS:
 
         // Four logged steps; none of them carries a secret.
         QCOMPARE(f->log.entries.size(), 4);
-        const QStringList secrets{password, tokens.accessToken, tokens.refreshToken, *pg->value, code};
+        const QStringList secrets { password, tokens.accessToken, tokens.refreshToken, *pg->value, code };
         for (const WebRequestLogEntry &entry : std::as_const(f->log.entries)) {
             QCOMPARE(entry.outcome, QStringLiteral("success"));
             const QString text = entry.request.url.toString() + entry.errorDescription.value_or(QString())
-                                 + QString::fromUtf8(entry.request.contentType.value_or(QByteArray()));
+                + QString::fromUtf8(entry.request.contentType.value_or(QByteArray()));
             for (const QString &secret : secrets)
                 QVERIFY2(!text.contains(secret), qPrintable(entry.context.operation));
         }
         QCOMPARE(f->log.entries.at(0).request.bodyLength,
-                 std::optional<qint64>(f->standIn.journal().at(0).request.body.size()));
+            std::optional<qint64>(f->standIn.journal().at(0).request.body.size()));
     }
 
     void wrongPasswordIsAnEnvelopeError()
     {
         const PKCEChallenge pkce = PKCEChallenge::generate();
-        const auto reply = runTask(f->client->postJSON(
-            QStringLiteral("/signin"), signInQuery(pkce),
-            {{"email", f->standIn.account().email}, {"password", "wrong"}},
-            WebRequestLogContext{"auth", "login.signin", std::nullopt}));
+        const auto reply = runTask(f->client->postJSON(QStringLiteral("/signin"), signInQuery(pkce),
+            { { "email", f->standIn.account().email }, { "password", "wrong" } },
+            WebRequestLogContext { "auth", "login.signin", std::nullopt }));
         QCOMPARE(errorKind(reply->error), QStringLiteral("apiError"));
         QCOMPARE(describeError(reply->error), QStringLiteral("API error 0"));
         QCOMPARE(f->log.entries.value(0).outcome, QStringLiteral("api_error"));
@@ -243,9 +259,10 @@ private Q_SLOTS:
 
     void postJsonWithoutQueryHasNoQueryPart()
     {
-        f->standIn.setFault(Route::Unknown, Fault::withStatus(200, R"({"status":1,"data":{"redirect":"x"}})"));
-        const auto reply = runTask(f->client->postJSON(QStringLiteral("/elsewhere"), {},
-                                                       {{"a", "1"}}, std::nullopt));
+        f->standIn.setFault(
+            Route::Unknown, Fault::withStatus(200, R"({"status":1,"data":{"redirect":"x"}})"));
+        const auto reply
+            = runTask(f->client->postJSON(QStringLiteral("/elsewhere"), {}, { { "a", "1" } }, std::nullopt));
         QCOMPARE(errorKind(reply->error), QStringLiteral("none"));
         QCOMPARE(f->standIn.journal().last().request.target, QByteArray("/elsewhere"));
         QCOMPARE(f->standIn.journal().last().request.body, QByteArray(R"({"a":"1"})"));

@@ -1,8 +1,7 @@
 // The web client's requests as they reach the stand-in services: builders,
 // tokens, query and path encoding, likes, details and logout.
-#include "WebClientFixture.h"
-
 #include "ProcessEnvironment.h"
+#include "WebClientFixture.h"
 
 using Route = ToneShareStandIn::Route;
 using Fault = ToneShareStandIn::Fault;
@@ -26,17 +25,15 @@ private Q_SLOTS:
 
     void authorisedBuildersNeedTokens()
     {
-        QVERIFY_THROWS_EXCEPTION(ToneShareError,
-                                 f->client->makeContentRequest(QStringLiteral("/v2/preset")));
-        QVERIFY_THROWS_EXCEPTION(ToneShareError,
-                                 f->client->makeToneDetailRequest(QStringLiteral("abc")));
+        QVERIFY_THROWS_EXCEPTION(ToneShareError, f->client->makeContentRequest(QStringLiteral("/v2/preset")));
+        QVERIFY_THROWS_EXCEPTION(ToneShareError, f->client->makeToneDetailRequest(QStringLiteral("abc")));
         const auto like = runTask(f->client->likeTone(QStringLiteral("abc"), std::nullopt));
         QCOMPARE(errorKind(like->error), QStringLiteral("unauthorized"));
         QCOMPARE(describeError(like->error), QStringLiteral("Not authenticated"));
         const auto detail = runTask(f->client->fetchToneDetails(QStringLiteral("abc"), std::nullopt));
         QCOMPARE(errorKind(detail->error), QStringLiteral("unauthorized"));
         // Signed out comes first, even for an identifier that cannot be a segment.
-        for (const QString &id : {QString(), QStringLiteral("..")}) {
+        for (const QString &id : { QString(), QStringLiteral("..") }) {
             const auto likeBad = runTask(f->client->likeTone(id, std::nullopt));
             QCOMPARE(errorKind(likeBad->error), QStringLiteral("unauthorized"));
             const auto unlikeBad = runTask(f->client->unlikeTone(id, std::nullopt));
@@ -50,7 +47,7 @@ private Q_SLOTS:
 
     void contentRequestCarriesJwtAndQuery()
     {
-        f->client->setTokens(AuthTokens{"pg.token.value", "access", "refresh"});
+        f->client->setTokens(AuthTokens { "pg.token.value", "access", "refresh" });
         const ToneShareRequest plain = f->client->makeContentRequest(QStringLiteral("/v2/preset"));
         QCOMPARE(plain.method, QByteArray("GET"));
         QCOMPARE(plain.header("Authorization"), QByteArray("JWT pg.token.value"));
@@ -83,9 +80,8 @@ private Q_SLOTS:
         QFETCH(QString, keyword);
         QFETCH(QByteArray, encoded);
         f->signIn();
-        const ToneShareQuery query{{"page", "1"}, {"page_size", "20"}, {"preset_for", "zozav"},
-                                   {"signal_chain_type", "in1"}, {"order", "newest"},
-                                   {"keyword", keyword}};
+        const ToneShareQuery query { { "page", "1" }, { "page_size", "20" }, { "preset_for", "zozav" },
+            { "signal_chain_type", "in1" }, { "order", "newest" }, { "keyword", keyword } };
         const auto result = runTask(f->client->sendDecoded<QList<CloudTone>>(
             f->client->makeContentRequest(QStringLiteral("/v3/presets"), query), std::nullopt));
         QCOMPARE(errorKind(result->error), QStringLiteral("none"));
@@ -119,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(f->standIn.journal().size(), 1);
         QCOMPARE(f->standIn.journal().last().route, Route::Like);
         QCOMPARE(lastRequest().target, target);
-        QCOMPARE(lastRequest().segments, (QStringList{"v2", "preset_like", id}));
+        QCOMPARE(lastRequest().segments, (QStringList { "v2", "preset_like", id }));
     }
 
     void identifierThatCannotBeASegmentIsRefused_data()
@@ -155,8 +151,7 @@ private Q_SLOTS:
         QVERIFY(liked->value->success);
         QCOMPARE(liked->value->numLikes, before + 1);
         QCOMPARE(lastRequest().method, QByteArray("POST"));
-        QCOMPARE(lastRequest().header("Authorization"),
-                 "JWT " + f->client->tokens()->pgToken.toUtf8());
+        QCOMPARE(lastRequest().header("Authorization"), "JWT " + f->client->tokens()->pgToken.toUtf8());
         QVERIFY(lastRequest().body.isEmpty());
         QCOMPARE(lastRequest().target, "/v2/preset_like/" + tone.id.toUtf8());
 
@@ -164,15 +159,14 @@ private Q_SLOTS:
         QCOMPARE(errorKind(unliked->error), QStringLiteral("none"));
         QCOMPARE(unliked->value->numLikes, before);
         QCOMPARE(lastRequest().method, QByteArray("DELETE"));
-        QCOMPARE(lastRequest().header("Authorization"),
-                 "JWT " + f->client->tokens()->pgToken.toUtf8());
+        QCOMPARE(lastRequest().header("Authorization"), "JWT " + f->client->tokens()->pgToken.toUtf8());
         QVERIFY(lastRequest().body.isEmpty());
 
         QCOMPARE(f->log.entries.size(), 2);
         QCOMPARE(f->log.entries.at(0).context,
-                 (WebRequestLogContext{"toneshare", "like_tone", QStringLiteral("refreshed_first")}));
+            (WebRequestLogContext { "toneshare", "like_tone", QStringLiteral("refreshed_first") }));
         QCOMPARE(f->log.entries.at(1).context,
-                 (WebRequestLogContext{"toneshare", "unlike_tone", std::nullopt}));
+            (WebRequestLogContext { "toneshare", "unlike_tone", std::nullopt }));
         QCOMPARE(f->log.entries.at(1).request.method, QByteArray("DELETE"));
     }
 
@@ -188,24 +182,23 @@ private Q_SLOTS:
             }
         }
         QVERIFY(listedWithout);
-        const auto detail = runTask(
-            f->client->fetchToneDetails(listedWithout->id, QStringLiteral("used_existing_token")));
+        const auto detail
+            = runTask(f->client->fetchToneDetails(listedWithout->id, QStringLiteral("used_existing_token")));
         QCOMPARE(errorKind(detail->error), QStringLiteral("none"));
         QCOMPARE(detail->value->id, listedWithout->id);
         QVERIFY(detail->value->presetData);
         QVERIFY(ZozavTonePayload::fromJson(detail->value->presetData->toUtf8()).hasValue());
         QCOMPARE(lastRequest().target, "/v2/preset/" + listedWithout->id.toUtf8());
         QCOMPARE(f->log.entries.value(0).context,
-                 (WebRequestLogContext{"toneshare", "get_tone_detail",
-                                       QStringLiteral("used_existing_token")}));
+            (WebRequestLogContext { "toneshare", "get_tone_detail", QStringLiteral("used_existing_token") }));
         QCOMPARE(f->log.entries.value(0).outcome, QStringLiteral("success"));
     }
 
     void expiredTokenIsRejected()
     {
         f->signIn(-1);
-        const auto result = runTask(f->client->fetchToneDetails(
-            f->standIn.library().tones().first().id, std::nullopt));
+        const auto result
+            = runTask(f->client->fetchToneDetails(f->standIn.library().tones().first().id, std::nullopt));
         QCOMPARE(errorKind(result->error), QStringLiteral("unauthorized"));
         QCOMPARE(f->log.entries.value(0).outcome, QStringLiteral("unauthorized"));
     }
@@ -231,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(!request.hasHeader("Content-Type"));
         QVERIFY(request.body.isEmpty());
         QCOMPARE(f->log.entries.value(1).context,
-                 (WebRequestLogContext{"auth", "logout.logout", std::nullopt}));
+            (WebRequestLogContext { "auth", "logout.logout", std::nullopt }));
         QCOMPARE(f->log.entries.value(1).outcome, QStringLiteral("success"));
     }
 
@@ -258,13 +251,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("plain") << "a@b.c:secret" << true << "a@b.c" << "secret";
-        QTest::newRow("two colons") << "a@b.c:se:cret" << true << "a@b.c" << "se:cret";
-        QTest::newRow("blanks trimmed") << "  a@b.c \n:\t secret \n" << true << "a@b.c" << "secret";
-        QTest::newRow("no colon") << "a@b.c" << false << "" << "";
-        QTest::newRow("blank first") << "  :secret" << false << "" << "";
-        QTest::newRow("blank second") << "a@b.c:  " << false << "" << "";
-        QTest::newRow("empty") << "" << false << "" << "";
+        QTest::newRow("plain") << "a@b.c:secret" << true << "a@b.c"
+                               << "secret";
+        QTest::newRow("two colons") << "a@b.c:se:cret" << true << "a@b.c"
+                                    << "se:cret";
+        QTest::newRow("blanks trimmed") << "  a@b.c \n:\t secret \n"
+                                        << true << "a@b.c"
+                                        << "secret";
+        QTest::newRow("no colon") << "a@b.c" << false << ""
+                                  << "";
+        QTest::newRow("blank first") << "  :secret" << false << ""
+                                     << "";
+        QTest::newRow("blank second") << "a@b.c:  " << false << ""
+                                      << "";
+        QTest::newRow("empty") << "" << false << ""
+                               << "";
     }
 
     void credentialPair()
@@ -288,11 +289,9 @@ private Q_SLOTS:
         QCOMPARE(built.userAPI.scheme(), QStringLiteral("https"));
         QCOMPARE(built.contentAPI.scheme(), QStringLiteral("https"));
 
-        const QHash<QString, QString> loopback{
-            {"AMPWRIGHT_USER_API_BASE", "http://127.0.0.1:4001"},
-            {"AMPWRIGHT_CONTENT_API_BASE", "http://localhost:4002"},
-            {"AMPWRIGHT_OAUTH_CLIENT_ID", "test-client"},
-            {"AMPWRIGHT_OAUTH_REDIRECT_URI", "test://cb"}};
+        const QHash<QString, QString> loopback { { "AMPWRIGHT_USER_API_BASE", "http://127.0.0.1:4001" },
+            { "AMPWRIGHT_CONTENT_API_BASE", "http://localhost:4002" },
+            { "AMPWRIGHT_OAUTH_CLIENT_ID", "test-client" }, { "AMPWRIGHT_OAUTH_REDIRECT_URI", "test://cb" } };
         const ToneShareEndpoints overridden = ToneShareConfig::endpoints(loopback);
         QCOMPARE(overridden.userAPI, QUrl("http://127.0.0.1:4001"));
         QCOMPARE(overridden.contentAPI, QUrl("http://localhost:4002"));
@@ -302,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(oauth.scope, ToneShareConfig::oauthConfig(none).scope);
 
         // Plain http to anything but loopback is ignored.
-        const QHash<QString, QString> remote{{"AMPWRIGHT_USER_API_BASE", "http://user.example.com"}};
+        const QHash<QString, QString> remote { { "AMPWRIGHT_USER_API_BASE", "http://user.example.com" } };
         QCOMPARE(ToneShareConfig::endpoints(remote).userAPI, built.userAPI);
     }
 };

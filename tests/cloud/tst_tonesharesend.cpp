@@ -14,14 +14,14 @@ const QString noText = QStringLiteral("<absent>");
 
 ToneShareQuery browseQuery()
 {
-    return {{"page", "1"}, {"page_size", "20"}, {"preset_for", "zozav"},
-            {"signal_chain_type", "in1"}, {"order", "newest"}};
+    return { { "page", "1" }, { "page_size", "20" }, { "preset_for", "zozav" },
+        { "signal_chain_type", "in1" }, { "order", "newest" } };
 }
 
 WebRequestLogContext browseContext()
 {
-    return {QStringLiteral("toneshare"), QStringLiteral("get_tones"),
-            QStringLiteral("used_existing_token")};
+    return { QStringLiteral("toneshare"), QStringLiteral("get_tones"),
+        QStringLiteral("used_existing_token") };
 }
 
 } // namespace
@@ -33,12 +33,11 @@ class TestToneShareSend : public QObject
 private:
     std::unique_ptr<WebClientFixture> f;
 
-    auto browse(std::optional<WebRequestLogContext> context = browseContext(),
-                CancellationToken cancel = {})
+    auto browse(std::optional<WebRequestLogContext> context = browseContext(), CancellationToken cancel = {})
     {
         return f->client->sendDecoded<QList<CloudTone>>(
-            f->client->makeContentRequest(QStringLiteral("/v2/preset"), browseQuery()),
-            std::move(context), std::move(cancel));
+            f->client->makeContentRequest(QStringLiteral("/v2/preset"), browseQuery()), std::move(context),
+            std::move(cancel));
     }
 
     bool waitForRequest(Route route)
@@ -60,7 +59,7 @@ private Q_SLOTS:
 
     void replyMapping_data()
     {
-        QTest::addColumn<int>("status");          // 0: no fault
+        QTest::addColumn<int>("status"); // 0: no fault
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("description");
@@ -68,34 +67,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logDescription");
 
         const QString downtime = QStringLiteral("Zozav API is experiencing downtime.");
-        QTest::newRow("200 listing") << 0 << QByteArray() << "none" << "" << "success" << noText;
-        QTest::newRow("299 counts as success") << 299 << QByteArray("[]") << "none" << ""
+        QTest::newRow("200 listing") << 0 << QByteArray() << "none"
+                                     << ""
+                                     << "success" << noText;
+        QTest::newRow("299 counts as success") << 299 << QByteArray("[]") << "none"
+                                               << ""
                                                << "success" << noText;
         QTest::newRow("304 with empty body") << 304 << QByteArray() << "invalidResponse"
-                                             << "Invalid server response" << "malformed_response"
+                                             << "Invalid server response"
+                                             << "malformed_response"
                                              << "*";
-        QTest::newRow("302 is not followed") << 302 << QByteArray() << "apiError" << "API error 302"
-                                             << "http_error" << "";
+        QTest::newRow("302 is not followed") << 302 << QByteArray() << "apiError"
+                                             << "API error 302"
+                                             << "http_error"
+                                             << "";
         QTest::newRow("401") << 401 << QByteArray(R"({"detail":"bad token"})") << "unauthorized"
-                             << "Not authenticated" << "unauthorized" << "Not authenticated";
+                             << "Not authenticated"
+                             << "unauthorized"
+                             << "Not authenticated";
         QTest::newRow("403") << 403 << QByteArray("Forbidden here") << "apiError" << downtime
-                             << "client_error" << "Forbidden_here";
-        QTest::newRow("404") << 404 << QByteArray("Not found") << "apiError" << downtime
-                             << "client_error" << "Not_found";
-        QTest::newRow("429") << 429 << QByteArray("Slow down") << "apiError" << downtime
-                             << "rate_limited" << "Slow_down";
-        QTest::newRow("500 two words") << 500 << QByteArray("Server exploded") << "apiError"
-                                       << downtime << "server_error" << "Server_exploded";
-        QTest::newRow("503 not UTF-8") << 503 << QByteArray("\xff\xfe bad") << "apiError"
-                                       << downtime << "server_error" << "";
+                             << "client_error"
+                             << "Forbidden_here";
+        QTest::newRow("404") << 404 << QByteArray("Not found") << "apiError" << downtime << "client_error"
+                             << "Not_found";
+        QTest::newRow("429") << 429 << QByteArray("Slow down") << "apiError" << downtime << "rate_limited"
+                             << "Slow_down";
+        QTest::newRow("500 two words")
+            << 500 << QByteArray("Server exploded") << "apiError" << downtime << "server_error"
+            << "Server_exploded";
+        QTest::newRow("503 not UTF-8")
+            << 503 << QByteArray("\xff\xfe bad") << "apiError" << downtime << "server_error"
+            << "";
         QTest::newRow("200 empty body") << 200 << QByteArray() << "invalidResponse"
-                                        << "Invalid server response" << "malformed_response" << "*";
-        QTest::newRow("200 malformed JSON") << 200 << QByteArray(R"([{"_id": )")
-                                            << "invalidResponse" << "Invalid server response"
-                                            << "malformed_response" << "*";
-        QTest::newRow("200 wrong record") << 200 << QByteArray(R"([{"_id": "x"}])")
-                                          << "invalidResponse" << "Invalid server response"
-                                          << "malformed_response" << "*";
+                                        << "Invalid server response"
+                                        << "malformed_response"
+                                        << "*";
+        QTest::newRow("200 malformed JSON") << 200 << QByteArray(R"([{"_id": )") << "invalidResponse"
+                                            << "Invalid server response"
+                                            << "malformed_response"
+                                            << "*";
+        QTest::newRow("200 wrong record") << 200 << QByteArray(R"([{"_id": "x"}])") << "invalidResponse"
+                                          << "Invalid server response"
+                                          << "malformed_response"
+                                          << "*";
     }
 
     void replyMapping()
@@ -110,7 +124,7 @@ private Q_SLOTS:
             Fault fault = Fault::withStatus(status, body);
             // A redirect back to the same listing: followed, it would succeed.
             if (status == 302)
-                fault.headers.append({"Location", f->standIn.contentBaseUrl().toEncoded() + "/v2/preset"});
+                fault.headers.append({ "Location", f->standIn.contentBaseUrl().toEncoded() + "/v2/preset" });
             f->standIn.setFault(Route::Tones, fault);
         }
 
@@ -196,7 +210,8 @@ private Q_SLOTS:
         f->clock.advance(0.1);
         QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, 5000));
         QVERIFY(outcome->finished);
-        QCOMPARE(errorKind(outcome->error), QStringLiteral("transport:%1").arg(int(QNetworkReply::TimeoutError)));
+        QCOMPARE(
+            errorKind(outcome->error), QStringLiteral("transport:%1").arg(int(QNetworkReply::TimeoutError)));
         QCOMPARE(transportErrorKind(outcome->error), QStringLiteral("timeout"));
 
         QCOMPARE(f->log.entries.size(), 1);
@@ -267,15 +282,14 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         ToneShareClient client(f->network, f->clock,
-                               {QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
-                                QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))},
-                               &f->log);
+            { QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
+                QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)) },
+            &f->log);
         client.setTokens(f->client->tokens());
         const auto result = runTask(client.sendDecoded<QList<CloudTone>>(
-            client.makeContentRequest(QStringLiteral("/v2/preset"), browseQuery()),
-            browseContext()));
+            client.makeContentRequest(QStringLiteral("/v2/preset"), browseQuery()), browseContext()));
         QCOMPARE(errorKind(result->error),
-                 QStringLiteral("transport:%1").arg(int(QNetworkReply::ConnectionRefusedError)));
+            QStringLiteral("transport:%1").arg(int(QNetworkReply::ConnectionRefusedError)));
         QCOMPARE(f->log.entries.size(), 1);
         QCOMPARE(f->log.entries.first().outcome, QStringLiteral("network_error"));
         QVERIFY(!f->log.entries.first().response);
@@ -304,10 +318,10 @@ private Q_SLOTS:
         if (permitted)
             return;
         // The client refuses before anything leaves the machine.
-        ToneShareClient client(f->network, f->clock, {QUrl(base), QUrl(base)}, &f->log);
+        ToneShareClient client(f->network, f->clock, { QUrl(base), QUrl(base) }, &f->log);
         client.setTokens(f->client->tokens());
-        const auto result = runTask(client.sendLogged(
-            client.makeContentRequest(QStringLiteral("/v2/preset")), browseContext()));
+        const auto result = runTask(
+            client.sendLogged(client.makeContentRequest(QStringLiteral("/v2/preset")), browseContext()));
         QVERIFY(result->finished);
         QVERIFY(errorKind(result->error).startsWith(u"transport:"));
         QCOMPARE(f->log.entries.value(0).outcome, QStringLiteral("network_error"));

@@ -81,12 +81,12 @@ struct BLEManagerFixture
     TestSettings settings;
     ManualClock clock;
     MemorySavedAmpStore savedAmps;
-    RecordingLogStore log{clock};
+    RecordingLogStore log { clock };
     SimulatedCentral *central = nullptr;
     std::unique_ptr<ZozavBLEManager> manager;
 
     explicit BLEManagerFixture(ZozavCentralState radio = ZozavCentralState::poweredOn,
-                               std::optional<ZozavSavedAmp> remembered = std::nullopt)
+        std::optional<ZozavSavedAmp> remembered = std::nullopt)
     {
         savedAmps.amp = std::move(remembered);
         auto simulated = std::make_unique<SimulatedCentral>(clock, radio);

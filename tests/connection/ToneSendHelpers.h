@@ -42,14 +42,15 @@ inline ZozavTonePayload variantTone(const ZozavTonePayload &base, const QString 
 }
 
 // A ToneShare tone with a creator and a picture of its own.
-inline ToneReference cloudReference(const ZozavTonePayload &payload, const QString &creator = QStringLiteral("Ada"))
+inline ToneReference cloudReference(
+    const ZozavTonePayload &payload, const QString &creator = QStringLiteral("Ada"))
 {
     ToneReference reference;
     reference.id = QStringLiteral("cloud-") + payload.meta.id;
     reference.name = payload.meta.name + QStringLiteral(" (shared)");
     reference.payload = payload;
-    reference.image = ToneImage::url(QStringLiteral("https://images.example/%1.png").arg(payload.meta.id),
-                                     AmpGainCategory::crunch);
+    reference.image = ToneImage::url(
+        QStringLiteral("https://images.example/%1.png").arg(payload.meta.id), AmpGainCategory::crunch);
     reference.creatorName = creator;
     reference.cloudToneId = payload.meta.id;
     return reference;
@@ -88,7 +89,8 @@ inline QStringList canonicalIds(const QList<AmpToneModel::EffectSlot> &chain)
 inline QList<float> valuesOf(const ZozavTonePayload::Effect &effect)
 {
     QList<ZozavTonePayload::Param> params = effect.params;
-    std::stable_sort(params.begin(), params.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
+    std::stable_sort(
+        params.begin(), params.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
     QList<float> values;
     for (const auto &param : params)
         values.append(param.value);
@@ -115,8 +117,10 @@ inline bool sameChain(const ZozavTonePayload &a, const ZozavTonePayload &b)
     if (a.sigpath.size() != b.sigpath.size())
         return false;
     for (qsizetype i = 0; i < a.sigpath.size(); ++i) {
-        if (EffectInfo::canonicalDspId(a.sigpath.at(i).dspId) != EffectInfo::canonicalDspId(b.sigpath.at(i).dspId)
-            || a.sigpath.at(i).active != b.sigpath.at(i).active || valuesOf(a.sigpath.at(i)) != valuesOf(b.sigpath.at(i)))
+        if (EffectInfo::canonicalDspId(a.sigpath.at(i).dspId)
+                != EffectInfo::canonicalDspId(b.sigpath.at(i).dspId)
+            || a.sigpath.at(i).active != b.sigpath.at(i).active
+            || valuesOf(a.sigpath.at(i)) != valuesOf(b.sigpath.at(i)))
             return false;
     }
     return true;

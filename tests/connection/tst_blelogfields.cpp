@@ -21,28 +21,36 @@ private slots:
 
         const QDateTime when(QDate(2026, 3, 5), QTime(14, 7, 21, 503), Qt::UTC);
         QTest::newRow("connected amp")
-            << "connection" << "ready"
-            << Fields{{"model", "Zozav 2"}, {"amp", "amp_12b9377cbe7e"}} << when
-            << QByteArray("[2026-03-05T14:07:21.503Z] category=connection event=ready amp=amp_12b9377cbe7e model=Zozav_2");
+            << "connection"
+            << "ready" << Fields { { "model", "Zozav 2" }, { "amp", "amp_12b9377cbe7e" } } << when
+            << QByteArray("[2026-03-05T14:07:21.503Z] category=connection event=ready amp=amp_12b9377cbe7e "
+                          "model=Zozav_2");
         QTest::newRow("no fields, no trailing space")
-            << "gatt" << "services_discovered" << Fields{} << when
+            << "gatt"
+            << "services_discovered" << Fields {} << when
             << QByteArray("[2026-03-05T14:07:21.503Z] category=gatt event=services_discovered");
         QTest::newRow("line feed and space in a value")
-            << "connection" << "discovered" << Fields{{"name", "Zozav 2\nX"}} << when
+            << "connection"
+            << "discovered" << Fields { { "name", "Zozav 2\nX" } } << when
             << QByteArray("[2026-03-05T14:07:21.503Z] category=connection event=discovered name=Zozav_2\\nX");
         QTest::newRow("carriage return, = and ] kept")
-            << "decoder" << "dropped" << Fields{{"reason", "a=b]\r\n c"}} << when
+            << "decoder"
+            << "dropped" << Fields { { "reason", "a=b]\r\n c" } } << when
             << QByteArray("[2026-03-05T14:07:21.503Z] category=decoder event=dropped reason=a=b]\\r\\n_c");
         QTest::newRow("keys in ascending order")
-            << "transfer" << "chunk_sent" << Fields{{"b", "2"}, {"a", "1"}, {"B", "0"}} << when
+            << "transfer"
+            << "chunk_sent" << Fields { { "b", "2" }, { "a", "1" }, { "B", "0" } } << when
             << QByteArray("[2026-03-05T14:07:21.503Z] category=transfer event=chunk_sent B=0 a=1 b=2");
         QTest::newRow("local timestamp written in UTC")
-            << "connection" << "connected" << Fields{{"name", "unknown"}}
+            << "connection"
+            << "connected" << Fields { { "name", "unknown" } }
             << QDateTime(QDate(2026, 3, 5), QTime(23, 30, 0, 7), Qt::OffsetFromUTC, -5 * 3600)
             << QByteArray("[2026-03-06T04:30:00.007Z] category=connection event=connected name=unknown");
         QTest::newRow("non-ASCII name as UTF-8")
-            << "connection" << "discovered" << Fields{{"name", QString::fromUtf8("Zozav Büro")}} << when
-            << QByteArray("[2026-03-05T14:07:21.503Z] category=connection event=discovered name=Zozav_B\xc3\xbcro");
+            << "connection"
+            << "discovered" << Fields { { "name", QString::fromUtf8("Zozav Büro") } } << when
+            << QByteArray(
+                   "[2026-03-05T14:07:21.503Z] category=connection event=discovered name=Zozav_B\xc3\xbcro");
     }
 
     void formattedLine()
@@ -52,7 +60,7 @@ private slots:
         QFETCH(Fields, fields);
         QFETCH(QDateTime, timestamp);
         QFETCH(QByteArray, expected);
-        const BLELogStore::Entry entry{category, event, fields, timestamp};
+        const BLELogStore::Entry entry { category, event, fields, timestamp };
         QCOMPARE(entry.formattedLine().toUtf8(), expected);
     }
 
@@ -85,13 +93,16 @@ private slots:
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("sameAs");
 
-        QTest::newRow("nil UUID") << "00000000-0000-0000-0000-000000000000" << "";
+        QTest::newRow("nil UUID") << "00000000-0000-0000-0000-000000000000"
+                                  << "";
         QTest::newRow("lower-case UUID") << "6f1c2b3a-1d2e-4f50-9a8b-7c6d5e4f3a2b"
                                          << "6F1C2B3A-1D2E-4F50-9A8B-7C6D5E4F3A2B";
         QTest::newRow("braced UUID") << "{6f1c2b3a-1d2e-4f50-9a8b-7c6d5e4f3a2b}"
                                      << "6F1C2B3A-1D2E-4F50-9A8B-7C6D5E4F3A2B";
-        QTest::newRow("lower-case address") << "aa:bb:cc:01:02:03" << "AA:BB:CC:01:02:03";
-        QTest::newRow("other text") << "peripheral-7" << "PERIPHERAL-7";
+        QTest::newRow("lower-case address") << "aa:bb:cc:01:02:03"
+                                            << "AA:BB:CC:01:02:03";
+        QTest::newRow("other text") << "peripheral-7"
+                                    << "PERIPHERAL-7";
     }
 
     void anonymizedAmpID()
@@ -111,14 +122,14 @@ private slots:
     {
         // The digest is over the upper-case text, so it is not that of the lower-case form.
         QCOMPARE(BLELogFields::anonymizedAmpID(QStringLiteral("00000000-0000-0000-0000-000000000000")),
-                 QStringLiteral("amp_12b9377cbe7e"));
+            QStringLiteral("amp_12b9377cbe7e"));
         const QByteArray lower = QCryptographicHash::hash("aa:bb:cc:01:02:03", QCryptographicHash::Sha256);
         const QByteArray upper = QCryptographicHash::hash("AA:BB:CC:01:02:03", QCryptographicHash::Sha256);
         QCOMPARE(BLELogFields::anonymizedAmpID(QStringLiteral("aa:bb:cc:01:02:03")),
-                 QStringLiteral("amp_") + QString::fromLatin1(upper.left(6).toHex()));
+            QStringLiteral("amp_") + QString::fromLatin1(upper.left(6).toHex()));
         QVERIFY(lower.left(6) != upper.left(6));
         QVERIFY(BLELogFields::anonymizedAmpID(QStringLiteral("AA:BB:CC:01:02:03"))
-                != BLELogFields::anonymizedAmpID(QStringLiteral("AA:BB:CC:01:02:04")));
+            != BLELogFields::anonymizedAmpID(QStringLiteral("AA:BB:CC:01:02:04")));
     }
 
     void publicUUIDList_data()
@@ -126,15 +137,15 @@ private slots:
         QTest::addColumn<QStringList>("input");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("mixed case, sorted, original text kept")
-            << QStringList{"2a19", "FFC0", "180A"} << QStringList{"180A", "2a19"};
+            << QStringList { "2a19", "FFC0", "180A" } << QStringList { "180A", "2a19" };
         QTest::newRow("128-bit judged by first four")
-            << QStringList{"180F0000-0000-1000-8000-00805F9B34FB", "0000180a-0000-1000-8000-00805f9b34fb"}
-            << QStringList{"180F0000-0000-1000-8000-00805F9B34FB"};
-        QTest::newRow("vendor only") << QStringList{"FFC0", "FFC1", "FFC2"} << QStringList{};
-        QTest::newRow("all ten")
-            << QStringList{"2A50", "2A29", "2A27", "2A26", "2A25", "2A24", "2A23", "2A19", "180F", "180A"}
-            << QStringList{"180A", "180F", "2A19", "2A23", "2A24", "2A25", "2A26", "2A27", "2A29", "2A50"};
-        QTest::newRow("short and empty strings") << QStringList{"18", "", "180"} << QStringList{};
+            << QStringList { "180F0000-0000-1000-8000-00805F9B34FB", "0000180a-0000-1000-8000-00805f9b34fb" }
+            << QStringList { "180F0000-0000-1000-8000-00805F9B34FB" };
+        QTest::newRow("vendor only") << QStringList { "FFC0", "FFC1", "FFC2" } << QStringList {};
+        QTest::newRow("all ten") << QStringList {
+            "2A50", "2A29", "2A27", "2A26", "2A25", "2A24", "2A23", "2A19", "180F", "180A"
+        } << QStringList { "180A", "180F", "2A19", "2A23", "2A24", "2A25", "2A26", "2A27", "2A29", "2A50" };
+        QTest::newRow("short and empty strings") << QStringList { "18", "", "180" } << QStringList {};
     }
 
     void publicUUIDList()
@@ -153,14 +164,14 @@ private slots:
 
         QVERIFY(throttle.shouldLogDiscovery(amp, -50));
         clock.advance(5);
-        QVERIFY(!throttle.shouldLogDiscovery(amp, -55));        // same bucket, too soon
-        QVERIFY(throttle.shouldLogDiscovery(other, -55));       // another amp has its own record
-        QVERIFY(throttle.shouldLogDiscovery(amp, -70));         // bucket changed: at once
+        QVERIFY(!throttle.shouldLogDiscovery(amp, -55)); // same bucket, too soon
+        QVERIFY(throttle.shouldLogDiscovery(other, -55)); // another amp has its own record
+        QVERIFY(throttle.shouldLogDiscovery(amp, -70)); // bucket changed: at once
         QVERIFY(!throttle.shouldLogDiscovery(amp.toLower(), -70)); // same amp in another spelling
         clock.advance(9.9);
         QVERIFY(!throttle.shouldLogDiscovery(amp, -70));
         clock.advance(0.1);
-        QVERIFY(throttle.shouldLogDiscovery(amp, -70));         // 10 s after the last line
+        QVERIFY(throttle.shouldLogDiscovery(amp, -70)); // 10 s after the last line
         QVERIFY(!throttle.shouldLogDiscovery(amp, -70));
     }
 };

@@ -18,8 +18,8 @@ constexpr int workerTimeoutMs = 5000;
 
 BLELogStore::Entry entry(const QString &event, QMap<QString, QString> fields = {})
 {
-    return {QStringLiteral("connection"), event, std::move(fields),
-            QDateTime(QDate(2026, 3, 5), QTime(14, 7, 21, 503), Qt::UTC)};
+    return { QStringLiteral("connection"), event, std::move(fields),
+        QDateTime(QDate(2026, 3, 5), QTime(14, 7, 21, 503), Qt::UTC) };
 }
 
 QByteArray readAll(const QString &path)
@@ -58,7 +58,8 @@ private slots:
     void init()
     {
         m_settings.clear();
-        m_logs = m_root.path() + u'/' + QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral("/Logs");
+        m_logs = m_root.path() + u'/' + QString::fromLatin1(QTest::currentTestFunction())
+            + QStringLiteral("/Logs");
     }
 
     void writesLinesToTheLocalDayFile()
@@ -73,11 +74,12 @@ private slots:
         connect(&store, &BLELogStore::appendFinished, this, [&] { deliveredOn = QThread::currentThread(); });
 
         BLELogStore::Entry first = entry(QStringLiteral("ready"),
-                                         {{QStringLiteral("model"), QStringLiteral("Zozav 2")},
-                                          {QStringLiteral("amp"), QStringLiteral("amp_12b9377cbe7e")}});
+            { { QStringLiteral("model"), QStringLiteral("Zozav 2") },
+                { QStringLiteral("amp"), QStringLiteral("amp_12b9377cbe7e") } });
         first.timestamp = clock.currentDateTime();
         store.append(first);
-        store.append(entry(QStringLiteral("disconnected"), {{QStringLiteral("reason"), QStringLiteral("clean")}}));
+        store.append(
+            entry(QStringLiteral("disconnected"), { { QStringLiteral("reason"), QStringLiteral("clean") } }));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, workerTimeoutMs);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(deliveredOn, QThread::currentThread());
@@ -88,18 +90,20 @@ private slots:
             + "T04:30:00.000Z] category=connection event=ready amp=amp_12b9377cbe7e model=Zozav_2\n"
               "[2026-03-05T14:07:21.503Z] category=connection event=disconnected reason=clean\n";
         QCOMPARE(readAll(path), expected);
-        QCOMPARE(QDir(m_logs).entryList(QDir::Files), QStringList{dayName(today)});
+        QCOMPARE(QDir(m_logs).entryList(QDir::Files), QStringList { dayName(today) });
     }
 
     void dayFileNames()
     {
         ManualClock clock;
         BLELogStore store(clock, m_logs, true);
-        QCOMPARE(store.logFileURL(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), m_logs + QStringLiteral("/ble-2026-03-05.log"));
-        QCOMPARE(store.logFileURL(QDateTime(QDate(987, 12, 31), QTime(23, 59, 59))), m_logs + QStringLiteral("/ble-0987-12-31.log"));
+        QCOMPARE(store.logFileURL(QDateTime(QDate(2026, 3, 5), QTime(0, 0))),
+            m_logs + QStringLiteral("/ble-2026-03-05.log"));
+        QCOMPARE(store.logFileURL(QDateTime(QDate(987, 12, 31), QTime(23, 59, 59))),
+            m_logs + QStringLiteral("/ble-0987-12-31.log"));
         // 02:00 UTC is still the evening before at UTC-5.
         QCOMPARE(store.logFileURL(QDateTime(QDate(2026, 3, 6), QTime(2, 0), Qt::UTC)),
-                 m_logs + QStringLiteral("/ble-2026-03-05.log"));
+            m_logs + QStringLiteral("/ble-2026-03-05.log"));
     }
 
     void keepsOrderAndFinishesQueuedWritesOnDestruction()
@@ -111,7 +115,8 @@ private slots:
             BLELogStore store(clock, m_logs, true);
             path = store.logFileURL(clock.currentDateTime());
             for (int i = 0; i < 40; ++i) {
-                const BLELogStore::Entry e = entry(QStringLiteral("chunk_sent"), {{QStringLiteral("remaining"), QString::number(i)}});
+                const BLELogStore::Entry e = entry(
+                    QStringLiteral("chunk_sent"), { { QStringLiteral("remaining"), QString::number(i) } });
                 expected += e.formattedLine().toUtf8() + '\n';
                 store.append(e);
             }
@@ -133,8 +138,8 @@ private slots:
             days << dayName(now.date().addDays(-i));
             makeFile(m_logs + u'/' + days.last(), now.addSecs(-3600 * (i + 1)));
         }
-        const QStringList untouched = {QStringLiteral("ble-notes.txt"), QStringLiteral("api-2026-01-01.log"),
-                                       QStringLiteral("ble-2026-01-01.log.bak"), QStringLiteral(".ble-hidden.log")};
+        const QStringList untouched = { QStringLiteral("ble-notes.txt"), QStringLiteral("api-2026-01-01.log"),
+            QStringLiteral("ble-2026-01-01.log.bak"), QStringLiteral(".ble-hidden.log") };
         for (const QString &name : untouched)
             makeFile(m_logs + u'/' + name, now.addDays(-30));
         makeFile(m_logs + QStringLiteral("/ble-stale.log"), now.addDays(-15));
@@ -189,7 +194,7 @@ private slots:
         ManualClock clock;
         BLELogStore store(clock, {}, false);
         QCOMPARE(store.logsDirectory(),
-                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Logs"));
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Logs"));
     }
 
     void unusableFolderDropsTheEntryQuietly()

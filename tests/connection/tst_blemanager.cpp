@@ -85,7 +85,7 @@ void TestBLEManager::listsAmpsByNameOnly()
 {
     BLEManagerFixture f;
     f.central->addAmp(amp2Id, u"My Zozav 2 \t"_s, -55);
-    f.central->addNamelessAdvertiser(namelessId, {u"FFC0"_s});
+    f.central->addNamelessAdvertiser(namelessId, { u"FFC0"_s });
     f.central->addAmp(shoutingId, u"ZOZAV 40"_s, -60);
     f.manager->startScanning();
     f.run();
@@ -141,7 +141,7 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
         failure = error;
     });
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connecting(name));
-    QCOMPARE(f.savedAmps.amp, (ZozavSavedAmp{amp2Id, name}));
+    QCOMPARE(f.savedAmps.amp, (ZozavSavedAmp { amp2Id, name }));
     f.run(1.0);
 
     QCOMPARE(completions, 1);
@@ -167,8 +167,8 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
     QVERIFY(f.manager->state().ampContactMade);
 
     const QStringList names = f.log.names();
-    for (const QString &expected : {u"connection/connected"_s, u"gatt/services_discovered"_s,
-                                    u"connection/ready"_s, u"decoder/preset_parsed"_s})
+    for (const QString &expected : { u"connection/connected"_s, u"gatt/services_discovered"_s,
+             u"connection/ready"_s, u"decoder/preset_parsed"_s })
         QVERIFY2(names.contains(expected), qPrintable(expected));
     const auto ready = f.log.named(u"connection"_s, u"ready"_s).constFirst();
     QCOMPARE(ready.fields.value(u"model"_s), name);
@@ -273,7 +273,8 @@ void TestBLEManager::implausibleParameterValuesAreDropped()
     BLEManagerFixture f;
     SimulatedAmp *amp = f.central->addAmp(amp40Id, u"Zozav 40"_s)->amp();
     ZozavTonePayload tone = amp->currentTone();
-    tone.sigpath[4] = {true, u"GuitarEQ6"_s, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}, {3, 0.5f}, {4, 0.5f}, {5, 0.5f}, {6, 0.5f}}};
+    tone.sigpath[4] = { true, u"GuitarEQ6"_s,
+        { { 0, 0.5f }, { 1, 0.5f }, { 2, 0.5f }, { 3, 0.5f }, { 4, 0.5f }, { 5, 0.5f }, { 6, 0.5f } } };
     amp->setCurrentTone(tone);
     QVERIFY(f.connectTo(amp40Id));
     const AmpToneModel *toneModel = f.manager->ampToneModel();
@@ -350,7 +351,8 @@ void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting_data()
     QTest::newRow("no notify characteristic") << 4 << noCharacteristics << noCharacteristics;
     QTest::newRow("notifications fail") << 5 << u"Notification setup failed: Insufficient encryption"_s
                                         << u"Notification setup failed: Insufficient encryption"_s;
-    QTest::newRow("notifications refused") << 6 << QString() << u"Disconnected before transport became ready"_s;
+    QTest::newRow("notifications refused")
+        << 6 << QString() << u"Disconnected before transport became ready"_s;
 }
 
 void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting()
@@ -362,20 +364,33 @@ void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting()
     const auto peripheral = f.central->addAmp(amp2Id, u"Zozav 2"_s);
     SimulatedGattLayout &layout = peripheral->gattLayout();
     switch (fault) {
-    case 0: layout.servicesMissing = true; break;
-    case 1: layout.zozavService = false; break;
-    case 2: layout.zozavCharacteristicsMissing = true; break;
-    case 3: layout.writeCharacteristic = false; break;
-    case 4: layout.notifyCharacteristic = false; break;
-    case 5: layout.notifyError = u"Insufficient encryption"_s; break;
-    default: layout.notifyRefused = true; break;
+    case 0:
+        layout.servicesMissing = true;
+        break;
+    case 1:
+        layout.zozavService = false;
+        break;
+    case 2:
+        layout.zozavCharacteristicsMissing = true;
+        break;
+    case 3:
+        layout.writeCharacteristic = false;
+        break;
+    case 4:
+        layout.notifyCharacteristic = false;
+        break;
+    case 5:
+        layout.notifyError = u"Insufficient encryption"_s;
+        break;
+    default:
+        layout.notifyRefused = true;
+        break;
     }
     f.manager->startScanning();
     f.run();
     std::optional<ZozavTransportError> error;
-    f.manager->connect(*f.device(amp2Id), [&](const std::optional<ZozavTransportError> &result) {
-        error = result;
-    });
+    f.manager->connect(
+        *f.device(amp2Id), [&](const std::optional<ZozavTransportError> &result) { error = result; });
     f.run(3.0);
 
     QCOMPARE(f.manager->lastErrorText(), lastError);

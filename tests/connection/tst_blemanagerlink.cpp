@@ -52,7 +52,7 @@ private slots:
 
 void TestBLEManagerLink::startsWaitingForTheRememberedAmpAndReconnectsAtPowerOn()
 {
-    BLEManagerFixture f(ZozavCentralState::poweredOn, ZozavSavedAmp{ampId, u"Stage Zozav 2"_s});
+    BLEManagerFixture f(ZozavCentralState::poweredOn, ZozavSavedAmp { ampId, u"Stage Zozav 2"_s });
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::waitingForAmp(u"Stage Zozav 2"_s));
     f.central->addAmp(ampId, u"Zozav 2"_s);
     f.run(1.0);
@@ -61,7 +61,7 @@ void TestBLEManagerLink::startsWaitingForTheRememberedAmpAndReconnectsAtPowerOn(
     QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
 
     // A remembered amp the system no longer knows is forgotten silently.
-    BLEManagerFixture unknown(ZozavCentralState::poweredOn, ZozavSavedAmp{otherId, u"Gone"_s});
+    BLEManagerFixture unknown(ZozavCentralState::poweredOn, ZozavSavedAmp { otherId, u"Gone"_s });
     unknown.run();
     QVERIFY(!unknown.savedAmps.amp);
     QVERIFY(unknown.manager->state().connection.isDisconnected());
@@ -70,7 +70,7 @@ void TestBLEManagerLink::startsWaitingForTheRememberedAmpAndReconnectsAtPowerOn(
 
 void TestBLEManagerLink::scanningNeedsTheRadioAndListsKnownAmpsFirst()
 {
-    BLEManagerFixture f(ZozavCentralState::poweredOff, ZozavSavedAmp{otherId, u"Rehearsal amp"_s});
+    BLEManagerFixture f(ZozavCentralState::poweredOff, ZozavSavedAmp { otherId, u"Rehearsal amp"_s });
     const auto held = f.central->addAmp(ampId, u"Zozav GO"_s);
     f.central->setSystemConnected(ampId, true);
     const auto remembered = f.central->addAmp(otherId, u"Zozav 40"_s);
@@ -140,14 +140,17 @@ void TestBLEManagerLink::pendingConnectsEndWithTheReasonOfTheReset_data()
     QTest::addColumn<int>("ending");
     QTest::addColumn<ZozavTransportError>("expected");
     QTest::addColumn<QString>("lastError");
-    QTest::newRow("failed connect")
-        << 0 << ZozavTransportError::connectionFailed(u"Peer removed pairing information"_s)
-        << u"Peer removed pairing information"_s;
+    QTest::newRow("failed connect") << 0
+                                    << ZozavTransportError::connectionFailed(
+                                           u"Peer removed pairing information"_s)
+                                    << u"Peer removed pairing information"_s;
     QTest::newRow("failed connect without error")
         << 1 << ZozavTransportError::connectionFailed(u"Connection failed"_s) << u"Connection failed"_s;
     QTest::newRow("radio off") << 2 << ZozavTransportError::bluetoothUnavailable() << QString();
-    QTest::newRow("user disconnect")
-        << 3 << ZozavTransportError::connectionFailed(u"Disconnected before transport became ready"_s) << QString();
+    QTest::newRow("user disconnect") << 3
+                                     << ZozavTransportError::connectionFailed(
+                                            u"Disconnected before transport became ready"_s)
+                                     << QString();
 }
 
 void TestBLEManagerLink::pendingConnectsEndWithTheReasonOfTheReset()
@@ -165,9 +168,8 @@ void TestBLEManagerLink::pendingConnectsEndWithTheReasonOfTheReset()
     f.manager->startScanning();
     f.run();
     QList<std::optional<ZozavTransportError>> results;
-    f.manager->connect(*f.device(ampId), [&](const std::optional<ZozavTransportError> &error) {
-        results.append(error);
-    });
+    f.manager->connect(
+        *f.device(ampId), [&](const std::optional<ZozavTransportError> &error) { results.append(error); });
     if (ending == 2)
         f.central->setState(ZozavCentralState::poweredOff);
     if (ending == 3)
@@ -196,7 +198,7 @@ void TestBLEManagerLink::reportsWithoutALinkAreOnlyLogged()
     QCOMPARE(stateChanged.size(), 0);
     QVERIFY(f.manager->lastErrorText().isEmpty());
     QVERIFY(!f.manager->connectedPeripheral());
-    QCOMPARE(f.log.names(), QStringList{u"connection/disconnected"_s});
+    QCOMPARE(f.log.names(), QStringList { u"connection/disconnected"_s });
     QVERIFY(peripheral->writes().isEmpty());
     QVERIFY(!f.central->calls().contains(u"connect %1"_s.arg(ampId)));
 }
@@ -238,32 +240,35 @@ void TestBLEManagerLink::routesTheAmpsMessagesByCommand_data()
     QTest::addColumn<int>("cmd");
     QTest::addColumn<int>("sub");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("serial");       // expected afterwards ("-": none)
-    QTest::addColumn<double>("readAfter");     // a tone read follows after this long (-1: none)
+    QTest::addColumn<QString>("serial"); // expected afterwards ("-": none)
+    QTest::addColumn<double>("readAfter"); // a tone read follows after this long (-1: none)
 
     const QByteArray serial = serialBody(u"SN-42"_s);
     QTest::newRow("serial") << u"Zozav 40"_s << 0x03 << 0x23 << serial << u"SN-42"_s << -1.0;
     QTest::newRow("serial as acknowledgement") << u"Zozav 40"_s << 0x04 << 0x23 << serial << u"amp"_s << -1.0;
-    QTest::newRow("unreadable serial") << u"Zozav 40"_s << 0x03 << 0x23 << QByteArray("\x05\xA5" "ab", 4)
+    QTest::newRow("unreadable serial") << u"Zozav 40"_s << 0x03 << 0x23
+                                       << QByteArray("\x05\xA5"
+                                                     "ab",
+                                              4)
                                        << u"-"_s << -1.0;
-    QTest::newRow("preset chosen on the amp") << u"Zozav 40"_s << 0x03 << 0x38 << QByteArray(1, '\x01')
-                                              << u"amp"_s << 0.25;
-    QTest::newRow("stray preset acknowledgement") << u"Zozav 40"_s << 0x04 << 0x38 << QByteArray()
-                                                  << u"amp"_s << 2.0;
-    QTest::newRow("preset acknowledgement, other command") << u"Zozav 40"_s << 0x02 << 0x38 << QByteArray()
-                                                           << u"amp"_s << 2.0;
-    QTest::newRow("empty switch acknowledgement, fallback") << u"Zozav 40"_s << 0x04 << 0x15 << QByteArray()
-                                                            << u"amp"_s << 0.25;
-    QTest::newRow("empty swap acknowledgement, fallback") << u"Zozav 40"_s << 0x04 << 0x06 << QByteArray()
-                                                          << u"amp"_s << 0.25;
-    QTest::newRow("empty switch acknowledgement, GO") << u"Zozav GO"_s << 0x04 << 0x15 << QByteArray()
-                                                      << u"amp"_s << -1.0;
-    QTest::newRow("empty switch acknowledgement, Zozav 2") << u"Zozav 2"_s << 0x04 << 0x15 << QByteArray()
-                                                           << u"amp"_s << -1.0;
-    QTest::newRow("ignored sub-command") << u"Zozav 40"_s << 0x03 << 0x62 << QByteArray(3, '\x01')
-                                         << u"amp"_s << -1.0;
-    QTest::newRow("tone on an application command") << u"Zozav 40"_s << 0x01 << 0x01 << QByteArray(3, '\x01')
-                                                    << u"amp"_s << -1.0;
+    QTest::newRow("preset chosen on the amp")
+        << u"Zozav 40"_s << 0x03 << 0x38 << QByteArray(1, '\x01') << u"amp"_s << 0.25;
+    QTest::newRow("stray preset acknowledgement")
+        << u"Zozav 40"_s << 0x04 << 0x38 << QByteArray() << u"amp"_s << 2.0;
+    QTest::newRow("preset acknowledgement, other command")
+        << u"Zozav 40"_s << 0x02 << 0x38 << QByteArray() << u"amp"_s << 2.0;
+    QTest::newRow("empty switch acknowledgement, fallback")
+        << u"Zozav 40"_s << 0x04 << 0x15 << QByteArray() << u"amp"_s << 0.25;
+    QTest::newRow("empty swap acknowledgement, fallback")
+        << u"Zozav 40"_s << 0x04 << 0x06 << QByteArray() << u"amp"_s << 0.25;
+    QTest::newRow("empty switch acknowledgement, GO")
+        << u"Zozav GO"_s << 0x04 << 0x15 << QByteArray() << u"amp"_s << -1.0;
+    QTest::newRow("empty switch acknowledgement, Zozav 2")
+        << u"Zozav 2"_s << 0x04 << 0x15 << QByteArray() << u"amp"_s << -1.0;
+    QTest::newRow("ignored sub-command")
+        << u"Zozav 40"_s << 0x03 << 0x62 << QByteArray(3, '\x01') << u"amp"_s << -1.0;
+    QTest::newRow("tone on an application command")
+        << u"Zozav 40"_s << 0x01 << 0x01 << QByteArray(3, '\x01') << u"amp"_s << -1.0;
 }
 
 void TestBLEManagerLink::routesTheAmpsMessagesByCommand()
@@ -342,9 +347,9 @@ void TestBLEManagerLink::aSentToneIsLoadedAsTheWriterSendsIt()
     ZozavTonePayload tone;
     tone.meta.name = u"Sent"_s;
     tone.sigpath = {
-        {true, u"DelayMW"_s, {{3, 0.7f}, {0, 0.3f}, {-1, 0.9f}}},
-        {false, u"GuitarEQ6"_s, {{1, 0.6f}, {9, 0.2f}}},
-        {true, u"NotInTheCatalogue"_s, {{0, 0.1f}, {2, 0.2f}}},
+        { true, u"DelayMW"_s, { { 3, 0.7f }, { 0, 0.3f }, { -1, 0.9f } } },
+        { false, u"GuitarEQ6"_s, { { 1, 0.6f }, { 9, 0.2f } } },
+        { true, u"NotInTheCatalogue"_s, { { 0, 0.1f }, { 2, 0.2f } } },
     };
     f.manager->loadSentToneIntoModel(tone);
 
@@ -352,26 +357,27 @@ void TestBLEManagerLink::aSentToneIsLoadedAsTheWriterSendsIt()
     QCOMPARE(chain.size(), 7);
     QCOMPARE(chain.at(0).dspId, u"DelayMono"_s);
     QVERIFY(chain.at(0).active);
-    QCOMPARE(chain.at(0).params, (QList<float>{0.3f, 0.0f, 0.0f, 0.7f, 0.0f}));
+    QCOMPARE(chain.at(0).params, (QList<float> { 0.3f, 0.0f, 0.0f, 0.7f, 0.0f }));
     QCOMPARE(chain.at(1).dspId, u"GuitarEQ6"_s);
-    QCOMPARE(chain.at(1).params, (QList<float>{0.0f, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.2f}));
-    QCOMPARE(chain.at(2).params, (QList<float>{0.1f, 0.0f, 0.2f}));
+    QCOMPARE(
+        chain.at(1).params, (QList<float> { 0.0f, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.2f }));
+    QCOMPARE(chain.at(2).params, (QList<float> { 0.1f, 0.0f, 0.2f }));
     for (qsizetype i = 3; i < 7; ++i) {
         QCOMPARE(chain.at(i).dspId, u"bias.noisegate"_s);
         QVERIFY(!chain.at(i).active);
-        QCOMPARE(chain.at(i).params, (QList<float>{0.0f, 0.0f}));
+        QCOMPARE(chain.at(i).params, (QList<float> { 0.0f, 0.0f }));
     }
     // What the amp was sent is what the model shows.
     const ZozavTonePayload written = ZozavMessageEncoder::mapPayloadDspIds(tone);
-    QCOMPARE(chain.at(1).params.size(), ZozavMessageEncoder::denseParams(u"GuitarEQ6"_s,
-                                                                         written.sigpath.at(1).params)->size());
+    QCOMPARE(chain.at(1).params.size(),
+        ZozavMessageEncoder::denseParams(u"GuitarEQ6"_s, written.sigpath.at(1).params)->size());
     QCOMPARE(f.manager->ampToneModel()->baselineSlots(), chain);
     QVERIFY(!f.manager->captureNextToneAsBaseline());
 
     // A longer chain is cut to seven, as on the wire.
     ZozavTonePayload longer = tone;
     while (longer.sigpath.size() < 9)
-        longer.sigpath.append({true, u"Twin"_s, {}});
+        longer.sigpath.append({ true, u"Twin"_s, {} });
     f.manager->loadSentToneIntoModel(longer);
     QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
 }

@@ -73,7 +73,7 @@ void TestBLEManagerToneRead::anAmpWithoutAToneIsReconnectedWhenTheRetriesRunOut_
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("sendsData");
     QTest::addColumn<int>("lastTick");
-    for (const QString &name : {u"Zozav 2"_s, u"Zozav GO"_s, u"Zozav 40"_s}) {
+    for (const QString &name : { u"Zozav 2"_s, u"Zozav GO"_s, u"Zozav 40"_s }) {
         QTest::addRow("%s, silent", qPrintable(name)) << name << false << 10;
         QTest::addRow("%s, data but no tone", qPrintable(name)) << name << true << 31;
     }
@@ -143,7 +143,7 @@ void TestBLEManagerToneRead::aPresetChosenOnTheAmpIsReadWholeAsANewBaseline_data
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("justRead");
-    for (const QString &name : {u"Zozav 2"_s, u"Zozav GO"_s, u"Zozav 40"_s}) {
+    for (const QString &name : { u"Zozav 2"_s, u"Zozav GO"_s, u"Zozav 40"_s }) {
         QTest::addRow("%s, long after a read", qPrintable(name)) << name << false;
         QTest::addRow("%s, within 2 s of an answered read", qPrintable(name)) << name << true;
     }
@@ -263,8 +263,8 @@ void TestBLEManagerToneRead::anyReplyEndsTheReplyWindow()
     amp->sendToneReply(matching ? pending : other);
     f.run(0.1);
     QVERIFY(!f.manager->lastToneRequestSentAt());
-    QCOMPARE(f.manager->pendingToneRefreshSequence(),
-             matching ? std::nullopt : std::optional<quint8>(pending));
+    QCOMPARE(
+        f.manager->pendingToneRefreshSequence(), matching ? std::nullopt : std::optional<quint8>(pending));
 
     // A read asked for within the request's 2 s goes out at once.
     const qsizetype requests = toneRequests(*amp);
@@ -388,10 +388,10 @@ void TestBLEManagerToneRead::aWaitingSendWaitsForAQuietLineAfterAStaleRead()
     amp->turnKnob(first.sigpath.at(3).dspId, 0, 0.25f);
     f.run(0.3);
     QVERIFY(f.manager->toneUploader().deferredTonePayload);
-    QCOMPARE(told, QStringList{u"First"_s});
+    QCOMPARE(told, QStringList { u"First"_s });
     f.run(0.25);
     QVERIFY(!f.manager->toneUploader().deferredTonePayload);
-    QCOMPARE(told, (QStringList{u"First"_s, u"Second"_s}));
+    QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s }));
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 2);
     const double waited = startedAt.at(1) - startedAt.at(0);
     QVERIFY2(waited >= 0.69 && waited <= 0.81, qPrintable(QString::number(waited)));
@@ -415,7 +415,7 @@ void TestBLEManagerToneRead::aWaitingSendWaitsForAQuietLineAfterAStaleRead()
     QVERIFY(!f.manager->toneUploader().deferredTonePayload);
     f.run(3.0);
     QCOMPARE(amp->currentTone().meta.name, u"Fourth"_s);
-    QCOMPARE(told, (QStringList{u"First"_s, u"Second"_s, u"Third"_s, u"Fourth"_s}));
+    QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s, u"Third"_s, u"Fourth"_s }));
 }
 
 void TestBLEManagerToneRead::aSendWaitingBehindAReadThatStopsStillGoesOut()
@@ -500,7 +500,7 @@ void TestBLEManagerToneRead::theFirstToneKeepsTheNoiseGateOff()
     BLEManagerFixture f;
     SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
     ZozavTonePayload tone = amp->currentTone();
-    tone.sigpath[0].params = {{0, 0.6f}, {1, 0.0f}};
+    tone.sigpath[0].params = { { 0, 0.6f }, { 1, 0.0f } };
     amp->setCurrentTone(tone);
     QSettings().setValue(u"disableNoiseGate"_s, true);
     QVERIFY(f.connectTo(ampId));
@@ -512,8 +512,8 @@ void TestBLEManagerToneRead::theFirstToneKeepsTheNoiseGateOff()
     QCOMPARE(reader.shortString(), std::optional<QString>(u"bias.noisegate"_s));
     QCOMPARE(reader.byte(), std::optional<quint8>(0));
     QCOMPARE(reader.float32(), std::optional<float>(0.0f));
-    QCOMPARE(f.manager->ampToneModel()->effectSlots().at(0).params, (QList<float>{0.0f, 0.0f}));
-    QCOMPARE(valuesOf(amp->currentTone().sigpath.at(0)), (QList<float>{0.0f, 0.0f}));
+    QCOMPARE(f.manager->ampToneModel()->effectSlots().at(0).params, (QList<float> { 0.0f, 0.0f }));
+    QCOMPARE(valuesOf(amp->currentTone().sigpath.at(0)), (QList<float> { 0.0f, 0.0f }));
     QVERIFY2(amp->issues().isEmpty(), qPrintable(amp->issues().join(u'\n')));
 
     // Later reads are no baseline and leave the values alone.

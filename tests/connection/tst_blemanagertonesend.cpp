@@ -38,7 +38,7 @@ QList<ParamWrite> parameterWrites(const SimulatedAmp &amp)
         const auto index = reader.byte();
         const auto value = reader.float32();
         if (dspId && index && value)
-            writes.append({*dspId, *index, *value});
+            writes.append({ *dspId, *index, *value });
     }
     return writes;
 }
@@ -191,14 +191,14 @@ void TestBLEManagerToneSend::duringAnUploadASecondSendWaitsAndAThirdIsDropped()
     f.manager->sendTone(second, savedReference(second));
     f.manager->sendTone(third, savedReference(third));
 
-    QCOMPARE(told, QStringList{u"First"_s});
+    QCOMPARE(told, QStringList { u"First"_s });
     QCOMPARE(f.manager->currentTone()->name, u"First"_s);
     QVERIFY(f.manager->toneUploader().deferredTonePayload);
     QCOMPARE(f.manager->toneUploader().deferredTonePayload->meta.name, u"Second"_s);
     QCOMPARE(f.manager->toneUploader().deferredToneReference->name, u"Second"_s);
 
     f.run(8.0);
-    QCOMPARE(told, (QStringList{u"First"_s, u"Second"_s}));
+    QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s }));
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 2);
     QCOMPARE(amp->received(0x01, 0x38).size(), 2);
     QVERIFY(f.manager->state().transfer.isIdle());
@@ -215,7 +215,7 @@ void TestBLEManagerToneSend::aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne_dat
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("replyArrives");
-    for (const QString &name : {u"Zozav 2"_s, u"Zozav GO"_s, u"Zozav 40"_s}) {
+    for (const QString &name : { u"Zozav 2"_s, u"Zozav GO"_s, u"Zozav 40"_s }) {
         QTest::addRow("%s, held back", qPrintable(name)) << name << true;
         QTest::addRow("%s, lost", qPrintable(name)) << name << false;
     }
@@ -308,7 +308,7 @@ void TestBLEManagerToneSend::aToneTheFormatCannotCarryChangesNothingButTheError(
     if (fault == u"identifier"_s)
         refused.sigpath[1].dspId = QString(256, u'x');
     else
-        refused.sigpath[1].params.append({111, 0.5f});
+        refused.sigpath[1].params.append({ 111, 0.5f });
     const ManagerState before = f.manager->state();
     const qsizetype writes = peripheral->writes().size();
     const ZozavTonePayload onAmp = amp->currentTone();
@@ -390,16 +390,16 @@ void TestBLEManagerToneSend::theNoiseGateOptionReachesTonesAndEdits()
     ZozavTonePayload::Effect &gate = tone.sigpath[0];
     QCOMPARE(gate.dspId, noiseGate);
     gate.active = true;
-    gate.params = {{2, 0.2f}, {0, 0.4f}, {1, 0.6f}};
+    gate.params = { { 2, 0.2f }, { 0, 0.4f }, { 1, 0.6f } };
     f.manager->sendTone(tone, savedReference(tone));
     // The tone as given is remembered for restoring, ordered by index.
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({0.4f, 0.6f, 0.2f}));
+    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({ 0.4f, 0.6f, 0.2f }));
     QCOMPARE(f.manager->toneUploader().pendingTonePayload()->sigpath.at(0).params, gate.params);
     f.run(4.0);
     QVERIFY(f.manager->state().transfer.isIdle());
 
     // The amp received the gate's first two values as 0.0, the third as given.
-    const QList<float> onAmp{0.0f, 0.0f, 0.2f};
+    const QList<float> onAmp { 0.0f, 0.0f, 0.2f };
     QCOMPARE(valuesOf(*effectOf(amp->currentTone(), noiseGate)), onAmp);
     QVERIFY(effectOf(amp->currentTone(), noiseGate)->active);
     QCOMPARE(f.manager->ampToneModel()->effectSlots().at(0).params, onAmp);
@@ -418,12 +418,12 @@ void TestBLEManagerToneSend::theNoiseGateOptionReachesTonesAndEdits()
     QCOMPARE(writes.at(0).value, 0.0f);
     QCOMPARE(writes.at(1).index, 2);
     QCOMPARE(writes.at(1).value, 0.3f);
-    QCOMPARE(f.manager->ampToneModel()->effectSlots().at(0).params, (QList<float>{0.0f, 0.0f, 0.3f}));
+    QCOMPARE(f.manager->ampToneModel()->effectSlots().at(0).params, (QList<float> { 0.0f, 0.0f, 0.3f }));
 
     // A tone without a noise gate forgets the values; with the option off
     // nothing is remembered or changed.
     ZozavTonePayload gateless = variantTone(amp->currentTone(), u"Gateless"_s, 0.5f);
-    gateless.sigpath[0] = {true, u"Compressor"_s, {{0, 0.5f}, {1, 0.5f}}};
+    gateless.sigpath[0] = { true, u"Compressor"_s, { { 0, 0.5f }, { 1, 0.5f } } };
     f.manager->sendTone(gateless, std::nullopt);
     QVERIFY(!f.manager->savedNoiseGateParams());
     QVERIFY(!QSettings().contains(u"disableNoiseGate.savedParams"_s));
@@ -432,7 +432,7 @@ void TestBLEManagerToneSend::theNoiseGateOptionReachesTonesAndEdits()
     f.manager->sendTone(tone, std::nullopt);
     QVERIFY(!QSettings().contains(u"disableNoiseGate.savedParams"_s));
     f.run(4.0);
-    QCOMPARE(valuesOf(*effectOf(amp->currentTone(), noiseGate)), (QList<float>{0.4f, 0.6f, 0.2f}));
+    QCOMPARE(valuesOf(*effectOf(amp->currentTone(), noiseGate)), (QList<float> { 0.4f, 0.6f, 0.2f }));
 }
 
 void TestBLEManagerToneSend::savedNoiseGateValuesAreReadAsNumbers()
@@ -441,23 +441,23 @@ void TestBLEManagerToneSend::savedNoiseGateValuesAreReadAsNumbers()
     const QString key = u"disableNoiseGate.savedParams"_s;
     QVERIFY(!f.manager->savedNoiseGateParams());
 
-    QSettings().setValue(key, QVariantList{0.5, u"x"_s, 0.25});
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({0.5f, 0.25f}));
-    QSettings().setValue(key, QVariantList{0.75});
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>(QList<float>{0.75f}));
-    QSettings().setValue(key, QVariantList{u"x"_s});
+    QSettings().setValue(key, QVariantList { 0.5, u"x"_s, 0.25 });
+    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({ 0.5f, 0.25f }));
+    QSettings().setValue(key, QVariantList { 0.75 });
+    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>(QList<float> { 0.75f }));
+    QSettings().setValue(key, QVariantList { u"x"_s });
     QVERIFY(!f.manager->savedNoiseGateParams());
-    QSettings().setValue(key, QVariantList{});
+    QSettings().setValue(key, QVariantList {});
     QVERIFY(!f.manager->savedNoiseGateParams());
 
     // As another process reads the settings file back.
     ZozavTonePayload tone;
-    tone.sigpath = {{true, u"bias.noisegate"_s, {{1, 0.125f}, {0, 0.375f}}}};
+    tone.sigpath = { { true, u"bias.noisegate"_s, { { 1, 0.125f }, { 0, 0.375f } } } };
     f.manager->applyNoiseGateOption(tone);
     QSettings().sync();
     QSettings reread(QSettings().fileName(), QSettings::IniFormat);
     QCOMPARE(reread.value(key).toList().size(), 2);
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({0.375f, 0.125f}));
+    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({ 0.375f, 0.125f }));
 }
 
 void TestBLEManagerToneSend::boardEditsReachTheAmp()
@@ -482,9 +482,9 @@ void TestBLEManagerToneSend::boardEditsReachTheAmp()
     // A swap with the board's values changes the model at once.
     const QString oldDrive = before.at(2).dspId;
     const QString newDrive = oldDrive == u"Overdrive"_s ? u"KlonCentaurSilver"_s : u"Overdrive"_s;
-    f.manager->replaceEffect(oldDrive, newDrive, QList<float>{0.5f, 0.5f, 0.5f});
+    f.manager->replaceEffect(oldDrive, newDrive, QList<float> { 0.5f, 0.5f, 0.5f });
     QCOMPARE(model->effectSlots().at(2).dspId, newDrive);
-    QCOMPARE(model->effectSlots().at(2).params, (QList<float>{0.5f, 0.5f, 0.5f}));
+    QCOMPARE(model->effectSlots().at(2).params, (QList<float> { 0.5f, 0.5f, 0.5f }));
     QCOMPARE(model->effectSlots().at(2).active, before.at(2).active);
     f.run(0.1);
     QCOMPARE(amp->received(0x01, 0x06).size(), 1);
@@ -493,8 +493,8 @@ void TestBLEManagerToneSend::boardEditsReachTheAmp()
     // Without values only the amp is told.
     const QList<AmpToneModel::EffectSlot> held = model->effectSlots();
     const QString oldDelay = held.at(5).dspId;
-    f.manager->replaceEffect(oldDelay, u"DelayEchoFilt"_s == oldDelay ? u"VintageDelay"_s : u"DelayEchoFilt"_s,
-                             std::nullopt);
+    f.manager->replaceEffect(
+        oldDelay, u"DelayEchoFilt"_s == oldDelay ? u"VintageDelay"_s : u"DelayEchoFilt"_s, std::nullopt);
     QCOMPARE(model->effectSlots(), held);
     f.run(0.1);
     QCOMPARE(amp->received(0x01, 0x06).size(), 2);

@@ -6,7 +6,7 @@
 char *toString(const ManagerState &state)
 {
     return qstrdup(qPrintable(state.description() + QStringLiteral(" contact=")
-                              + (state.ampContactMade ? QStringLiteral("true") : QStringLiteral("false"))));
+        + (state.ampContactMade ? QStringLiteral("true") : QStringLiteral("false"))));
 }
 char *toString(const ZozavConnectionState &state)
 {
@@ -27,8 +27,8 @@ using Transfer = ToneTransferState;
 const QUuid toneA = QUuid::fromString(QStringLiteral("6f1c2b3a-1d2e-4f50-9a8b-7c6d5e4f3a2b"));
 const QUuid toneB = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-0000000000b2"));
 
-ManagerState make(Conn connection, Transfer transfer = Transfer::idle(), AmpViewState amp = AmpViewState::empty,
-                  bool contact = false)
+ManagerState make(Conn connection, Transfer transfer = Transfer::idle(),
+    AmpViewState amp = AmpViewState::empty, bool contact = false)
 {
     ManagerState state;
     state.connection = std::move(connection);
@@ -105,25 +105,26 @@ void TestManagerState::scanConnectSendAndAcknowledge()
 
     QCOMPARE(step(Event::connection(ConnEvent::scanStarted())), make(Conn::scanning()));
     QCOMPARE(step(Event::connection(ConnEvent::connectRequested(QStringLiteral("Zozav 2")))),
-             make(Conn::connecting(QStringLiteral("Zozav 2"))));
+        make(Conn::connecting(QStringLiteral("Zozav 2"))));
     // The connected peripheral's own name replaces the listed one.
     QCOMPARE(step(Event::connection(ConnEvent::peripheralConnected(QStringLiteral("Zozav 2 Stage")))),
-             make(Conn::connecting(QStringLiteral("Zozav 2 Stage"))));
+        make(Conn::connecting(QStringLiteral("Zozav 2 Stage"))));
     QCOMPARE(step(Event::connection(ConnEvent::characteristicsReady())),
-             make(Conn::connected(QStringLiteral("Zozav 2 Stage"))));
+        make(Conn::connected(QStringLiteral("Zozav 2 Stage"))));
     QCOMPARE(step(Event::ampFirstDataReceived()),
-             make(Conn::connected(QStringLiteral("Zozav 2 Stage")), Transfer::idle(), AmpViewState::empty, true));
+        make(Conn::connected(QStringLiteral("Zozav 2 Stage")), Transfer::idle(), AmpViewState::empty, true));
     QCOMPARE(step(Event::ampSnapshotReceived(true)),
-             make(Conn::connected(QStringLiteral("Zozav 2 Stage")), Transfer::idle(), AmpViewState::loaded, true));
+        make(Conn::connected(QStringLiteral("Zozav 2 Stage")), Transfer::idle(), AmpViewState::loaded, true));
 
     const Conn connected = Conn::connected(QStringLiteral("Zozav 2 Stage"));
     QCOMPARE(step(Event::toneSendStarted(toneA)).transfer, Transfer::sending(toneA));
     // Parameter traffic during a send leaves everything as it is.
-    QCOMPARE(step(Event::appParamChangeSent(QStringLiteral("amp.plexi"), 0, 0.5f)).transfer, Transfer::sending(toneA));
+    QCOMPARE(step(Event::appParamChangeSent(QStringLiteral("amp.plexi"), 0, 0.5f)).transfer,
+        Transfer::sending(toneA));
     QCOMPARE(step(Event::toneSendDispatched()).transfer, Transfer::awaitingPresetAck());
     QCOMPARE(step(Event::toneSendPresetAckReceived()).transfer, Transfer::awaitingTonePayload());
     QCOMPARE(step(Event::tonePayloadReceived(true)),
-             make(connected, Transfer::idle(), AmpViewState::loaded, true));
+        make(connected, Transfer::idle(), AmpViewState::loaded, true));
     // A late finish from the uploader changes nothing any more.
     QCOMPARE(step(Event::toneSendFinished()), make(connected, Transfer::idle(), AmpViewState::loaded, true));
 }
@@ -133,7 +134,8 @@ void TestManagerState::sendThatTimesOut()
     const Conn connected = Conn::connected(QStringLiteral("Zozav GO"));
     const ManagerState start = make(connected, Transfer::idle(), AmpViewState::loaded, true);
 
-    ManagerState state = reduceAll(start, {Event::toneSendStarted(std::nullopt), Event::toneSendDispatched()});
+    ManagerState state
+        = reduceAll(start, { Event::toneSendStarted(std::nullopt), Event::toneSendDispatched() });
     QCOMPARE(state.transfer, Transfer::awaitingPresetAck());
     state = ManagerState::reduce(state, Event::toneSendTimedOut());
     QCOMPARE(state, start);
@@ -141,25 +143,26 @@ void TestManagerState::sendThatTimesOut()
     QCOMPARE(ManagerState::reduce(state, Event::toneSendPresetAckReceived()), start);
 
     // The watchdog ends the send from each of the three sending states.
-    for (const Transfer &transfer : {Transfer::sending(toneB), Transfer::awaitingPresetAck(),
-                                     Transfer::awaitingTonePayload()}) {
+    for (const Transfer &transfer :
+        { Transfer::sending(toneB), Transfer::awaitingPresetAck(), Transfer::awaitingTonePayload() }) {
         QCOMPARE(ManagerState::reduce(make(connected, transfer), Event::toneSendTimedOut()).transfer,
-                 Transfer::idle());
+            Transfer::idle());
     }
 }
 
 void TestManagerState::rememberedAmpReconnects()
 {
     const QString name = QStringLiteral("Zozav 40");
-    ManagerState state = ManagerState::reduce(ManagerState::initial(),
-                                              Event::connection(ConnEvent::savedAmpAvailable(name)));
+    ManagerState state = ManagerState::reduce(
+        ManagerState::initial(), Event::connection(ConnEvent::savedAmpAvailable(name)));
     QCOMPARE(state, make(Conn::waitingForAmp(name)));
 
-    state = reduceAll(state, {Event::ampFirstDataReceived(), Event::ampSnapshotReceived(true)});
+    state = reduceAll(state, { Event::ampFirstDataReceived(), Event::ampSnapshotReceived(true) });
     QCOMPARE(state, make(Conn::waitingForAmp(name), Transfer::idle(), AmpViewState::loaded, true));
 
     // The did-connect callback does not rename or clear a waiting state.
-    state = ManagerState::reduce(state, Event::connection(ConnEvent::peripheralConnected(QStringLiteral("Other"))));
+    state = ManagerState::reduce(
+        state, Event::connection(ConnEvent::peripheralConnected(QStringLiteral("Other"))));
     QCOMPARE(state, make(Conn::waitingForAmp(name), Transfer::idle(), AmpViewState::loaded, true));
 
     // Straight to connected, keeping the name and the session fields.
@@ -179,7 +182,7 @@ void TestManagerState::toneReadAndTeardown()
     QCOMPARE(state, make(connected)); // idle again, but not loaded
 
     for (const ConnEvent &teardown :
-         {ConnEvent::connectionFailed(), ConnEvent::disconnected(), ConnEvent::bluetoothUnavailable()}) {
+        { ConnEvent::connectionFailed(), ConnEvent::disconnected(), ConnEvent::bluetoothUnavailable() }) {
         QCOMPARE(ManagerState::reduce(busy(connected), Event::connection(teardown)), ManagerState::initial());
     }
 }
@@ -194,36 +197,43 @@ void TestManagerState::connectionTable_data()
     const QString n = QStringLiteral("Amp N");
     const QString m = QStringLiteral("Amp M");
     const QList<std::pair<const char *, Conn>> froms = {
-        {"waitingForAmp", Conn::waitingForAmp(n)}, {"connecting", Conn::connecting(n)},
-        {"connected", Conn::connected(n)},         {"disconnected", Conn::disconnected()},
-        {"scanning", Conn::scanning()},
+        { "waitingForAmp", Conn::waitingForAmp(n) },
+        { "connecting", Conn::connecting(n) },
+        { "connected", Conn::connected(n) },
+        { "disconnected", Conn::disconnected() },
+        { "scanning", Conn::scanning() },
     };
-    const auto add = [&](const char *eventName, const ConnEvent &event, const QList<std::pair<Conn, bool>> &results) {
-        for (int i = 0; i < froms.size(); ++i) {
-            QTest::addRow("%s from %s", eventName, froms[i].first)
-                << froms[i].second << event << results[i].first << results[i].second;
-        }
-    };
-    const Conn waitingN = Conn::waitingForAmp(n), connectingN = Conn::connecting(n), connectedN = Conn::connected(n);
+    const auto add
+        = [&](const char *eventName, const ConnEvent &event, const QList<std::pair<Conn, bool>> &results) {
+              for (int i = 0; i < froms.size(); ++i) {
+                  QTest::addRow("%s from %s", eventName, froms[i].first)
+                      << froms[i].second << event << results[i].first << results[i].second;
+              }
+          };
+    const Conn waitingN = Conn::waitingForAmp(n), connectingN = Conn::connecting(n),
+               connectedN = Conn::connected(n);
     const Conn off = Conn::disconnected(), scan = Conn::scanning();
 
     add("savedAmpAvailable", ConnEvent::savedAmpAvailable(m),
-        {{waitingN, false}, {connectingN, true}, {connectedN, false}, {Conn::waitingForAmp(m), false}, {scan, true}});
+        { { waitingN, false }, { connectingN, true }, { connectedN, false },
+            { Conn::waitingForAmp(m), false }, { scan, true } });
     add("connectRequested", ConnEvent::connectRequested(m),
-        {{Conn::connecting(m), true}, {Conn::connecting(m), true}, {Conn::connecting(m), true},
-         {Conn::connecting(m), true}, {Conn::connecting(m), true}});
+        { { Conn::connecting(m), true }, { Conn::connecting(m), true }, { Conn::connecting(m), true },
+            { Conn::connecting(m), true }, { Conn::connecting(m), true } });
     add("peripheralConnected", ConnEvent::peripheralConnected(m),
-        {{waitingN, false}, {Conn::connecting(m), true}, {connectedN, false}, {off, true}, {scan, true}});
+        { { waitingN, false }, { Conn::connecting(m), true }, { connectedN, false }, { off, true },
+            { scan, true } });
     add("scanStarted", ConnEvent::scanStarted(),
-        {{scan, true}, {scan, true}, {scan, true}, {scan, true}, {scan, true}});
+        { { scan, true }, { scan, true }, { scan, true }, { scan, true }, { scan, true } });
     add("scanStopped", ConnEvent::scanStopped(),
-        {{waitingN, false}, {connectingN, true}, {connectedN, false}, {off, true}, {off, true}});
+        { { waitingN, false }, { connectingN, true }, { connectedN, false }, { off, true }, { off, true } });
     add("characteristicsReady", ConnEvent::characteristicsReady(),
-        {{connectedN, false}, {connectedN, false}, {connectedN, false}, {off, true}, {scan, true}});
-    for (const auto &[name, teardown] : {std::pair{"connectionFailed", ConnEvent::connectionFailed()},
-                                         std::pair{"disconnected", ConnEvent::disconnected()},
-                                         std::pair{"bluetoothUnavailable", ConnEvent::bluetoothUnavailable()}}) {
-        add(name, teardown, {{off, true}, {off, true}, {off, true}, {off, true}, {off, true}});
+        { { connectedN, false }, { connectedN, false }, { connectedN, false }, { off, true },
+            { scan, true } });
+    for (const auto &[name, teardown] : { std::pair { "connectionFailed", ConnEvent::connectionFailed() },
+             std::pair { "disconnected", ConnEvent::disconnected() },
+             std::pair { "bluetoothUnavailable", ConnEvent::bluetoothUnavailable() } }) {
+        add(name, teardown, { { off, true }, { off, true }, { off, true }, { off, true }, { off, true } });
     }
 }
 
@@ -248,11 +258,11 @@ void TestManagerState::transferTable_data()
     QTest::addColumn<AmpViewState>("amp");
 
     const QList<std::pair<const char *, Transfer>> froms = {
-        {"sending", Transfer::sending(toneA)},
-        {"idle", Transfer::idle()},
-        {"awaitingPresetAck", Transfer::awaitingPresetAck()},
-        {"awaitingTonePayload", Transfer::awaitingTonePayload()},
-        {"refreshing", Transfer::refreshing()},
+        { "sending", Transfer::sending(toneA) },
+        { "idle", Transfer::idle() },
+        { "awaitingPresetAck", Transfer::awaitingPresetAck() },
+        { "awaitingTonePayload", Transfer::awaitingTonePayload() },
+        { "refreshing", Transfer::refreshing() },
     };
     const AmpViewState empty = AmpViewState::empty, loaded = AmpViewState::loaded;
     // nullopt means "unchanged".
@@ -268,16 +278,18 @@ void TestManagerState::transferTable_data()
     const auto same = std::optional<Transfer>();
     const auto idle = std::optional<Transfer>(Transfer::idle());
 
-    add("toneSendDispatched", Event::toneSendDispatched(), {Transfer::awaitingPresetAck(), same, same, same, same},
-        false);
+    add("toneSendDispatched", Event::toneSendDispatched(),
+        { Transfer::awaitingPresetAck(), same, same, same, same }, false);
     add("toneSendPresetAckReceived", Event::toneSendPresetAckReceived(),
-        {same, same, Transfer::awaitingTonePayload(), same, same}, false);
-    add("toneSendFinished", Event::toneSendFinished(), {idle, same, idle, idle, same}, false);
-    add("toneSendTimedOut", Event::toneSendTimedOut(), {idle, same, idle, idle, same}, false);
-    add("toneRefreshScheduled", Event::toneRefreshScheduled(), {same, Transfer::refreshing(), same, same, same},
+        { same, same, Transfer::awaitingTonePayload(), same, same }, false);
+    add("toneSendFinished", Event::toneSendFinished(), { idle, same, idle, idle, same }, false);
+    add("toneSendTimedOut", Event::toneSendTimedOut(), { idle, same, idle, idle, same }, false);
+    add("toneRefreshScheduled", Event::toneRefreshScheduled(),
+        { same, Transfer::refreshing(), same, same, same }, false);
+    add("tonePayloadReceived parsed", Event::tonePayloadReceived(true), { same, same, idle, idle, idle },
+        true);
+    add("tonePayloadReceived unparsed", Event::tonePayloadReceived(false), { same, same, idle, idle, idle },
         false);
-    add("tonePayloadReceived parsed", Event::tonePayloadReceived(true), {same, same, idle, idle, idle}, true);
-    add("tonePayloadReceived unparsed", Event::tonePayloadReceived(false), {same, same, idle, idle, idle}, false);
 }
 
 void TestManagerState::transferTable()
@@ -289,7 +301,8 @@ void TestManagerState::transferTable()
 
     // Transfer events neither look at nor touch the link: the same result
     // while connecting (where a snapshot would be ignored) as while connected.
-    for (const Conn &connection : {Conn::connected(QStringLiteral("Zozav 2")), Conn::connecting(QStringLiteral("x"))}) {
+    for (const Conn &connection :
+        { Conn::connected(QStringLiteral("Zozav 2")), Conn::connecting(QStringLiteral("x")) }) {
         const ManagerState before = make(connection, from, AmpViewState::empty, true);
         const ManagerState expected = make(connection, to, amp, true);
         QCOMPARE(ManagerState::reduceTransfer(before, event), expected);
@@ -304,19 +317,22 @@ void TestManagerState::eventsThatDoNotApply_data()
 
     const Conn connected = Conn::connected(QStringLiteral("Zozav 2"));
     const QList<std::pair<const char *, ManagerState>> states = {
-        {"initial", ManagerState::initial()},
-        {"scanning", make(Conn::scanning())},
-        {"connecting", make(Conn::connecting(QStringLiteral("Zozav 2")))},
-        {"connected sending", make(connected, Transfer::sending(toneA), AmpViewState::loaded, true)},
-        {"waiting refreshing", make(Conn::waitingForAmp(QStringLiteral("Zozav 2")), Transfer::refreshing())},
+        { "initial", ManagerState::initial() },
+        { "scanning", make(Conn::scanning()) },
+        { "connecting", make(Conn::connecting(QStringLiteral("Zozav 2"))) },
+        { "connected sending", make(connected, Transfer::sending(toneA), AmpViewState::loaded, true) },
+        { "waiting refreshing",
+            make(Conn::waitingForAmp(QStringLiteral("Zozav 2")), Transfer::refreshing()) },
     };
     const QList<std::pair<const char *, Event>> appAndHardware = {
-        {"appParamChangeSent", Event::appParamChangeSent(QStringLiteral("fx.delay"), 2, 0.25f)},
-        {"appEffectToggled", Event::appEffectToggled(QStringLiteral("fx.delay"), true)},
-        {"hardwareParamChangeReceived", Event::hardwareParamChangeReceived(QStringLiteral("amp.plexi"), 1, 7.5f)},
-        {"hardwareEffectToggledReceived", Event::hardwareEffectToggledReceived(QStringLiteral("fx.delay"), false)},
-        {"hardwareEffectSwappedReceived",
-         Event::hardwareEffectSwappedReceived(QStringLiteral("fx.delay"), QStringLiteral("fx.reverb"))},
+        { "appParamChangeSent", Event::appParamChangeSent(QStringLiteral("fx.delay"), 2, 0.25f) },
+        { "appEffectToggled", Event::appEffectToggled(QStringLiteral("fx.delay"), true) },
+        { "hardwareParamChangeReceived",
+            Event::hardwareParamChangeReceived(QStringLiteral("amp.plexi"), 1, 7.5f) },
+        { "hardwareEffectToggledReceived",
+            Event::hardwareEffectToggledReceived(QStringLiteral("fx.delay"), false) },
+        { "hardwareEffectSwappedReceived",
+            Event::hardwareEffectSwappedReceived(QStringLiteral("fx.delay"), QStringLiteral("fx.reverb")) },
     };
     for (const auto &[stateName, state] : states)
         for (const auto &[eventName, event] : appAndHardware)
@@ -327,16 +343,14 @@ void TestManagerState::eventsThatDoNotApply_data()
         << make(connected, Transfer::sending(toneA)) << Event::toneSendStarted(toneB);
     QTest::newRow("toneSendStarted while awaiting ack")
         << make(connected, Transfer::awaitingPresetAck()) << Event::toneSendStarted(toneB);
-    QTest::newRow("tonePayloadReceived while idle")
-        << make(connected) << Event::tonePayloadReceived(true);
+    QTest::newRow("tonePayloadReceived while idle") << make(connected) << Event::tonePayloadReceived(true);
     QTest::newRow("tonePayloadReceived while sending")
         << make(connected, Transfer::sending(toneA)) << Event::tonePayloadReceived(true);
     QTest::newRow("toneRefreshScheduled while refreshing")
         << make(connected, Transfer::refreshing()) << Event::toneRefreshScheduled();
     QTest::newRow("toneSendFinished while refreshing")
         << make(connected, Transfer::refreshing()) << Event::toneSendFinished();
-    QTest::newRow("ampSnapshotReceived unparsed")
-        << make(connected) << Event::ampSnapshotReceived(false);
+    QTest::newRow("ampSnapshotReceived unparsed") << make(connected) << Event::ampSnapshotReceived(false);
     QTest::newRow("ampSnapshotReceived while scanning")
         << make(Conn::scanning()) << Event::ampSnapshotReceived(true);
     QTest::newRow("ampFirstDataReceived while connecting")
@@ -380,7 +394,7 @@ void TestManagerState::toneSendStartedNeedsConnectedAndFreeTransfer()
     QFETCH(ManagerState, state);
     QFETCH(bool, starts);
 
-    for (const std::optional<QUuid> &id : {std::optional<QUuid>(toneA), std::optional<QUuid>()}) {
+    for (const std::optional<QUuid> &id : { std::optional<QUuid>(toneA), std::optional<QUuid>() }) {
         ManagerState expected = state;
         if (starts)
             expected.transfer = Transfer::sending(id);
@@ -406,7 +420,7 @@ void TestManagerState::contactAndSnapshotFollowTheLink()
     QFETCH(bool, applies);
 
     // Whatever the transfer is doing.
-    for (const Transfer &transfer : {Transfer::idle(), Transfer::sending(toneA), Transfer::refreshing()}) {
+    for (const Transfer &transfer : { Transfer::idle(), Transfer::sending(toneA), Transfer::refreshing() }) {
         const ManagerState before = make(connection, transfer);
         ManagerState contact = before;
         contact.ampContactMade = applies;
@@ -448,9 +462,10 @@ void TestManagerState::payloadEvents()
 {
     QFETCH(ToneTransferState, transfer);
     QFETCH(bool, snapshot);
-    for (const bool parsed : {true, false}) {
-        const Event expected = snapshot ? Event::ampSnapshotReceived(parsed) : Event::tonePayloadReceived(parsed);
-        QCOMPARE(ManagerState::payloadEvents(transfer, parsed), QList<Event>{expected});
+    for (const bool parsed : { true, false }) {
+        const Event expected
+            = snapshot ? Event::ampSnapshotReceived(parsed) : Event::tonePayloadReceived(parsed);
+        QCOMPARE(ManagerState::payloadEvents(transfer, parsed), QList<Event> { expected });
     }
 
     // A payload that arrives while idle still loads the amp through the snapshot.
@@ -493,8 +508,10 @@ void TestManagerState::descriptions_data()
     row("busy state", busy(Conn::connected(name)).description(),
         "ManagerState(connection: connected(Zozav 2), transfer: awaitingTonePayload, amp: loaded)");
 
-    row("savedAmpAvailable", ConnEvent::savedAmpAvailable(name).description(), "savedAmpAvailable(name: Zozav 2)");
-    row("connectRequested", ConnEvent::connectRequested(name).description(), "connectRequested(name: Zozav 2)");
+    row("savedAmpAvailable", ConnEvent::savedAmpAvailable(name).description(),
+        "savedAmpAvailable(name: Zozav 2)");
+    row("connectRequested", ConnEvent::connectRequested(name).description(),
+        "connectRequested(name: Zozav 2)");
     row("peripheralConnected", ConnEvent::peripheralConnected(name).description(),
         "peripheralConnected(name: Zozav 2)");
     row("scanStarted", ConnEvent::scanStarted().description(), "scanStarted");
@@ -506,10 +523,12 @@ void TestManagerState::descriptions_data()
 
     row("connection", Event::connection(ConnEvent::connectRequested(name)).description(),
         "connection(connectRequested(name: Zozav 2))");
-    row("connection empty", Event::connection(ConnEvent::scanStarted()).description(), "connection(scanStarted)");
+    row("connection empty", Event::connection(ConnEvent::scanStarted()).description(),
+        "connection(scanStarted)");
     row("toneSendStarted", Event::toneSendStarted(toneB).description(),
         "toneSendStarted(toneID: 00000000-0000-0000-0000-0000000000B2)");
-    row("toneSendStarted nil", Event::toneSendStarted(std::nullopt).description(), "toneSendStarted(toneID: nil)");
+    row("toneSendStarted nil", Event::toneSendStarted(std::nullopt).description(),
+        "toneSendStarted(toneID: nil)");
     row("appParamChangeSent", Event::appParamChangeSent(QStringLiteral("amp.plexi"), 3, 0.1f).description(),
         "appParamChangeSent(effectDspId: amp.plexi, paramIndex: 3, value: 0.1)");
     row("hardwareParamChangeReceived",
@@ -525,13 +544,16 @@ void TestManagerState::descriptions_data()
         Event::hardwareEffectToggledReceived(QStringLiteral("fx.delay"), false).description(),
         "hardwareEffectToggledReceived(effectDspId: fx.delay, active: false)");
     row("hardwareEffectSwappedReceived",
-        Event::hardwareEffectSwappedReceived(QStringLiteral("fx.delay"), QStringLiteral("fx.reverb")).description(),
+        Event::hardwareEffectSwappedReceived(QStringLiteral("fx.delay"), QStringLiteral("fx.reverb"))
+            .description(),
         "hardwareEffectSwappedReceived(oldDspId: fx.delay, newDspId: fx.reverb)");
-    row("ampSnapshotReceived", Event::ampSnapshotReceived(true).description(), "ampSnapshotReceived(parsed: true)");
+    row("ampSnapshotReceived", Event::ampSnapshotReceived(true).description(),
+        "ampSnapshotReceived(parsed: true)");
     row("tonePayloadReceived", Event::tonePayloadReceived(false).description(),
         "tonePayloadReceived(parsed: false)");
     row("toneSendDispatched", Event::toneSendDispatched().description(), "toneSendDispatched");
-    row("toneSendPresetAckReceived", Event::toneSendPresetAckReceived().description(), "toneSendPresetAckReceived");
+    row("toneSendPresetAckReceived", Event::toneSendPresetAckReceived().description(),
+        "toneSendPresetAckReceived");
     row("toneSendFinished", Event::toneSendFinished().description(), "toneSendFinished");
     row("ampFirstDataReceived", Event::ampFirstDataReceived().description(), "ampFirstDataReceived");
     row("toneRefreshScheduled", Event::toneRefreshScheduled().description(), "toneRefreshScheduled");
@@ -554,9 +576,12 @@ void TestManagerState::equality()
     QVERIFY(Transfer::sending(toneA) != Transfer::sending(toneB));
     QVERIFY(Transfer::sending(std::nullopt) != Transfer::sending(toneA));
     QCOMPARE(Transfer::sending(std::nullopt), Transfer::sending(std::nullopt));
-    QVERIFY(Event::appEffectToggled(QStringLiteral("x"), true) != Event::hardwareEffectToggledReceived(QStringLiteral("x"), true));
-    QVERIFY(Event::appParamChangeSent(QStringLiteral("x"), 1, 0.5f) != Event::appParamChangeSent(QStringLiteral("x"), 1, 0.25f));
-    QCOMPARE(Event::appParamChangeSent(QStringLiteral("x"), 1, 0.5f), Event::appParamChangeSent(QStringLiteral("x"), 1, 0.5f));
+    QVERIFY(Event::appEffectToggled(QStringLiteral("x"), true)
+        != Event::hardwareEffectToggledReceived(QStringLiteral("x"), true));
+    QVERIFY(Event::appParamChangeSent(QStringLiteral("x"), 1, 0.5f)
+        != Event::appParamChangeSent(QStringLiteral("x"), 1, 0.25f));
+    QCOMPARE(Event::appParamChangeSent(QStringLiteral("x"), 1, 0.5f),
+        Event::appParamChangeSent(QStringLiteral("x"), 1, 0.5f));
     QVERIFY(Event::ampSnapshotReceived(true) != Event::tonePayloadReceived(true));
     QVERIFY(Event::connection(ConnEvent::disconnected()) != Event::connection(ConnEvent::connectionFailed()));
     // The contact flag is part of equality though not of the text.

@@ -28,52 +28,53 @@ public:
 
     int count(const QString &what) const
     {
-        return int(std::count_if(calls.cbegin(), calls.cend(), [&](const Call &c) { return c.what == what; }));
+        return int(
+            std::count_if(calls.cbegin(), calls.cend(), [&](const Call &c) { return c.what == what; }));
     }
 
-    void centralManagerDidUpdateState(ZozavCentralManaging &) override { calls.append({"state", {}, {}}); }
-    void centralManagerDidDiscover(ZozavCentralManaging &, const ZozavPeripheralRef &p,
-                                   const ZozavAdvertisement &, int) override
+    void centralManagerDidUpdateState(ZozavCentralManaging &) override { calls.append({ "state", {}, {} }); }
+    void centralManagerDidDiscover(
+        ZozavCentralManaging &, const ZozavPeripheralRef &p, const ZozavAdvertisement &, int) override
     {
-        calls.append({"discover", p, {}});
+        calls.append({ "discover", p, {} });
     }
     void centralManagerDidConnect(ZozavCentralManaging &, const ZozavPeripheralRef &p) override
     {
-        calls.append({"connect", p, {}});
+        calls.append({ "connect", p, {} });
     }
-    void centralManagerDidFailToConnect(ZozavCentralManaging &, const ZozavPeripheralRef &p,
-                                        const std::optional<QString> &error) override
+    void centralManagerDidFailToConnect(
+        ZozavCentralManaging &, const ZozavPeripheralRef &p, const std::optional<QString> &error) override
     {
-        calls.append({"fail", p, error});
+        calls.append({ "fail", p, error });
     }
-    void centralManagerDidDisconnectPeripheral(ZozavCentralManaging &, const ZozavPeripheralRef &p,
-                                               const std::optional<QString> &error) override
+    void centralManagerDidDisconnectPeripheral(
+        ZozavCentralManaging &, const ZozavPeripheralRef &p, const std::optional<QString> &error) override
     {
-        calls.append({"disconnect", p, error});
+        calls.append({ "disconnect", p, error });
     }
 
     void peripheralDidDiscoverServices(ZozavPeripheral &p, const std::optional<QString> &error) override
     {
-        calls.append({"services", p.shared_from_this(), error});
+        calls.append({ "services", p.shared_from_this(), error });
     }
-    void peripheralDidDiscoverCharacteristics(ZozavPeripheral &p, const ZozavGattServiceRef &,
-                                              const std::optional<QString> &error) override
+    void peripheralDidDiscoverCharacteristics(
+        ZozavPeripheral &p, const ZozavGattServiceRef &, const std::optional<QString> &error) override
     {
-        calls.append({"characteristics", p.shared_from_this(), error});
+        calls.append({ "characteristics", p.shared_from_this(), error });
     }
-    void peripheralDidUpdateNotificationState(ZozavPeripheral &p, const ZozavGattCharacteristicRef &,
-                                              const std::optional<QString> &error) override
+    void peripheralDidUpdateNotificationState(
+        ZozavPeripheral &p, const ZozavGattCharacteristicRef &, const std::optional<QString> &error) override
     {
-        calls.append({"notify", p.shared_from_this(), error});
+        calls.append({ "notify", p.shared_from_this(), error });
     }
-    void peripheralDidUpdateValue(ZozavPeripheral &p, const ZozavGattCharacteristicRef &,
-                                  const std::optional<QString> &error) override
+    void peripheralDidUpdateValue(
+        ZozavPeripheral &p, const ZozavGattCharacteristicRef &, const std::optional<QString> &error) override
     {
-        calls.append({"value", p.shared_from_this(), error});
+        calls.append({ "value", p.shared_from_this(), error });
     }
     void peripheralIsReadyToSendWriteWithoutResponse(ZozavPeripheral &p) override
     {
-        calls.append({"ready", p.shared_from_this(), {}});
+        calls.append({ "ready", p.shared_from_this(), {} });
     }
 };
 
@@ -83,13 +84,13 @@ class ForeignPeripheral final : public ZozavPeripheral
 public:
     QString identifier() const override { return QStringLiteral("AA:BB:CC:01:02:03"); }
     std::optional<QString> name() const override { return std::nullopt; }
-    void discoverServices(const QStringList &) override {}
-    void discoverCharacteristics(const QStringList &, const ZozavGattServiceRef &) override {}
-    void setNotifyValue(bool, const ZozavGattCharacteristicRef &) override {}
-    void readValue(const ZozavGattCharacteristicRef &) override {}
+    void discoverServices(const QStringList &) override { }
+    void discoverCharacteristics(const QStringList &, const ZozavGattServiceRef &) override { }
+    void setNotifyValue(bool, const ZozavGattCharacteristicRef &) override { }
+    void readValue(const ZozavGattCharacteristicRef &) override { }
     int maximumWriteValueLength(ZozavWriteType) const override { return 20; }
     bool canSendWriteWithoutResponse() const override { return false; }
-    void writeValue(const QByteArray &, const ZozavGattCharacteristicRef &, ZozavWriteType) override {}
+    void writeValue(const QByteArray &, const ZozavGattCharacteristicRef &, ZozavWriteType) override { }
 };
 
 const QString ampAddress = QStringLiteral("AA:BB:CC:01:02:03");
@@ -154,7 +155,7 @@ void TestQtBluetoothCentral::scanningDoesNothing()
     QTRY_COMPARE(delegate.count("state"), 1);
 
     central.scanForPeripherals({}, false);
-    central.scanForPeripherals({QStringLiteral("FFC0")}, true);
+    central.scanForPeripherals({ QStringLiteral("FFC0") }, true);
     settle();
     central.stopScan();
     central.stopScan();
@@ -169,8 +170,10 @@ void TestQtBluetoothCentral::retrievesRememberedAmpByAddress_data()
 {
     QTest::addColumn<QString>("remembered");
     QTest::addColumn<QString>("identifier"); // empty: no device
-    QTest::newRow("address") << "AA:BB:CC:01:02:03" << "AA:BB:CC:01:02:03";
-    QTest::newRow("lower-case address") << "aa:bb:cc:01:02:03" << "AA:BB:CC:01:02:03";
+    QTest::newRow("address") << "AA:BB:CC:01:02:03"
+                             << "AA:BB:CC:01:02:03";
+    QTest::newRow("lower-case address") << "aa:bb:cc:01:02:03"
+                                        << "AA:BB:CC:01:02:03";
     QTest::newRow("zero address") << "00:00:00:00:00:00" << QString();
     QTest::newRow("uuid never seen here") << "6F1B2C3D-0000-4000-8000-00805F9B34FB" << QString();
     QTest::newRow("garbage") << "not an amp" << QString();
@@ -184,7 +187,7 @@ void TestQtBluetoothCentral::retrievesRememberedAmpByAddress()
     ManualClock clock;
     QtBluetoothCentral central(clock);
     // Not powered on, and still the remembered amp is not lost.
-    const QList<ZozavPeripheralRef> found = central.retrievePeripherals({remembered});
+    const QList<ZozavPeripheralRef> found = central.retrievePeripherals({ remembered });
     if (identifier.isEmpty()) {
         QVERIFY(found.isEmpty());
         return;
@@ -199,11 +202,11 @@ void TestQtBluetoothCentral::handsOutOneObjectPerDevice()
 {
     ManualClock clock;
     QtBluetoothCentral central(clock);
-    const QList<ZozavPeripheralRef> first =
-        central.retrievePeripherals({ampAddress, QStringLiteral("11:22:33:44:55:66")});
+    const QList<ZozavPeripheralRef> first
+        = central.retrievePeripherals({ ampAddress, QStringLiteral("11:22:33:44:55:66") });
     QCOMPARE(first.size(), 2);
     QVERIFY(first[0] != first[1]);
-    const QList<ZozavPeripheralRef> again = central.retrievePeripherals({ampAddress.toLower()});
+    const QList<ZozavPeripheralRef> again = central.retrievePeripherals({ ampAddress.toLower() });
     QCOMPARE(again.size(), 1);
     QCOMPARE(again.first(), first.first());
 }
@@ -212,9 +215,9 @@ void TestQtBluetoothCentral::holdsNothingConnected()
 {
     ManualClock clock;
     QtBluetoothCentral central(clock);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ampAddress}).first();
+    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
     central.connect(amp); // fails: no adapter
-    QVERIFY(central.retrieveConnectedPeripherals({QStringLiteral("FFC0")}).isEmpty());
+    QVERIFY(central.retrieveConnectedPeripherals({ QStringLiteral("FFC0") }).isEmpty());
     QVERIFY(central.retrieveConnectedPeripherals({}).isEmpty());
 }
 
@@ -225,7 +228,7 @@ void TestQtBluetoothCentral::connectFailsLaterWithReason()
     QtBluetoothCentral central(clock);
     central.setDelegate(&delegate);
     QTRY_COMPARE(delegate.count("state"), 1);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ampAddress}).first();
+    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
 
     central.connect(amp);
     central.connect(amp); // already open: nothing more
@@ -253,7 +256,7 @@ void TestQtBluetoothCentral::cancelBeforeTheFailureIsACleanDisconnect()
     QtBluetoothCentral central(clock);
     central.setDelegate(&delegate);
     QTRY_COMPARE(delegate.count("state"), 1);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ampAddress}).first();
+    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
 
     central.connect(amp);
     central.cancelPeripheralConnection(amp);
@@ -272,7 +275,7 @@ void TestQtBluetoothCentral::cancelWithNothingOpenIsSilent()
     QtBluetoothCentral central(clock);
     central.setDelegate(&delegate);
     QTRY_COMPARE(delegate.count("state"), 1);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ampAddress}).first();
+    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
 
     central.cancelPeripheralConnection(amp);
     central.cancelPeripheralConnection(nullptr);
@@ -297,7 +300,7 @@ void TestQtBluetoothCentral::ignoresPeripheralsItDidNotMake()
     settle();
     QCOMPARE(delegate.calls.size(), 1);
     // The real one with the same identifier is not confused with it.
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ampAddress}).first();
+    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
     QVERIFY(amp != foreign);
 }
 
@@ -306,7 +309,7 @@ void TestQtBluetoothCentral::unlinkedPeripheralAnswersWithErrors()
     ManualClock clock;
     RecordingDelegate delegate;
     QtBluetoothCentral central(clock);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ampAddress}).first();
+    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
     amp->setDelegate(&delegate);
 
     QCOMPARE(amp->maximumWriteValueLength(ZozavWriteType::withoutResponse), 20);
@@ -327,7 +330,7 @@ void TestQtBluetoothCentral::unlinkedPeripheralAnswersWithErrors()
     QTRY_COMPARE(delegate.calls.size(), 4);
     settle();
     QCOMPARE(delegate.calls.size(), 4);
-    const QStringList expected{"services", "characteristics", "notify", "value"};
+    const QStringList expected { "services", "characteristics", "notify", "value" };
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(delegate.calls[i].what, expected[i]);
         QCOMPARE(delegate.calls[i].peripheral, amp);
@@ -347,7 +350,7 @@ void TestQtBluetoothCentral::centralGoneBeforeItsCallbacks()
     {
         QtBluetoothCentral central(clock);
         central.setDelegate(&delegate);
-        const ZozavPeripheralRef amp = central.retrievePeripherals({ampAddress}).first();
+        const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
         central.connect(amp);
         central.scanForPeripherals({}, false);
     }
@@ -359,7 +362,7 @@ void TestQtBluetoothCentral::delegateGoneBeforeItsCallbacks()
 {
     ManualClock clock;
     QtBluetoothCentral central(clock);
-    ZozavPeripheralRef amp = central.retrievePeripherals({ampAddress}).first();
+    ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
     {
         RecordingDelegate delegate;
         central.setDelegate(&delegate);
@@ -386,7 +389,7 @@ void TestQtBluetoothCentral::peripheralOutlivesCentral()
     ZozavPeripheralRef amp;
     {
         QtBluetoothCentral central(clock);
-        amp = central.retrievePeripherals({ampAddress}).first();
+        amp = central.retrievePeripherals({ ampAddress }).first();
     }
     amp->setDelegate(&delegate);
     amp->discoverServices();

@@ -28,10 +28,11 @@ void TestQtBluetoothIdentifier::identifierOfDevice_data()
     QTest::addColumn<QString>("uuid");
     QTest::addColumn<QString>("expected");
     QTest::newRow("address") << "aa:bb:cc:01:02:03" << QString() << "AA:BB:CC:01:02:03";
-    QTest::newRow("address wins over uuid")
-        << "11:22:33:44:55:66" << "6f1b2c3d-0000-4000-8000-00805f9b34fb" << "11:22:33:44:55:66";
-    QTest::newRow("uuid only, upper case")
-        << QString() << "6f1b2c3d-0000-4000-8000-00805f9b34fb" << "6F1B2C3D-0000-4000-8000-00805F9B34FB";
+    QTest::newRow("address wins over uuid") << "11:22:33:44:55:66"
+                                            << "6f1b2c3d-0000-4000-8000-00805f9b34fb"
+                                            << "11:22:33:44:55:66";
+    QTest::newRow("uuid only, upper case") << QString() << "6f1b2c3d-0000-4000-8000-00805f9b34fb"
+                                           << "6F1B2C3D-0000-4000-8000-00805F9B34FB";
     QTest::newRow("neither") << QString() << QString() << QString();
 }
 
@@ -108,8 +109,8 @@ void TestQtBluetoothIdentifier::powerState_data()
     QTest::addColumn<ZozavCentralState>("expected");
     QTest::newRow("no adapter") << false << QBluetoothLocalDevice::HostPoweredOff
                                 << ZozavCentralState::unsupported;
-    QTest::newRow("no adapter, any mode") << false << QBluetoothLocalDevice::HostConnectable
-                                          << ZozavCentralState::unsupported;
+    QTest::newRow("no adapter, any mode")
+        << false << QBluetoothLocalDevice::HostConnectable << ZozavCentralState::unsupported;
     QTest::newRow("off") << true << QBluetoothLocalDevice::HostPoweredOff << ZozavCentralState::poweredOff;
     QTest::newRow("connectable") << true << QBluetoothLocalDevice::HostConnectable
                                  << ZozavCentralState::poweredOn;

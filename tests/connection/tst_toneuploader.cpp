@@ -46,7 +46,7 @@ ZozavTonePayload tone(const QString &name)
     ZozavTonePayload payload;
     payload.meta.name = name;
     payload.meta.id = u"4B0C6D7E-1F2A-4B3C-8D9E-0A1B2C3D4E5F"_s;
-    payload.sigpath = {{true, u"Twin"_s, {{0, 0.5f}, {1, 0.25f}}}};
+    payload.sigpath = { { true, u"Twin"_s, { { 0, 0.5f }, { 1, 0.25f } } } };
     return payload;
 }
 
@@ -70,7 +70,8 @@ struct Fixture
         uploader = std::make_unique<Zozav2ToneUploader>(model, clock);
         auto &cb = uploader->callbacks;
         cb.send = [this](const QByteArray &block) {
-            add(u"send "_s + (block.startsWith("block") ? QString::fromLatin1(block) : QString::number(block.size())));
+            add(u"send "_s
+                + (block.startsWith("block") ? QString::fromLatin1(block) : QString::number(block.size())));
         };
         cb.transition = [this](const ZozavBLEManagerEvent &event) { add(event.description()); };
         cb.scheduleRefresh = [this](double delay) { add(u"refresh "_s + QString::number(delay)); };
@@ -80,9 +81,10 @@ struct Fixture
         cb.markDesynced = [this] { add(u"desynced"_s); };
         cb.markCleanOp = [this] { add(u"clean op"_s); };
         cb.setLastError = [this](const QString &text) { add(u"error "_s + text); };
-        cb.dispatchDeferred = [this](const ZozavTonePayload &payload, const std::optional<ToneReference> &reference) {
-            add(u"dispatch "_s + payload.meta.name + (reference ? u" "_s + reference->id : QString()));
-        };
+        cb.dispatchDeferred
+            = [this](const ZozavTonePayload &payload, const std::optional<ToneReference> &reference) {
+                  add(u"dispatch "_s + payload.meta.name + (reference ? u" "_s + reference->id : QString()));
+              };
         cb.canDispatchDeferred = [this] { return canDispatch; };
         cb.onDeferredDispatchBlocked = [this] { add(u"deferred blocked"_s); };
         cb.preparePayloadForSend = [this](const ZozavTonePayload &payload) {
@@ -100,7 +102,7 @@ struct Fixture
             };
         }
         cb.onEvent = [this](const QString &event, const Zozav2ToneUploader::Fields &fields) {
-            QStringList parts{u"event "_s + event};
+            QStringList parts { u"event "_s + event };
             for (auto it = fields.cbegin(); it != fields.cend(); ++it)
                 parts << it.key() + u'=' + it.value();
             add(parts.join(u' '));
@@ -125,7 +127,8 @@ struct Fixture
     void defer(const QString &name)
     {
         uploader->deferredTonePayload = tone(name);
-        uploader->deferredToneReference = ToneReference{u"local-1"_s, name, tone(name), {}, {}, {}, {}, {}};
+        uploader->deferredToneReference
+            = ToneReference { u"local-1"_s, name, tone(name), {}, {}, {}, {}, {} };
     }
 };
 
@@ -147,32 +150,34 @@ private slots:
             f.uploader->handleChunkAck();
         }
         f.clock.advance(0.7);
-        QCOMPARE(f.uploader->zozav2PostSendPhase(), Zozav2ToneUploader::Zozav2PostSendPhase::awaitingLiveSync);
+        QCOMPARE(
+            f.uploader->zozav2PostSendPhase(), Zozav2ToneUploader::Zozav2PostSendPhase::awaitingLiveSync);
         f.clock.advance(0.05);
         f.uploader->finishUpload(true); // the live-sync reply
         f.clock.advance(20);
 
-        QCOMPARE(f.take(), (QStringList{
-                               u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s,
-                               u"0.000 send block-0"_s,
-                               u"0.000 event chunk_sent bytes=7 mode=chunk_acked remaining=2"_s,
-                               u"0.050 event chunk_acknowledged mode=chunk_acked"_s,
-                               u"0.050 send block-1"_s,
-                               u"0.050 event chunk_sent bytes=7 mode=chunk_acked remaining=1"_s,
-                               u"0.100 event chunk_acknowledged mode=chunk_acked"_s,
-                               u"0.100 send block-2"_s,
-                               u"0.100 event chunk_sent bytes=7 mode=chunk_acked remaining=0"_s,
-                               u"0.150 event chunk_acknowledged mode=chunk_acked"_s,
-                               u"0.650 preset switch"_s,
-                               u"0.650 toneSendDispatched"_s,
-                               u"0.800 live sync"_s,
-                               u"0.900 clean op"_s,
-                               u"0.900 toneSendFinished"_s,
-                               u"0.900 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
-                               u"0.900 refresh 0.25"_s,
-                           }));
-        QCOMPARE(f.sharedSequenceFlags, QList<bool>{true});
-        QCOMPARE(f.chunkSizes, QList<int>{128});
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s,
+                u"0.000 send block-0"_s,
+                u"0.000 event chunk_sent bytes=7 mode=chunk_acked remaining=2"_s,
+                u"0.050 event chunk_acknowledged mode=chunk_acked"_s,
+                u"0.050 send block-1"_s,
+                u"0.050 event chunk_sent bytes=7 mode=chunk_acked remaining=1"_s,
+                u"0.100 event chunk_acknowledged mode=chunk_acked"_s,
+                u"0.100 send block-2"_s,
+                u"0.100 event chunk_sent bytes=7 mode=chunk_acked remaining=0"_s,
+                u"0.150 event chunk_acknowledged mode=chunk_acked"_s,
+                u"0.650 preset switch"_s,
+                u"0.650 toneSendDispatched"_s,
+                u"0.800 live sync"_s,
+                u"0.900 clean op"_s,
+                u"0.900 toneSendFinished"_s,
+                u"0.900 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
+                u"0.900 refresh 0.25"_s,
+            }));
+        QCOMPARE(f.sharedSequenceFlags, QList<bool> { true });
+        QCOMPARE(f.chunkSizes, QList<int> { 128 });
         QVERIFY(!f.uploader->pendingTonePayload());
         QCOMPARE(f.clock.pendingCount(), 0);
     }
@@ -183,21 +188,22 @@ private slots:
         f.blockCount = 2;
         f.start(zozav2);
         f.clock.advance(10);
-        QCOMPARE(f.take(), (QStringList{
-                               u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s,
-                               u"0.000 send block-0"_s,
-                               u"0.000 event chunk_sent bytes=7 mode=chunk_acked remaining=1"_s,
-                               u"0.600 send block-1"_s,
-                               u"0.600 event chunk_sent bytes=7 mode=chunk_acked remaining=0"_s,
-                               u"1.700 preset switch"_s,
-                               u"1.700 toneSendDispatched"_s,
-                               u"1.850 live sync"_s,
-                               // No reply: not a clean operation, and the amp's
-                               // tone is still read back.
-                               u"2.850 toneSendFinished"_s,
-                               u"2.850 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
-                               u"2.850 refresh 0.25"_s,
-                           }));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s,
+                u"0.000 send block-0"_s,
+                u"0.000 event chunk_sent bytes=7 mode=chunk_acked remaining=1"_s,
+                u"0.600 send block-1"_s,
+                u"0.600 event chunk_sent bytes=7 mode=chunk_acked remaining=0"_s,
+                u"1.700 preset switch"_s,
+                u"1.700 toneSendDispatched"_s,
+                u"1.850 live sync"_s,
+                // No reply: not a clean operation, and the amp's
+                // tone is still read back.
+                u"2.850 toneSendFinished"_s,
+                u"2.850 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
+                u"2.850 refresh 0.25"_s,
+            }));
         QVERIFY(!f.uploader->zozav2ObservedChunkAck());
     }
 
@@ -210,14 +216,15 @@ private slots:
         f.defer(u"Queued"_s);
         f.take();
         f.clock.advance(0.7);
-        QCOMPARE(f.take(), (QStringList{u"0.500 preset switch"_s, u"0.500 toneSendDispatched"_s,
-                                        u"0.650 live sync"_s}));
+        QCOMPARE(f.take(),
+            (QStringList { u"0.500 preset switch"_s, u"0.500 toneSendDispatched"_s, u"0.650 live sync"_s }));
         f.clock.advance(1.0);
-        QCOMPARE(f.take(), (QStringList{
-                               u"1.650 toneSendFinished"_s,
-                               u"1.650 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
-                               u"1.650 dispatch Queued local-1"_s,
-                           }));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"1.650 toneSendFinished"_s,
+                u"1.650 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
+                u"1.650 dispatch Queued local-1"_s,
+            }));
         QVERIFY(!f.uploader->deferredTonePayload);
         QVERIFY(!f.uploader->deferredToneReference);
     }
@@ -229,12 +236,14 @@ private slots:
         f.writePathReady = false;
         f.start(zozav2);
         f.clock.advance(1);
-        QCOMPARE(f.take(), QStringList{u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s});
+        QCOMPARE(f.take(),
+            QStringList { u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s });
 
         f.writePathReady = true;
         f.uploader->sendNextChunkedBlock(); // the link takes writes again
-        QCOMPARE(f.take(), (QStringList{u"1.000 send block-0"_s,
-                                        u"1.000 event chunk_sent bytes=7 mode=chunk_acked remaining=1"_s}));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"1.000 send block-0"_s, u"1.000 event chunk_sent bytes=7 mode=chunk_acked remaining=1"_s }));
         // The acknowledgement timer finds the link busy: the write path
         // resumes the upload later.
         f.writePathReady = false;
@@ -242,8 +251,9 @@ private slots:
         QVERIFY(f.take().isEmpty());
         f.writePathReady = true;
         f.uploader->sendNextChunkedBlock();
-        QCOMPARE(f.take(), (QStringList{u"2.000 send block-1"_s,
-                                        u"2.000 event chunk_sent bytes=7 mode=chunk_acked remaining=0"_s}));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"2.000 send block-1"_s, u"2.000 event chunk_sent bytes=7 mode=chunk_acked remaining=0"_s }));
     }
 
     void zozav2StalledWritePathRetriesThenFails()
@@ -253,16 +263,17 @@ private slots:
         f.start(zozav2);
         f.take();
         f.clock.advance(12);
-        QCOMPARE(f.take(), QStringList{u"12.000 event upload_retry retry=1"_s});
+        QCOMPARE(f.take(), QStringList { u"12.000 event upload_retry retry=1"_s });
         f.clock.advance(12);
-        QCOMPARE(f.take(), (QStringList{
-                               u"24.000 desynced"_s,
-                               u"24.000 toneSendTimedOut"_s,
-                               u"24.000 event upload_failed reason=timeout retries=1"_s,
-                               u"24.000 error "_s + failedText,
-                           }));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"24.000 desynced"_s,
+                u"24.000 toneSendTimedOut"_s,
+                u"24.000 event upload_failed reason=timeout retries=1"_s,
+                u"24.000 error "_s + failedText,
+            }));
         QCOMPARE(f.prepared, 2);
-        QCOMPARE(f.sharedSequenceFlags, (QList<bool>{true, true}));
+        QCOMPARE(f.sharedSequenceFlags, (QList<bool> { true, true }));
         QCOMPARE(f.clock.pendingCount(), 0);
     }
 
@@ -272,26 +283,27 @@ private slots:
         f.start(zozavGO);
         f.clock.advance(0.1);
         f.uploader->handleChunkAck(); // block 0 acknowledged
-        f.clock.advance(5);           // blocks 1 and 2 never are
+        f.clock.advance(5); // blocks 1 and 2 never are
         f.uploader->handlePresetAck(zozavGO);
         f.uploader->handlePresetSwitchAcknowledged(zozavGO);
         f.clock.advance(20);
-        QCOMPARE(f.take(), (QStringList{
-                               u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
-                               u"0.000 send block-0"_s,
-                               u"0.000 event chunk_sent bytes=7 mode=non_chunked remaining=2"_s,
-                               u"0.100 event chunk_acknowledged mode=non_chunked"_s,
-                               u"0.100 send block-1"_s,
-                               u"0.100 event chunk_sent bytes=7 mode=non_chunked remaining=1"_s,
-                               u"0.700 send block-2"_s,
-                               u"0.700 event chunk_sent bytes=7 mode=non_chunked remaining=0"_s,
-                               u"1.380 preset switch"_s,
-                               u"1.380 toneSendDispatched"_s,
-                               // No refresh: this model re-reads nothing.
-                               u"5.100 clean op"_s,
-                               u"5.100 toneSendFinished"_s,
-                           }));
-        QCOMPARE(f.sharedSequenceFlags, QList<bool>{false});
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
+                u"0.000 send block-0"_s,
+                u"0.000 event chunk_sent bytes=7 mode=non_chunked remaining=2"_s,
+                u"0.100 event chunk_acknowledged mode=non_chunked"_s,
+                u"0.100 send block-1"_s,
+                u"0.100 event chunk_sent bytes=7 mode=non_chunked remaining=1"_s,
+                u"0.700 send block-2"_s,
+                u"0.700 event chunk_sent bytes=7 mode=non_chunked remaining=0"_s,
+                u"1.380 preset switch"_s,
+                u"1.380 toneSendDispatched"_s,
+                // No refresh: this model re-reads nothing.
+                u"5.100 clean op"_s,
+                u"5.100 toneSendFinished"_s,
+            }));
+        QCOMPARE(f.sharedSequenceFlags, QList<bool> { false });
     }
 
     void zozavGOWithoutAnyAcknowledgement()
@@ -300,14 +312,15 @@ private slots:
         f.start(zozavGO);
         f.take();
         f.clock.advance(2);
-        QCOMPARE(f.take(), (QStringList{
-                               u"0.600 send block-1"_s,
-                               u"0.600 event chunk_sent bytes=7 mode=non_chunked remaining=1"_s,
-                               u"1.200 send block-2"_s,
-                               u"1.200 event chunk_sent bytes=7 mode=non_chunked remaining=0"_s,
-                               u"1.880 preset switch"_s,
-                               u"1.880 toneSendDispatched"_s,
-                           }));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.600 send block-1"_s,
+                u"0.600 event chunk_sent bytes=7 mode=non_chunked remaining=1"_s,
+                u"1.200 send block-2"_s,
+                u"1.200 event chunk_sent bytes=7 mode=non_chunked remaining=0"_s,
+                u"1.880 preset switch"_s,
+                u"1.880 toneSendDispatched"_s,
+            }));
         QCOMPARE(f.uploader->classicSendPhase(), Zozav2ToneUploader::ClassicSendPhase::awaitingPresetAck);
     }
 
@@ -320,17 +333,18 @@ private slots:
         QCOMPARE(f.uploader->classicSendPhase(), Zozav2ToneUploader::ClassicSendPhase::awaitingTonePayload);
         f.uploader->handlePresetSwitchAcknowledged(fallback);
         f.clock.advance(20);
-        QCOMPARE(f.take(), (QStringList{
-                               u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
-                               u"0.000 send block-0"_s,
-                               u"0.000 send block-1"_s,
-                               u"0.000 send block-2"_s,
-                               u"0.000 preset switch"_s,
-                               u"0.000 toneSendDispatched"_s,
-                               u"0.100 clean op"_s,
-                               u"0.100 toneSendFinished"_s,
-                               u"0.100 refresh 0.25"_s,
-                           }));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
+                u"0.000 send block-0"_s,
+                u"0.000 send block-1"_s,
+                u"0.000 send block-2"_s,
+                u"0.000 preset switch"_s,
+                u"0.000 toneSendDispatched"_s,
+                u"0.100 clean op"_s,
+                u"0.100 toneSendFinished"_s,
+                u"0.100 refresh 0.25"_s,
+            }));
     }
 
     void presetAckWithDeferredRequestSendsItInsteadOfRefresh()
@@ -341,8 +355,9 @@ private slots:
         f.take();
         f.uploader->handlePresetAck(fallback);
         f.uploader->handlePresetSwitchAcknowledged(fallback);
-        QCOMPARE(f.take(), (QStringList{u"0.000 clean op"_s, u"0.000 toneSendFinished"_s,
-                                        u"0.000 dispatch Queued local-1"_s}));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 clean op"_s, u"0.000 toneSendFinished"_s, u"0.000 dispatch Queued local-1"_s }));
     }
 
     void fallbackRetriedToItsLimitThenFails()
@@ -351,27 +366,29 @@ private slots:
         f.blockCount = 1;
         f.start(fallback);
         f.clock.advance(3.99);
-        QCOMPARE(f.take(), (QStringList{
-                               u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
-                               u"0.000 send block-0"_s,
-                               u"0.000 preset switch"_s,
-                               u"0.000 toneSendDispatched"_s,
-                           }));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
+                u"0.000 send block-0"_s,
+                u"0.000 preset switch"_s,
+                u"0.000 toneSendDispatched"_s,
+            }));
         f.clock.advance(30);
-        QCOMPARE(f.take(), (QStringList{
-                               u"4.000 event upload_retry retry=1"_s,
-                               u"4.000 send block-0"_s,
-                               u"4.000 preset switch"_s,
-                               u"4.000 toneSendDispatched"_s,
-                               u"8.000 event upload_retry retry=2"_s,
-                               u"8.000 send block-0"_s,
-                               u"8.000 preset switch"_s,
-                               u"8.000 toneSendDispatched"_s,
-                               u"12.000 desynced"_s,
-                               u"12.000 toneSendTimedOut"_s,
-                               u"12.000 event upload_failed reason=timeout retries=2"_s,
-                               u"12.000 error "_s + failedText,
-                           }));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"4.000 event upload_retry retry=1"_s,
+                u"4.000 send block-0"_s,
+                u"4.000 preset switch"_s,
+                u"4.000 toneSendDispatched"_s,
+                u"8.000 event upload_retry retry=2"_s,
+                u"8.000 send block-0"_s,
+                u"8.000 preset switch"_s,
+                u"8.000 toneSendDispatched"_s,
+                u"12.000 desynced"_s,
+                u"12.000 toneSendTimedOut"_s,
+                u"12.000 event upload_failed reason=timeout retries=2"_s,
+                u"12.000 error "_s + failedText,
+            }));
         QCOMPARE(f.prepared, 3);
         QVERIFY(!f.uploader->pendingTonePayload());
         QCOMPARE(f.uploader->toneSendRetryCount(), 0);
@@ -384,13 +401,14 @@ private slots:
         f.defer(u"Queued"_s);
         f.clock.advance(12);
         const QStringList lines = f.take();
-        QCOMPARE(lines.mid(lines.size() - 5), (QStringList{
-                                                  u"12.000 desynced"_s,
-                                                  u"12.000 toneSendTimedOut"_s,
-                                                  u"12.000 event upload_failed reason=timeout retries=1"_s,
-                                                  u"12.000 error "_s + failedText,
-                                                  u"12.000 dispatch Queued local-1"_s,
-                                              }));
+        QCOMPARE(lines.mid(lines.size() - 5),
+            (QStringList {
+                u"12.000 desynced"_s,
+                u"12.000 toneSendTimedOut"_s,
+                u"12.000 event upload_failed reason=timeout retries=1"_s,
+                u"12.000 error "_s + failedText,
+                u"12.000 dispatch Queued local-1"_s,
+            }));
     }
 
     void successAfterRetryIsNoCleanOperation()
@@ -402,7 +420,7 @@ private slots:
         f.take();
         f.uploader->handlePresetAck(fallback);
         f.uploader->handlePresetSwitchAcknowledged(fallback);
-        QCOMPARE(f.take(), (QStringList{u"4.500 toneSendFinished"_s, u"4.500 refresh 0.25"_s}));
+        QCOMPARE(f.take(), (QStringList { u"4.500 toneSendFinished"_s, u"4.500 refresh 0.25"_s }));
     }
 
     void pacedDirectMode()
@@ -411,15 +429,16 @@ private slots:
         const PacedStrategy paced;
         f.start(paced);
         f.clock.advance(1);
-        QCOMPARE(f.take(), (QStringList{
-                               u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
-                               u"0.000 send block-0"_s,
-                               u"0.030 send block-1"_s,
-                               u"0.060 send block-2"_s,
-                               u"0.170 preset switch"_s,
-                               u"0.170 toneSendDispatched"_s,
-                           }));
-        QCOMPARE(f.sharedSequenceFlags, QList<bool>{false});
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 event upload_started mode=direct uses_post_send_handshake=false"_s,
+                u"0.000 send block-0"_s,
+                u"0.030 send block-1"_s,
+                u"0.060 send block-2"_s,
+                u"0.170 preset switch"_s,
+                u"0.170 toneSendDispatched"_s,
+            }));
+        QCOMPARE(f.sharedSequenceFlags, QList<bool> { false });
     }
 
     void cancelAllStopsQueuedBlocks_data()
@@ -435,7 +454,7 @@ private slots:
         QFETCH(int, mode);
         Fixture f;
         const PacedStrategy paced;
-        const ZozavAmpStrategy *strategies[] = {&paced, &zozavGO, &zozav2};
+        const ZozavAmpStrategy *strategies[] = { &paced, &zozavGO, &zozav2 };
         f.start(*strategies[mode]);
         f.defer(u"Queued"_s);
         f.clock.advance(0.04);
@@ -455,7 +474,7 @@ private slots:
         Fixture f;
         f.uploader->handleChunkAck();
         f.clock.advance(5);
-        QCOMPARE(f.take(), QStringList{u"0.000 event chunk_acknowledged mode=chunk_acked"_s});
+        QCOMPARE(f.take(), QStringList { u"0.000 event chunk_acknowledged mode=chunk_acked"_s });
         QVERIFY(f.uploader->zozav2ObservedChunkAck());
     }
 
@@ -465,7 +484,7 @@ private slots:
         f.start(fallback);
         f.take();
         f.uploader->handleTonePayloadReceived(fallback);
-        QCOMPARE(f.take(), QStringList{u"0.000 clean op"_s});
+        QCOMPARE(f.take(), QStringList { u"0.000 clean op"_s });
         QVERIFY(!f.uploader->pendingTonePayload());
         QCOMPARE(f.clock.pendingCount(), 0);
 
@@ -490,12 +509,15 @@ private slots:
         QTest::addColumn<bool>("stillQueued");
 
         QTest::newRow("dispatched") << true << false << true << true << DispatchResult::dispatched
-                                    << QStringList{u"0.000 dispatch Queued local-1"_s} << false;
+                                    << QStringList { u"0.000 dispatch Queued local-1"_s } << false;
         QTest::newRow("blocked") << true << false << true << false << DispatchResult::blocked
-                                 << QStringList{u"0.000 deferred blocked"_s} << true;
-        QTest::newRow("nothing queued") << true << false << false << true << DispatchResult::none << QStringList{} << false;
-        QTest::newRow("not connected") << false << false << true << true << DispatchResult::none << QStringList{} << true;
-        QTest::newRow("transfer in flight") << true << true << true << true << DispatchResult::none << QStringList{} << true;
+                                 << QStringList { u"0.000 deferred blocked"_s } << true;
+        QTest::newRow("nothing queued")
+            << true << false << false << true << DispatchResult::none << QStringList {} << false;
+        QTest::newRow("not connected")
+            << false << false << true << true << DispatchResult::none << QStringList {} << true;
+        QTest::newRow("transfer in flight")
+            << true << true << true << true << DispatchResult::none << QStringList {} << true;
     }
 
     void deferredDispatch()
@@ -554,17 +576,18 @@ private slots:
     {
         Fixture f(false);
         ZozavTonePayload bad = tone(u"Bad"_s);
-        bad.sigpath = {{true, QString(300, u'x'), {}}};
+        bad.sigpath = { { true, QString(300, u'x'), {} } };
         f.defer(u"Queued"_s);
         f.uploader->startUpload(bad, std::nullopt, zozav2);
         f.clock.advance(30);
-        QCOMPARE(f.take(), (QStringList{
-                               u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s,
-                               u"0.000 toneSendTimedOut"_s,
-                               u"0.000 event upload_failed reason=unencodable retries=0"_s,
-                               u"0.000 error Tone send failed — this tone cannot be written to the amp"_s,
-                               u"0.000 dispatch Queued local-1"_s,
-                           }));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 event upload_started mode=chunk_acked uses_post_send_handshake=true"_s,
+                u"0.000 toneSendTimedOut"_s,
+                u"0.000 event upload_failed reason=unencodable retries=0"_s,
+                u"0.000 error Tone send failed — this tone cannot be written to the amp"_s,
+                u"0.000 dispatch Queued local-1"_s,
+            }));
         QVERIFY(!f.uploader->pendingTonePayload());
         QCOMPARE(f.uploader->encoder().sequence, quint8(1));
     }

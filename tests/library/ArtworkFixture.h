@@ -1,7 +1,6 @@
 #pragma once
 
 #include "../cloud/WebClientFixture.h"
-
 #include "CloudTone.h"
 #include "ToneShareStandIn.h"
 
@@ -61,8 +60,8 @@ struct ArtworkFixture : WebClientFixture
     QTemporaryDir folder;
 };
 
-inline QByteArray encodedImage(int width, int height, const char *format = "PNG",
-                               QImage::Format pixels = QImage::Format_ARGB32)
+inline QByteArray encodedImage(
+    int width, int height, const char *format = "PNG", QImage::Format pixels = QImage::Format_ARGB32)
 {
     QImage image(width, height, pixels);
     image.fill(Qt::darkCyan);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "../cloud/AuthClientFixture.h"
-
 #include "LibraryLogging.h"
 #include "ManualClock.h"
 #include "TonePageImageWarmup.h"
@@ -43,7 +42,7 @@ struct StoreFixture : AuthClientFixture
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
         store = std::make_unique<TonesStore>(clock, *loader);
         QObject::connect(store.get(), qOverload<>(&TonesStore::searchTextChanged), store.get(),
-                         [this] { store->searchTextChanged(auth); });
+            [this] { store->searchTextChanged(auth); });
         signIn();
     }
 
@@ -79,10 +78,12 @@ struct StoreFixture : AuthClientFixture
     // not loading.
     bool settle(int timeoutMs = 10000)
     {
-        return QTest::qWaitFor([&] {
-            return loader->loadsInFlight() == 0 && !store->isLoading()
-                   && !store->isPrefetchingSource(ToneSource::favorites);
-        }, timeoutMs);
+        return QTest::qWaitFor(
+            [&] {
+                return loader->loadsInFlight() == 0 && !store->isLoading()
+                    && !store->isPrefetchingSource(ToneSource::favorites);
+            },
+            timeoutMs);
     }
 
     // Requests on `route` the stand-in received for `page` (any page: 0).

@@ -15,7 +15,7 @@ ToneReference cloudReference(const QString &cloudId, const QString &name = {})
     tone.name = name.isEmpty() ? QStringLiteral("Cloud ") + cloudId : name;
     tone.imageUrl = QStringLiteral("https://img.test/%1.png").arg(cloudId);
     tone.creator.userprofile.fullName = QStringLiteral("Ada Strummer");
-    return ToneReference::fromCloudTone(tone, ZozavTonePayload{});
+    return ToneReference::fromCloudTone(tone, ZozavTonePayload {});
 }
 
 ToneReference localReference(int n)
@@ -58,12 +58,12 @@ private Q_SLOTS:
         recent.record(cloudReference("a"));
         recent.record(localReference(1));
         recent.record(cloudReference("b"));
-        QCOMPARE(ids(recent), (QStringList{"cloud-b", "local-1", "cloud-a"}));
+        QCOMPARE(ids(recent), (QStringList { "cloud-b", "local-1", "cloud-a" }));
 
         // Again: moved to the front, the length unchanged.
         changed.clear();
         recent.record(cloudReference("a", QStringLiteral("Renamed")));
-        QCOMPARE(ids(recent), (QStringList{"cloud-a", "cloud-b", "local-1"}));
+        QCOMPARE(ids(recent), (QStringList { "cloud-a", "cloud-b", "local-1" }));
         QCOMPARE(recent.items().first().name, QStringLiteral("Renamed"));
         QCOMPARE(changed.count(), 2); // removal and insertion
 
@@ -96,16 +96,16 @@ private Q_SLOTS:
     {
         RecentTones recent;
         QAbstractItemModelTester tester(&recent, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        recent.setItems({cloudReference("a"), cloudReference("b")});
+        recent.setItems({ cloudReference("a"), cloudReference("b") });
         QSignalSpy changed(&recent, &RecentTones::itemsChanged);
         QSignalSpy reset(&recent, &QAbstractItemModel::modelReset);
 
-        recent.setItems({cloudReference("a", QStringLiteral("New name")), cloudReference("b")});
+        recent.setItems({ cloudReference("a", QStringLiteral("New name")), cloudReference("b") });
         QCOMPARE(changed.count(), 0);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(recent.items().first().name, QStringLiteral("New name"));
 
-        recent.setItems({cloudReference("b"), cloudReference("a")});
+        recent.setItems({ cloudReference("b"), cloudReference("a") });
         QCOMPARE(changed.count(), 1);
         QCOMPARE(reset.count(), 1);
         recent.setItems({});
@@ -136,7 +136,8 @@ private Q_SLOTS:
         QCOMPARE(cloud.data(Qt::DisplayRole).toString(), QStringLiteral("Glass Echo"));
         QCOMPARE(cloud.data(RecentTones::ToneIdRole).toString(), QStringLiteral("cloud-c1"));
         QCOMPARE(cloud.data(RecentTones::CreatorNameRole).toString(), QStringLiteral("Ada Strummer"));
-        QCOMPARE(cloud.data(RecentTones::ImageAddressRole).toString(), QStringLiteral("https://img.test/c1.png"));
+        QCOMPARE(
+            cloud.data(RecentTones::ImageAddressRole).toString(), QStringLiteral("https://img.test/c1.png"));
         QCOMPARE(cloud.data(RecentTones::IsCloudToneRole).toBool(), true);
         QCOMPARE(saved.data(RecentTones::IsCloudToneRole).toBool(), false);
         QCOMPARE(saved.data(RecentTones::ImageAddressRole).toString(), QString());

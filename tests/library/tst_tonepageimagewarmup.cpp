@@ -2,7 +2,6 @@
 // loopback: one download per distinct address, memory then disk on later
 // warm-ups, and every download that must not count caching nothing.
 #include "ArtworkFixture.h"
-
 #include "ImageCache.h"
 #include "ImageDownloader.h"
 #include "ToneImageAddress.h"
@@ -33,13 +32,13 @@ private:
     QList<CloudTone> mixedPage()
     {
         QList<CloudTone> served = f->tonesWithArtwork(13);
-        QList<CloudTone> page = served;                   // 13, each its own picture
-        for (int i = 0; i < 4; ++i) {                      // 4 more on the first picture
+        QList<CloudTone> page = served; // 13, each its own picture
+        for (int i = 0; i < 4; ++i) { // 4 more on the first picture
             CloudTone copy = served.at(i + 1);
             copy.imageUrl = served.first().imageUrl;
             page.append(copy);
         }
-        for (int i = 0; i < 3; ++i) {                      // 3 without artwork
+        for (int i = 0; i < 3; ++i) { // 3 without artwork
             CloudTone bare = served.at(i);
             bare.imageUrl.reset();
             bare.thumbUrl.reset();
@@ -52,14 +51,14 @@ private:
     {
         auto outcome = runTask(warmup.loadImage(url));
         [&] { QVERIFY(outcome->finished); }();
-        return outcome->value.value_or(TonePageImageWarmup::ImageLoad{});
+        return outcome->value.value_or(TonePageImageWarmup::ImageLoad {});
     }
 
     TonePageImageWarmup::Warmed warm(TonePageImageWarmup &warmup, const QList<CloudTone> &tones)
     {
         auto outcome = runTask(warmup.warm(tones));
         [&] { QVERIFY(outcome->finished); }();
-        return outcome->value.value_or(TonePageImageWarmup::Warmed{});
+        return outcome->value.value_or(TonePageImageWarmup::Warmed {});
     }
 
 private Q_SLOTS:
@@ -80,7 +79,7 @@ private Q_SLOTS:
         const auto cold = warm(*warmup, page);
         QCOMPARE(f->imageRequests(), 13);
         QCOMPARE(cold.images.size(), 13);
-        QCOMPARE(cold.summary, (ToneImageLoadSummary{0, 0, 20}));
+        QCOMPARE(cold.summary, (ToneImageLoadSummary { 0, 0, 20 }));
         QCOMPARE(f->filesInFolder(), 13);
         for (const CloudTone &tone : page) {
             const auto url = ToneImageAddress::ofTone(tone);
@@ -92,13 +91,13 @@ private Q_SLOTS:
 
         const auto again = warm(*warmup, page);
         QCOMPARE(f->imageRequests(), 13);
-        QCOMPARE(again.summary, (ToneImageLoadSummary{17, 0, 3}));
+        QCOMPARE(again.summary, (ToneImageLoadSummary { 17, 0, 3 }));
         QCOMPARE(again.images.keys(), cold.images.keys());
 
         auto fresh = makeWarmup();
         const auto fromDisk = warm(*fresh, page);
         QCOMPARE(f->imageRequests(), 13);
-        QCOMPARE(fromDisk.summary, (ToneImageLoadSummary{0, 17, 3}));
+        QCOMPARE(fromDisk.summary, (ToneImageLoadSummary { 0, 17, 3 }));
         QCOMPARE(fromDisk.images.size(), 13);
         const QString shared = ToneImageAddress::key(*ToneImageAddress::ofTone(page.first()));
         QCOMPARE(fromDisk.images.value(shared).size(), cold.images.value(shared).size());
@@ -108,7 +107,7 @@ private Q_SLOTS:
     {
         auto warmup = makeWarmup();
         const auto warmed = warm(*warmup, {});
-        QCOMPARE(warmed.summary, (ToneImageLoadSummary{0, 0, 0}));
+        QCOMPARE(warmed.summary, (ToneImageLoadSummary { 0, 0, 0 }));
         QVERIFY(warmed.images.isEmpty());
         QCOMPARE(f->imageRequests(), 0);
     }
@@ -120,18 +119,18 @@ private Q_SLOTS:
         shouted.replace(0, 4, QStringLiteral("HTTP")); // the scheme test ignores case
         CloudTone upper = served;
         upper.imageUrl = shouted;
-        CloudTone emptyImage = served;                  // an empty image address: the thumbnail
+        CloudTone emptyImage = served; // an empty image address: the thumbnail
         emptyImage.imageUrl = QString();
         emptyImage.thumbUrl = served.imageUrl;
-        CloudTone unparsable = served;                  // no fall-back to the thumbnail
+        CloudTone unparsable = served; // no fall-back to the thumbnail
         unparsable.imageUrl = QStringLiteral("http://127.0.0.1:1/a b.png");
         unparsable.thumbUrl = served.imageUrl;
 
         auto warmup = makeWarmup();
-        const auto warmed = warm(*warmup, {upper, emptyImage, unparsable});
+        const auto warmed = warm(*warmup, { upper, emptyImage, unparsable });
         QCOMPARE(f->imageRequests(), 1);
-        QCOMPARE(warmed.images.keys(), QList<QString>{*served.imageUrl}); // loopback stays http
-        QCOMPARE(warmed.summary, (ToneImageLoadSummary{0, 0, 3}));
+        QCOMPARE(warmed.images.keys(), QList<QString> { *served.imageUrl }); // loopback stays http
+        QCOMPARE(warmed.summary, (ToneImageLoadSummary { 0, 0, 3 }));
     }
 
     void refusedAddressesAreNeverFetched_data()
@@ -161,9 +160,9 @@ private Q_SLOTS:
 
         CloudTone tone = f->tonesWithArtwork(1).first();
         tone.imageUrl = url.toString();
-        const auto warmed = warm(*warmup, {tone});
+        const auto warmed = warm(*warmup, { tone });
         QVERIFY(warmed.images.isEmpty());
-        QCOMPARE(warmed.summary, (ToneImageLoadSummary{0, 0, 1}));
+        QCOMPARE(warmed.summary, (ToneImageLoadSummary { 0, 0, 1 }));
 
         ImageCache cache(f->network, f->clock, f->folder.path());
         auto single = runTask(cache.image(url));
@@ -187,11 +186,10 @@ private Q_SLOTS:
         QTest::newRow("body past 10 MiB") << ToneShareStandIn::Fault::withStatus(
             200, png + QByteArray(ImageDownloader::maximumBytes + 1 - png.size(), '\0'), "image/png");
         // 4097 x 4097 pixels take more than 64 MiB when decoded.
-        QTest::newRow("picture too large to decode")
-            << ToneShareStandIn::Fault::withStatus(200, encodedImage(4097, 4097, "PNG", QImage::Format_RGB32),
-                                                   "image/png");
+        QTest::newRow("picture too large to decode") << ToneShareStandIn::Fault::withStatus(
+            200, encodedImage(4097, 4097, "PNG", QImage::Format_RGB32), "image/png");
         ToneShareStandIn::Fault toFile = ToneShareStandIn::Fault::withStatus(302, {}, "text/plain");
-        toFile.headers = {{"Location", "file:///etc/hostname"}};
+        toFile.headers = { { "Location", "file:///etc/hostname" } };
         QTest::newRow("redirect to a file") << toFile;
     }
 
@@ -222,7 +220,7 @@ private Q_SLOTS:
     {
         const QList<CloudTone> tones = f->tonesWithArtwork(2);
         ToneShareStandIn::Fault moved = ToneShareStandIn::Fault::withStatus(302, {}, "text/plain");
-        moved.headers = {{"Location", tones.at(1).imageUrl->toUtf8()}};
+        moved.headers = { { "Location", tones.at(1).imageUrl->toUtf8() } };
         moved.times = 1;
         f->standIn.setFault(Route::Image, moved);
 
@@ -297,7 +295,7 @@ private Q_SLOTS:
         const QUrl url(*tones.first().imageUrl);
         auto warmup = makeWarmup();
         ImageCache cache(f->network, f->clock, f->folder.path());
-        QCOMPARE(warm(*warmup, tones).summary, (ToneImageLoadSummary{0, 0, 3}));
+        QCOMPARE(warm(*warmup, tones).summary, (ToneImageLoadSummary { 0, 0, 3 }));
         auto viaCache = runTask(cache.image(url)); // from the shared folder
         QVERIFY(viaCache->value->has_value());
         QCOMPARE(f->imageRequests(), 3);
@@ -307,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(f->filesInFolder(), 0);
         QVERIFY(QDir(f->folder.path()).exists());
 
-        QCOMPARE(warm(*warmup, tones).summary, (ToneImageLoadSummary{0, 0, 3}));
+        QCOMPARE(warm(*warmup, tones).summary, (ToneImageLoadSummary { 0, 0, 3 }));
         QCOMPARE(f->imageRequests(), 6);
         // The browser's cache still has its own memory.
         auto again = runTask(cache.image(url));
@@ -360,7 +358,8 @@ private Q_SLOTS:
         QTest::newRow("small") << png << true;
         QTest::newRow("padded after its end") << png + QByteArray(4096, '\0') << true;
         QTest::newRow("exactly 64 MiB") << encodedImage(4096, 4096, "PNG", QImage::Format_RGB32) << true;
-        QTest::newRow("one row and column more") << encodedImage(4097, 4097, "PNG", QImage::Format_RGB32) << false;
+        QTest::newRow("one row and column more")
+            << encodedImage(4097, 4097, "PNG", QImage::Format_RGB32) << false;
         QTest::newRow("wide") << encodedImage(16385, 1025, "PNG", QImage::Format_RGB32) << false;
         QTest::newRow("not a picture") << QByteArray("<html></html>") << false;
         QTest::newRow("nothing") << QByteArray() << false;
@@ -378,15 +377,16 @@ private Q_SLOTS:
         const QString nested = f->folder.filePath(QStringLiteral("caches/ToneImages"));
         const QList<CloudTone> tones = f->tonesWithArtwork(1);
         TonePageImageWarmup warmup(f->network, f->clock, nested);
-        QCOMPARE(warm(warmup, tones).summary, (ToneImageLoadSummary{0, 0, 1}));
+        QCOMPARE(warm(warmup, tones).summary, (ToneImageLoadSummary { 0, 0, 1 }));
         QVERIFY(QFile::exists(ToneImageFiles::filePath(nested, QUrl(*tones.first().imageUrl))));
     }
 
     void filesAreNamedByTheAddressDigest()
     {
         const QUrl url(QStringLiteral("https://img.test/tones/a.png?size=2"));
-        const QByteArray expected =
-            QCryptographicHash::hash("https://img.test/tones/a.png?size=2", QCryptographicHash::Sha256).toHex();
+        const QByteArray expected
+            = QCryptographicHash::hash("https://img.test/tones/a.png?size=2", QCryptographicHash::Sha256)
+                  .toHex();
         QCOMPARE(ToneImageFiles::fileName(url), QString::fromLatin1(expected));
         QCOMPARE(ToneImageFiles::fileName(url).size(), 64);
         QCOMPARE(ToneImageFiles::fileName(url), ToneImageFiles::fileName(url).toLower());

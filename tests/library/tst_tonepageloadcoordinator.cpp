@@ -3,7 +3,6 @@
 // two callers of one page against the stand-in.
 #include "../cloud/AuthClientFixture.h"
 #include "ArtworkFixture.h"
-
 #include "ToneImageAddress.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
@@ -79,10 +78,10 @@ QList<CloudTone> bareTones(int count, const QString &prefix = QStringLiteral("t"
     return tones;
 }
 
-TonePageRequestKey key(qint64 page = 1, QString keyword = {}, ToneSource source = ToneSource::browse,
-                       qint64 pageSize = 20)
+TonePageRequestKey key(
+    qint64 page = 1, QString keyword = {}, ToneSource source = ToneSource::browse, qint64 pageSize = 20)
 {
-    return TonePageRequestKey{source, std::move(keyword), page, pageSize};
+    return TonePageRequestKey { source, std::move(keyword), page, pageSize };
 }
 
 QStringList ids(const QList<CloudTone> &tones)
@@ -203,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(key(2, QStringLiteral("x")) == key(2, QStringLiteral("x")));
         QCOMPARE(ToneSource(ToneSource::myTones).rawValue(), QStringLiteral("My Tones"));
         QCOMPARE(qHash(ToneSource(ToneSource::myTones)), qHash(QStringLiteral("My Tones")));
-        QCOMPARE(ToneSource::fromRawValue(QStringLiteral("Favorites")), std::optional<ToneSource>(ToneSource::favorites));
+        QCOMPARE(ToneSource::fromRawValue(QStringLiteral("Favorites")),
+            std::optional<ToneSource>(ToneSource::favorites));
         QCOMPARE(ToneSource::fromRawValue(QStringLiteral("favorites")), std::nullopt);
         QCOMPARE(ToneSource::fromRawValue(QStringLiteral("MyTones")), std::nullopt);
     }
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(errorKind(outcome->error), QStringLiteral("none"));
         QCOMPARE(outcome->value->tones.size(), count);
         QCOMPARE(outcome->value->hasMore, hasMore);
-        QCOMPARE(outcome->value->imageLoadSummary, (ToneImageLoadSummary{0, 0, missCount}));
+        QCOMPARE(outcome->value->imageLoadSummary, (ToneImageLoadSummary { 0, 0, missCount }));
         QVERIFY(outcome->value->images.isEmpty());
     }
 

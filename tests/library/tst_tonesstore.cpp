@@ -41,8 +41,8 @@ QImage picture(QColor color)
 struct Write
 {
     const char *signal;
-    std::function<void(TonesStore &)> first;  // from the initial value to another
-    std::function<void(TonesStore &)> again;  // a second write that the field's rule decides on
+    std::function<void(TonesStore &)> first; // from the initial value to another
+    std::function<void(TonesStore &)> again; // a second write that the field's rule decides on
 };
 
 } // namespace
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(store.tones().isEmpty());
         QCOMPARE(store.error(), std::nullopt);
         QCOMPARE(store.emptyLoadingStyle(), TonesStore::EmptyLoadingStyle::spinner);
-        QCOMPARE(store.pageImageLoadSummary(), (ToneImageLoadSummary{}));
+        QCOMPARE(store.pageImageLoadSummary(), (ToneImageLoadSummary {}));
         QVERIFY(!store.canGoPrevious());
         QVERIFY(!store.canGoNext());
         QVERIFY(!store.showsEmptySkeleton());
@@ -105,8 +105,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("loading");
         QTest::addColumn<bool>("previous");
         QTest::addColumn<bool>("next");
-        QTest::newRow("browse page 1") << int(ToneSource::browse) << qint64(1) << true << false << false << true;
-        QTest::newRow("browse page 2, last") << int(ToneSource::browse) << qint64(2) << false << false << true << false;
+        QTest::newRow("browse page 1")
+            << int(ToneSource::browse) << qint64(1) << true << false << false << true;
+        QTest::newRow("browse page 2, last")
+            << int(ToneSource::browse) << qint64(2) << false << false << true << false;
         QTest::newRow("loading") << int(ToneSource::favorites) << qint64(3) << true << true << false << false;
         QTest::newRow("recent") << int(ToneSource::recent) << qint64(3) << true << false << false << false;
     }
@@ -151,7 +153,7 @@ private Q_SLOTS:
         store.setIsLoading(true);
         QCOMPARE(skeleton.count(), 1);
         QVERIFY(store.showsEmptySkeleton());
-        store.setTones({tone("a")});
+        store.setTones({ tone("a") });
         QCOMPARE(skeleton.count(), 2);
 
         store.setSearchText(QStringLiteral(" "));
@@ -163,10 +165,9 @@ private Q_SLOTS:
     void recentListsMatchingRecentCloudTones()
     {
         RecentTones recent;
-        const QList<CloudTone> cloud = {tone("1", QStringLiteral("Wild Roadhouse")),
-                                        tone("2", QStringLiteral("Road Trip")),
-                                        tone("3", QStringLiteral("Ro ad Works")),
-                                        tone("4", QStringLiteral("Glass Echo"))};
+        const QList<CloudTone> cloud
+            = { tone("1", QStringLiteral("Wild Roadhouse")), tone("2", QStringLiteral("Road Trip")),
+                  tone("3", QStringLiteral("Ro ad Works")), tone("4", QStringLiteral("Glass Echo")) };
         for (auto it = cloud.crbegin(); it != cloud.crend(); ++it)
             recent.record(ToneReference::fromCloudTone(*it, {}));
         ToneReference saved;
@@ -176,13 +177,13 @@ private Q_SLOTS:
 
         StoreParts parts;
         TonesStore store(parts.clock, parts.loader);
-        store.setTones({tone("page")});
-        QCOMPARE(ids(store.displayedTones(recent)), QStringList{"page"});
+        store.setTones({ tone("page") });
+        QCOMPARE(ids(store.displayedTones(recent)), QStringList { "page" });
 
         store.setSource(ToneSource::recent);
-        QCOMPARE(ids(store.displayedTones(recent)), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(ids(store.displayedTones(recent)), (QStringList { "1", "2", "3", "4" }));
         store.setSearchText(QStringLiteral("\tROAD "));
-        QCOMPARE(ids(store.displayedTones(recent)), (QStringList{"1", "2"}));
+        QCOMPARE(ids(store.displayedTones(recent)), (QStringList { "1", "2" }));
         store.setSearchText(QStringLiteral("   "));
         QCOMPARE(ids(store.displayedTones(recent)).size(), 4);
     }
@@ -191,28 +192,28 @@ private Q_SLOTS:
     {
         StoreParts parts;
         TonesStore store(parts.clock, parts.loader);
-        store.setTones({tone("a"), tone("b"), tone("a"), tone("c")});
+        store.setTones({ tone("a"), tone("b"), tone("a"), tone("c") });
         QSignalSpy changed(&store, &TonesStore::tonesChanged);
 
         store.removeTone(QStringLiteral("a"));
-        QCOMPARE(ids(store.tones()), (QStringList{"b", "c"}));
+        QCOMPARE(ids(store.tones()), (QStringList { "b", "c" }));
         QCOMPARE(changed.count(), 1);
         store.removeTone(QStringLiteral("missing"));
-        QCOMPARE(ids(store.tones()), (QStringList{"b", "c"}));
+        QCOMPARE(ids(store.tones()), (QStringList { "b", "c" }));
         QCOMPARE(changed.count(), 2);
 
         store.insertTone(tone("z"), 7);
-        QCOMPARE(ids(store.tones()), (QStringList{"b", "c", "z"}));
+        QCOMPARE(ids(store.tones()), (QStringList { "b", "c", "z" }));
         store.insertTone(tone("y"), 0);
-        QCOMPARE(ids(store.tones()), (QStringList{"y", "b", "c", "z"}));
+        QCOMPARE(ids(store.tones()), (QStringList { "y", "b", "c", "z" }));
         QCOMPARE(changed.count(), 4);
 
         ToneCachedPage page;
-        page.tones = {tone("a"), tone("b"), tone("a")};
+        page.tones = { tone("a"), tone("b"), tone("a") };
         page.hasMore = true;
-        page.imageLoadSummary = {1, 1, 1};
+        page.imageLoadSummary = { 1, 1, 1 };
         const ToneCachedPage without = page.removingTone(QStringLiteral("a"));
-        QCOMPARE(ids(without.tones), QStringList{"b"});
+        QCOMPARE(ids(without.tones), QStringList { "b" });
         QVERIFY(without.hasMore);
         QCOMPARE(without.imageLoadSummary, page.imageLoadSummary);
     }
@@ -225,80 +226,126 @@ private Q_SLOTS:
         const QImage red = picture(Qt::red);
         const QImage redCopy = red.copy(); // equal pixels, another picture
 
-        QTest::newRow("source, same") << Write{"sourceChanged", [](TonesStore &s) { s.setSource(ToneSource::favorites); },
-                                               [](TonesStore &s) { s.setSource(ToneSource::favorites); }} << 1;
-        QTest::newRow("isLoading, same") << Write{"isLoadingChanged", [](TonesStore &s) { s.setIsLoading(false); },
-                                                  [](TonesStore &s) { s.setIsLoading(false); }} << 1;
-        QTest::newRow("isSending, other") << Write{"isSendingChanged", [](TonesStore &s) { s.setIsSending(true); },
-                                                   [](TonesStore &s) { s.setIsSending(false); }} << 2;
-        QTest::newRow("page, same") << Write{"pageChanged", [](TonesStore &s) { s.setPage(4); },
-                                             [](TonesStore &s) { s.setPage(4); }} << 1;
-        QTest::newRow("hasMore, same") << Write{"hasMoreChanged", [](TonesStore &s) { s.setHasMore(false); },
-                                                [](TonesStore &s) { s.setHasMore(false); }} << 1;
-        QTest::newRow("emptyLoadingStyle, same")
-            << Write{"emptyLoadingStyleChanged",
-                     [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::skeleton); },
-                     [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::skeleton); }} << 1;
-        QTest::newRow("error, same text") << Write{"errorChanged", [](TonesStore &s) { s.setError(QStringLiteral("Down")); },
-                                                   [](TonesStore &s) { s.setError(QStringLiteral("Down")); }} << 1;
-        QTest::newRow("error, empty text is not absent")
-            << Write{"errorChanged", [](TonesStore &s) { s.setError(QString()); },
-                     [](TonesStore &s) { s.setError(std::nullopt); }} << 2;
-        QTest::newRow("searchText, same") << Write{"searchTextChanged", [](TonesStore &s) { s.setSearchText("fuzz"); },
-                                                   [](TonesStore &s) { s.setSearchText("fuzz"); }} << 1;
-        QTest::newRow("searchText, spaces differ") << Write{"searchTextChanged", [](TonesStore &s) { s.setSearchText("fuzz"); },
-                                                            [](TonesStore &s) { s.setSearchText("fuzz "); }} << 2;
-        QTest::newRow("trigger, same") << Write{"pageTransitionTriggerChanged",
-                                                [](TonesStore &s) { s.setPageTransitionTrigger("next"); },
-                                                [](TonesStore &s) { s.setPageTransitionTrigger("next"); }} << 1;
-        QTest::newRow("prefetchedPage, same") << Write{"prefetchedPageChanged", [](TonesStore &s) { s.setPrefetchedPage(3); },
-                                                       [](TonesStore &s) { s.setPrefetchedPage(3); }} << 1;
-        QTest::newRow("prefetchedPage, cleared") << Write{"prefetchedPageChanged", [](TonesStore &s) { s.setPrefetchedPage(3); },
-                                                          [](TonesStore &s) { s.setPrefetchedPage(std::nullopt); }} << 2;
-        QTest::newRow("pendingRenderPage, other") << Write{"pendingRenderPageChanged",
-                                                           [](TonesStore &s) { s.setPendingRenderPage(2); },
-                                                           [](TonesStore &s) { s.setPendingRenderPage(5); }} << 2;
-        QTest::newRow("uptime, same") << Write{"pageTransitionStartUptimeChanged",
-                                               [](TonesStore &s) { s.setPageTransitionStartUptime(12.5); },
-                                               [](TonesStore &s) { s.setPageTransitionStartUptime(12.5); }} << 1;
-        QTest::newRow("tones, other names only")
-            << Write{"tonesChanged", [](TonesStore &s) { s.setTones({tone("a", "One", 3), tone("b")}); },
-                     [](TonesStore &s) { s.setTones({tone("a", "Renamed", 3), tone("b", "Other")}); }} << 1;
-        QTest::newRow("tones, like count") << Write{"tonesChanged", [](TonesStore &s) { s.setTones({tone("a", "One", 3)}); },
-                                                    [](TonesStore &s) { s.setTones({tone("a", "One", 4)}); }} << 2;
-        QTest::newRow("tones, order") << Write{"tonesChanged", [](TonesStore &s) { s.setTones({tone("a"), tone("b")}); },
-                                               [](TonesStore &s) { s.setTones({tone("b"), tone("a")}); }} << 2;
-        QTest::newRow("selectedTone, other description")
-            << Write{"selectedToneChanged", [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3)); },
-                     [](TonesStore &s) {
-                         CloudTone t = tone("a", "One", 3);
-                         t.description = QStringLiteral("changed");
-                         s.setSelectedTone(t);
-                     }} << 1;
-        QTest::newRow("selectedTone, like count") << Write{"selectedToneChanged",
-                                                           [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3)); },
-                                                           [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 4)); }} << 2;
-        QTest::newRow("selectedTone, liked") << Write{"selectedToneChanged",
-                                                      [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3)); },
-                                                      [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3, true)); }} << 2;
-        QTest::newRow("selectedTone, cleared") << Write{"selectedToneChanged",
-                                                        [](TonesStore &s) { s.setSelectedTone(tone("a")); },
-                                                        [](TonesStore &s) { s.setSelectedTone(std::nullopt); }} << 2;
-        QTest::newRow("pageImages, same picture")
-            << Write{"pageImagesChanged", [red](TonesStore &s) { s.setPageImages({{"k", red}}); },
-                     [red](TonesStore &s) { s.setPageImages({{"k", red}}); }} << 1;
-        QTest::newRow("pageImages, equal pixels, other picture")
-            << Write{"pageImagesChanged", [red](TonesStore &s) { s.setPageImages({{"k", red}}); },
-                     [redCopy](TonesStore &s) { s.setPageImages({{"k", redCopy}}); }} << 2;
-        QTest::newRow("pageImages, other key")
-            << Write{"pageImagesChanged", [red](TonesStore &s) { s.setPageImages({{"k", red}}); },
-                     [red](TonesStore &s) { s.setPageImages({{"j", red}}); }} << 2;
-        QTest::newRow("pageCache, equal still notifies")
-            << Write{"pageCacheChanged", [](TonesStore &s) { s.setPageCache({}); },
-                     [](TonesStore &s) { s.setPageCache({}); }} << 2;
-        QTest::newRow("summary, equal still notifies")
-            << Write{"pageImageLoadSummaryChanged", [](TonesStore &s) { s.setPageImageLoadSummary({0, 0, 0}); },
-                     [](TonesStore &s) { s.setPageImageLoadSummary({0, 0, 0}); }} << 2;
+        QTest::newRow("source, same")
+            << Write { "sourceChanged", [](TonesStore &s) { s.setSource(ToneSource::favorites); },
+                   [](TonesStore &s) { s.setSource(ToneSource::favorites); } }
+            << 1;
+        QTest::newRow("isLoading, same") << Write { "isLoadingChanged",
+            [](TonesStore &s) { s.setIsLoading(false); }, [](TonesStore &s) { s.setIsLoading(false); } }
+                                         << 1;
+        QTest::newRow("isSending, other") << Write { "isSendingChanged",
+            [](TonesStore &s) { s.setIsSending(true); }, [](TonesStore &s) { s.setIsSending(false); } }
+                                          << 2;
+        QTest::newRow("page, same") << Write { "pageChanged", [](TonesStore &s) { s.setPage(4); },
+            [](TonesStore &s) { s.setPage(4); } }
+                                    << 1;
+        QTest::newRow("hasMore, same") << Write { "hasMoreChanged",
+            [](TonesStore &s) { s.setHasMore(false); }, [](TonesStore &s) { s.setHasMore(false); } }
+                                       << 1;
+        QTest::newRow("emptyLoadingStyle, same") << Write { "emptyLoadingStyleChanged",
+            [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::skeleton); },
+            [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::skeleton); } }
+                                                 << 1;
+        QTest::newRow("error, same text")
+            << Write { "errorChanged", [](TonesStore &s) { s.setError(QStringLiteral("Down")); },
+                   [](TonesStore &s) { s.setError(QStringLiteral("Down")); } }
+            << 1;
+        QTest::newRow("error, empty text is not absent") << Write { "errorChanged",
+            [](TonesStore &s) { s.setError(QString()); }, [](TonesStore &s) { s.setError(std::nullopt); } }
+                                                         << 2;
+        QTest::newRow("searchText, same") << Write { "searchTextChanged",
+            [](TonesStore &s) { s.setSearchText("fuzz"); }, [](TonesStore &s) { s.setSearchText("fuzz"); } }
+                                          << 1;
+        QTest::newRow("searchText, spaces differ") << Write { "searchTextChanged",
+            [](TonesStore &s) { s.setSearchText("fuzz"); }, [](TonesStore &s) { s.setSearchText("fuzz "); } }
+                                                   << 2;
+        QTest::newRow("trigger, same") << Write { "pageTransitionTriggerChanged",
+            [](TonesStore &s) { s.setPageTransitionTrigger("next"); },
+            [](TonesStore &s) { s.setPageTransitionTrigger("next"); } }
+                                       << 1;
+        QTest::newRow("prefetchedPage, same") << Write { "prefetchedPageChanged",
+            [](TonesStore &s) { s.setPrefetchedPage(3); }, [](TonesStore &s) { s.setPrefetchedPage(3); } }
+                                              << 1;
+        QTest::newRow("prefetchedPage, cleared")
+            << Write { "prefetchedPageChanged", [](TonesStore &s) { s.setPrefetchedPage(3); },
+                   [](TonesStore &s) { s.setPrefetchedPage(std::nullopt); } }
+            << 2;
+        QTest::newRow("pendingRenderPage, other")
+            << Write { "pendingRenderPageChanged", [](TonesStore &s) { s.setPendingRenderPage(2); },
+                   [](TonesStore &s) { s.setPendingRenderPage(5); } }
+            << 2;
+        QTest::newRow("uptime, same") << Write { "pageTransitionStartUptimeChanged",
+            [](TonesStore &s) { s.setPageTransitionStartUptime(12.5); },
+            [](TonesStore &s) { s.setPageTransitionStartUptime(12.5); } }
+                                      << 1;
+        QTest::newRow("tones, other names only") << Write { "tonesChanged",
+            [](TonesStore &s) {
+                s.setTones({ tone("a", "One", 3), tone("b") });
+            },
+            [](TonesStore &s) {
+                s.setTones({ tone("a", "Renamed", 3), tone("b", "Other") });
+            } } << 1;
+        QTest::newRow("tones, like count")
+            << Write { "tonesChanged", [](TonesStore &s) { s.setTones({ tone("a", "One", 3) }); },
+                   [](TonesStore &s) { s.setTones({ tone("a", "One", 4) }); } }
+            << 2;
+        QTest::newRow("tones, order") << Write { "tonesChanged",
+            [](TonesStore &s) {
+                s.setTones({ tone("a"), tone("b") });
+            },
+            [](TonesStore &s) {
+                s.setTones({ tone("b"), tone("a") });
+            } } << 2;
+        QTest::newRow("selectedTone, other description") << Write { "selectedToneChanged",
+            [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3)); },
+            [](TonesStore &s) {
+                CloudTone t = tone("a", "One", 3);
+                t.description = QStringLiteral("changed");
+                s.setSelectedTone(t);
+            } } << 1;
+        QTest::newRow("selectedTone, like count")
+            << Write { "selectedToneChanged", [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3)); },
+                   [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 4)); } }
+            << 2;
+        QTest::newRow("selectedTone, liked")
+            << Write { "selectedToneChanged", [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3)); },
+                   [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3, true)); } }
+            << 2;
+        QTest::newRow("selectedTone, cleared")
+            << Write { "selectedToneChanged", [](TonesStore &s) { s.setSelectedTone(tone("a")); },
+                   [](TonesStore &s) { s.setSelectedTone(std::nullopt); } }
+            << 2;
+        QTest::newRow("pageImages, same picture") << Write { "pageImagesChanged",
+            [red](TonesStore &s) {
+                s.setPageImages({ { "k", red } });
+            },
+            [red](TonesStore &s) {
+                s.setPageImages({ { "k", red } });
+            } } << 1;
+        QTest::newRow("pageImages, equal pixels, other picture") << Write { "pageImagesChanged",
+            [red](TonesStore &s) {
+                s.setPageImages({ { "k", red } });
+            },
+            [redCopy](TonesStore &s) {
+                s.setPageImages({ { "k", redCopy } });
+            } } << 2;
+        QTest::newRow("pageImages, other key") << Write { "pageImagesChanged",
+            [red](TonesStore &s) {
+                s.setPageImages({ { "k", red } });
+            },
+            [red](TonesStore &s) {
+                s.setPageImages({ { "j", red } });
+            } } << 2;
+        QTest::newRow("pageCache, equal still notifies") << Write { "pageCacheChanged",
+            [](TonesStore &s) { s.setPageCache({}); }, [](TonesStore &s) { s.setPageCache({}); } }
+                                                         << 2;
+        QTest::newRow("summary, equal still notifies") << Write { "pageImageLoadSummaryChanged",
+            [](TonesStore &s) {
+                s.setPageImageLoadSummary({ 0, 0, 0 });
+            },
+            [](TonesStore &s) {
+                s.setPageImageLoadSummary({ 0, 0, 0 });
+            } } << 2;
     }
 
     void writesNotifyByTheFieldsRule()
@@ -321,8 +368,8 @@ private Q_SLOTS:
     {
         StoreParts parts;
         TonesStore store(parts.clock, parts.loader);
-        store.setTones({tone("a", "Old", 2)});
-        store.setTones({tone("a", "New", 2)});
+        store.setTones({ tone("a", "Old", 2) });
+        store.setTones({ tone("a", "New", 2) });
         QCOMPARE(store.tones().first().name, QStringLiteral("New"));
         store.setSelectedTone(tone("a", "Old"));
         CloudTone described = tone("a", "Old");

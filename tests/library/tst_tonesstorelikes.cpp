@@ -36,7 +36,7 @@ private:
     static void compareCopies(const StoreFixture &f, const QString &id, const QString &expected)
     {
         QCOMPARE(likeOf(f.store->tones(), id), expected);
-        QCOMPARE(likeOf({*f.store->selectedTone()}, id), expected);
+        QCOMPARE(likeOf({ *f.store->selectedTone() }, id), expected);
         QCOMPARE(likeOf(f.store->pageCache().value(1).tones, id), expected);
         const TonesStore::SourceState browse = f.store->sourceCache().value(ToneSource::browse);
         QCOMPARE(likeOf(browse.tones, id), expected);
@@ -66,9 +66,11 @@ private Q_SLOTS:
         f.store->toggleSelection(tone);
 
         if (failure == u"500")
-            f.standIn.setFault(Route::Like, Fault::withStatus(500, "{\"detail\":\"down\"}", "application/json"));
+            f.standIn.setFault(
+                Route::Like, Fault::withStatus(500, "{\"detail\":\"down\"}", "application/json"));
         else if (failure == u"refused")
-            f.standIn.setFault(Route::Like, Fault::withStatus(200, "{\"success\":false,\"num_likes\":3}", "application/json"));
+            f.standIn.setFault(Route::Like,
+                Fault::withStatus(200, "{\"success\":false,\"num_likes\":3}", "application/json"));
         else if (failure == u"signedOut")
             f.auth.logout();
 
@@ -103,7 +105,7 @@ private Q_SLOTS:
         CloudTone tone = f.store->tones().at(0);
         tone.userLiked = true;
         tone.numLikes = 0;
-        f.store->setTones({tone});
+        f.store->setTones({ tone });
         f.standIn.setFault(Route::Unlike, Fault::withStatus(500));
         auto outcome = std::make_shared<TaskOutcome<void>>();
         auto unlike = captureOutcome(f.store->toggleLike(tone, f.auth), outcome);
@@ -123,9 +125,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, leaves);
         StoreFixture f;
-        const QStringList liked = {f.standIn.library().tones().at(0).id,
-                                   f.standIn.library().tones().at(1).id,
-                                   f.standIn.library().tones().at(2).id};
+        const QStringList liked = { f.standIn.library().tones().at(0).id,
+            f.standIn.library().tones().at(1).id, f.standIn.library().tones().at(2).id };
         QVERIFY(f.likeOnService(liked));
         QVERIFY(f.start());
         f.switchTo(ToneSource::favorites);
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(f.store->tones().size(), 2);
         QCOMPARE(likeOf(f.store->tones(), tone.id), QStringLiteral("absent"));
         QCOMPARE(likeOf(f.store->sourceCache().value(ToneSource::favorites).tones, tone.id),
-                 QStringLiteral("absent"));
+            QStringLiteral("absent"));
         QVERIFY(f.waitForRequest(Route::Unlike));
 
         QStringList browseShown;
@@ -183,10 +184,10 @@ private Q_SLOTS:
         last.id = QStringLiteral("last");
         last.userLiked = true;
         last.numLikes = 4;
-        QHash<qint64, ToneCachedPage> cache{{1, ToneCachedPage{first, {}, true, {}}},
-                                            {2, ToneCachedPage{{last}, {}, false, {}}}};
+        QHash<qint64, ToneCachedPage> cache { { 1, ToneCachedPage { first, {}, true, {} } },
+            { 2, ToneCachedPage { { last }, {}, false, {} } } };
         f.store->setPageCache(cache);
-        f.store->setTones({last});
+        f.store->setTones({ last });
         f.store->setPage(2);
 
         f.standIn.setFault(Route::Unlike, Fault::withStatus(404));

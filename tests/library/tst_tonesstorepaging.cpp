@@ -35,7 +35,7 @@ private Q_SLOTS:
         QVERIFY(second->finished);
         QCOMPARE(f.store->page(), 2);
         QCOMPARE(f.store->tones(), f.store->pageCache().value(2).tones);
-        QCOMPARE(f.store->pageImageLoadSummary(), (ToneImageLoadSummary{20, 0, 0}));
+        QCOMPARE(f.store->pageImageLoadSummary(), (ToneImageLoadSummary { 20, 0, 0 }));
         QCOMPARE(f.requests(Route::Tones, 2), 1);
         QVERIFY(f.settle());
         QCOMPARE(f.requests(Route::Tones, 3), 1); // and page 3 is prefetched
@@ -85,7 +85,8 @@ private Q_SLOTS:
         StoreFixture f;
         if (page > 1)
             QVERIFY(f.start());
-        f.standIn.setFault(Route::Tones, Fault::withStatus(status, "{\"detail\":\"down\"}", "application/json"));
+        f.standIn.setFault(
+            Route::Tones, Fault::withStatus(status, "{\"detail\":\"down\"}", "application/json"));
         const auto loaded = runTask(f.store->loadPage(page, f.auth, true));
         QVERIFY(loaded->finished);
         QVERIFY(f.store->error());
@@ -94,7 +95,7 @@ private Q_SLOTS:
         if (page == 1) {
             QVERIFY(f.store->tones().isEmpty());
             QVERIFY(f.store->pageCache().isEmpty());
-            QCOMPARE(f.store->pageImageLoadSummary(), ToneImageLoadSummary{});
+            QCOMPARE(f.store->pageImageLoadSummary(), ToneImageLoadSummary {});
         } else {
             QCOMPARE(f.store->page(), 1); // the earlier page stays
             QCOMPARE(f.store->tones().size(), 20);
@@ -172,7 +173,8 @@ private Q_SLOTS:
         f.store->paginationTapped(2, QStringLiteral("next"));
         QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
         QCOMPARE(f.store->pageTransitionTrigger(), QStringLiteral("next"));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Loaded memory cache for page 2 after 0\\.250s$"));
+        QTest::ignoreMessage(
+            QtInfoMsg, QRegularExpression("^Loaded memory cache for page 2 after 0\\.250s$"));
         f.clock.advance(0.25);
         const auto loaded = runTask(f.store->loadPage(2, f.auth));
         QVERIFY(loaded->finished);

@@ -1,10 +1,9 @@
 // Sending a browsed tone to a simulated amp while its payload comes from the
 // stand-in: one send at a time, silent failures, and the artwork key.
-#include "StoreFixture.h"
-
 #include "../connection/BLEManagerFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
+#include "StoreFixture.h"
 #include "ToneImageAddress.h"
 
 using Route = ToneShareStandIn::Route;
@@ -113,13 +112,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("thumb");
         QTest::addColumn<QString>("key");
-        QTest::newRow("http upgraded") << "http://cdn.example.com/a.png" << "" << "https://cdn.example.com/a.png";
-        QTest::newRow("capital scheme, one rule") << "HTTP://cdn.example.com/a.png" << "" << "https://cdn.example.com/a.png";
-        QTest::newRow("thumbnail only") << "" << "https://cdn.example.com/t.png" << "https://cdn.example.com/t.png";
-        QTest::newRow("loopback kept") << "http://127.0.0.1:8080/images/a.png" << "" << "http://127.0.0.1:8080/images/a.png";
-        QTest::newRow("neither") << "" << "" << "tone-7";
-        QTest::newRow("not an address") << "not an address" << "" << "tone-7";
-        QTest::newRow("other scheme") << "file:///etc/passwd" << "" << "tone-7";
+        QTest::newRow("http upgraded") << "http://cdn.example.com/a.png"
+                                       << ""
+                                       << "https://cdn.example.com/a.png";
+        QTest::newRow("capital scheme, one rule") << "HTTP://cdn.example.com/a.png"
+                                                  << ""
+                                                  << "https://cdn.example.com/a.png";
+        QTest::newRow("thumbnail only") << ""
+                                        << "https://cdn.example.com/t.png"
+                                        << "https://cdn.example.com/t.png";
+        QTest::newRow("loopback kept") << "http://127.0.0.1:8080/images/a.png"
+                                       << ""
+                                       << "http://127.0.0.1:8080/images/a.png";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "tone-7";
+        QTest::newRow("not an address") << "not an address"
+                                        << ""
+                                        << "tone-7";
+        QTest::newRow("other scheme") << "file:///etc/passwd"
+                                      << ""
+                                      << "tone-7";
     }
 
     void artworkKeys()

@@ -82,10 +82,10 @@ private Q_SLOTS:
         QFETCH(double, age);
         QFETCH(int, refreshes);
         StoreFixture f;
-        QVERIFY(f.likeOnService({toneId(f, 0), toneId(f, 1)}));
+        QVERIFY(f.likeOnService({ toneId(f, 0), toneId(f, 1) }));
         QVERIFY(f.start()); // Browse, then Favorites in the background
         QCOMPARE(f.store->sourceCache().value(ToneSource::favorites).tones.size(), 2);
-        QVERIFY(f.likeOnService({toneId(f, 2)}));
+        QVERIFY(f.likeOnService({ toneId(f, 2) }));
 
         f.clock.advance(age);
         f.switchTo(ToneSource::favorites);
@@ -103,8 +103,8 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.start());
         f.standIn.clearJournal();
-        const QStringList typed = {"t", "to", "ton", "tone", "tone ", "tone f", "tone fo",
-                                   "tone for", "tone fo", "tone for"};
+        const QStringList typed
+            = { "t", "to", "ton", "tone", "tone ", "tone f", "tone fo", "tone for", "tone fo", "tone for" };
         for (qsizetype i = 0; i < typed.size(); ++i) {
             if (i > 0)
                 f.clock.advance(0.1);
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(f.requests(Route::SearchTones, 1), 1);
         QCOMPARE(f.requests(Route::SearchTones), 2);
         QCOMPARE(f.standIn.journal().constFirst().request.queryValue(QStringLiteral("keyword")),
-                 std::optional<QString>(QStringLiteral("tone for")));
+            std::optional<QString>(QStringLiteral("tone for")));
         QTRY_VERIFY(f.store->pageCache().contains(2));
         // Search results are not snapshotted.
         QCOMPARE(f.store->sourceCache().value(ToneSource::browse).tones.size(), 20);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         f.clock.advance(3); // the old prefetch arrives now
         QVERIFY(f.settle());
         QTest::qWait(20);
-        QCOMPARE(f.store->pageCache().keys(), QList<qint64>{1});
+        QCOMPARE(f.store->pageCache().keys(), QList<qint64> { 1 });
         QCOMPARE(f.ids(f.store->tones()), found);
         QCOMPARE(f.store->prefetchedPage(), std::nullopt);
     }
@@ -213,7 +213,7 @@ private Q_SLOTS:
     void anAccountChangeReloadsTheAccountsListings()
     {
         StoreFixture f;
-        QVERIFY(f.likeOnService({toneId(f, 0)}));
+        QVERIFY(f.likeOnService({ toneId(f, 0) }));
         QVERIFY(f.start());
         f.switchTo(ToneSource::favorites);
         QCOMPARE(f.store->tones().size(), 1);
@@ -228,7 +228,7 @@ private Q_SLOTS:
         f.standIn.setFault(Route::LikedTones, slow);
         auto reload = f.store->reloadCurrentPage(f.auth);
         QVERIFY(f.waitForRequest(Route::LikedTones));
-        QVERIFY(f.likeOnService({toneId(f, 1)}));
+        QVERIFY(f.likeOnService({ toneId(f, 1) }));
 
         f.store->accountChanged(f.auth);
         QVERIFY(!f.store->sourceCache().contains(ToneSource::myTones));

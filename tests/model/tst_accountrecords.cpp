@@ -17,8 +17,7 @@ QByteArray fixture(const char *name)
 }
 
 // Empty when the result holds a value, else its error text.
-template <typename T>
-QString errorOf(const Result<T> &result)
+template <typename T> QString errorOf(const Result<T> &result)
 {
     return result ? QString() : result.error();
 }
@@ -29,7 +28,7 @@ void checkFailure(const QString &error, const QString &failurePath)
         QVERIFY2(error.isEmpty(), qPrintable(error));
     } else {
         QVERIFY2(error.startsWith(failurePath + QLatin1Char(':')),
-                 qPrintable(QStringLiteral("expected a failure at %1, got \"%2\"").arg(failurePath, error)));
+            qPrintable(QStringLiteral("expected a failure at %1, got \"%2\"").arg(failurePath, error)));
     }
 }
 
@@ -47,26 +46,29 @@ private slots:
         QTest::addColumn<bool>("hasData");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("status only") << QByteArray(R"({"status": 1})") << QString() << qint64(1) << false << QString();
+        QTest::newRow("status only") << QByteArray(R"({"status": 1})") << QString() << qint64(1) << false
+                                     << QString();
         QTest::newRow("null data") << QByteArray(R"({"status": 1, "data": null, "error": null})") << QString()
                                    << qint64(1) << false << QString();
-        QTest::newRow("reported error") << QByteArray(R"({"status": 0, "error": "Wrong password"})") << QString()
-                                        << qint64(0) << false << QStringLiteral("Wrong password");
-        QTest::newRow("with data") << QByteArray(R"({"status": 1, "data": {"redirect": "ampwright:callback?code=1"}})")
+        QTest::newRow("reported error")
+            << QByteArray(R"({"status": 0, "error": "Wrong password"})") << QString() << qint64(0) << false
+            << QStringLiteral("Wrong password");
+        QTest::newRow("with data") << QByteArray(
+            R"({"status": 1, "data": {"redirect": "ampwright:callback?code=1"}})")
                                    << QString() << qint64(1) << true << QString();
-        QTest::newRow("no status") << QByteArray(R"({"data": {"redirect": "x"}})") << QStringLiteral("$.status")
-                                   << qint64(0) << false << QString();
+        QTest::newRow("no status") << QByteArray(R"({"data": {"redirect": "x"}})")
+                                   << QStringLiteral("$.status") << qint64(0) << false << QString();
         QTest::newRow("status as text") << QByteArray(R"({"status": "1"})") << QStringLiteral("$.status")
                                         << qint64(0) << false << QString();
         QTest::newRow("fractional status") << QByteArray(R"({"status": 1.5})") << QStringLiteral("$.status")
                                            << qint64(0) << false << QString();
-        QTest::newRow("error as number") << QByteArray(R"({"status": 0, "error": 5})") << QStringLiteral("$.error")
-                                         << qint64(0) << false << QString();
-        QTest::newRow("data that breaks its record") << QByteArray(R"({"status": 1, "data": {"token": "t"}})")
-                                                     << QStringLiteral("$.data.redirect") << qint64(0) << false
-                                                     << QString();
-        QTest::newRow("not an object") << QByteArray("[1]") << QStringLiteral("$") << qint64(0) << false
-                                       << QString();
+        QTest::newRow("error as number") << QByteArray(R"({"status": 0, "error": 5})")
+                                         << QStringLiteral("$.error") << qint64(0) << false << QString();
+        QTest::newRow("data that breaks its record")
+            << QByteArray(R"({"status": 1, "data": {"token": "t"}})") << QStringLiteral("$.data.redirect")
+            << qint64(0) << false << QString();
+        QTest::newRow("not an object")
+            << QByteArray("[1]") << QStringLiteral("$") << qint64(0) << false << QString();
     }
 
     void envelope()
@@ -95,17 +97,32 @@ private slots:
         const QString signIn = QStringLiteral("SignInResponse");
         const QString oauth = QStringLiteral("OAuthAuthorizationResponse");
         const QString pg = QStringLiteral("PGTokenResponse");
-        QTest::newRow("sign-in without token") << signIn << QByteArray(R"({"redirect": "ampwright:callback?code=abc"})") << QString();
-        QTest::newRow("sign-in with null token") << signIn << QByteArray(R"({"token": null, "redirect": "r"})") << QString();
-        QTest::newRow("sign-in without redirect") << signIn << QByteArray(R"({"token": "t"})") << QStringLiteral("$.data.redirect");
-        QTest::newRow("sign-in token as number") << signIn << QByteArray(R"({"token": 1, "redirect": "r"})") << QStringLiteral("$.data.token");
-        QTest::newRow("exchange complete") << oauth << QByteArray(R"({"access_token": "a", "token_type": "Bearer", "refresh_token": "r"})") << QString();
-        QTest::newRow("exchange without access token") << oauth << QByteArray(R"({"token_type": "Bearer", "refresh_token": "r"})") << QStringLiteral("$.data.access_token");
-        QTest::newRow("exchange without token type") << oauth << QByteArray(R"({"access_token": "a", "refresh_token": "r"})") << QStringLiteral("$.data.token_type");
-        QTest::newRow("exchange without refresh token") << oauth << QByteArray(R"({"access_token": "a", "token_type": "Bearer"})") << QStringLiteral("$.data.refresh_token");
-        QTest::newRow("exchange in camel case") << oauth << QByteArray(R"({"accessToken": "a", "token_type": "Bearer", "refresh_token": "r"})") << QStringLiteral("$.data.access_token");
+        QTest::newRow("sign-in without token")
+            << signIn << QByteArray(R"({"redirect": "ampwright:callback?code=abc"})") << QString();
+        QTest::newRow("sign-in with null token")
+            << signIn << QByteArray(R"({"token": null, "redirect": "r"})") << QString();
+        QTest::newRow("sign-in without redirect")
+            << signIn << QByteArray(R"({"token": "t"})") << QStringLiteral("$.data.redirect");
+        QTest::newRow("sign-in token as number")
+            << signIn << QByteArray(R"({"token": 1, "redirect": "r"})") << QStringLiteral("$.data.token");
+        QTest::newRow("exchange complete")
+            << oauth << QByteArray(R"({"access_token": "a", "token_type": "Bearer", "refresh_token": "r"})")
+            << QString();
+        QTest::newRow("exchange without access token")
+            << oauth << QByteArray(R"({"token_type": "Bearer", "refresh_token": "r"})")
+            << QStringLiteral("$.data.access_token");
+        QTest::newRow("exchange without token type")
+            << oauth << QByteArray(R"({"access_token": "a", "refresh_token": "r"})")
+            << QStringLiteral("$.data.token_type");
+        QTest::newRow("exchange without refresh token")
+            << oauth << QByteArray(R"({"access_token": "a", "token_type": "Bearer"})")
+            << QStringLiteral("$.data.refresh_token");
+        QTest::newRow("exchange in camel case")
+            << oauth << QByteArray(R"({"accessToken": "a", "token_type": "Bearer", "refresh_token": "r"})")
+            << QStringLiteral("$.data.access_token");
         QTest::newRow("PG token") << pg << QByteArray(R"({"token": "eyJ.x.y"})") << QString();
-        QTest::newRow("PG token null") << pg << QByteArray(R"({"token": null})") << QStringLiteral("$.data.token");
+        QTest::newRow("PG token null")
+            << pg << QByteArray(R"({"token": null})") << QStringLiteral("$.data.token");
     }
 
     void signInStepReplies()
@@ -155,7 +172,8 @@ private slots:
         QCOMPARE(user.locale, std::optional<QString>(QStringLiteral("nl_NL")));
         QCOMPARE(user.followSummary.zozav.following, 12);
         QCOMPARE(user.followSummary.zozav.follower, 340);
-        QCOMPARE(user.avatar.image, std::optional<QString>(QStringLiteral("https://images.example.test/a/5f1e.png")));
+        QCOMPARE(user.avatar.image,
+            std::optional<QString>(QStringLiteral("https://images.example.test/a/5f1e.png")));
         QCOMPARE(user.avatar.thumbnail, std::nullopt);
     }
 
@@ -167,20 +185,23 @@ private slots:
         QTest::addColumn<QStringList>("names");
 
         const auto names = [](const char *username, const char *fullName, const char *userId) {
-            return QStringList{QString::fromUtf8(username), QString::fromUtf8(fullName), QString::fromUtf8(userId)};
+            return QStringList { QString::fromUtf8(username), QString::fromUtf8(fullName),
+                QString::fromUtf8(userId) };
         };
         QTest::newRow("empty object") << QByteArray("{}") << QString() << names("", "", "");
-        QTest::newRow("every key null")
-            << QByteArray(R"({"_id": null, "email": null, "username": null, "full_name": null, "metadata": null,
+        QTest::newRow("every key null") << QByteArray(
+            R"({"_id": null, "email": null, "username": null, "full_name": null, "metadata": null,
                               "is_email_verified": null, "followSummary": null, "avatar": null, "auth": null})")
-            << QString() << names("", "", "");
-        QTest::newRow("email stands in for username and full name")
-            << QByteArray(R"({"_id": "u1", "email": "a@b.test"})") << QString() << names("a@b.test", "a@b.test", "u1");
-        QTest::newRow("first name alone") << QByteArray(R"({"email": "a@b.test", "first_name": "Ann", "last_name": ""})")
-                                          << QString() << names("a@b.test", "Ann", "");
-        QTest::newRow("last name alone") << QByteArray(R"({"username": "ann", "last_name": "Lee"})") << QString()
-                                         << names("ann", "Lee", "");
-        QTest::newRow("both names") << QByteArray(R"({"username": "ann", "first_name": "Ann", "last_name": "Lee"})")
+                                        << QString() << names("", "", "");
+        QTest::newRow("email stands in for username and full name") << QByteArray(
+            R"({"_id": "u1", "email": "a@b.test"})") << QString() << names("a@b.test", "a@b.test", "u1");
+        QTest::newRow("first name alone")
+            << QByteArray(R"({"email": "a@b.test", "first_name": "Ann", "last_name": ""})") << QString()
+            << names("a@b.test", "Ann", "");
+        QTest::newRow("last name alone") << QByteArray(R"({"username": "ann", "last_name": "Lee"})")
+                                         << QString() << names("ann", "Lee", "");
+        QTest::newRow("both names") << QByteArray(
+            R"({"username": "ann", "first_name": "Ann", "last_name": "Lee"})")
                                     << QString() << names("ann", "Ann Lee", "");
         QTest::newRow("empty full name wins")
             << QByteArray(R"({"username": "ann", "first_name": "Ann", "last_name": "Lee", "full_name": ""})")
@@ -188,27 +209,32 @@ private slots:
         QTest::newRow("own user id") << QByteArray(R"({"_id": "u1", "user_id": "legacy-7"})") << QString()
                                      << names("", "", "legacy-7");
         QTest::newRow("anything under auth and preset data")
-            << QByteArray(R"({"auth": 5, "preset_data": [1, 2], "presetData": null})") << QString() << names("", "", "");
-        QTest::newRow("text under is_email_verified") << QByteArray(R"({"is_email_verified": "yes"})")
-                                                      << QStringLiteral("$.is_email_verified") << QStringList();
-        QTest::newRow("number as email") << QByteArray(R"({"email": 7})") << QStringLiteral("$.email") << QStringList();
+            << QByteArray(R"({"auth": 5, "preset_data": [1, 2], "presetData": null})") << QString()
+            << names("", "", "");
+        QTest::newRow("text under is_email_verified")
+            << QByteArray(R"({"is_email_verified": "yes"})") << QStringLiteral("$.is_email_verified")
+            << QStringList();
+        QTest::newRow("number as email")
+            << QByteArray(R"({"email": 7})") << QStringLiteral("$.email") << QStringList();
         QTest::newRow("metadata without gdpr") << QByteArray(R"({"metadata": {"country": "DE"}})")
                                                << QStringLiteral("$.metadata.gdpr") << QStringList();
         QTest::newRow("empty followSummary") << QByteArray(R"({"followSummary": {}})")
                                              << QStringLiteral("$.followSummary.zozav") << QStringList();
-        QTest::newRow("bad followSummary is not rescued")
-            << QByteArray(R"({"followSummary": {}, "follow_summary": {"zozav": {"following": 1, "follower": 2, "followed": true}}})")
-            << QStringLiteral("$.followSummary.zozav") << QStringList();
+        QTest::newRow("bad followSummary is not rescued") << QByteArray(
+            R"({"followSummary": {}, "follow_summary": {"zozav": {"following": 1, "follower": 2, "followed": true}}})")
+                                                          << QStringLiteral("$.followSummary.zozav")
+                                                          << QStringList();
         QTest::newRow("follow counts without followed")
             << QByteArray(R"({"follow_summary": {"zozav": {"following": 1, "follower": 2}}})")
             << QStringLiteral("$.follow_summary.zozav.followed") << QStringList();
         QTest::newRow("fractional follower count")
-            << QByteArray(R"({"follow_summary": {"zozav": {"following": 1, "follower": 2.5, "followed": true}}})")
+            << QByteArray(
+                   R"({"follow_summary": {"zozav": {"following": 1, "follower": 2.5, "followed": true}}})")
             << QStringLiteral("$.follow_summary.zozav.follower") << QStringList();
-        QTest::newRow("avatar image as number") << QByteArray(R"({"avatar": {"image": 1}})")
-                                                << QStringLiteral("$.avatar.image") << QStringList();
-        QTest::newRow("optional text as object") << QByteArray(R"({"birthday": {}})") << QStringLiteral("$.birthday")
-                                                 << QStringList();
+        QTest::newRow("avatar image as number")
+            << QByteArray(R"({"avatar": {"image": 1}})") << QStringLiteral("$.avatar.image") << QStringList();
+        QTest::newRow("optional text as object")
+            << QByteArray(R"({"birthday": {}})") << QStringLiteral("$.birthday") << QStringList();
     }
 
     void accountDefaultsAndFailures()
@@ -235,16 +261,16 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<qint64>("following");
 
-        QTest::newRow("camel case only")
-            << QByteArray(R"({"followSummary": {"zozav": {"following": 3, "follower": 0, "followed": false}}})") << qint64(3);
+        QTest::newRow("camel case only") << QByteArray(
+            R"({"followSummary": {"zozav": {"following": 3, "follower": 0, "followed": false}}})")
+                                         << qint64(3);
         QTest::newRow("camel case wins")
             << QByteArray(R"({"followSummary": {"zozav": {"following": 3, "follower": 0, "followed": false}},
                               "follow_summary": {"zozav": {"following": 9, "follower": 0, "followed": false}}})")
             << qint64(3);
-        QTest::newRow("null camel case uses snake case")
-            << QByteArray(R"({"followSummary": null,
+        QTest::newRow("null camel case uses snake case") << QByteArray(R"({"followSummary": null,
                               "follow_summary": {"zozav": {"following": 9, "follower": 0, "followed": true}}})")
-            << qint64(9);
+                                                         << qint64(9);
         QTest::newRow("neither") << QByteArray("{}") << qint64(0);
     }
 
@@ -264,8 +290,10 @@ private slots:
 
         QTest::newRow("liked") << QByteArray(R"({"success": true, "num_likes": 43})") << QString();
         QTest::newRow("no count") << QByteArray(R"({"success": true})") << QStringLiteral("$.num_likes");
-        QTest::newRow("success as number") << QByteArray(R"({"success": 1, "num_likes": 4})") << QStringLiteral("$.success");
-        QTest::newRow("fractional count") << QByteArray(R"({"success": true, "num_likes": 4.5})") << QStringLiteral("$.num_likes");
+        QTest::newRow("success as number")
+            << QByteArray(R"({"success": 1, "num_likes": 4})") << QStringLiteral("$.success");
+        QTest::newRow("fractional count")
+            << QByteArray(R"({"success": true, "num_likes": 4.5})") << QStringLiteral("$.num_likes");
     }
 
     void likeReply()

@@ -13,9 +13,9 @@ char *toString(const AmpDisplayState &state)
 {
     QString image = u"none"_s;
     if (state.image) {
-        image = state.image->isUrl() ? u"url %1 (%2)"_s.arg(state.image->address(),
-                                                           state.image->gainCategory().rawValue())
-                                     : u"category %1"_s.arg(state.image->gainCategory().rawValue());
+        image = state.image->isUrl()
+            ? u"url %1 (%2)"_s.arg(state.image->address(), state.image->gainCategory().rawValue())
+            : u"category %1"_s.arg(state.image->gainCategory().rawValue());
     }
     const QString amp = state.ampInfo ? u"%1/%2"_s.arg(state.ampInfo->name, state.ampInfo->icon) : u"none"_s;
     const QString text = u"name \"%1\", image %2, creator %3, amp %4"_s.arg(
@@ -28,10 +28,10 @@ namespace {
 Chain chainWithAmp(const QString &ampId)
 {
     Chain chain;
-    chain << AmpToneModel::EffectSlot{u"bias.noisegate"_s, std::nullopt, true, {0.5f, 0.5f}}
-          << AmpToneModel::EffectSlot{u"Compressor"_s, std::nullopt, true, {0.5f, 0.5f}}
-          << AmpToneModel::EffectSlot{u"Booster"_s, std::nullopt, true, {0.5f}}
-          << AmpToneModel::EffectSlot{ampId, std::nullopt, true, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}};
+    chain << AmpToneModel::EffectSlot { u"bias.noisegate"_s, std::nullopt, true, { 0.5f, 0.5f } }
+          << AmpToneModel::EffectSlot { u"Compressor"_s, std::nullopt, true, { 0.5f, 0.5f } }
+          << AmpToneModel::EffectSlot { u"Booster"_s, std::nullopt, true, { 0.5f } }
+          << AmpToneModel::EffectSlot { ampId, std::nullopt, true, { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f } };
     return chain;
 }
 
@@ -68,12 +68,12 @@ void TestAmpDisplayState::summary_data()
     const ToneImage savedImage = ToneImage::category(AmpGainCategory::bass);
     const ToneReference cloudTone = reference(u"Cloud Tone"_s, cloudImage, u"Ada"_s);
     const ToneReference savedTone = reference(u"Saved Tone"_s, savedImage, std::nullopt);
-    const AmpToneModel::AmpInfo plexi{u"Plexiglass"_s, u"guitars"_s};
+    const AmpToneModel::AmpInfo plexi { u"Plexiglass"_s, u"guitars"_s };
     const ToneImage crunch = ToneImage::category(AmpGainCategory::crunch);
 
-    QTest::newRow("nothing at all")
-        << OptionalTone() << QString() << Chain{} << false
-        << AmpDisplayState(u"No tone"_s, std::nullopt, std::nullopt, std::nullopt);
+    QTest::newRow("nothing at all") << OptionalTone() << QString() << Chain {} << false
+                                    << AmpDisplayState(
+                                           u"No tone"_s, std::nullopt, std::nullopt, std::nullopt);
     QTest::newRow("tone read from the amp")
         << OptionalTone() << u"Amp Tone"_s << chainWithAmp(u"Plexi"_s) << false
         << AmpDisplayState(u"Amp Tone"_s, crunch, std::nullopt, plexi);
@@ -97,8 +97,7 @@ void TestAmpDisplayState::summary_data()
         << AmpDisplayState(u"Saved Tone"_s, savedImage, std::nullopt, plexi);
     QTest::newRow("current tone with an empty name keeps it")
         << OptionalTone(reference(QString(), savedImage, std::nullopt)) << u"Amp Tone"_s
-        << chainWithAmp(u"Plexi"_s) << false
-        << AmpDisplayState(QString(), savedImage, std::nullopt, plexi);
+        << chainWithAmp(u"Plexi"_s) << false << AmpDisplayState(QString(), savedImage, std::nullopt, plexi);
 }
 
 void TestAmpDisplayState::summary()

@@ -29,7 +29,7 @@ void TestAmpGainCategory::allCasesInDeclarationOrder()
     QStringList raws;
     for (const AmpGainCategory category : AmpGainCategory::allCases())
         raws << category.rawValue();
-    QCOMPARE(raws, (QStringList{u"clean"_s, u"crunch"_s, u"highGain"_s, u"acoustic"_s, u"bass"_s}));
+    QCOMPARE(raws, (QStringList { u"clean"_s, u"crunch"_s, u"highGain"_s, u"acoustic"_s, u"bass"_s }));
 }
 
 void TestAmpGainCategory::rawValues_data()
@@ -38,10 +38,8 @@ void TestAmpGainCategory::rawValues_data()
     QTest::addColumn<std::optional<AmpGainCategory>>("expected");
     QTest::newRow("clean") << u"clean"_s << std::optional(AmpGainCategory(AmpGainCategory::clean));
     QTest::newRow("crunch") << u"crunch"_s << std::optional(AmpGainCategory(AmpGainCategory::crunch));
-    QTest::newRow("highGain") << u"highGain"_s
-                              << std::optional(AmpGainCategory(AmpGainCategory::highGain));
-    QTest::newRow("acoustic") << u"acoustic"_s
-                              << std::optional(AmpGainCategory(AmpGainCategory::acoustic));
+    QTest::newRow("highGain") << u"highGain"_s << std::optional(AmpGainCategory(AmpGainCategory::highGain));
+    QTest::newRow("acoustic") << u"acoustic"_s << std::optional(AmpGainCategory(AmpGainCategory::acoustic));
     QTest::newRow("bass") << u"bass"_s << std::optional(AmpGainCategory(AmpGainCategory::bass));
     QTest::newRow("capital first letter") << u"HighGain"_s << std::optional<AmpGainCategory>();
     QTest::newRow("all lower case") << u"highgain"_s << std::optional<AmpGainCategory>();
@@ -64,12 +62,12 @@ void TestAmpGainCategory::rawValues()
 
 void TestAmpGainCategory::listSizes()
 {
-    const QList<std::pair<AmpGainCategory, int>> expected{
-        {AmpGainCategory::clean, 5},
-        {AmpGainCategory::crunch, 11},
-        {AmpGainCategory::highGain, 9},
-        {AmpGainCategory::acoustic, 4},
-        {AmpGainCategory::bass, 4},
+    const QList<std::pair<AmpGainCategory, int>> expected {
+        { AmpGainCategory::clean, 5 },
+        { AmpGainCategory::crunch, 11 },
+        { AmpGainCategory::highGain, 9 },
+        { AmpGainCategory::acoustic, 4 },
+        { AmpGainCategory::bass, 4 },
     };
     for (const auto &[category, size] : expected)
         QCOMPARE(AmpGainCategory::ampIds(category).size(), size);
@@ -77,7 +75,7 @@ void TestAmpGainCategory::listSizes()
     QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::crunch).last(), u"YJM100"_s);
     QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::highGain).last(), u"6505Plus"_s);
     QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::bass),
-             (QStringList{u"GK800"_s, u"Sunny3000"_s, u"W600"_s, u"Hammer500"_s}));
+        (QStringList { u"GK800"_s, u"Sunny3000"_s, u"W600"_s, u"Hammer500"_s }));
 }
 
 void TestAmpGainCategory::everyAmpHasExactlyOneCategory()
@@ -111,12 +109,9 @@ void TestAmpGainCategory::categoryForAmpId_data()
     const std::optional<AmpGainCategory> none;
     QTest::newRow("Twin") << u"Twin"_s << std::optional(AmpGainCategory(AmpGainCategory::clean));
     QTest::newRow("EVH") << u"EVH"_s << std::optional(AmpGainCategory(AmpGainCategory::highGain));
-    QTest::newRow("AC Boost") << u"AC Boost"_s
-                              << std::optional(AmpGainCategory(AmpGainCategory::crunch));
-    QTest::newRow("Acoustic") << u"Acoustic"_s
-                              << std::optional(AmpGainCategory(AmpGainCategory::acoustic));
-    QTest::newRow("Hammer500") << u"Hammer500"_s
-                               << std::optional(AmpGainCategory(AmpGainCategory::bass));
+    QTest::newRow("AC Boost") << u"AC Boost"_s << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+    QTest::newRow("Acoustic") << u"Acoustic"_s << std::optional(AmpGainCategory(AmpGainCategory::acoustic));
+    QTest::newRow("Hammer500") << u"Hammer500"_s << std::optional(AmpGainCategory(AmpGainCategory::bass));
     QTest::newRow("lower case") << u"twin"_s << none;
     QTest::newRow("noise gate") << u"bias.noisegate"_s << none;
     QTest::newRow("trailing space") << u"EVH "_s << none;
@@ -135,15 +130,15 @@ void TestAmpGainCategory::categoryForAmpIdList_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<std::optional<AmpGainCategory>>("expected");
     const std::optional<AmpGainCategory> none;
-    QTest::newRow("amp among effects") << u"LA2AComp,Booster,Plexi,Flanger"_s
-                                       << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+    QTest::newRow("amp among effects")
+        << u"LA2AComp,Booster,Plexi,Flanger"_s << std::optional(AmpGainCategory(AmpGainCategory::crunch));
     QTest::newRow("empty") << QString() << none;
     QTest::newRow("empty pieces") << u",,Sunny3000,"_s
                                   << std::optional(AmpGainCategory(AmpGainCategory::bass));
     QTest::newRow("untrimmed piece") << u"Twin ,Plexi"_s
                                      << std::optional(AmpGainCategory(AmpGainCategory::crunch));
-    QTest::newRow("first found wins") << u"bias.noisegate,Bogner,Twin"_s
-                                      << std::optional(AmpGainCategory(AmpGainCategory::highGain));
+    QTest::newRow("first found wins")
+        << u"bias.noisegate,Bogner,Twin"_s << std::optional(AmpGainCategory(AmpGainCategory::highGain));
     QTest::newRow("no amp") << u"LA2AComp,Booster,Flanger"_s << none;
     QTest::newRow("commas only") << u",,,"_s << none;
     QTest::newRow("space inside id") << u"Booster,AC Boost"_s

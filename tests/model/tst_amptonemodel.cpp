@@ -1,5 +1,5 @@
-#include "EffectSlotPrinting.h"
 #include "AmpToneModel.h"
+#include "EffectSlotPrinting.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,23 +20,22 @@ namespace {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinite = std::numeric_limits<float>::infinity();
 
-Slot slot(const QString &dspId, bool active, QList<float> params,
-          std::optional<QString> wire = std::nullopt)
+Slot slot(const QString &dspId, bool active, QList<float> params, std::optional<QString> wire = std::nullopt)
 {
-    return Slot{dspId, std::move(wire), active, std::move(params)};
+    return Slot { dspId, std::move(wire), active, std::move(params) };
 }
 
 // A full chain as the amp reports it, every value distinct.
 Chain sevenSlots()
 {
     return {
-        slot(u"bias.noisegate"_s, true, {0.1f, 0.2f}),
-        slot(u"LA2AComp"_s, false, {0.3f, 0.4f, 0.5f}),
-        slot(u"Booster"_s, true, {0.6f}),
-        slot(u"Twin"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}),
-        slot(u"Phaser"_s, false, {0.7f, 0.8f}),
-        slot(u"DelayMono"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, u"DelayMW"_s),
-        slot(u"bias.reverb"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}),
+        slot(u"bias.noisegate"_s, true, { 0.1f, 0.2f }),
+        slot(u"LA2AComp"_s, false, { 0.3f, 0.4f, 0.5f }),
+        slot(u"Booster"_s, true, { 0.6f }),
+        slot(u"Twin"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }),
+        slot(u"Phaser"_s, false, { 0.7f, 0.8f }),
+        slot(u"DelayMono"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }, u"DelayMW"_s),
+        slot(u"bias.reverb"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f }),
     };
 }
 
@@ -89,14 +88,14 @@ private slots:
 
 void TestAmpToneModel::slotEquality()
 {
-    const Slot a = slot(u"Twin"_s, true, {0.5f});
-    QCOMPARE(a, slot(u"Twin"_s, true, {0.5f}));
-    QVERIFY(a != slot(u"Twin"_s, true, {0.5f}, u"Twin"_s));
-    QVERIFY(a != slot(u"Twin"_s, false, {0.5f}));
-    QVERIFY(a != slot(u"Twin"_s, true, {0.5f, 0.5f}));
-    QVERIFY(a != slot(u"Twin"_s, true, {0.25f}));
-    QCOMPARE(slot(u"Twin"_s, true, {0.0f}), slot(u"Twin"_s, true, {-0.0f}));
-    QVERIFY(slot(u"Twin"_s, true, {notANumber}) != slot(u"Twin"_s, true, {notANumber}));
+    const Slot a = slot(u"Twin"_s, true, { 0.5f });
+    QCOMPARE(a, slot(u"Twin"_s, true, { 0.5f }));
+    QVERIFY(a != slot(u"Twin"_s, true, { 0.5f }, u"Twin"_s));
+    QVERIFY(a != slot(u"Twin"_s, false, { 0.5f }));
+    QVERIFY(a != slot(u"Twin"_s, true, { 0.5f, 0.5f }));
+    QVERIFY(a != slot(u"Twin"_s, true, { 0.25f }));
+    QCOMPARE(slot(u"Twin"_s, true, { 0.0f }), slot(u"Twin"_s, true, { -0.0f }));
+    QVERIFY(slot(u"Twin"_s, true, { notANumber }) != slot(u"Twin"_s, true, { notANumber }));
 }
 
 void TestAmpToneModel::load_data()
@@ -113,7 +112,7 @@ void TestAmpToneModel::load_data()
     const Chain other = sevenSlotsOtherValues();
 
     QTest::newRow("empty model, no capture: replaced, no baseline")
-        << false << seven << false << seven << Chain{} << QString();
+        << false << seven << false << seven << Chain {} << QString();
     QTest::newRow("empty model, capture: replaced and captured")
         << false << seven << true << seven << seven << u"New"_s;
     QTest::newRow("same effects, no capture: values held here stay")
@@ -122,7 +121,7 @@ void TestAmpToneModel::load_data()
         << true << other << true << other << other << u"New"_s;
 
     Chain ampChanged = other;
-    ampChanged[3] = slot(u"EVH"_s, false, {0.11f, 0.22f, 0.33f, 0.44f, 0.55f});
+    ampChanged[3] = slot(u"EVH"_s, false, { 0.11f, 0.22f, 0.33f, 0.44f, 0.55f });
     Chain ampChangedMerged = seven;
     ampChangedMerged[3] = ampChanged[3];
     QTest::newRow("amp changed at position 3: taken from the amp whole")
@@ -132,7 +131,7 @@ void TestAmpToneModel::load_data()
         << true << other.mid(0, 4) << false << seven.mid(0, 4) << seven << u"Old"_s;
 
     Chain longer = other;
-    longer << slot(u"Fuzz"_s, true, {0.2f, 0.3f});
+    longer << slot(u"Fuzz"_s, true, { 0.2f, 0.3f });
     QTest::newRow("longer list: extra slots taken whole")
         << true << longer << false << (Chain(seven) << longer.last()) << seven << u"Old"_s;
 
@@ -146,20 +145,20 @@ void TestAmpToneModel::load_data()
         << true << renamedWire << false << renamedWireMerged << seven << u"Old"_s;
 
     Chain withNaN = seven;
-    withNaN[0].params = {notANumber, 0.4f};
-    withNaN[3] = slot(u"EVH"_s, true, {infinite, 0.2f, 0.3f, 0.4f, 0.5f});
+    withNaN[0].params = { notANumber, 0.4f };
+    withNaN[3] = slot(u"EVH"_s, true, { infinite, 0.2f, 0.3f, 0.4f, 0.5f });
     Chain withNaNLoaded = seven;
-    withNaNLoaded[0].params = {0.1f, 0.4f};
-    withNaNLoaded[3] = slot(u"EVH"_s, true, {0.5f, 0.2f, 0.3f, 0.4f, 0.5f});
+    withNaNLoaded[0].params = { 0.1f, 0.4f };
+    withNaNLoaded[3] = slot(u"EVH"_s, true, { 0.5f, 0.2f, 0.3f, 0.4f, 0.5f });
     QTest::newRow("values that are not numbers keep the held value, else 0.5")
         << true << withNaN << true << withNaNLoaded << withNaNLoaded << u"New"_s;
 
     Chain nanOnEmpty = seven;
-    nanOnEmpty[1].params = {0.3f, notANumber, 0.5f};
+    nanOnEmpty[1].params = { 0.3f, notANumber, 0.5f };
     Chain nanOnEmptyLoaded = seven;
-    nanOnEmptyLoaded[1].params = {0.3f, 0.5f, 0.5f};
+    nanOnEmptyLoaded[1].params = { 0.3f, 0.5f, 0.5f };
     QTest::newRow("value that is not a number on an empty model becomes 0.5")
-        << false << nanOnEmpty << false << nanOnEmptyLoaded << Chain{} << QString();
+        << false << nanOnEmpty << false << nanOnEmptyLoaded << Chain {} << QString();
 }
 
 void TestAmpToneModel::load()
@@ -228,20 +227,20 @@ void TestAmpToneModel::edits_data()
 
     QTest::newRow("parameter by dspId")
         << seven << Edit([](AmpToneModel &m) { m.setParameter(u"Twin"_s, 4, 0.75f); })
-        << with(3, slot(u"Twin"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.75f}));
+        << with(3, slot(u"Twin"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.75f }));
     QTest::newRow("parameter by wire identifier")
         << seven << Edit([](AmpToneModel &m) { m.setParameter(u"DelayMW"_s, 0, 0.9f); })
-        << with(5, slot(u"DelayMono"_s, true, {0.9f, 0.2f, 0.3f, 0.4f, 0.5f}, u"DelayMW"_s));
+        << with(5, slot(u"DelayMono"_s, true, { 0.9f, 0.2f, 0.3f, 0.4f, 0.5f }, u"DelayMW"_s));
 
-    Chain aliasedDspId = with(5, slot(u"DelayMW"_s, true, {0.1f, 0.2f}));
+    Chain aliasedDspId = with(5, slot(u"DelayMW"_s, true, { 0.1f, 0.2f }));
     QTest::newRow("parameter by canonical identifier of an aliased dspId")
         << aliasedDspId << Edit([](AmpToneModel &m) { m.setParameter(u"DelayMono"_s, 1, 0.0f); })
-        << with(5, slot(u"DelayMW"_s, true, {0.1f, 0.0f}));
+        << with(5, slot(u"DelayMW"_s, true, { 0.1f, 0.0f }));
 
     Chain twoDelays = seven;
-    twoDelays[4] = slot(u"DelayMono"_s, true, {0.3f});
+    twoDelays[4] = slot(u"DelayMono"_s, true, { 0.3f });
     Chain twoDelaysEdited = twoDelays;
-    twoDelaysEdited[4].params = {0.6f};
+    twoDelaysEdited[4].params = { 0.6f };
     QTest::newRow("first matching slot wins")
         << twoDelays << Edit([](AmpToneModel &m) { m.setParameter(u"DelayMono"_s, 0, 0.6f); })
         << twoDelaysEdited;
@@ -261,46 +260,40 @@ void TestAmpToneModel::edits_data()
     QTest::newRow("parameter of the empty identifier")
         << seven << Edit([](AmpToneModel &m) { m.setParameter(QString(), 0, 0.9f); }) << seven;
 
-    QTest::newRow("switch off")
-        << seven << Edit([](AmpToneModel &m) { m.setActive(u"Twin"_s, false); })
-        << with(3, slot(u"Twin"_s, false, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
+    QTest::newRow("switch off") << seven << Edit([](AmpToneModel &m) { m.setActive(u"Twin"_s, false); })
+                                << with(3, slot(u"Twin"_s, false, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }));
     QTest::newRow("switch by wire identifier")
         << seven << Edit([](AmpToneModel &m) { m.setActive(u"DelayMW"_s, false); })
-        << with(5, slot(u"DelayMono"_s, false, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, u"DelayMW"_s));
+        << with(5, slot(u"DelayMono"_s, false, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }, u"DelayMW"_s));
     QTest::newRow("switch to the state already held")
         << seven << Edit([](AmpToneModel &m) { m.setActive(u"Twin"_s, true); }) << seven;
     QTest::newRow("switch an identifier no slot holds")
         << seven << Edit([](AmpToneModel &m) { m.setActive(u"Fuzz"_s, false); }) << seven;
 
     QTest::newRow("replace in the application drops the wire identifier")
-        << seven
-        << Edit([](AmpToneModel &m) {
-               m.replaceEffect(u"DelayMW"_s, u"DelayReverse"_s, {0.5f, 0.5f, 0.5f, 0.5f, 0.0f});
+        << seven << Edit([](AmpToneModel &m) {
+               m.replaceEffect(u"DelayMW"_s, u"DelayReverse"_s, { 0.5f, 0.5f, 0.5f, 0.5f, 0.0f });
            })
-        << with(5, slot(u"DelayReverse"_s, true, {0.5f, 0.5f, 0.5f, 0.5f, 0.0f}));
+        << with(5, slot(u"DelayReverse"_s, true, { 0.5f, 0.5f, 0.5f, 0.5f, 0.0f }));
     QTest::newRow("replace an identifier no slot holds")
         << seven << Edit([](AmpToneModel &m) { m.replaceEffect(u"EVH"_s, u"Plexi"_s, {}); }) << seven;
 
-    const Chain plainDelay = with(5, slot(u"DelayMono"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
+    const Chain plainDelay = with(5, slot(u"DelayMono"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }));
     QTest::newRow("amp reports a swap to an alias")
-        << plainDelay
-        << Edit([](AmpToneModel &m) { m.applyAmpEffectChange(u"DelayMono"_s, u"DelayMW"_s); })
+        << plainDelay << Edit([](AmpToneModel &m) { m.applyAmpEffectChange(u"DelayMono"_s, u"DelayMW"_s); })
         << seven;
     QTest::newRow("amp reports a swap to the alias already held")
         << seven << Edit([](AmpToneModel &m) { m.applyAmpEffectChange(u"DelayMono"_s, u"DelayMW"_s); })
         << seven;
     QTest::newRow("amp reports a swap to the canonical delay")
-        << seven
-        << Edit([](AmpToneModel &m) { m.applyAmpEffectChange(u"DelayMW"_s, u"DelayMono"_s); })
-        << with(5, slot(u"DelayMono"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
+        << seven << Edit([](AmpToneModel &m) { m.applyAmpEffectChange(u"DelayMW"_s, u"DelayMono"_s); })
+        << with(5, slot(u"DelayMono"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }));
     QTest::newRow("amp reports an amp swap; values and state stay")
         << seven << Edit([](AmpToneModel &m) { m.applyAmpEffectChange(u"Twin"_s, u"EVH"_s); })
-        << with(3, slot(u"EVH"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
-    QTest::newRow("amp reports a swap to a reverb alias")
-        << seven
-        << Edit([](AmpToneModel &m) { m.applyAmpEffectChange(u"bias.reverb"_s, u"bias.reve"_s); })
-        << with(6, slot(u"bias.reverb"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f},
-                        u"bias.reve"_s));
+        << with(3, slot(u"EVH"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }));
+    QTest::newRow("amp reports a swap to a reverb alias") << seven << Edit([](AmpToneModel &m) {
+        m.applyAmpEffectChange(u"bias.reverb"_s, u"bias.reve"_s);
+    }) << with(6, slot(u"bias.reverb"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f }, u"bias.reve"_s));
 }
 
 void TestAmpToneModel::edits()
@@ -353,8 +346,8 @@ void TestAmpToneModel::equalAssignmentsNotifyNothing()
     model.setBaselineSlots({});
     model.setBaselineToneName(QString());
     QCOMPARE(slotsSpy.count() + loadedSpy.count() + nameSpy.count() + baselineSpy.count()
-                 + baselineNameSpy.count(),
-             0);
+            + baselineNameSpy.count(),
+        0);
 
     model.setEffectSlots(sevenSlots());
     model.setIsToneLoaded(true);
@@ -393,14 +386,14 @@ void TestAmpToneModel::unsavedChanges_data()
 
     QTest::newRow("fresh baseline") << Edit([](AmpToneModel &) {}) << false;
     QTest::newRow("renamed only") << Edit([](AmpToneModel &m) { m.setToneName(u"Other"_s); }) << true;
-    QTest::newRow("one parameter")
-        << Edit([](AmpToneModel &m) { m.setParameter(u"Booster"_s, 0, 0.65f); }) << true;
+    QTest::newRow("one parameter") << Edit([](AmpToneModel &m) { m.setParameter(u"Booster"_s, 0, 0.65f); })
+                                   << true;
     QTest::newRow("edited and edited back") << Edit([](AmpToneModel &m) {
         m.setParameter(u"Booster"_s, 0, 0.65f);
         m.setParameter(u"Booster"_s, 0, 0.6f);
     }) << false;
-    QTest::newRow("shorter chain")
-        << Edit([](AmpToneModel &m) { m.setEffectSlots(sevenSlots().mid(0, 6)); }) << true;
+    QTest::newRow("shorter chain") << Edit([](AmpToneModel &m) { m.setEffectSlots(sevenSlots().mid(0, 6)); })
+                                   << true;
     QTest::newRow("baseline removed, slots differ") << Edit([](AmpToneModel &m) {
         m.setBaselineSlots({});
         m.setToneName(u"Other"_s);
@@ -469,7 +462,7 @@ void TestAmpToneModel::revertToBaseline()
     model.load(u"Tone"_s, sevenSlots(), true);
     model.setToneName(u"Edited"_s);
     model.setActive(u"Twin"_s, false);
-    model.replaceEffect(u"Booster"_s, u"Fuzz"_s, {0.2f, 0.2f});
+    model.replaceEffect(u"Booster"_s, u"Fuzz"_s, { 0.2f, 0.2f });
     QVERIFY(model.hasUnsavedChanges());
 
     QSignalSpy slotsSpy(&model, &AmpToneModel::effectSlotsChanged);
@@ -512,9 +505,9 @@ void TestAmpToneModel::undoPayload()
 void TestAmpToneModel::makePayload()
 {
     const Chain chain = {
-        slot(u"bias.reve"_s, true, {0.25f, 0.75f}),
+        slot(u"bias.reve"_s, true, { 0.25f, 0.75f }),
         slot(u"Twin"_s, false, {}, u"NotAnAlias"_s),
-        slot(u"DelayMono"_s, true, {0.5f}, u"DelayMultiHead"_s),
+        slot(u"DelayMono"_s, true, { 0.5f }, u"DelayMultiHead"_s),
     };
     const ZozavTonePayload payload = AmpToneModel::makePayload(chain, u"Name"_s, u"the-id"_s);
     QCOMPARE(payload.bpm, std::optional<float>(120.0f));
@@ -523,8 +516,7 @@ void TestAmpToneModel::makePayload()
     QCOMPARE(payload.sigpath.size(), 3);
     QCOMPARE(payload.sigpath.at(0).dspId, u"bias.reverb"_s);
     QVERIFY(payload.sigpath.at(0).active);
-    QCOMPARE(payload.sigpath.at(0).params,
-             (QList<ZozavTonePayload::Param>{{0, 0.25f}, {1, 0.75f}}));
+    QCOMPARE(payload.sigpath.at(0).params, (QList<ZozavTonePayload::Param> { { 0, 0.25f }, { 1, 0.75f } }));
     QCOMPARE(payload.sigpath.at(1).dspId, u"Twin"_s);
     QVERIFY(!payload.sigpath.at(1).active);
     QVERIFY(payload.sigpath.at(1).params.isEmpty());
@@ -576,19 +568,19 @@ void TestAmpToneModel::ampSummary_data()
                             << int(AmpGainCategory::crunch);
     QTest::newRow("high gain") << withAmp(u"EVH"_s) << true << u"Insane"_s << u"bolt.fill"_s
                                << int(AmpGainCategory::highGain);
-    QTest::newRow("acoustic") << withAmp(u"FlatAcoustic"_s) << true << u"Flat Acoustic"_s
-                              << u"guitars.fill"_s << int(AmpGainCategory::acoustic);
+    QTest::newRow("acoustic") << withAmp(u"FlatAcoustic"_s) << true << u"Flat Acoustic"_s << u"guitars.fill"_s
+                              << int(AmpGainCategory::acoustic);
     QTest::newRow("bass") << withAmp(u"GK800"_s) << true << u"RB-800"_s << u"speaker.wave.3.fill"_s
                           << int(AmpGainCategory::bass);
     QTest::newRow("no amp in the chain") << withAmp(u"Fuzz"_s) << false << QString() << QString() << -1;
-    QTest::newRow("amp identifier in another case") << withAmp(u"twin"_s) << false << QString()
-                                                    << QString() << -1;
-    QTest::newRow("empty chain") << Chain{} << false << QString() << QString() << -1;
+    QTest::newRow("amp identifier in another case")
+        << withAmp(u"twin"_s) << false << QString() << QString() << -1;
+    QTest::newRow("empty chain") << Chain {} << false << QString() << QString() << -1;
 
     Chain twoAmps = withAmp(u"EVH"_s);
     twoAmps[1] = slot(u"Plexi"_s, true, {});
-    QTest::newRow("first amp in order decides") << twoAmps << true << u"Plexiglass"_s << u"guitars"_s
-                                                << int(AmpGainCategory::crunch);
+    QTest::newRow("first amp in order decides")
+        << twoAmps << true << u"Plexiglass"_s << u"guitars"_s << int(AmpGainCategory::crunch);
 }
 
 void TestAmpToneModel::ampSummary()

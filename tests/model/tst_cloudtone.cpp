@@ -44,13 +44,13 @@ CloudTone decodedTone(const QJsonObject &object)
     return tone.value();
 }
 
-ZozavTonePayload payloadWithMeta(const QString &name, const QString &icon, const QString &description,
-                                 const QString &version)
+ZozavTonePayload payloadWithMeta(
+    const QString &name, const QString &icon, const QString &description, const QString &version)
 {
     ZozavTonePayload payload;
     payload.bpm = 98.0f;
-    payload.sigpath = {{true, QStringLiteral("Twin"), {{0, 0.25f}}}};
-    payload.meta = {name, icon, description, version, QStringLiteral("meta-id")};
+    payload.sigpath = { { true, QStringLiteral("Twin"), { { 0, 0.25f } } } };
+    payload.meta = { name, icon, description, version, QStringLiteral("meta-id") };
     return payload;
 }
 
@@ -65,22 +65,23 @@ class CloudToneTest : public QObject
 private slots:
     void decodesAListing()
     {
-        const Result<QList<CloudTone>> tones = CloudTone::listFromJson(fixture("toneshare-listing-three-tones.json"));
+        const Result<QList<CloudTone>> tones
+            = CloudTone::listFromJson(fixture("toneshare-listing-three-tones.json"));
         QVERIFY2(tones, qPrintable(tones ? QString() : tones.error()));
         QCOMPARE(tones->size(), 3);
 
         const CloudTone &full = tones->at(0);
         QCOMPARE(full.id, QStringLiteral("64f0c0ffee0001"));
         QCOMPARE(full.description, std::optional<QString>(QStringLiteral("Hot-rodded plexi into a phaser")));
-        QCOMPARE(full.tags, std::optional<QStringList>({QStringLiteral("rock"), QStringLiteral("lead")}));
+        QCOMPARE(full.tags, std::optional<QStringList>({ QStringLiteral("rock"), QStringLiteral("lead") }));
         QCOMPARE(full.isFeatured, true);
-        QCOMPARE(full.presetScene, (QStringList{QStringLiteral("live"), QStringLiteral("studio")}));
+        QCOMPARE(full.presetScene, (QStringList { QStringLiteral("live"), QStringLiteral("studio") }));
         QCOMPARE(full.licenseTier, std::optional<QString>(QStringLiteral("free")));
         QCOMPARE(full.numLikes, 42);
         QCOMPARE(full.numDownloads, 1200);
         QCOMPARE(full.ratingAvg, 4);
         QCOMPARE(full.updatedOn, QStringLiteral("2023-09-02T08:00:00.123Z"));
-        QVERIFY(full.version == (CloudToneVersion{1, 3}));
+        QVERIFY(full.version == (CloudToneVersion { 1, 3 }));
         QVERIFY(full.presetData && full.presetData->startsWith(QLatin1String("{\"bpm\"")));
         QCOMPARE(full.presetMeta->dspId.size(), 7);
         QCOMPARE(full.creator.userprofile.fullName, QStringLiteral("Eddie Example"));
@@ -101,15 +102,15 @@ private slots:
 
         const CloudTone &thumb = tones->at(2);
         QCOMPARE(thumb.description, std::nullopt); // null
-        QCOMPARE(thumb.tags, std::nullopt);         // null
-        QVERIFY(!thumb.version);                     // null
+        QCOMPARE(thumb.tags, std::nullopt); // null
+        QVERIFY(!thumb.version); // null
         QCOMPARE(thumb.creator.userprofile.profileImageUrl, std::nullopt);
     }
 
     void oneBadToneFailsTheListing()
     {
-        const Result<QList<CloudTone>> tones =
-            CloudTone::listFromJson(fixture("toneshare-listing-fractional-rating.json"));
+        const Result<QList<CloudTone>> tones
+            = CloudTone::listFromJson(fixture("toneshare-listing-fractional-rating.json"));
         QVERIFY(!tones);
         QVERIFY2(tones.error().startsWith(QLatin1String("$[1].rating_avg:")), qPrintable(tones.error()));
     }
@@ -117,8 +118,8 @@ private slots:
     void listingMembers_data()
     {
         QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<QByteArray>("json");         // empty: the member is removed
-        QTest::addColumn<QString>("failurePath");     // empty: the listing still decodes
+        QTest::addColumn<QByteArray>("json"); // empty: the member is removed
+        QTest::addColumn<QString>("failurePath"); // empty: the listing still decodes
 
         const auto k = [](std::initializer_list<const char *> keys) {
             QStringList list;
@@ -126,34 +127,52 @@ private slots:
                 list << QLatin1String(key);
             return list;
         };
-        QTest::newRow("no user_liked") << k({"user_liked"}) << QByteArray() << QStringLiteral("$[1].user_liked");
-        QTest::newRow("null user_liked") << k({"user_liked"}) << QByteArray("null") << QStringLiteral("$[1].user_liked");
-        QTest::newRow("fractional rating") << k({"rating_avg"}) << QByteArray("4.5") << QStringLiteral("$[1].rating_avg");
-        QTest::newRow("whole rating with a fraction") << k({"rating_avg"}) << QByteArray("4.0") << QString();
-        QTest::newRow("likes as text") << k({"num_likes"}) << QByteArray("\"3\"") << QStringLiteral("$[1].num_likes");
-        QTest::newRow("likes beyond 64 bits") << k({"num_likes"}) << QByteArray("1e19") << QStringLiteral("$[1].num_likes");
-        QTest::newRow("id as number") << k({"_id"}) << QByteArray("7") << QStringLiteral("$[1]._id");
-        QTest::newRow("no name") << k({"name"}) << QByteArray() << QStringLiteral("$[1].name");
-        QTest::newRow("no comments list") << k({"comments_list"}) << QByteArray() << QStringLiteral("$[1].comments_list");
-        QTest::newRow("scene of numbers") << k({"preset_scene"}) << QByteArray("[1]") << QStringLiteral("$[1].preset_scene[0]");
-        QTest::newRow("no description") << k({"description"}) << QByteArray() << QString();
-        QTest::newRow("description as number") << k({"description"}) << QByteArray("1") << QStringLiteral("$[1].description");
-        QTest::newRow("null tags") << k({"tags"}) << QByteArray("null") << QString();
-        QTest::newRow("tags as text") << k({"tags"}) << QByteArray("\"rock\"") << QStringLiteral("$[1].tags");
-        QTest::newRow("preset data as number") << k({"preset_data"}) << QByteArray("5") << QStringLiteral("$[1].preset_data");
-        QTest::newRow("empty version") << k({"version"}) << QByteArray("{}") << QStringLiteral("$[1].version.major");
-        QTest::newRow("fractional minor") << k({"version"}) << QByteArray(R"({"major": 1, "minor": 2.5})")
+        QTest::newRow("no user_liked")
+            << k({ "user_liked" }) << QByteArray() << QStringLiteral("$[1].user_liked");
+        QTest::newRow("null user_liked")
+            << k({ "user_liked" }) << QByteArray("null") << QStringLiteral("$[1].user_liked");
+        QTest::newRow("fractional rating")
+            << k({ "rating_avg" }) << QByteArray("4.5") << QStringLiteral("$[1].rating_avg");
+        QTest::newRow("whole rating with a fraction")
+            << k({ "rating_avg" }) << QByteArray("4.0") << QString();
+        QTest::newRow("likes as text")
+            << k({ "num_likes" }) << QByteArray("\"3\"") << QStringLiteral("$[1].num_likes");
+        QTest::newRow("likes beyond 64 bits")
+            << k({ "num_likes" }) << QByteArray("1e19") << QStringLiteral("$[1].num_likes");
+        QTest::newRow("id as number") << k({ "_id" }) << QByteArray("7") << QStringLiteral("$[1]._id");
+        QTest::newRow("no name") << k({ "name" }) << QByteArray() << QStringLiteral("$[1].name");
+        QTest::newRow("no comments list")
+            << k({ "comments_list" }) << QByteArray() << QStringLiteral("$[1].comments_list");
+        QTest::newRow("scene of numbers")
+            << k({ "preset_scene" }) << QByteArray("[1]") << QStringLiteral("$[1].preset_scene[0]");
+        QTest::newRow("no description") << k({ "description" }) << QByteArray() << QString();
+        QTest::newRow("description as number")
+            << k({ "description" }) << QByteArray("1") << QStringLiteral("$[1].description");
+        QTest::newRow("null tags") << k({ "tags" }) << QByteArray("null") << QString();
+        QTest::newRow("tags as text")
+            << k({ "tags" }) << QByteArray("\"rock\"") << QStringLiteral("$[1].tags");
+        QTest::newRow("preset data as number")
+            << k({ "preset_data" }) << QByteArray("5") << QStringLiteral("$[1].preset_data");
+        QTest::newRow("empty version")
+            << k({ "version" }) << QByteArray("{}") << QStringLiteral("$[1].version.major");
+        QTest::newRow("fractional minor") << k({ "version" }) << QByteArray(R"({"major": 1, "minor": 2.5})")
                                           << QStringLiteral("$[1].version.minor");
-        QTest::newRow("meta identifiers as text") << k({"preset_meta"}) << QByteArray(R"({"dspId": "Twin"})")
-                                                  << QStringLiteral("$[1].preset_meta.dspId");
-        QTest::newRow("profile without followed") << k({"creator", "userprofile", "followed"}) << QByteArray()
-                                                  << QStringLiteral("$[1].creator.userprofile.followed");
-        QTest::newRow("profile image as number") << k({"creator", "userprofile", "profile_image_url"}) << QByteArray("1")
-                                                 << QStringLiteral("$[1].creator.userprofile.profile_image_url");
-        QTest::newRow("null creator") << k({"creator"}) << QByteArray("null") << QStringLiteral("$[1].creator");
-        QTest::newRow("creator as array") << k({"creator"}) << QByteArray("[]") << QStringLiteral("$[1].creator");
-        QTest::newRow("unknown member") << k({"download_count_v2"}) << QByteArray("{\"a\": [1]}") << QString();
-        QTest::newRow("key in other letter case") << k({"User_Liked"}) << QByteArray("true") << QString();
+        QTest::newRow("meta identifiers as text")
+            << k({ "preset_meta" }) << QByteArray(R"({"dspId": "Twin"})")
+            << QStringLiteral("$[1].preset_meta.dspId");
+        QTest::newRow("profile without followed")
+            << k({ "creator", "userprofile", "followed" }) << QByteArray()
+            << QStringLiteral("$[1].creator.userprofile.followed");
+        QTest::newRow("profile image as number")
+            << k({ "creator", "userprofile", "profile_image_url" }) << QByteArray("1")
+            << QStringLiteral("$[1].creator.userprofile.profile_image_url");
+        QTest::newRow("null creator")
+            << k({ "creator" }) << QByteArray("null") << QStringLiteral("$[1].creator");
+        QTest::newRow("creator as array")
+            << k({ "creator" }) << QByteArray("[]") << QStringLiteral("$[1].creator");
+        QTest::newRow("unknown member")
+            << k({ "download_count_v2" }) << QByteArray("{\"a\": [1]}") << QString();
+        QTest::newRow("key in other letter case") << k({ "User_Liked" }) << QByteArray("true") << QString();
     }
 
     void listingMembers()
@@ -202,7 +221,7 @@ private slots:
         otherId.id += QLatin1Char('x');
         QVERIFY(!(otherId == tone));
 
-        const QSet<CloudTone> set{tone, renamed, unliked, moreLikes};
+        const QSet<CloudTone> set { tone, renamed, unliked, moreLikes };
         QCOMPARE(set.size(), 3);
     }
 
@@ -214,9 +233,9 @@ private slots:
         profile.profileThumbUrl = QString();
         QVERIFY(!(profile == tone.creator.userprofile)); // present but empty differs from absent
         QVERIFY(qHash(profile) != qHash(tone.creator.userprofile));
-        QVERIFY(!(CloudToneVersion{1, 3} == CloudToneVersion{1, 4}));
-        QVERIFY(!(CloudToneVersion{1, 3} == CloudToneVersion{3, 1}));
-        QVERIFY(qHash(CloudToneVersion{1, 3}) != qHash(CloudToneVersion{3, 1}));
+        QVERIFY(!(CloudToneVersion { 1, 3 } == CloudToneVersion { 1, 4 }));
+        QVERIFY(!(CloudToneVersion { 1, 3 } == CloudToneVersion { 3, 1 }));
+        QVERIFY(qHash(CloudToneVersion { 1, 3 }) != qHash(CloudToneVersion { 3, 1 }));
     }
 
     void toneImage_data()
@@ -231,38 +250,40 @@ private slots:
 
         const QString image = QStringLiteral("https://img.test/a.png");
         const QString thumb = QStringLiteral("https://img.test/a-thumb.png");
-        const QStringList seven = {QStringLiteral("bias.noisegate"), QStringLiteral("LA2AComp"),
-                                   QStringLiteral("Booster"), QStringLiteral("EVH"), QStringLiteral("Flanger"),
-                                   QStringLiteral("DelayMono"), QStringLiteral("bias.reverb")};
+        const QStringList seven = { QStringLiteral("bias.noisegate"), QStringLiteral("LA2AComp"),
+            QStringLiteral("Booster"), QStringLiteral("EVH"), QStringLiteral("Flanger"),
+            QStringLiteral("DelayMono"), QStringLiteral("bias.reverb") };
         QStringList fourthNotAnAmp = seven;
         fourthNotAnAmp[3] = QStringLiteral("DelayMono");
         const QStringList three = seven.mid(0, 3);
 
-        QTest::newRow("fourth identifier decides") << QVariant(seven) << QStringLiteral("Twin") << QVariant(image)
-                                                   << QVariant(thumb) << true << image << int(AmpGainCategory::highGain);
+        QTest::newRow("fourth identifier decides")
+            << QVariant(seven) << QStringLiteral("Twin") << QVariant(image) << QVariant(thumb) << true
+            << image << int(AmpGainCategory::highGain);
         QTest::newRow("fourth not an amp, list not consulted")
-            << QVariant(fourthNotAnAmp) << QStringLiteral("Plexi") << QVariant() << QVariant() << false << QString()
-            << int(AmpGainCategory::clean);
+            << QVariant(fourthNotAnAmp) << QStringLiteral("Plexi") << QVariant() << QVariant() << false
+            << QString() << int(AmpGainCategory::clean);
         QTest::newRow("three identifiers use the list")
-            << QVariant(three) << QStringLiteral("LA2AComp,Booster,Plexi,Flanger") << QVariant() << QVariant(thumb)
-            << true << thumb << int(AmpGainCategory::crunch);
-        QTest::newRow("no meta uses the list") << QVariant() << QStringLiteral(",,Sunny3000,") << QVariant()
-                                               << QVariant() << false << QString() << int(AmpGainCategory::bass);
-        QTest::newRow("no amp anywhere") << QVariant() << QStringLiteral("Flanger") << QVariant(image) << QVariant()
-                                         << true << image << int(AmpGainCategory::clean);
+            << QVariant(three) << QStringLiteral("LA2AComp,Booster,Plexi,Flanger") << QVariant()
+            << QVariant(thumb) << true << thumb << int(AmpGainCategory::crunch);
+        QTest::newRow("no meta uses the list")
+            << QVariant() << QStringLiteral(",,Sunny3000,") << QVariant() << QVariant() << false << QString()
+            << int(AmpGainCategory::bass);
+        QTest::newRow("no amp anywhere") << QVariant() << QStringLiteral("Flanger") << QVariant(image)
+                                         << QVariant() << true << image << int(AmpGainCategory::clean);
         QTest::newRow("empty image address falls back to the thumbnail")
             << QVariant(seven) << QString() << QVariant(QString(QLatin1String(""))) << QVariant(thumb) << true
             << thumb << int(AmpGainCategory::highGain);
-        QTest::newRow("http becomes https") << QVariant(seven) << QString()
-                                            << QVariant(QStringLiteral("HTTP://img.test/a.png")) << QVariant()
-                                            << true << image << int(AmpGainCategory::highGain);
-        QTest::newRow("loopback keeps http") << QVariant(seven) << QString()
-                                             << QVariant(QStringLiteral("http://127.0.0.1:8080/a.png"))
-                                             << QVariant() << true << QStringLiteral("http://127.0.0.1:8080/a.png")
-                                             << int(AmpGainCategory::highGain);
+        QTest::newRow("http becomes https")
+            << QVariant(seven) << QString() << QVariant(QStringLiteral("HTTP://img.test/a.png")) << QVariant()
+            << true << image << int(AmpGainCategory::highGain);
+        QTest::newRow("loopback keeps http")
+            << QVariant(seven) << QString() << QVariant(QStringLiteral("http://127.0.0.1:8080/a.png"))
+            << QVariant() << true << QStringLiteral("http://127.0.0.1:8080/a.png")
+            << int(AmpGainCategory::highGain);
         QTest::newRow("file address shows the category")
-            << QVariant(seven) << QString() << QVariant(QStringLiteral("file:///etc/passwd")) << QVariant(thumb)
-            << false << QString() << int(AmpGainCategory::highGain);
+            << QVariant(seven) << QString() << QVariant(QStringLiteral("file:///etc/passwd"))
+            << QVariant(thumb) << false << QString() << int(AmpGainCategory::highGain);
         QTest::newRow("unparsable image address, thumbnail not consulted")
             << QVariant(seven) << QString() << QVariant(QStringLiteral("https://img.test/a b.png"))
             << QVariant(thumb) << false << QString() << int(AmpGainCategory::highGain);
@@ -280,7 +301,7 @@ private slots:
 
         CloudTone tone;
         if (metaIds.isValid())
-            tone.presetMeta = CloudToneMeta{metaIds.toStringList()};
+            tone.presetMeta = CloudToneMeta { metaIds.toStringList() };
         tone.activeEffects = activeEffects;
         if (imageUrl.isValid())
             tone.imageUrl = imageUrl.toString();
@@ -301,27 +322,30 @@ private slots:
 
         const QString cloudName = QStringLiteral("Cloud name");
         const auto meta = [](const char *n, const char *i, const char *d, const char *v) {
-            return QStringList{QString::fromUtf8(n), QString::fromUtf8(i), QString::fromUtf8(d), QString::fromUtf8(v)};
+            return QStringList { QString::fromUtf8(n), QString::fromUtf8(i), QString::fromUtf8(d),
+                QString::fromUtf8(v) };
         };
         const std::optional<QString> noDescription;
         const std::optional<CloudToneVersion> noVersion;
 
         QTest::newRow("complete meta is only trimmed")
-            << meta("Lead", " amp.png\n", "\tWarm ", " 1.2 ") << std::optional<QString>(QStringLiteral("cloud"))
-            << std::optional<CloudToneVersion>(CloudToneVersion{2, 5}) << meta("Lead", "amp.png", "Warm", "1.2");
+            << meta("Lead", " amp.png\n", "\tWarm ", " 1.2 ")
+            << std::optional<QString>(QStringLiteral("cloud"))
+            << std::optional<CloudToneVersion>(CloudToneVersion { 2, 5 })
+            << meta("Lead", "amp.png", "Warm", "1.2");
         QTest::newRow("version 0 takes the cloud version")
-            << meta("Lead", "i", "d", "0") << noDescription << std::optional<CloudToneVersion>(CloudToneVersion{2, 5})
-            << meta("Lead", "i", "d", "2.5");
+            << meta("Lead", "i", "d", "0") << noDescription
+            << std::optional<CloudToneVersion>(CloudToneVersion { 2, 5 }) << meta("Lead", "i", "d", "2.5");
         QTest::newRow("blank version takes the cloud version")
-            << meta("Lead", "i", "d", " ") << noDescription << std::optional<CloudToneVersion>(CloudToneVersion{1, 3})
-            << meta("Lead", "i", "d", "1.3");
+            << meta("Lead", "i", "d", " ") << noDescription
+            << std::optional<CloudToneVersion>(CloudToneVersion { 1, 3 }) << meta("Lead", "i", "d", "1.3");
         QTest::newRow("empty version without cloud version")
             << meta("Lead", "i", "d", "") << noDescription << noVersion << meta("Lead", "i", "d", "0");
         QTest::newRow("padded 0 without cloud version")
             << meta("Lead", "i", "d", " 0 ") << noDescription << noVersion << meta("Lead", "i", "d", "0");
-        QTest::newRow("version 0.0 stays") << meta("Lead", "i", "d", "0.0") << noDescription
-                                           << std::optional<CloudToneVersion>(CloudToneVersion{2, 5})
-                                           << meta("Lead", "i", "d", "0.0");
+        QTest::newRow("version 0.0 stays")
+            << meta("Lead", "i", "d", "0.0") << noDescription
+            << std::optional<CloudToneVersion>(CloudToneVersion { 2, 5 }) << meta("Lead", "i", "d", "0.0");
         QTest::newRow("blank icon") << meta("Lead", "   ", "d", "1") << noDescription << noVersion
                                     << meta("Lead", "icon.png", "d", "1");
         QTest::newRow("blank description without cloud description")
@@ -329,11 +353,11 @@ private slots:
         QTest::newRow("blank description takes the cloud one untrimmed")
             << meta("Lead", "i", "", "1") << std::optional<QString>(QStringLiteral(" From the cloud "))
             << noVersion << meta("Lead", "i", " From the cloud ", "1");
-        QTest::newRow("a name of one space stays") << meta(" ", "i", "d", "1") << noDescription << noVersion
-                                                   << meta(" ", "i", "d", "1");
+        QTest::newRow("a name of one space stays")
+            << meta(" ", "i", "d", "1") << noDescription << noVersion << meta(" ", "i", "d", "1");
         QTest::newRow("an empty name takes the record's")
             << meta("", "i", "d", "1") << noDescription << noVersion
-            << QStringList{cloudName, QStringLiteral("i"), QStringLiteral("d"), QStringLiteral("1")};
+            << QStringList { cloudName, QStringLiteral("i"), QStringLiteral("d"), QStringLiteral("1") };
     }
 
     void normalizedPayload()

@@ -49,7 +49,7 @@ public:
 
     QCoro::Task<CloudTone> fetchToneDetails(QString toneId, QString authState) override
     {
-        detailRequests.append({toneId, authState});
+        detailRequests.append({ toneId, authState });
         co_await QCoro::sleepFor(0ms);
         if (detailsFail || !details)
             throw ServerDown();
@@ -83,8 +83,7 @@ Outcome load(const CloudTone &tone, FakeToneDetailsClient &client)
     return QCoro::waitFor(catching(tone.loadPayload(client)));
 }
 
-template <typename E>
-bool failedWith(const Outcome &outcome)
+template <typename E> bool failedWith(const Outcome &outcome)
 {
     if (!outcome.error)
         return false;
@@ -101,11 +100,10 @@ QString toneJson(const QString &name, const QString &ampId, const QString &versi
 {
     ZozavTonePayload payload;
     payload.bpm = 120.0f;
-    payload.sigpath = {{true, QStringLiteral("bias.noisegate"), {{0, 0.5f}}},
-                       {true, QStringLiteral("LA2AComp"), {}},
-                       {false, QStringLiteral("Booster"), {}},
-                       {true, ampId, {{0, 0.1f}, {1, 0.7f}}}};
-    payload.meta = {name, QString(), QString(), version, QStringLiteral("meta-id")};
+    payload.sigpath = { { true, QStringLiteral("bias.noisegate"), { { 0, 0.5f } } },
+        { true, QStringLiteral("LA2AComp"), {} }, { false, QStringLiteral("Booster"), {} },
+        { true, ampId, { { 0, 0.1f }, { 1, 0.7f } } } };
+    payload.meta = { name, QString(), QString(), version, QStringLiteral("meta-id") };
     return QString::fromUtf8(payload.toJson().value());
 }
 
@@ -115,7 +113,7 @@ CloudTone cloudTone(const QString &id, std::optional<QString> presetData)
     tone.id = id;
     tone.name = QStringLiteral("Listed ") + id;
     tone.description = QStringLiteral("Listed description");
-    tone.version = CloudToneVersion{1, 2};
+    tone.version = CloudToneVersion { 1, 2 };
     tone.presetData = std::move(presetData);
     return tone;
 }
@@ -156,16 +154,16 @@ private slots:
     void aCachedPayloadWinsOverEverything()
     {
         FakeToneDetailsClient client;
-        const Outcome first = load(cloudTone(QStringLiteral("t1"), toneJson(QStringLiteral("First"),
-                                                                           QStringLiteral("Plexi"))),
-                                   client);
+        const Outcome first = load(
+            cloudTone(QStringLiteral("t1"), toneJson(QStringLiteral("First"), QStringLiteral("Plexi"))),
+            client);
         QVERIFY(first.payload);
 
         // Another copy of the record, with other preset data, while signed out.
         client.signedIn = false;
-        const Outcome second = load(cloudTone(QStringLiteral("t1"), toneJson(QStringLiteral("Second"),
-                                                                            QStringLiteral("EVH"))),
-                                    client);
+        const Outcome second
+            = load(cloudTone(QStringLiteral("t1"), toneJson(QStringLiteral("Second"), QStringLiteral("EVH"))),
+                client);
         QVERIFY(second.payload);
         QVERIFY(*second.payload == *first.payload);
         QCOMPARE(second.payload->meta.name, QStringLiteral("First"));
@@ -194,14 +192,15 @@ private slots:
         CloudTone details = cloudTone(QStringLiteral("other-id"), toneJson(QString(), QStringLiteral("EVH")));
         details.name = QStringLiteral("Detail name");
         details.description = QStringLiteral("Detail description");
-        details.version = CloudToneVersion{3, 4};
+        details.version = CloudToneVersion { 3, 4 };
         client.details = details;
 
         const Outcome outcome = load(cloudTone(QStringLiteral("t2"), listedPresetData), client);
         QVERIFY(outcome.payload);
         QCOMPARE(client.sessionCalls, 1);
         QCOMPARE(client.detailRequests,
-                 (QList<std::pair<QString, QString>>{{QStringLiteral("t2"), QStringLiteral("refreshed_first")}}));
+            (QList<std::pair<QString, QString>> {
+                { QStringLiteral("t2"), QStringLiteral("refreshed_first") } }));
         // Normalised with the details record ...
         QCOMPARE(outcome.payload->meta.name, QStringLiteral("Detail name"));
         QCOMPARE(outcome.payload->meta.description, QStringLiteral("Detail description"));
@@ -228,10 +227,11 @@ private slots:
         const std::optional<QString> valid = toneJson(QStringLiteral("n"), QStringLiteral("Twin"));
         QTest::newRow("signed out") << false << false << valid << QStringLiteral("NotSignedIn") << 0;
         QTest::newRow("request fails") << true << true << valid << QStringLiteral("ServerDown") << 1;
-        QTest::newRow("details without preset data") << true << false << std::optional<QString>()
-                                                     << QStringLiteral("NoData") << 1;
+        QTest::newRow("details without preset data")
+            << true << false << std::optional<QString>() << QStringLiteral("NoData") << 1;
         QTest::newRow("details with broken preset data")
-            << true << false << std::optional<QString>(brokenToneJson) << QStringLiteral("JsonDecodingError") << 1;
+            << true << false << std::optional<QString>(brokenToneJson) << QStringLiteral("JsonDecodingError")
+            << 1;
     }
 
     void failuresPassThroughAndCacheNothing()
@@ -270,7 +270,7 @@ private slots:
             std::rethrow_exception(outcome.error);
         } catch (const JsonDecodingError &error) {
             QVERIFY2(error.localizedDescription().startsWith(QLatin1String("$.meta:")),
-                     qPrintable(error.localizedDescription()));
+                qPrintable(error.localizedDescription()));
         } catch (...) {
             QFAIL("unexpected error");
         }
@@ -290,7 +290,8 @@ private slots:
     void theLoadOutlivesTheCallersCopy()
     {
         FakeToneDetailsClient client;
-        client.details = cloudTone(QStringLiteral("t5"), toneJson(QStringLiteral("Kept"), QStringLiteral("Twin")));
+        client.details
+            = cloudTone(QStringLiteral("t5"), toneJson(QStringLiteral("Kept"), QStringLiteral("Twin")));
         QCoro::Task<ZozavTonePayload> task = [&client] {
             const CloudTone shortLived = cloudTone(QStringLiteral("t5"), std::nullopt);
             return shortLived.loadPayload(client);

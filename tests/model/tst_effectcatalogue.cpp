@@ -71,10 +71,14 @@ void TestEffectCatalogue::categoryFromUnknownText()
 
 void TestEffectCatalogue::catalogueCountsPerCategory()
 {
-    const QList<std::pair<EffectCategory, int>> expected{
-        {EffectCategory::noisegate, 1}, {EffectCategory::comp, 5}, {EffectCategory::drive, 10},
-        {EffectCategory::amp, 33},      {EffectCategory::mod, 12}, {EffectCategory::delay, 6},
-        {EffectCategory::reverb, 1},
+    const QList<std::pair<EffectCategory, int>> expected {
+        { EffectCategory::noisegate, 1 },
+        { EffectCategory::comp, 5 },
+        { EffectCategory::drive, 10 },
+        { EffectCategory::amp, 33 },
+        { EffectCategory::mod, 12 },
+        { EffectCategory::delay, 6 },
+        { EffectCategory::reverb, 1 },
     };
     QCOMPARE(effectCatalogue().size(), 68);
     for (const auto &[category, count] : expected) {
@@ -119,56 +123,51 @@ void TestEffectCatalogue::sampleEntries_data()
     QTest::addColumn<QString>("category");
     QTest::addColumn<QStringList>("params");
 
-    const QStringList ampParams{u"Gain"_s, u"Treble"_s, u"Mid"_s, u"Bass"_s, u"Master"_s};
+    const QStringList ampParams { u"Gain"_s, u"Treble"_s, u"Mid"_s, u"Bass"_s, u"Master"_s };
     QTest::newRow("noise gate") << 0 << u"bias.noisegate"_s << u"Noisegate"_s << u"noisegate"_s
-                                << QStringList{u"Threshold"_s, u"Decay"_s};
+                                << QStringList { u"Threshold"_s, u"Decay"_s };
     QTest::newRow("first comp") << 1 << u"LA2AComp"_s << u"LA Comp"_s << u"comp"_s
-                                << QStringList{u"Limit/Compress"_s, u"Gain"_s,
-                                               u"Peak Reduction"_s};
+                                << QStringList { u"Limit/Compress"_s, u"Gain"_s, u"Peak Reduction"_s };
     QTest::newRow("optical comp") << 5 << u"BBEOpticalComp"_s << u"Optical Comp"_s << u"comp"_s
-                                  << QStringList{u"Volume"_s, u"Comp"_s, u"Pad"_s};
-    QTest::newRow("booster") << 6 << u"Booster"_s << u"Booster"_s << u"drive"_s
-                             << QStringList{u"Gain"_s};
+                                  << QStringList { u"Volume"_s, u"Comp"_s, u"Pad"_s };
+    QTest::newRow("booster") << 6 << u"Booster"_s << u"Booster"_s << u"drive"_s << QStringList { u"Gain"_s };
     QTest::newRow("bassmaster") << 13 << u"MaestroBassmaster"_s << u"Bassmaster"_s << u"drive"_s
-                                << QStringList{u"Brass Vol"_s, u"Sensitivity"_s, u"Bass Vol"_s};
+                                << QStringList { u"Brass Vol"_s, u"Sensitivity"_s, u"Bass Vol"_s };
     QTest::newRow("sab driver") << 14 << u"SABdriver"_s << u"SAB Driver"_s << u"drive"_s
-                                << QStringList{u"Volume"_s, u"Tone"_s, u"Drive"_s, u"HP/LP"_s};
+                                << QStringList { u"Volume"_s, u"Tone"_s, u"Drive"_s, u"HP/LP"_s };
     QTest::newRow("clone drive") << 15 << u"KlonCentaurSilver"_s << u"Clone Drive"_s << u"drive"_s
-                                 << QStringList{u"Output"_s, u"Treble"_s, u"Gain"_s};
-    QTest::newRow("first amp") << 16 << u"RolandJC120"_s << u"Silver 120"_s << u"amp"_s
-                               << ampParams;
-    QTest::newRow("digit first") << 19 << u"94MatchDCV2"_s << u"Match DC"_s << u"amp"_s
-                                 << ampParams;
+                                 << QStringList { u"Output"_s, u"Treble"_s, u"Gain"_s };
+    QTest::newRow("first amp") << 16 << u"RolandJC120"_s << u"Silver 120"_s << u"amp"_s << ampParams;
+    QTest::newRow("digit first") << 19 << u"94MatchDCV2"_s << u"Match DC"_s << u"amp"_s << ampParams;
     QTest::newRow("space in id") << 21 << u"AC Boost"_s << u"AC Boost"_s << u"amp"_s << ampParams;
     QTest::newRow("bogner") << 28 << u"Bogner"_s << u"RB 101"_s << u"amp"_s << ampParams;
     QTest::newRow("evh") << 34 << u"EVH"_s << u"Insane"_s << u"amp"_s << ampParams;
     QTest::newRow("gk800") << 42 << u"GK800"_s << u"RB-800"_s << u"amp"_s << ampParams;
     QTest::newRow("last amp") << 48 << u"6505Plus"_s << u"Insane 6508"_s << u"amp"_s << ampParams;
     QTest::newRow("chorus") << 50 << u"ChorusAnalog"_s << u"Digital Chorus"_s << u"mod"_s
-                            << QStringList{u"E.Level"_s, u"Rate"_s, u"Depth"_s, u"Tone"_s};
+                            << QStringList { u"E.Level"_s, u"Rate"_s, u"Depth"_s, u"Tone"_s };
     QTest::newRow("tremolator") << 57 << u"Tremolator"_s << u"Tremolator"_s << u"mod"_s
-                                << QStringList{u"Depth"_s, u"Speed"_s, u"BPM"_s};
+                                << QStringList { u"Depth"_s, u"Speed"_s, u"BPM"_s };
     QTest::newRow("guitar eq") << 59 << u"GuitarEQ6"_s << u"Guitar EQ"_s << u"mod"_s
-                               << QStringList{u"100"_s, u"200"_s, u"400"_s, u"800"_s, u"1.6K"_s,
-                                              u"3.2K"_s, u"Level"_s};
+                               << QStringList { u"100"_s, u"200"_s, u"400"_s, u"800"_s, u"1.6K"_s, u"3.2K"_s,
+                                      u"Level"_s };
     QTest::newRow("bass eq") << 60 << u"BassEQ6"_s << u"Bass EQ"_s << u"mod"_s
-                             << QStringList{u"50"_s, u"120"_s, u"400"_s, u"800"_s, u"4.5K"_s,
-                                            u"10K"_s, u"Level"_s};
+                             << QStringList { u"50"_s, u"120"_s, u"400"_s, u"800"_s, u"4.5K"_s, u"10K"_s,
+                                    u"Level"_s };
     QTest::newRow("digital delay") << 61 << u"DelayMono"_s << u"Digital Delay"_s << u"delay"_s
-                                   << QStringList{u"E.Level"_s, u"F.Back"_s, u"D.Time"_s,
-                                                  u"Mode"_s, u"BPM"_s};
+                                   << QStringList { u"E.Level"_s, u"F.Back"_s, u"D.Time"_s, u"Mode"_s,
+                                          u"BPM"_s };
     QTest::newRow("vintage delay") << 63 << u"VintageDelay"_s << u"Vintage Delay"_s << u"delay"_s
-                                   << QStringList{u"Repeat Rate"_s, u"Intensity"_s, u"Echo"_s,
-                                                  u"BPM"_s};
+                                   << QStringList { u"Repeat Rate"_s, u"Intensity"_s, u"Echo"_s, u"BPM"_s };
     QTest::newRow("multi head") << 65 << u"DelayMultiHead"_s << u"Multi Head"_s << u"delay"_s
-                                << QStringList{u"Repeat Rate"_s, u"Intensity"_s, u"Echo Vol"_s,
-                                               u"Mode Selector"_s, u"BPM"_s};
+                                << QStringList { u"Repeat Rate"_s, u"Intensity"_s, u"Echo Vol"_s,
+                                       u"Mode Selector"_s, u"BPM"_s };
     QTest::newRow("echo tape") << 66 << u"DelayRe201"_s << u"Echo Tape"_s << u"delay"_s
-                               << QStringList{u"Sustain"_s, u"Volume"_s, u"Tone"_s,
-                                              QString::fromUtf8("Short\xE2\x86\x92Long"), u"BPM"_s};
+                               << QStringList { u"Sustain"_s, u"Volume"_s, u"Tone"_s,
+                                      QString::fromUtf8("Short\xE2\x86\x92Long"), u"BPM"_s };
     QTest::newRow("reverb") << 67 << u"bias.reverb"_s << u"Reverb"_s << u"reverb"_s
-                            << QStringList{u"Level"_s, u"Damping"_s, u"Low Cut"_s, u"High Cut"_s,
-                                           u"Dwell"_s, u"Time"_s, u"Size"_s};
+                            << QStringList { u"Level"_s, u"Damping"_s, u"Low Cut"_s, u"High Cut"_s,
+                                   u"Dwell"_s, u"Time"_s, u"Size"_s };
 }
 
 void TestEffectCatalogue::sampleEntries()
@@ -188,7 +187,7 @@ void TestEffectCatalogue::sampleEntries()
 
 void TestEffectCatalogue::ampEntriesShareOneParameterList()
 {
-    const QStringList ampParams{u"Gain"_s, u"Treble"_s, u"Mid"_s, u"Bass"_s, u"Master"_s};
+    const QStringList ampParams { u"Gain"_s, u"Treble"_s, u"Mid"_s, u"Bass"_s, u"Master"_s };
     for (const EffectInfo &info : EffectInfo::effects(EffectCategory::amp))
         QCOMPARE(info.params, ampParams);
     // No other category uses five parameters named like an amp.
@@ -212,14 +211,15 @@ void TestEffectCatalogue::effectsOfCategory()
     QStringList delays;
     for (const EffectInfo &info : EffectInfo::effects(EffectCategory::delay))
         delays << info.dspId;
-    QCOMPARE(delays, (QStringList{u"DelayMono"_s, u"DelayEchoFilt"_s, u"VintageDelay"_s,
-                                  u"DelayReverse"_s, u"DelayMultiHead"_s, u"DelayRe201"_s}));
+    QCOMPARE(delays,
+        (QStringList { u"DelayMono"_s, u"DelayEchoFilt"_s, u"VintageDelay"_s, u"DelayReverse"_s,
+            u"DelayMultiHead"_s, u"DelayRe201"_s }));
 
     QStringList comps;
     for (const EffectInfo &info : EffectInfo::effects(EffectCategory::comp))
         comps << info.dspId;
-    QCOMPARE(comps, (QStringList{u"LA2AComp"_s, u"BlueComp"_s, u"Compressor"_s, u"BassComp"_s,
-                                 u"BBEOpticalComp"_s}));
+    QCOMPARE(comps,
+        (QStringList { u"LA2AComp"_s, u"BlueComp"_s, u"Compressor"_s, u"BassComp"_s, u"BBEOpticalComp"_s }));
 }
 
 void TestEffectCatalogue::lookupIsExactAndAppliesNoAlias_data()
@@ -260,10 +260,10 @@ void TestEffectCatalogue::categoryForDspId()
 
 void TestEffectCatalogue::aliases()
 {
-    const QHash<QString, QString> expected{
-        {u"DelayMW"_s, u"DelayMono"_s},
-        {u"DelayMultiHead"_s, u"DelayMono"_s},
-        {u"bias.reve"_s, u"bias.reverb"_s},
+    const QHash<QString, QString> expected {
+        { u"DelayMW"_s, u"DelayMono"_s },
+        { u"DelayMultiHead"_s, u"DelayMono"_s },
+        { u"bias.reve"_s, u"bias.reverb"_s },
     };
     QCOMPARE(effectIdAliases(), expected);
 }
@@ -275,18 +275,16 @@ void TestEffectCatalogue::canonicalDspId_data()
     QTest::addColumn<QString>("expected");
     const std::optional<QString> none;
     QTest::newRow("alias without wire id") << u"DelayMW"_s << none << u"DelayMono"_s;
-    QTest::newRow("aliased wire id") << u"DelayMono"_s << std::optional(u"DelayMW"_s)
-                                     << u"DelayMono"_s;
-    QTest::newRow("reverb wire alias") << u"bias.reverb"_s << std::optional(u"bias.reve"_s)
-                                       << u"bias.reverb"_s;
+    QTest::newRow("aliased wire id") << u"DelayMono"_s << std::optional(u"DelayMW"_s) << u"DelayMono"_s;
+    QTest::newRow("reverb wire alias")
+        << u"bias.reverb"_s << std::optional(u"bias.reve"_s) << u"bias.reverb"_s;
     QTest::newRow("wire id not an alias") << u"Twin"_s << std::optional(u"Plexi"_s) << u"Twin"_s;
     QTest::newRow("multi head is an alias") << u"DelayMultiHead"_s << none << u"DelayMono"_s;
-    QTest::newRow("wire alias wins over dsp id") << u"Plexi"_s << std::optional(u"bias.reve"_s)
-                                                 << u"bias.reverb"_s;
+    QTest::newRow("wire alias wins over dsp id")
+        << u"Plexi"_s << std::optional(u"bias.reve"_s) << u"bias.reverb"_s;
     QTest::newRow("plain id") << u"Plexi"_s << none << u"Plexi"_s;
     QTest::newRow("unknown id kept") << u"NotAnEffect"_s << none << u"NotAnEffect"_s;
-    QTest::newRow("case matters") << u"delaymw"_s << std::optional(u"DELAYMW"_s)
-                                  << u"delaymw"_s;
+    QTest::newRow("case matters") << u"delaymw"_s << std::optional(u"DELAYMW"_s) << u"delaymw"_s;
 }
 
 void TestEffectCatalogue::canonicalDspId()

@@ -15,27 +15,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expected"); // empty: no address
 
-        QTest::newRow("https as it is") << "https://img.test/a.png" << "https://img.test/a.png";
-        QTest::newRow("http upgraded") << "http://img.test/a.png?s=2" << "https://img.test/a.png?s=2";
-        QTest::newRow("scheme in capitals") << "HTTP://Img.Test/a.png" << "https://img.test/a.png";
-        QTest::newRow("mixed-case https") << "hTTpS://img.test/a.png" << "https://img.test/a.png";
-        QTest::newRow("surrounding spaces") << "  https://img.test/a.png\t" << "https://img.test/a.png";
-        QTest::newRow("loopback IPv4 keeps http") << "http://127.0.0.1:4000/i.png" << "http://127.0.0.1:4000/i.png";
-        QTest::newRow("loopback range keeps http") << "http://127.8.9.10/i.png" << "http://127.8.9.10/i.png";
-        QTest::newRow("localhost keeps http") << "http://LocalHost/i.png" << "http://localhost/i.png";
-        QTest::newRow("IPv6 loopback keeps http") << "http://[::1]:81/i.png" << "http://[::1]:81/i.png";
+        QTest::newRow("https as it is") << "https://img.test/a.png"
+                                        << "https://img.test/a.png";
+        QTest::newRow("http upgraded") << "http://img.test/a.png?s=2"
+                                       << "https://img.test/a.png?s=2";
+        QTest::newRow("scheme in capitals") << "HTTP://Img.Test/a.png"
+                                            << "https://img.test/a.png";
+        QTest::newRow("mixed-case https") << "hTTpS://img.test/a.png"
+                                          << "https://img.test/a.png";
+        QTest::newRow("surrounding spaces") << "  https://img.test/a.png\t"
+                                            << "https://img.test/a.png";
+        QTest::newRow("loopback IPv4 keeps http") << "http://127.0.0.1:4000/i.png"
+                                                  << "http://127.0.0.1:4000/i.png";
+        QTest::newRow("loopback range keeps http") << "http://127.8.9.10/i.png"
+                                                   << "http://127.8.9.10/i.png";
+        QTest::newRow("localhost keeps http") << "http://LocalHost/i.png"
+                                              << "http://localhost/i.png";
+        QTest::newRow("IPv6 loopback keeps http") << "http://[::1]:81/i.png"
+                                                  << "http://[::1]:81/i.png";
         QTest::newRow("look-alike host upgraded") << "http://127.0.0.1.example/i.png"
                                                   << "https://127.0.0.1.example/i.png";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("spaces only") << "   " << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("file with host") << "file://server/share/a.png" << "";
-        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << "";
-        QTest::newRow("qrc") << "qrc:/Ampwright/App/icon.png" << "";
-        QTest::newRow("ftp") << "ftp://img.test/a.png" << "";
-        QTest::newRow("no scheme") << "img.test/a.png" << "";
-        QTest::newRow("no host") << "http:///a.png" << "";
-        QTest::newRow("does not parse") << "https://img.test/a b.png" << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("spaces only") << "   "
+                                     << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("file with host") << "file://server/share/a.png"
+                                        << "";
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo="
+                              << "";
+        QTest::newRow("qrc") << "qrc:/Ampwright/App/icon.png"
+                             << "";
+        QTest::newRow("ftp") << "ftp://img.test/a.png"
+                             << "";
+        QTest::newRow("no scheme") << "img.test/a.png"
+                                   << "";
+        QTest::newRow("no host") << "http:///a.png"
+                                 << "";
+        QTest::newRow("does not parse") << "https://img.test/a b.png"
+                                        << "";
     }
 
     void normalized()
@@ -55,12 +74,12 @@ private Q_SLOTS:
         const QVariant absent;
         QTest::newRow("image first") << QVariant("https://i.test/a.png") << QVariant("https://i.test/t.png")
                                      << "https://i.test/a.png";
-        QTest::newRow("thumbnail when no image") << absent << QVariant("http://i.test/t.png")
-                                                 << "https://i.test/t.png";
-        QTest::newRow("thumbnail when image empty") << QVariant("") << QVariant("https://i.test/t.png")
-                                                    << "https://i.test/t.png";
-        QTest::newRow("thumbnail when image blank") << QVariant("  ") << QVariant("https://i.test/t.png")
-                                                    << "https://i.test/t.png";
+        QTest::newRow("thumbnail when no image")
+            << absent << QVariant("http://i.test/t.png") << "https://i.test/t.png";
+        QTest::newRow("thumbnail when image empty")
+            << QVariant("") << QVariant("https://i.test/t.png") << "https://i.test/t.png";
+        QTest::newRow("thumbnail when image blank")
+            << QVariant("  ") << QVariant("https://i.test/t.png") << "https://i.test/t.png";
         QTest::newRow("refused image, thumbnail not consulted")
             << QVariant("file:///tmp/a.png") << QVariant("https://i.test/t.png") << "";
         QTest::newRow("neither") << absent << absent << "";

@@ -21,8 +21,8 @@ QByteArray fixture(const char *name)
     return file.readAll();
 }
 
-const QByteArray completeMeta =
-    R"("meta": {"name": "N", "icon": "", "description": "", "version": "0", "id": "x"})";
+const QByteArray completeMeta
+    = R"("meta": {"name": "N", "icon": "", "description": "", "version": "0", "id": "x"})";
 
 // A one-effect tone whose only parameter carries `valueMember` (a JSON
 // member text, or nothing for a parameter without "value").
@@ -32,16 +32,16 @@ QByteArray toneWithParam(const QByteArray &valueMember)
     if (!valueMember.isEmpty())
         param += ", " + valueMember;
     param += "}";
-    return R"({"sigpath": [{"active": true, "dspId": "Plexi", "params": [)" + param + "]}], "
-        + completeMeta + "}";
+    return R"({"sigpath": [{"active": true, "dspId": "Plexi", "params": [)" + param + "]}], " + completeMeta
+        + "}";
 }
 
 ZozavTonePayload toneWithFloats(float level, float paramValue)
 {
     ZozavTonePayload tone;
     tone.bpm = level;
-    tone.sigpath = {{true, QStringLiteral("Twin"), {{0, paramValue}}}};
-    tone.meta = {QStringLiteral("n"), {}, {}, QStringLiteral("0"), QStringLiteral("id")};
+    tone.sigpath = { { true, QStringLiteral("Twin"), { { 0, paramValue } } } };
+    tone.meta = { QStringLiteral("n"), {}, {}, QStringLiteral("0"), QStringLiteral("id") };
     return tone;
 }
 
@@ -66,7 +66,8 @@ class TonePayloadTest : public QObject
 private slots:
     void readsACompleteToneAndWritesItBack()
     {
-        const Result<ZozavTonePayload> tone = ZozavTonePayload::fromJson(fixture("tone-payload-seven-effects.json"));
+        const Result<ZozavTonePayload> tone
+            = ZozavTonePayload::fromJson(fixture("tone-payload-seven-effects.json"));
         QVERIFY2(tone, qPrintable(tone ? QString() : tone.error()));
         QCOMPARE(tone->bpm, std::optional<float>(96.5f));
         QCOMPARE(bits(*tone->loudness), bits(0.7f));
@@ -102,8 +103,8 @@ private slots:
 
         QTest::newRow("only chain and meta") << "{\"sigpath\": [], " + completeMeta + "}" << QString();
         QTest::newRow("null tempo") << "{\"bpm\": null, \"sigpath\": [], " + completeMeta + "}" << QString();
-        QTest::newRow("tempo as text") << "{\"bpm\": \"120\", \"sigpath\": [], " + completeMeta + "}"
-                                       << QStringLiteral("$.bpm");
+        QTest::newRow("tempo as text")
+            << "{\"bpm\": \"120\", \"sigpath\": [], " + completeMeta + "}" << QStringLiteral("$.bpm");
         QTest::newRow("loudness beyond float range")
             << "{\"loudness\": 1e39, \"sigpath\": [], " + completeMeta + "}" << QStringLiteral("$.loudness");
         QTest::newRow("tempo key in capitals is unknown")
@@ -112,31 +113,33 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("{\"sigpath\": [") << QStringLiteral("$");
         QTest::newRow("empty text") << QByteArray() << QStringLiteral("$");
         QTest::newRow("no chain") << "{" + completeMeta + "}" << QStringLiteral("$.sigpath");
-        QTest::newRow("null chain") << "{\"sigpath\": null, " + completeMeta + "}" << QStringLiteral("$.sigpath");
+        QTest::newRow("null chain") << "{\"sigpath\": null, " + completeMeta + "}"
+                                    << QStringLiteral("$.sigpath");
         QTest::newRow("no meta") << QByteArray(R"({"sigpath": []})") << QStringLiteral("$.meta");
         QTest::newRow("meta without description")
             << QByteArray(R"({"sigpath": [], "meta": {"name": "", "icon": "", "version": "", "id": ""}})")
             << QStringLiteral("$.meta.description");
-        QTest::newRow("meta with null name")
-            << QByteArray(R"({"sigpath": [], "meta": {"name": null, "icon": "", "description": "", "version": "", "id": ""}})")
-            << QStringLiteral("$.meta.name");
-        QTest::newRow("meta version as number")
-            << QByteArray(R"({"sigpath": [], "meta": {"name": "", "icon": "", "description": "", "version": 1, "id": ""}})")
-            << QStringLiteral("$.meta.version");
-        QTest::newRow("effect without params")
-            << "{\"sigpath\": [{\"active\": true, \"dspId\": \"Twin\"}], " + completeMeta + "}"
-            << QStringLiteral("$.sigpath[0].params");
+        QTest::newRow("meta with null name") << QByteArray(
+            R"({"sigpath": [], "meta": {"name": null, "icon": "", "description": "", "version": "", "id": ""}})")
+                                             << QStringLiteral("$.meta.name");
+        QTest::newRow("meta version as number") << QByteArray(
+            R"({"sigpath": [], "meta": {"name": "", "icon": "", "description": "", "version": 1, "id": ""}})")
+                                                << QStringLiteral("$.meta.version");
+        QTest::newRow("effect without params") << "{\"sigpath\": [{\"active\": true, \"dspId\": \"Twin\"}], "
+                + completeMeta + "}" << QStringLiteral("$.sigpath[0].params");
         QTest::newRow("identifier key with capital D")
-            << "{\"sigpath\": [{\"active\": true, \"DspId\": \"Twin\", \"params\": []}], " + completeMeta + "}"
+            << "{\"sigpath\": [{\"active\": true, \"DspId\": \"Twin\", \"params\": []}], " + completeMeta
+                + "}"
             << QStringLiteral("$.sigpath[0].dspId");
         QTest::newRow("active as text")
-            << "{\"sigpath\": [{\"active\": \"true\", \"dspId\": \"Twin\", \"params\": []}], " + completeMeta + "}"
+            << "{\"sigpath\": [{\"active\": \"true\", \"dspId\": \"Twin\", \"params\": []}], " + completeMeta
+                + "}"
             << QStringLiteral("$.sigpath[0].active");
         QTest::newRow("active as number")
             << "{\"sigpath\": [{\"active\": 1, \"dspId\": \"Twin\", \"params\": []}], " + completeMeta + "}"
             << QStringLiteral("$.sigpath[0].active");
-        QTest::newRow("parameter without index") << toneWithParam("").replace("\"index\": 2", "\"value\": 0.5")
-                                                 << QStringLiteral("$.sigpath[0].params[0].index");
+        QTest::newRow("parameter without index") << toneWithParam("").replace(
+            "\"index\": 2", "\"value\": 0.5") << QStringLiteral("$.sigpath[0].params[0].index");
         QTest::newRow("fractional index")
             << toneWithParam("\"value\": 0.5").replace("\"index\": 2", "\"index\": 1.5")
             << QStringLiteral("$.sigpath[0].params[0].index");
@@ -146,7 +149,8 @@ private slots:
         QTest::newRow("whole-number index written with a fraction")
             << toneWithParam("\"value\": 0.5").replace("\"index\": 2", "\"index\": 2.0") << QString();
         QTest::newRow("parameter that is not an object")
-            << "{\"sigpath\": [{\"active\": true, \"dspId\": \"Twin\", \"params\": [0.5]}], " + completeMeta + "}"
+            << "{\"sigpath\": [{\"active\": true, \"dspId\": \"Twin\", \"params\": [0.5]}], " + completeMeta
+                + "}"
             << QStringLiteral("$.sigpath[0].params[0]");
     }
 
@@ -181,11 +185,12 @@ private slots:
         QTest::newRow("object") << QByteArray(R"("value": {"v": 1})") << 0.0f;
         QTest::newRow("beyond float range") << QByteArray(R"("value": 1e39)") << 0.0f;
         QTest::newRow("below float range") << QByteArray(R"("value": -1e39)") << 0.0f;
-        QTest::newRow("largest float") << QByteArray(R"("value": 3.4028234663852886e38)")
-                                       << std::numeric_limits<float>::max();
-        QTest::newRow("largest float's short text") << QByteArray(R"("value": 3.4028235e38)")
-                                                    << std::numeric_limits<float>::max();
-        QTest::newRow("half a step above the largest float") << QByteArray(R"("value": 3.4028236e38)") << 0.0f;
+        QTest::newRow("largest float")
+            << QByteArray(R"("value": 3.4028234663852886e38)") << std::numeric_limits<float>::max();
+        QTest::newRow("largest float's short text")
+            << QByteArray(R"("value": 3.4028235e38)") << std::numeric_limits<float>::max();
+        QTest::newRow("half a step above the largest float")
+            << QByteArray(R"("value": 3.4028236e38)") << 0.0f;
         QTest::newRow("key in capitals") << QByteArray(R"("Value": 0.5)") << 0.0f;
     }
 
@@ -208,15 +213,15 @@ private slots:
         const Result<ZozavTonePayload> tone = ZozavTonePayload::fromJson(json);
         QVERIFY(tone);
         const QJsonObject object = writtenObject(tone.value());
-        QCOMPARE(object.keys(), (QStringList{QStringLiteral("meta"), QStringLiteral("sigpath")}));
+        QCOMPARE(object.keys(), (QStringList { QStringLiteral("meta"), QStringLiteral("sigpath") }));
         QCOMPARE(object.value(QStringLiteral("meta")).toObject().keys(),
-                 (QStringList{QStringLiteral("description"), QStringLiteral("icon"), QStringLiteral("id"),
-                              QStringLiteral("name"), QStringLiteral("version")}));
+            (QStringList { QStringLiteral("description"), QStringLiteral("icon"), QStringLiteral("id"),
+                QStringLiteral("name"), QStringLiteral("version") }));
         const QJsonObject effect = object.value(QStringLiteral("sigpath")).toArray().at(0).toObject();
-        QCOMPARE(effect.keys(), (QStringList{QStringLiteral("active"), QStringLiteral("dspId"),
-                                             QStringLiteral("params")}));
+        QCOMPARE(effect.keys(),
+            (QStringList { QStringLiteral("active"), QStringLiteral("dspId"), QStringLiteral("params") }));
         const QJsonObject param = effect.value(QStringLiteral("params")).toArray().at(0).toObject();
-        QCOMPARE(param.keys(), (QStringList{QStringLiteral("index"), QStringLiteral("value")}));
+        QCOMPARE(param.keys(), (QStringList { QStringLiteral("index"), QStringLiteral("value") }));
         QVERIFY(param.value(QStringLiteral("index")).isDouble());
         QVERIFY(param.value(QStringLiteral("value")).isDouble());
     }
@@ -295,12 +300,20 @@ private slots:
         QFETCH(QString, path);
         ZozavTonePayload tone = toneWithFloats(120.0f, 0.5f);
         switch (where) {
-        case 0: tone.bpm = value; break;
-        case 1: tone.loudness = value; break;
-        case 2: tone.extraGain = value; break;
-        default: tone.sigpath[0].params[0].value = value; break;
+        case 0:
+            tone.bpm = value;
+            break;
+        case 1:
+            tone.loudness = value;
+            break;
+        case 2:
+            tone.extraGain = value;
+            break;
+        default:
+            tone.sigpath[0].params[0].value = value;
+            break;
         }
-        for (auto format : {ZozavTonePayload::JsonFormat::Compact, ZozavTonePayload::JsonFormat::Pretty}) {
+        for (auto format : { ZozavTonePayload::JsonFormat::Compact, ZozavTonePayload::JsonFormat::Pretty }) {
             const Result<QByteArray> json = tone.toJson(format);
             QVERIFY(!json);
             QVERIFY2(json.error().startsWith(path + QLatin1Char(':')), qPrintable(json.error()));
@@ -309,16 +322,18 @@ private slots:
 
     void prettyOutputIsIndentedWithSortedKeys()
     {
-        const Result<ZozavTonePayload> tone = ZozavTonePayload::fromJson(fixture("tone-payload-seven-effects.json"));
+        const Result<ZozavTonePayload> tone
+            = ZozavTonePayload::fromJson(fixture("tone-payload-seven-effects.json"));
         QVERIFY(tone);
         const Result<QByteArray> pretty = tone->toJson(ZozavTonePayload::JsonFormat::Pretty);
         QVERIFY(pretty);
         const QByteArray &text = pretty.value();
         QVERIFY(text.contains("\n    \"bpm\": 96.5,\n"));
         QVERIFY(text.contains("\"loudness\": 0.7,"));
-        const QByteArrayList topLevel = {"\"bpm\"", "\"extraGain\"", "\"loudness\"", "\"meta\"", "\"sigpath\""};
-        const QByteArrayList inMeta = {"\"description\"", "\"icon\"", "\"id\"", "\"name\"", "\"version\""};
-        for (const QByteArrayList &keys : {topLevel, inMeta}) {
+        const QByteArrayList topLevel
+            = { "\"bpm\"", "\"extraGain\"", "\"loudness\"", "\"meta\"", "\"sigpath\"" };
+        const QByteArrayList inMeta = { "\"description\"", "\"icon\"", "\"id\"", "\"name\"", "\"version\"" };
+        for (const QByteArrayList &keys : { topLevel, inMeta }) {
             for (qsizetype i = 1; i < keys.size(); ++i)
                 QVERIFY2(text.indexOf(keys[i - 1]) < text.indexOf(keys[i]), keys[i].constData());
         }

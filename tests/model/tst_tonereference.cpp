@@ -12,8 +12,8 @@ ZozavTonePayload chain(const QStringList &dspIds)
     ZozavTonePayload payload;
     payload.bpm = 120.0f;
     for (const QString &dspId : dspIds)
-        payload.sigpath.append({true, dspId, {{0, 0.5f}}});
-    payload.meta = {QStringLiteral("Tone"), QString(), QString(), QStringLiteral("0"), QStringLiteral("m")};
+        payload.sigpath.append({ true, dspId, { { 0, 0.5f } } });
+    payload.meta = { QStringLiteral("Tone"), QString(), QString(), QStringLiteral("0"), QStringLiteral("m") };
     return payload;
 }
 
@@ -23,8 +23,8 @@ CloudTone cloudTone()
     tone.id = QStringLiteral("64f0 c0ffee/01");
     tone.name = QStringLiteral("Brown Sound");
     tone.activeEffects = QStringLiteral("Twin"); // never consulted for a reference
-    tone.presetMeta = CloudToneMeta{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                     QStringLiteral("Bassman")}};
+    tone.presetMeta = CloudToneMeta { { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+        QStringLiteral("Bassman") } };
     tone.creator.userprofile.fullName = QStringLiteral("Eddie Example");
     return tone;
 }
@@ -40,7 +40,8 @@ private slots:
         QTest::addColumn<QString>("ampCategory");
         QTest::addColumn<int>("category");
         QTest::newRow("stored category") << QStringLiteral("highGain") << int(AmpGainCategory::highGain);
-        QTest::newRow("unknown text reads clean") << QStringLiteral("HighGain") << int(AmpGainCategory::clean);
+        QTest::newRow("unknown text reads clean")
+            << QStringLiteral("HighGain") << int(AmpGainCategory::clean);
     }
 
     void savedToneReference()
@@ -51,14 +52,15 @@ private slots:
         saved.id = QUuid::createUuid();
         saved.name = QStringLiteral("My crunch");
         saved.ampCategory = ampCategory;
-        const ZozavTonePayload payload = chain({QStringLiteral("Twin")});
+        const ZozavTonePayload payload = chain({ QStringLiteral("Twin") });
 
         const ToneReference reference = ToneReference::fromUserTone(saved, payload);
         QCOMPARE(reference.id.size(), 42);
-        QVERIFY2(QRegularExpression(QStringLiteral("^local-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^local-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
                      .match(reference.id)
                      .hasMatch(),
-                 qPrintable(reference.id));
+            qPrintable(reference.id));
         QCOMPARE(QUuid::fromString(reference.id.mid(6)), saved.id);
         QCOMPARE(reference.userToneId, std::optional<QUuid>(saved.id));
         QCOMPARE(reference.name, saved.name);
@@ -91,25 +93,30 @@ private slots:
 
         const QString image = QStringLiteral("https://img.test/tone.png");
         const QString thumb = QStringLiteral("https://img.test/tone-thumb.png");
-        const QStringList head = {QStringLiteral("bias.noisegate"), QStringLiteral("LA2AComp"), QStringLiteral("Booster")};
+        const QStringList head
+            = { QStringLiteral("bias.noisegate"), QStringLiteral("LA2AComp"), QStringLiteral("Booster") };
 
-        QTest::newRow("three effects") << head << QVariant() << QVariant() << QVariant() << int(AmpGainCategory::clean);
-        QTest::newRow("fourth effect EVH") << (head + QStringList{QStringLiteral("EVH"), QStringLiteral("Flanger")})
-                                           << QVariant(image) << QVariant(thumb) << QVariant(image)
-                                           << int(AmpGainCategory::highGain);
-        QTest::newRow("fourth effect not an amp") << (head + QStringList{QStringLiteral("DelayMono")}) << QVariant()
-                                                  << QVariant(thumb) << QVariant(thumb) << int(AmpGainCategory::clean);
-        QTest::newRow("aliases are not applied") << (head + QStringList{QStringLiteral("twin")}) << QVariant()
-                                                 << QVariant() << QVariant() << int(AmpGainCategory::clean);
-        QTest::newRow("acoustic amp, no addresses") << (head + QStringList{QStringLiteral("FlatAcoustic")})
-                                                    << QVariant() << QVariant() << QVariant()
-                                                    << int(AmpGainCategory::acoustic);
-        QTest::newRow("empty image address falls back") << (head + QStringList{QStringLiteral("Twin")})
-                                                        << QVariant(QString(QLatin1String(""))) << QVariant(thumb)
-                                                        << QVariant(thumb) << int(AmpGainCategory::clean);
-        QTest::newRow("data address is no picture") << (head + QStringList{QStringLiteral("Twin")})
-                                                    << QVariant(QStringLiteral("data:image/png;base64,AAAA"))
-                                                    << QVariant() << QVariant() << int(AmpGainCategory::clean);
+        QTest::newRow("three effects")
+            << head << QVariant() << QVariant() << QVariant() << int(AmpGainCategory::clean);
+        QTest::newRow("fourth effect EVH")
+            << (head + QStringList { QStringLiteral("EVH"), QStringLiteral("Flanger") }) << QVariant(image)
+            << QVariant(thumb) << QVariant(image) << int(AmpGainCategory::highGain);
+        QTest::newRow("fourth effect not an amp")
+            << (head + QStringList { QStringLiteral("DelayMono") }) << QVariant() << QVariant(thumb)
+            << QVariant(thumb) << int(AmpGainCategory::clean);
+        QTest::newRow("aliases are not applied")
+            << (head + QStringList { QStringLiteral("twin") }) << QVariant() << QVariant() << QVariant()
+            << int(AmpGainCategory::clean);
+        QTest::newRow("acoustic amp, no addresses")
+            << (head + QStringList { QStringLiteral("FlatAcoustic") }) << QVariant() << QVariant()
+            << QVariant() << int(AmpGainCategory::acoustic);
+        QTest::newRow("empty image address falls back")
+            << (head + QStringList { QStringLiteral("Twin") }) << QVariant(QString(QLatin1String("")))
+            << QVariant(thumb) << QVariant(thumb) << int(AmpGainCategory::clean);
+        QTest::newRow("data address is no picture")
+            << (head + QStringList { QStringLiteral("Twin") })
+            << QVariant(QStringLiteral("data:image/png;base64,AAAA")) << QVariant() << QVariant()
+            << int(AmpGainCategory::clean);
     }
 
     void cloudTonePicture()
@@ -126,16 +133,16 @@ private slots:
         if (thumbUrl.isValid())
             tone.thumbUrl = thumbUrl.toString();
         const auto gain = AmpGainCategory(AmpGainCategory::Value(category));
-        const ToneImage expected = address.isValid() ? ToneImage::url(address.toString(), gain)
-                                                     : ToneImage::category(gain);
+        const ToneImage expected
+            = address.isValid() ? ToneImage::url(address.toString(), gain) : ToneImage::category(gain);
         QVERIFY(ToneReference::fromCloudTone(tone, chain(dspIds)).image == expected);
     }
 
     void referencesAreEqualWhenTheirIdsAre()
     {
         const CloudTone tone = cloudTone();
-        const ToneReference a = ToneReference::fromCloudTone(tone, chain({QStringLiteral("Twin")}));
-        ToneReference renamed = ToneReference::fromCloudTone(tone, chain({QStringLiteral("EVH")}));
+        const ToneReference a = ToneReference::fromCloudTone(tone, chain({ QStringLiteral("Twin") }));
+        ToneReference renamed = ToneReference::fromCloudTone(tone, chain({ QStringLiteral("EVH") }));
         renamed.name = QStringLiteral("Renamed");
         QVERIFY(a == renamed);
         QCOMPARE(qHash(a), qHash(renamed));
@@ -143,7 +150,7 @@ private slots:
         ToneReference other = a;
         other.id = QStringLiteral("cloud-other");
         QVERIFY(!(a == other));
-        QCOMPARE((QSet<ToneReference>{a, renamed, other}).size(), 2);
+        QCOMPARE((QSet<ToneReference> { a, renamed, other }).size(), 2);
     }
 
     void imageEquality_data()
@@ -158,7 +165,8 @@ private slots:
         QTest::newRow("same url, other fallback") << ToneImage::url(address, AmpGainCategory::bass)
                                                   << ToneImage::url(address, AmpGainCategory::clean) << false;
         QTest::newRow("other url") << ToneImage::url(address, AmpGainCategory::bass)
-                                   << ToneImage::url(address + QLatin1Char('?'), AmpGainCategory::bass) << false;
+                                   << ToneImage::url(address + QLatin1Char('?'), AmpGainCategory::bass)
+                                   << false;
         QTest::newRow("same category") << ToneImage::category(AmpGainCategory::crunch)
                                        << ToneImage::category(AmpGainCategory::crunch) << true;
         QTest::newRow("other category") << ToneImage::category(AmpGainCategory::crunch)

@@ -15,10 +15,10 @@ ZozavTonePayload samplePayload()
     ZozavTonePayload payload;
     payload.bpm = 120.0f;
     payload.sigpath = {
-        {true, u"bias.noisegate"_s, {{0, 0.5f}, {1, 0.25f}}},
-        {false, u"Plexi"_s, {{0, 0.7f}, {1, 0.1f}, {2, 0.0f}, {3, 1.0f}, {4, 0.33f}}},
+        { true, u"bias.noisegate"_s, { { 0, 0.5f }, { 1, 0.25f } } },
+        { false, u"Plexi"_s, { { 0, 0.7f }, { 1, 0.1f }, { 2, 0.0f }, { 3, 1.0f }, { 4, 0.33f } } },
     };
-    payload.meta = {u"Crunchy"_s, QString(), QString(), u"0"_s, u"tone-1"_s};
+    payload.meta = { u"Crunchy"_s, QString(), QString(), u"0"_s, u"tone-1"_s };
     return payload;
 }
 

@@ -20,10 +20,10 @@ ZozavTonePayload payloadNamed(const QString &name)
     payload.bpm = 96.5f;
     payload.extraGain = 0.2f;
     payload.sigpath = {
-        {true, u"bias.noisegate"_s, {{0, 0.5f}, {1, 0.25f}}},
-        {true, u"EVH"_s, {{0, 0.9f}, {1, 0.1f}, {2, 0.45f}, {3, 0.6f}, {4, 0.7f}}},
+        { true, u"bias.noisegate"_s, { { 0, 0.5f }, { 1, 0.25f } } },
+        { true, u"EVH"_s, { { 0, 0.9f }, { 1, 0.1f }, { 2, 0.45f }, { 3, 0.6f }, { 4, 0.7f } } },
     };
-    payload.meta = {name, QString(), u"a description"_s, u"0"_s, u"id-"_s + name};
+    payload.meta = { name, QString(), u"a description"_s, u"0"_s, u"id-"_s + name };
     return payload;
 }
 
@@ -168,7 +168,7 @@ void TestUserToneStore::listsNewestUpdateFirst()
     QVERIFY(store.insert(second));
     QVERIFY(store.insert(first));
     QVERIFY(store.insert(third));
-    QCOMPARE(names(store.allTones()), (QStringList{u"third"_s, u"second"_s, u"first"_s}));
+    QCOMPARE(names(store.allTones()), (QStringList { u"third"_s, u"second"_s, u"first"_s }));
 
     // Renaming the oldest and stamping it brings it to the top; nothing else
     // about it changes.
@@ -176,7 +176,7 @@ void TestUserToneStore::listsNewestUpdateFirst()
     first.name = u"renamed"_s;
     first.updatedAt = clock.currentDateTime();
     QVERIFY(store.update(first));
-    QCOMPARE(names(store.allTones()), (QStringList{u"renamed"_s, u"third"_s, u"second"_s}));
+    QCOMPARE(names(store.allTones()), (QStringList { u"renamed"_s, u"third"_s, u"second"_s }));
     QCOMPARE(*store.tone(first.id), first);
 }
 
@@ -186,7 +186,7 @@ void TestUserToneStore::favouritesQuery()
     UserToneStore store(m_path);
     QVERIFY(store.open());
     QList<UserTone> tones;
-    for (const QString &name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) {
+    for (const QString &name : { u"a"_s, u"b"_s, u"c"_s, u"d"_s }) {
         tones << makeTone(name, clock);
         clock.advance(1);
     }
@@ -194,11 +194,11 @@ void TestUserToneStore::favouritesQuery()
     tones[2].isFavorited = true;
     for (const UserTone &tone : std::as_const(tones))
         QVERIFY(store.insert(tone));
-    QCOMPARE(names(store.favoritedTones()), (QStringList{u"c"_s, u"a"_s}));
+    QCOMPARE(names(store.favoritedTones()), (QStringList { u"c"_s, u"a"_s }));
 
     tones[2].isFavorited = false;
     QVERIFY(store.update(tones[2]));
-    QCOMPARE(names(store.favoritedTones()), QStringList{u"a"_s});
+    QCOMPARE(names(store.favoritedTones()), QStringList { u"a"_s });
     QCOMPARE(store.allTones().size(), 4);
 }
 
@@ -256,7 +256,7 @@ void TestUserToneStore::failedWritesChangeNothing()
     QVERIFY(!error.isEmpty());
 
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(store.allTones(), QList<UserTone>{tone});
+    QCOMPARE(store.allTones(), QList<UserTone> { tone });
     QVERIFY(store.lastError().isEmpty()); // a successful read clears it
 }
 
@@ -309,16 +309,17 @@ void TestUserToneStore::unreadablePayloadHidesNoOtherTone()
     }
     // Rows that only another program could have left behind: an id that is
     // no UUID, and dates stored as text.
-    QVERIFY(runSql(m_path, {
-        u"INSERT INTO UserTone VALUES ('not-a-uuid', 'stray', 0, 0, x'7b7d', 'clean', 'Twin', 0)"_s,
-        u"INSERT INTO UserTone VALUES ('00000000-0000-4000-8000-000000000001', 'odd dates', "
-        "'yesterday', 'today', x'00ff', 'bogus', 'Twin', 1)"_s,
-    }));
+    QVERIFY(runSql(m_path,
+        {
+            u"INSERT INTO UserTone VALUES ('not-a-uuid', 'stray', 0, 0, x'7b7d', 'clean', 'Twin', 0)"_s,
+            u"INSERT INTO UserTone VALUES ('00000000-0000-4000-8000-000000000001', 'odd dates', "
+            "'yesterday', 'today', x'00ff', 'bogus', 'Twin', 1)"_s,
+        }));
 
     UserToneStore store(m_path);
     QVERIFY(store.open());
     const QList<UserTone> tones = store.allTones();
-    QCOMPARE(names(tones), (QStringList{u"after"_s, u"corrupt"_s, u"before"_s, u"odd dates"_s}));
+    QCOMPARE(names(tones), (QStringList { u"after"_s, u"corrupt"_s, u"before"_s, u"odd dates"_s }));
     QCOMPARE(*tones[0].payload(), payloadNamed(u"after"_s));
     QVERIFY(!tones[1].payload());
     QCOMPARE(tones[1].payloadJSON, corrupt.payloadJSON);
@@ -335,19 +336,19 @@ void TestUserToneStore::unreadablePayloadHidesNoOtherTone()
     QVERIFY(store.remove(before.id));
     UserToneStore reopened(m_path);
     QVERIFY(reopened.open());
-    QCOMPARE(names(reopened.allTones()),
-             (QStringList{u"after"_s, u"corrupt, renamed"_s, u"odd dates"_s}));
+    QCOMPARE(names(reopened.allTones()), (QStringList { u"after"_s, u"corrupt, renamed"_s, u"odd dates"_s }));
     QCOMPARE(reopened.tone(corrupt.id)->payloadJSON, corrupt.payloadJSON);
 }
 
 void TestUserToneStore::newerDatabaseIsRefusedAndUntouched()
 {
     const int newer = UserToneStore::schemaVersion + 1;
-    QVERIFY(runSql(m_path, {
-        u"CREATE TABLE UserTone (id TEXT PRIMARY KEY, name TEXT, colour TEXT)"_s,
-        u"INSERT INTO UserTone VALUES ('00000000-0000-4000-8000-000000000002', 'future', 'red')"_s,
-        u"PRAGMA user_version = %1"_s.arg(newer),
-    }));
+    QVERIFY(runSql(m_path,
+        {
+            u"CREATE TABLE UserTone (id TEXT PRIMARY KEY, name TEXT, colour TEXT)"_s,
+            u"INSERT INTO UserTone VALUES ('00000000-0000-4000-8000-000000000002', 'future', 'red')"_s,
+            u"PRAGMA user_version = %1"_s.arg(newer),
+        }));
     const QByteArray bytes = fileBytes(m_path);
     QVERIFY(!bytes.isEmpty());
 
@@ -404,15 +405,15 @@ void TestUserToneStore::emptyDatabaseIsUpgraded()
     UserToneStore store(m_path);
     QString error;
     QVERIFY2(store.open(&error), qPrintable(error));
-    QCOMPARE(store.allTones(), QList<UserTone>{tone});
+    QCOMPARE(store.allTones(), QList<UserTone> { tone });
 }
 
 void TestUserToneStore::failedUpgradeLeavesDatabaseAsItWas()
 {
     // Version 0, but a table of that name already exists: the first step
     // fails and is rolled back as a whole.
-    QVERIFY(runSql(m_path, {u"CREATE TABLE UserTone (something TEXT)"_s,
-                            u"INSERT INTO UserTone VALUES ('kept')"_s}));
+    QVERIFY(runSql(
+        m_path, { u"CREATE TABLE UserTone (something TEXT)"_s, u"INSERT INTO UserTone VALUES ('kept')"_s }));
     const QByteArray bytes = fileBytes(m_path);
     UserToneStore store(m_path);
     QString error;
@@ -432,7 +433,7 @@ void TestUserToneStore::twoStoresOnOneFile()
     QVERIFY(reader.open());
     const UserTone tone = makeTone(u"shared"_s, clock);
     QVERIFY(writer.insert(tone));
-    QCOMPARE(reader.allTones(), QList<UserTone>{tone});
+    QCOMPARE(reader.allTones(), QList<UserTone> { tone });
     writer.close();
     QVERIFY(!writer.isOpen());
     QCOMPARE(reader.tone(tone.id), std::optional<UserTone>(tone));

@@ -44,19 +44,21 @@ QByteArray part(quint8 sequence, quint8 cmd, int count, int index, const QByteAr
 
 ZozavCommand command(quint8 cmd, quint8 sub, const QByteArray &data, quint8 sequence)
 {
-    return ZozavCommand{cmd, sub, data, sequence};
+    return ZozavCommand { cmd, sub, data, sequence };
 }
 
 // A decoder on virtual time that records its events.
 struct Fixture
 {
     ManualClock clock;
-    ZozavMessageDecoder decoder{clock};
+    ZozavMessageDecoder decoder { clock };
     QList<Event> events;
 
     Fixture()
     {
-        decoder.setOnEvent([this](const QString &name, const Fields &fields) { events.append({name, fields}); });
+        decoder.setOnEvent([this](const QString &name, const Fields &fields) {
+            events.append({ name, fields });
+        });
     }
     QStringList eventNames() const
     {
@@ -104,7 +106,7 @@ void TestDecoder::twoBlocksInOneAppend()
     Fixture f;
     f.decoder.append(block(chunk(7, 0x03, 0x15, hex("03 A3 616263 C3"))) + block(chunk(8, 0x04, 0x38, {})));
     QCOMPARE(f.decoder.pendingMessages(),
-             QList<ZozavCommand>({command(0x03, 0x15, hex("03 A3 616263 C3"), 7), command(0x04, 0x38, {}, 8)}));
+        QList<ZozavCommand>({ command(0x03, 0x15, hex("03 A3 616263 C3"), 7), command(0x04, 0x38, {}, 8) }));
     QVERIFY(f.events.isEmpty());
     QVERIFY(f.decoder.buffer().isEmpty());
 }
@@ -127,9 +129,10 @@ void TestDecoder::blockSplitAtEveryPoint()
 void TestDecoder::chunksWithoutBlockHeaders()
 {
     Fixture f;
-    f.decoder.append(hex("22 33") + chunk(1, 0x03, 0x23, hex("04 A4 31323334")) + hex("44") + chunk(2, 0x05, 0x01, {}));
+    f.decoder.append(
+        hex("22 33") + chunk(1, 0x03, 0x23, hex("04 A4 31323334")) + hex("44") + chunk(2, 0x05, 0x01, {}));
     QCOMPARE(f.decoder.pendingMessages(),
-             QList<ZozavCommand>({command(0x03, 0x23, hex("04 A4 31323334"), 1), command(0x05, 0x01, {}, 2)}));
+        QList<ZozavCommand>({ command(0x03, 0x23, hex("04 A4 31323334"), 1), command(0x05, 0x01, {}, 2) }));
 }
 
 void TestDecoder::lengthByteBelowSixteenGoesRaw()
@@ -138,7 +141,7 @@ void TestDecoder::lengthByteBelowSixteenGoesRaw()
     QByteArray bytes = block(chunk(4, 0x03, 0x38, {}));
     bytes[6] = char(0x0F);
     f.decoder.append(bytes);
-    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({command(0x03, 0x38, {}, 4)}));
+    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x03, 0x38, {}, 4) }));
 }
 
 void TestDecoder::incompleteBlockAfterATakenOneWaits()
@@ -172,7 +175,7 @@ void TestDecoder::chunkTailBeforeTheNextBlockIsDecoded()
     f.decoder.append(first.left(20));
     f.decoder.append(first.mid(20) + junk + second);
     QCOMPARE(f.decoder.pendingMessages(),
-             QList<ZozavCommand>({command(0x03, 0x15, hex("03 A3 616263 C2"), 5), command(0x03, 0x38, {}, 6)}));
+        QList<ZozavCommand>({ command(0x03, 0x15, hex("03 A3 616263 C2"), 5), command(0x03, 0x38, {}, 6) }));
     QVERIFY2(f.events.isEmpty(), qPrintable(f.eventNames().join(',')));
 }
 
@@ -182,18 +185,19 @@ void TestDecoder::rejections_data()
     QTest::addColumn<QString>("event");
     QTest::addColumn<Fields>("fields");
 
-    QTest::newRow("truncated") << hex("F0 F7") << "truncated" << Fields{{"bytes", "2"}};
-    QTest::newRow("truncated six bytes") << hex("F0 01 01 00 03 F7") << "truncated" << Fields{{"bytes", "6"}};
+    QTest::newRow("truncated") << hex("F0 F7") << "truncated" << Fields { { "bytes", "2" } };
+    QTest::newRow("truncated six bytes")
+        << hex("F0 01 01 00 03 F7") << "truncated" << Fields { { "bytes", "6" } };
     QTest::newRow("second byte not 01")
-        << hex("F0 02 01 00 03 38 F7") << "dropped" << Fields{{"reason", "invalid_framing"}};
+        << hex("F0 02 01 00 03 38 F7") << "dropped" << Fields { { "reason", "invalid_framing" } };
     QByteArray badChecksum = chunk(1, 0x03, 0x37, hex("01 02 03"));
     badChecksum[3] = char(badChecksum[3] ^ 0x01);
     QTest::newRow("checksum") << badChecksum << "checksum_mismatch"
-                              << Fields{{"bytes", QString::number(badChecksum.size())}};
+                              << Fields { { "bytes", QString::number(badChecksum.size()) } };
     QTest::newRow("count zero") << part(1, 0x03, 0, 0, "abc") << "dropped"
-                                << Fields{{"reason", "invalid_reassembly_header"}};
-    QTest::newRow("index not below count") << part(1, 0x01, 2, 2, "abc") << "dropped"
-                                           << Fields{{"reason", "invalid_reassembly_header"}};
+                                << Fields { { "reason", "invalid_reassembly_header" } };
+    QTest::newRow("index not below count")
+        << part(1, 0x01, 2, 2, "abc") << "dropped" << Fields { { "reason", "invalid_reassembly_header" } };
 }
 
 void TestDecoder::rejections()
@@ -203,13 +207,13 @@ void TestDecoder::rejections()
     QFETCH(Fields, fields);
 
     // Raw and inside a block, followed by a good message that still decodes.
-    for (const QByteArray &bytes : {input, block(input)}) {
+    for (const QByteArray &bytes : { input, block(input) }) {
         Fixture f;
         f.decoder.append(bytes + block(chunk(9, 0x03, 0x38, {})));
         QCOMPARE(f.events.size(), 1);
         QCOMPARE(f.events.first().name, event);
         QCOMPARE(f.events.first().fields, fields);
-        QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({command(0x03, 0x38, {}, 9)}));
+        QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x03, 0x38, {}, 9) }));
     }
 }
 
@@ -221,8 +225,9 @@ void TestDecoder::interruptedPartialChunk()
     QCOMPARE(f.events.size(), 1);
     QCOMPARE(f.events.first().name, QStringLiteral("dropped"));
     QCOMPARE(f.events.first().fields,
-             Fields({{"reason", "interrupted_partial_chunk"}, {"bytes", QString::number(abandoned.size())}}));
-    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({command(0x03, 0x38, hex("01"), 6)}));
+        Fields(
+            { { "reason", "interrupted_partial_chunk" }, { "bytes", QString::number(abandoned.size()) } }));
+    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x03, 0x38, hex("01"), 6) }));
 }
 
 void TestDecoder::shortToneBodyIsNotReassembled()
@@ -230,7 +235,7 @@ void TestDecoder::shortToneBodyIsNotReassembled()
     Fixture f;
     f.decoder.append(chunk(1, 0x03, 0x01, hex("02")) + chunk(2, 0x03, 0x01, hex("02 00")));
     QCOMPARE(f.decoder.pendingMessages(),
-             QList<ZozavCommand>({command(0x03, 0x01, hex("02"), 1), command(0x03, 0x01, hex("02 00"), 2)}));
+        QList<ZozavCommand>({ command(0x03, 0x01, hex("02"), 1), command(0x03, 0x01, hex("02 00"), 2) }));
     QVERIFY(f.events.isEmpty());
     QVERIFY(!f.decoder.isReassembling());
 }
@@ -240,16 +245,16 @@ void TestDecoder::reassemblyInIndexOrder()
     Fixture f;
     f.decoder.append(block(part(1, 0x03, 3, 0, "aa")));
     QVERIFY(f.decoder.isReassembling());
-    QCOMPARE(f.eventNames(), QStringList({"reassembly_started"}));
-    QCOMPARE(f.events.first().fields, Fields({{"chunks_expected", "3"}}));
+    QCOMPARE(f.eventNames(), QStringList({ "reassembly_started" }));
+    QCOMPARE(f.events.first().fields, Fields({ { "chunks_expected", "3" } }));
     f.decoder.append(block(part(2, 0x03, 3, 2, "cc")));
     QVERIFY(f.decoder.pendingMessages().isEmpty());
     QCOMPARE(f.decoder.multiChunksReceived(), 2);
     f.decoder.append(block(part(3, 0x03, 3, 1, "bbb")));
-    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({command(0x03, 0x01, "aabbbcc", 3)}));
-    QCOMPARE(f.eventNames(), QStringList({"reassembly_started", "reassembly_complete"}));
+    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x03, 0x01, "aabbbcc", 3) }));
+    QCOMPARE(f.eventNames(), QStringList({ "reassembly_started", "reassembly_complete" }));
     QCOMPARE(f.events.last().fields,
-             Fields({{"chunks_received", "3"}, {"chunks_expected", "3"}, {"bytes", "7"}}));
+        Fields({ { "chunks_received", "3" }, { "chunks_expected", "3" }, { "bytes", "7" } }));
     QVERIFY(!f.decoder.isReassembling());
     QCOMPARE(f.decoder.multiExpected(), 0);
     QCOMPARE(f.decoder.lastChunkReceivedAt(), std::nullopt);
@@ -262,8 +267,8 @@ void TestDecoder::repeatedIndexReplacesSlice()
     QVERIFY(f.decoder.pendingMessages().isEmpty());
     QCOMPARE(f.decoder.multiChunksReceived(), 1);
     f.decoder.append(part(3, 0x01, 2, 1, "!"));
-    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({command(0x01, 0x01, "new!", 3)}));
-    QCOMPARE(f.eventNames(), QStringList({"reassembly_started", "reassembly_complete"}));
+    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x01, 0x01, "new!", 3) }));
+    QCOMPARE(f.eventNames(), QStringList({ "reassembly_started", "reassembly_complete" }));
 }
 
 void TestDecoder::otherCountRestarts()
@@ -271,8 +276,8 @@ void TestDecoder::otherCountRestarts()
     Fixture f;
     f.decoder.append(part(1, 0x03, 4, 0, "a") + part(2, 0x03, 4, 1, "b"));
     f.decoder.append(part(3, 0x03, 5, 0, "x"));
-    QCOMPARE(f.eventNames(), QStringList({"reassembly_started", "reassembly_started"}));
-    QCOMPARE(f.events.last().fields, Fields({{"chunks_expected", "5"}}));
+    QCOMPARE(f.eventNames(), QStringList({ "reassembly_started", "reassembly_started" }));
+    QCOMPARE(f.events.last().fields, Fields({ { "chunks_expected", "5" } }));
     QCOMPARE(f.decoder.multiExpected(), 5);
     QCOMPARE(f.decoder.multiChunksReceived(), 1);
     // Another command with the same count restarts too.
@@ -287,7 +292,7 @@ void TestDecoder::sliceLongerThanBody()
     Fixture f;
     QByteArray body = hex("01 00 C8") + QByteArray("0123456789");
     f.decoder.append(chunk(1, 0x03, 0x01, body));
-    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({command(0x03, 0x01, "0123456789", 1)}));
+    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x03, 0x01, "0123456789", 1) }));
 }
 
 void TestDecoder::bufferOverflow()
@@ -296,8 +301,8 @@ void TestDecoder::bufferOverflow()
     f.decoder.append(part(1, 0x03, 2, 0, "a"));
     QVERIFY(f.decoder.isReassembling());
     f.decoder.append(QByteArray(4097, '\x11'));
-    QCOMPARE(f.eventNames(), QStringList({"reassembly_started", "dropped"}));
-    QCOMPARE(f.events.last().fields, Fields({{"reason", "buffer_overflow"}, {"bytes", "4097"}}));
+    QCOMPARE(f.eventNames(), QStringList({ "reassembly_started", "dropped" }));
+    QCOMPARE(f.events.last().fields, Fields({ { "reason", "buffer_overflow" }, { "bytes", "4097" } }));
     QVERIFY(f.decoder.buffer().isEmpty());
     QVERIFY(f.decoder.chunkBuffer().isEmpty());
     QVERIFY(!f.decoder.isReassembling());
@@ -313,10 +318,10 @@ void TestDecoder::chunkBufferOverflow()
     Fixture f;
     f.decoder.append(part(1, 0x03, 2, 0, "a"));
     f.decoder.append(QByteArray(4000, '\x22'));
-    QCOMPARE(f.eventNames(), QStringList({"reassembly_started"}));
+    QCOMPARE(f.eventNames(), QStringList({ "reassembly_started" }));
     f.decoder.append(QByteArray(200, '\x22'));
-    QCOMPARE(f.eventNames(), QStringList({"reassembly_started", "dropped"}));
-    QCOMPARE(f.events.last().fields, Fields({{"reason", "chunk_buffer_overflow"}, {"bytes", "4200"}}));
+    QCOMPARE(f.eventNames(), QStringList({ "reassembly_started", "dropped" }));
+    QCOMPARE(f.events.last().fields, Fields({ { "reason", "chunk_buffer_overflow" }, { "bytes", "4200" } }));
     QVERIFY(f.decoder.chunkBuffer().isEmpty());
     QVERIFY(!f.decoder.isReassembling());
 }
@@ -335,7 +340,7 @@ void TestDecoder::staleReassembly()
     QVERIFY(f.decoder.isReassemblyStale(5.0));
     QCOMPARE(f.events.last().name, QStringLiteral("reassembly_reset"));
     QCOMPARE(f.events.last().fields,
-             Fields({{"reason", "stale"}, {"chunks_received", "2"}, {"chunks_expected", "3"}}));
+        Fields({ { "reason", "stale" }, { "chunks_received", "2" }, { "chunks_expected", "3" } }));
     QVERIFY(!f.decoder.isReassembling());
     QVERIFY(!f.decoder.isReassemblyStale(5.0));
     QCOMPARE(f.events.size(), 2);
@@ -432,7 +437,7 @@ void TestDecoder::handlerMayClearOrAppendDuringAPass()
     });
     g.decoder.append(hex("F0 F7") + chunk(1, 0x03, 0x38, {}));
     QCOMPARE(g.decoder.pendingMessages(),
-             QList<ZozavCommand>({command(0x03, 0x38, {}, 1), command(0x05, 0x38, {}, 3)}));
+        QList<ZozavCommand>({ command(0x03, 0x38, {}, 1), command(0x05, 0x38, {}, 3) }));
 }
 
 QTEST_GUILESS_MAIN(TestDecoder)

@@ -20,7 +20,8 @@ using Fields = ZozavMessageDecoder::EventFields;
 
 QString randomText(QRandomGenerator &rng)
 {
-    static const QString pieces[] = {"a", "Z", " ", "7", ".", QString(QChar(0xE9)), QString::fromUtf8("\xF0\x9F\x8E\xB8")};
+    static const QString pieces[]
+        = { "a", "Z", " ", "7", ".", QString(QChar(0xE9)), QString::fromUtf8("\xF0\x9F\x8E\xB8") };
     const int length = rng.bounded(8) == 0 ? rng.bounded(100, 300) : rng.bounded(40);
     QString text;
     for (int i = 0; i < length; ++i)
@@ -40,16 +41,19 @@ QString randomDspId(QRandomGenerator &rng)
 {
     const auto &catalogue = effectCatalogue();
     switch (rng.bounded(6)) {
-    case 0: return effectIdAliases().keys().at(rng.bounded(int(effectIdAliases().size())));
-    case 1: return QString(rng.bounded(1, 60), QChar('x'));
-    default: return catalogue.at(rng.bounded(int(catalogue.size()))).dspId;
+    case 0:
+        return effectIdAliases().keys().at(rng.bounded(int(effectIdAliases().size())));
+    case 1:
+        return QString(rng.bounded(1, 60), QChar('x'));
+    default:
+        return catalogue.at(rng.bounded(int(catalogue.size()))).dspId;
     }
 }
 
 ZozavTonePayload randomTone(QRandomGenerator &rng)
 {
     ZozavTonePayload payload;
-    payload.meta = {randomText(rng), randomText(rng), randomText(rng), randomText(rng), randomText(rng)};
+    payload.meta = { randomText(rng), randomText(rng), randomText(rng), randomText(rng), randomText(rng) };
     if (rng.bounded(2))
         payload.bpm = float(rng.bounded(40, 240));
     if (rng.bounded(2))
@@ -58,11 +62,11 @@ ZozavTonePayload randomTone(QRandomGenerator &rng)
         payload.extraGain = randomFloat(rng);
     const int effects = rng.bounded(10);
     for (int e = 0; e < effects; ++e) {
-        Effect effect{bool(rng.bounded(2)), randomDspId(rng), {}};
+        Effect effect { bool(rng.bounded(2)), randomDspId(rng), {} };
         const int params = rng.bounded(12);
         const int highest = rng.bounded(20) == 0 ? 111 : 16;
         for (int p = 0; p < params; ++p)
-            effect.params.append(Param{rng.bounded(-1, highest), randomFloat(rng)});
+            effect.params.append(Param { rng.bounded(-1, highest), randomFloat(rng) });
         payload.sigpath.append(effect);
     }
     return payload;
@@ -86,7 +90,10 @@ struct Stream
 class StreamBuilder
 {
 public:
-    explicit StreamBuilder(quint32 seed) : m_rng(seed) {}
+    explicit StreamBuilder(quint32 seed)
+        : m_rng(seed)
+    {
+    }
 
     // `corruptEvery`: every n-th single message has its checksum spoiled (0
     // for none); those are not expected back.
@@ -112,8 +119,8 @@ private:
 
     void addSingle(Stream &stream, int corruptEvery)
     {
-        static const quint8 cmds[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x7E};
-        static const quint8 subs[] = {0x01, 0x04, 0x06, 0x15, 0x1A, 0x23, 0x37, 0x38, 0x62};
+        static const quint8 cmds[] = { 0x01, 0x02, 0x03, 0x04, 0x05, 0x7E };
+        static const quint8 subs[] = { 0x01, 0x04, 0x06, 0x15, 0x1A, 0x23, 0x37, 0x38, 0x62 };
         const quint8 cmd = cmds[m_rng.bounded(int(std::size(cmds)))];
         quint8 sub = subs[m_rng.bounded(int(std::size(subs)))];
         if ((cmd == 0x01 || cmd == 0x03) && sub == 0x01)
@@ -128,7 +135,7 @@ private:
             (*block)[16 + 3] = char((*block)[16 + 3] ^ 0x01);
             ++stream.corrupted;
         } else {
-            stream.expected.append(ZozavCommand{cmd, sub, body, sequence});
+            stream.expected.append(ZozavCommand { cmd, sub, body, sequence });
         }
         addBlock(stream, *block);
     }
@@ -155,7 +162,7 @@ private:
             if (i + 1 < blocks->size() && m_rng.bounded(5) == 0)
                 addSingle(stream, corruptEvery);
         }
-        stream.expected.append(ZozavCommand{0x01, 0x01, *body, last});
+        stream.expected.append(ZozavCommand { 0x01, 0x01, *body, last });
     }
 
     QRandomGenerator m_rng;
@@ -194,7 +201,7 @@ private:
 void TestDecoderStream::addSeeds()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : {1u, 2u, 3u, 17u, 99u, 2024u, 65535u, 123456789u})
+    for (quint32 seed : { 1u, 2u, 3u, 17u, 99u, 2024u, 65535u, 123456789u })
         QTest::newRow(qPrintable(QString::number(seed))) << seed;
 }
 
@@ -224,7 +231,8 @@ void TestDecoderStream::cleanStreamComesBackWhole()
     }
     // Only reassembly progress is reported; nothing is rejected.
     for (const QString &event : std::as_const(events))
-        QVERIFY2(event.startsWith("reassembly_started") || event.startsWith("reassembly_complete"), qPrintable(event));
+        QVERIFY2(event.startsWith("reassembly_started") || event.startsWith("reassembly_complete"),
+            qPrintable(event));
     QVERIFY(!decoder.isReassembling());
 }
 

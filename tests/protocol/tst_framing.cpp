@@ -67,9 +67,11 @@ void TestFraming::unpackingOddInput_data()
     QTest::addColumn<QByteArray>("body");
 
     QTest::newRow("lone mask") << hex("7F") << QByteArray();
-    QTest::newRow("mask after a full group") << hex("00 01 02 03 04 05 06 07 7F") << hex("01 02 03 04 05 06 07");
+    QTest::newRow("mask after a full group")
+        << hex("00 01 02 03 04 05 06 07 7F") << hex("01 02 03 04 05 06 07");
     QTest::newRow("high byte kept when mask bit is clear") << hex("00 85 06") << hex("85 06");
-    QTest::newRow("short last group") << hex("00 01 02 03 04 05 06 07 02 01 02") << hex("01 02 03 04 05 06 07 01 82");
+    QTest::newRow("short last group")
+        << hex("00 01 02 03 04 05 06 07 02 01 02") << hex("01 02 03 04 05 06 07 01 82");
 }
 
 void TestFraming::unpackingOddInput()
@@ -145,8 +147,8 @@ void TestFraming::framedMessages_data()
     QByteArray request = hex("01 00") + QByteArray(30, '\0');
     QTest::newRow("current preset request")
         << 9 << 0x02 << 0x01 << request << false
-        << hex("01 FE 00 00 53 FE 3C 00 00 00 00 00 00 00 00 00 F0 01 09 01 02 01")
-               + zozavPack7Bit(request) + hex("F7");
+        << hex("01 FE 00 00 53 FE 3C 00 00 00 00 00 00 00 00 00 F0 01 09 01 02 01") + zozavPack7Bit(request)
+            + hex("F7");
 }
 
 void TestFraming::framedMessages()
@@ -185,7 +187,7 @@ void TestFraming::sequenceCyclesAndSkipsZero()
 
 void TestFraming::invalidCounterStillSendsValidSequence()
 {
-    for (const int start : {0x00, 0x3F, 0xFF}) {
+    for (const int start : { 0x00, 0x3F, 0xFF }) {
         ZozavMessageEncoder encoder;
         encoder.sequence = quint8(start);
         QCOMPARE(int(encoder.takeSequence()), 1);
@@ -209,7 +211,7 @@ void TestFraming::oversizeSingleMessageIsRefused()
 
 void TestFraming::hexStrings()
 {
-    QCOMPARE(hexByteStrings(hex("00 0A FF 7f")), QStringList({"00", "0a", "ff", "7f"}));
+    QCOMPARE(hexByteStrings(hex("00 0A FF 7f")), QStringList({ "00", "0a", "ff", "7f" }));
     QVERIFY(hexByteStrings(QByteArray()).isEmpty());
 }
 

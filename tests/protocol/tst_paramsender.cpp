@@ -18,17 +18,17 @@ namespace {
 
 Slot slot(const QString &dspId, bool active, QList<float> params, std::optional<QString> wire = std::nullopt)
 {
-    return Slot{dspId, std::move(wire), active, std::move(params)};
+    return Slot { dspId, std::move(wire), active, std::move(params) };
 }
 
 Chain liveChain()
 {
     return {
-        slot(u"bias.noisegate"_s, true, {0.4f, 0.6f}),
-        slot(u"Booster"_s, false, {0.5f}),
-        slot(u"Twin"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}),
+        slot(u"bias.noisegate"_s, true, { 0.4f, 0.6f }),
+        slot(u"Booster"_s, false, { 0.5f }),
+        slot(u"Twin"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }),
         // Reported by the amp under its alias.
-        slot(u"DelayMono"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, u"DelayMW"_s),
+        slot(u"DelayMono"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }, u"DelayMW"_s),
     };
 }
 
@@ -79,7 +79,7 @@ struct Fixture
         sender = std::make_unique<ZozavParamSender>(model, clock);
         auto &cb = sender->callbacks;
         cb.sendCommand = [this](quint8 cmd, quint8 sub, const QByteArray &body) {
-            sent.append({clock.elapsed(), cmd, sub, body});
+            sent.append({ clock.elapsed(), cmd, sub, body });
         };
         cb.requestCurrentTone = [this] { toneRequests.append(clock.elapsed()); };
         cb.onHealthEvent = [this](ZozavParamHealthEvent event) { health.append(event); };
@@ -127,14 +127,22 @@ private slots:
         zero.appendsTrailingZero = true;
 
         QTest::newRow("parameter") << *plain.makeParamData(u"Twin"_s, 3, 0.5f)
-                                   << QByteArray::fromHex("04a4" "5477696e" "03" "ca3f000000");
+                                   << QByteArray::fromHex("04a4"
+                                                          "5477696e"
+                                                          "03"
+                                                          "ca3f000000");
         QTest::newRow("parameter, trailing zero") << *zero.makeParamData(u"Twin"_s, 255, 1.0f)
-                                                  << QByteArray::fromHex("04a45477696e" "ff" "ca3f800000" "00");
-        QTest::newRow("switch on") << *plain.makeToggleData(u"Twin"_s, true) << QByteArray::fromHex("04a45477696ec3");
-        QTest::newRow("switch off, trailing zero") << *zero.makeToggleData(u"Twin"_s, false)
-                                                   << QByteArray::fromHex("04a45477696ec200");
+                                                  << QByteArray::fromHex("04a45477696e"
+                                                                         "ff"
+                                                                         "ca3f800000"
+                                                                         "00");
+        QTest::newRow("switch on") << *plain.makeToggleData(u"Twin"_s, true)
+                                   << QByteArray::fromHex("04a45477696ec3");
+        QTest::newRow("switch off, trailing zero")
+            << *zero.makeToggleData(u"Twin"_s, false) << QByteArray::fromHex("04a45477696ec200");
         QTest::newRow("swap") << *plain.makeSwapData(u"Twin"_s, u"Booster"_s)
-                              << QByteArray::fromHex("04a45477696e" "07a7426f6f73746572");
+                              << QByteArray::fromHex("04a45477696e"
+                                                     "07a7426f6f73746572");
         QTest::newRow("swap, one trailing zero") << *zero.makeSwapData(u"Twin"_s, u"Booster"_s)
                                                  << QByteArray::fromHex("04a45477696e07a7426f6f7374657200");
     }
@@ -178,7 +186,7 @@ private slots:
         QCOMPARE(sent.at(1).cmd, quint8(0x01));
         QVERIFY(qAbs(sent.at(1).at - 0.25) < 1e-9);
         QCOMPARE(sent.at(1).body, paramBody("Twin", 2, floatBytes(0.3f)));
-        QCOMPARE(f.sender->lastParamSendTime(Key{u"Twin"_s, 2}), std::optional<double>(sent.at(1).at));
+        QCOMPARE(f.sender->lastParamSendTime(Key { u"Twin"_s, 2 }), std::optional<double>(sent.at(1).at));
 
         // One verification read, 1.5 s after the last edit.
         QCOMPARE(f.toneRequests, QList<double>());
@@ -200,7 +208,7 @@ private slots:
         f.clock.advance(0.11);
         f.sender->sendParameter(u"Twin"_s, 0, 0.3f);
         QCOMPARE(f.sentWithSub(0x04).size(), 3);
-        QVERIFY(!f.sender->hasPendingSend(Key{u"Twin"_s, 0}));
+        QVERIFY(!f.sender->hasPendingSend(Key { u"Twin"_s, 0 }));
     }
 
     void nothingForAMissingOrSwitchedOffEffect_data()
@@ -218,7 +226,7 @@ private slots:
         f.clock.advance(5);
         QVERIFY(f.sent.isEmpty());
         QVERIFY(f.sender->unverifiedParamEffects().isEmpty());
-        QVERIFY(!f.sender->lastParamSendTime(Key{id, 0}));
+        QVERIFY(!f.sender->lastParamSendTime(Key { id, 0 }));
         QVERIFY(f.toneRequests.isEmpty());
     }
 
@@ -238,10 +246,10 @@ private slots:
         f.sender->sendParameter(u"Twin"_s, 0, 0.1f);
         f.clock.advance(0.05);
         f.sender->sendParameter(u"Twin"_s, 0, 0.2f);
-        QVERIFY(f.sender->hasPendingSend(Key{u"Twin"_s, 0}));
+        QVERIFY(f.sender->hasPendingSend(Key { u"Twin"_s, 0 }));
         f.sender->setEffectActive(u"Twin"_s, false);
-        QVERIFY(!f.sender->hasPendingSend(Key{u"Twin"_s, 0}));
-        QVERIFY(!f.sender->lastParamSendTime(Key{u"Twin"_s, 0}));
+        QVERIFY(!f.sender->hasPendingSend(Key { u"Twin"_s, 0 }));
+        QVERIFY(!f.sender->lastParamSendTime(Key { u"Twin"_s, 0 }));
         f.clock.advance(1);
 
         QCOMPARE(f.sentWithSub(0x04).size(), 1);
@@ -259,7 +267,7 @@ private slots:
         f.clock.advance(1);
         QCOMPARE(f.sentWithSub(0x04).size(), 1);
         QCOMPARE(f.sentWithSub(0x06).size(), 1);
-        QCOMPARE(f.sender->unverifiedParamEffects(), (QSet<QString>{u"DelayMono"_s, u"bias.reverb"_s}));
+        QCOMPARE(f.sender->unverifiedParamEffects(), (QSet<QString> { u"DelayMono"_s, u"bias.reverb"_s }));
     }
 
     void verificationOutcome_data()
@@ -286,7 +294,7 @@ private slots:
         f.sent.clear();
 
         f.sender->verify(amp);
-        QCOMPARE(f.health, QList<ZozavParamHealthEvent>{event});
+        QCOMPARE(f.health, QList<ZozavParamHealthEvent> { event });
         QVERIFY(f.sender->unverifiedParamEffects().isEmpty());
         if (resent) {
             // The model's value, sent once, not the amp's.
@@ -321,7 +329,7 @@ private slots:
         f.sender->sendParameter(u"Twin"_s, 0, 0.9f);
         f.sender->setEffectActive(u"DelayMono"_s, false);
         f.sender->verify({});
-        QCOMPARE(f.health, QList<ZozavParamHealthEvent>{ZozavParamHealthEvent::cleanOp});
+        QCOMPARE(f.health, QList<ZozavParamHealthEvent> { ZozavParamHealthEvent::cleanOp });
         QVERIFY(f.sender->unverifiedParamEffects().isEmpty());
     }
 
@@ -339,7 +347,7 @@ private slots:
         f.sender->verify(amp);
         QVERIFY(f.sent.isEmpty());
         QVERIFY(f.health.isEmpty());
-        QCOMPARE(f.sender->unverifiedParamEffects(), QSet<QString>{u"Twin"_s});
+        QCOMPARE(f.sender->unverifiedParamEffects(), QSet<QString> { u"Twin"_s });
         // Verification again 1.5 s later.
         f.clock.advance(1.49);
         QCOMPARE(f.toneRequests.size(), 1);
@@ -362,7 +370,7 @@ private slots:
         f.sender->verify(amp);
         QCOMPARE(f.sent.size(), 1);
         QCOMPARE(f.sent.first().body, paramBody("Twin", 0, floatBytes(0.1f)));
-        QCOMPARE(f.health, QList<ZozavParamHealthEvent>{ZozavParamHealthEvent::desynced});
+        QCOMPARE(f.health, QList<ZozavParamHealthEvent> { ZozavParamHealthEvent::desynced });
         QVERIFY(f.sender->unverifiedParamEffects().isEmpty());
     }
 
@@ -375,7 +383,7 @@ private slots:
         f.sent.clear();
         f.sender->verify(amp);
         QVERIFY(f.sent.isEmpty());
-        QCOMPARE(f.health, QList<ZozavParamHealthEvent>{ZozavParamHealthEvent::cleanOp});
+        QCOMPARE(f.health, QList<ZozavParamHealthEvent> { ZozavParamHealthEvent::cleanOp });
     }
 
     void expectedValueFollowsUserSettings_data()
@@ -404,10 +412,10 @@ private slots:
         f.sender->setEffectActive(u"bias.noisegate"_s, true);
         f.clock.advance(2);
         Chain amp = f.model.effectSlots();
-        amp[0].params = {0.5f, 0.5f};
+        amp[0].params = { 0.5f, 0.5f };
         f.sent.clear();
         f.sender->verify(amp);
-        QCOMPARE(f.health, QList<ZozavParamHealthEvent>{event});
+        QCOMPARE(f.health, QList<ZozavParamHealthEvent> { event });
         QCOMPARE(f.sent.size(), gateOptionOn ? 0 : 2);
     }
 
@@ -421,7 +429,7 @@ private slots:
         QVERIFY(f.sender->isVerificationArmed());
         f.sendingTone = false;
         f.clock.advance(1.5);
-        QCOMPARE(f.toneRequests, QList<double>{3.0});
+        QCOMPARE(f.toneRequests, QList<double> { 3.0 });
 
         // Not connected: skipped, the effect stays unverified until the next edit.
         f.sender->verify(f.model.effectSlots());
@@ -430,7 +438,7 @@ private slots:
         f.clock.advance(5);
         QCOMPARE(f.toneRequests.size(), 1);
         QVERIFY(!f.sender->isVerificationArmed());
-        QCOMPARE(f.sender->unverifiedParamEffects(), QSet<QString>{u"Twin"_s});
+        QCOMPARE(f.sender->unverifiedParamEffects(), QSet<QString> { u"Twin"_s });
     }
 
     void cancelAllDropsEverything()
@@ -443,7 +451,7 @@ private slots:
         QCOMPARE(f.sent.size(), 1);
         QVERIFY(f.toneRequests.isEmpty());
         QVERIFY(f.sender->unverifiedParamEffects().isEmpty());
-        QVERIFY(!f.sender->lastParamSendTime(Key{u"Twin"_s, 0}));
+        QVERIFY(!f.sender->lastParamSendTime(Key { u"Twin"_s, 0 }));
         // With the throttle forgotten the next change goes at once.
         f.sender->sendParameter(u"Twin"_s, 0, 0.3f);
         QCOMPARE(f.sent.size(), 2);

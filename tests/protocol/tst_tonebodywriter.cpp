@@ -94,8 +94,10 @@ private slots:
 
 void TestToneBodyWriter::emptyChainWrittenByteForByte()
 {
-    const QByteArray noiseGate = hex("AE") + "bias.noisegate" + hex("C2 92 00 91 CA 00000000 01 91 CA 00000000");
-    QByteArray expected = hex("00 7F D9 02") + "t1" + hex("A1") + "N" + hex("A1") + "0" + hex("A0 A0 CA 42F00000 97");
+    const QByteArray noiseGate
+        = hex("AE") + "bias.noisegate" + hex("C2 92 00 91 CA 00000000 01 91 CA 00000000");
+    QByteArray expected
+        = hex("00 7F D9 02") + "t1" + hex("A1") + "N" + hex("A1") + "0" + hex("A0 A0 CA 42F00000 97");
     for (int i = 0; i < 7; ++i)
         expected += noiseGate;
     expected += hex("F6");
@@ -108,24 +110,23 @@ void TestToneBodyWriter::effectRecords_data()
     QTest::addColumn<QByteArray>("written");
 
     QTest::newRow("alias written as its catalogue identifier, with the catalogue's count")
-        << Effect{true, "DelayMW", {{0, 0.5f}, {2, 0.25f}}}
-        << record("DelayMono", true, {0.5f, 0.0f, 0.25f, 0.0f, 0.0f});
+        << Effect { true, "DelayMW", { { 0, 0.5f }, { 2, 0.25f } } }
+        << record("DelayMono", true, { 0.5f, 0.0f, 0.25f, 0.0f, 0.0f });
     QTest::newRow("bias.reve becomes bias.reverb")
-        << Effect{false, "bias.reve", {}} << record("bias.reverb", false, {0, 0, 0, 0, 0, 0, 0});
-    QTest::newRow("index beyond the catalogue count raises it")
-        << Effect{true, "RolandJC120", {{0, 0.1f}, {7, 0.7f}}}
-        << record("RolandJC120", true, {0.1f, 0, 0, 0, 0, 0, 0, 0.7f});
-    QTest::newRow("unknown identifier counts the given parameters")
-        << Effect{true, "Mystery", {{0, 0.1f}, {1, 0.2f}, {5, 0.6f}}}
-        << record("Mystery", true, {0.1f, 0.2f, 0, 0, 0, 0.6f});
-    QTest::newRow("unknown identifier without parameters") << Effect{true, "Mystery", {}} << record("Mystery", true, {});
+        << Effect { false, "bias.reve", {} } << record("bias.reverb", false, { 0, 0, 0, 0, 0, 0, 0 });
+    QTest::newRow("index beyond the catalogue count raises it") << Effect { true, "RolandJC120",
+        { { 0, 0.1f }, { 7, 0.7f } } } << record("RolandJC120", true, { 0.1f, 0, 0, 0, 0, 0, 0, 0.7f });
+    QTest::newRow("unknown identifier counts the given parameters") << Effect { true, "Mystery",
+        { { 0, 0.1f }, { 1, 0.2f }, { 5, 0.6f } } } << record("Mystery", true, { 0.1f, 0.2f, 0, 0, 0, 0.6f });
+    QTest::newRow("unknown identifier without parameters")
+        << Effect { true, "Mystery", {} } << record("Mystery", true, {});
     QTest::newRow("first of two entries for one index counts")
-        << Effect{true, "Booster", {{0, 0.3f}, {0, 0.7f}}} << record("Booster", true, {0.3f});
+        << Effect { true, "Booster", { { 0, 0.3f }, { 0, 0.7f } } } << record("Booster", true, { 0.3f });
     QTest::newRow("negative index left out")
-        << Effect{true, "Booster", {{-1, 0.9f}, {0, 0.4f}}} << record("Booster", true, {0.4f});
-    QTest::newRow("parameters in any order")
-        << Effect{true, "Compressor", {{1, 0.8f}, {0, 0.2f}}} << record("Compressor", true, {0.2f, 0.8f});
-    QTest::newRow("index 110 is the highest") << Effect{true, "Booster", {{110, 0.5f}}}
+        << Effect { true, "Booster", { { -1, 0.9f }, { 0, 0.4f } } } << record("Booster", true, { 0.4f });
+    QTest::newRow("parameters in any order") << Effect { true, "Compressor", { { 1, 0.8f }, { 0, 0.2f } } }
+                                             << record("Compressor", true, { 0.2f, 0.8f });
+    QTest::newRow("index 110 is the highest") << Effect { true, "Booster", { { 110, 0.5f } } }
                                               << record("Booster", true, QList<float>(110, 0.0f) << 0.5f);
 }
 
@@ -133,7 +134,7 @@ void TestToneBodyWriter::effectRecords()
 {
     QFETCH(Effect, effect);
     QFETCH(QByteArray, written);
-    const QByteArray bytes = body(tone({effect}));
+    const QByteArray bytes = body(tone({ effect }));
     QVERIFY(!bytes.isEmpty());
     QCOMPARE(bytes.mid(firstRecord, written.size()), written);
 }
@@ -150,7 +151,7 @@ void TestToneBodyWriter::textForms()
 
     // A long effect identifier takes the str8 form.
     const QString longId(40, 'e');
-    const QByteArray withEffect = body(tone({Effect{true, longId, {}}}));
+    const QByteArray withEffect = body(tone({ Effect { true, longId, {} } }));
     QCOMPARE(withEffect.mid(firstRecord, 2 + 40 + 2), hex("D9 28") + QByteArray(40, 'e') + hex("C3 90"));
 }
 
@@ -188,7 +189,7 @@ void TestToneBodyWriter::levelsAndChecksum()
     const QByteArray gainOnly = body(payload);
     QCOMPARE(gainOnly.mid(gainOnly.size() - 6, 5), hex("CA 40000000"));
 
-    for (const QByteArray &bytes : {plain, withLoudness, withBoth, gainOnly})
+    for (const QByteArray &bytes : { plain, withLoudness, withBoth, gainOnly })
         QCOMPARE(int(quint8(bytes.back())), sumFrom2(bytes.chopped(1)));
 }
 
@@ -196,10 +197,10 @@ void TestToneBodyWriter::onlySevenEffectsAreWritten()
 {
     QList<Effect> chain;
     for (int i = 0; i < 7; ++i)
-        chain.append(Effect{true, "Booster", {{0, 0.1f * i}}});
+        chain.append(Effect { true, "Booster", { { 0, 0.1f * i } } });
     const QByteArray seven = body(tone(chain));
     // An eighth effect is not written, and its limits do not matter.
-    chain.append(Effect{true, QString(300, 'x'), {{500, 1.0f}}});
+    chain.append(Effect { true, QString(300, 'x'), { { 500, 1.0f } } });
     QCOMPARE(body(tone(chain)), seven);
 }
 
@@ -209,15 +210,17 @@ void TestToneBodyWriter::refusals_data()
     QTest::addColumn<int>("chunkSize");
     QTest::addColumn<QString>("reasonContains");
 
-    QTest::newRow("identifier over 255 bytes") << tone({Effect{true, QString(256, 'x'), {}}}) << 128 << "identifier";
-    QTest::newRow("index 111") << tone({Effect{true, "Booster", {{111, 0.5f}}}}) << 128 << "parameter entries";
-    QTest::newRow("huge index") << tone({Effect{true, "Booster", {{qint64(1) << 40, 0.5f}}}}) << 128
+    QTest::newRow("identifier over 255 bytes")
+        << tone({ Effect { true, QString(256, 'x'), {} } }) << 128 << "identifier";
+    QTest::newRow("index 111") << tone({ Effect { true, "Booster", { { 111, 0.5f } } } }) << 128
+                               << "parameter entries";
+    QTest::newRow("huge index") << tone({ Effect { true, "Booster", { { qint64(1) << 40, 0.5f } } } }) << 128
                                 << "parameter entries";
     QList<Param> many;
     for (int i = 0; i < 112; ++i)
-        many.append({0, 0.5f});
-    QTest::newRow("112 entries of an unknown effect") << tone({Effect{true, "Mystery", many}}) << 128
-                                                     << "parameter entries";
+        many.append({ 0, 0.5f });
+    QTest::newRow("112 entries of an unknown effect")
+        << tone({ Effect { true, "Mystery", many } }) << 128 << "parameter entries";
     QTest::newRow("chunk size 0") << tone() << 0 << "chunk size";
     QTest::newRow("chunk size 201") << tone() << 201 << "chunk size";
     ZozavTonePayload large = tone();
@@ -254,7 +257,7 @@ void TestToneBodyWriter::cuttingIntoChunks()
     QVERIFY(blocks);
     QCOMPARE(blocks->size(), 3);
     const QByteArray whole = body(payload);
-    const QList<QByteArray> prefixes = {hex("03 00 80"), hex("03 01 80"), hex("03 02 2C")};
+    const QList<QByteArray> prefixes = { hex("03 00 80"), hex("03 01 80"), hex("03 02 2C") };
     for (int i = 0; i < 3; ++i) {
         const QByteArray &block = blocks->at(i);
         QCOMPARE(int(quint8(block[6])), block.size());
@@ -279,8 +282,8 @@ void TestToneBodyWriter::sequenceRule_data()
     QTest::addColumn<QList<int>>("sequences");
     QTest::addColumn<int>("after");
 
-    QTest::newRow("shared") << true << QList<int>{0x3E, 0x3E, 0x3E} << 1;
-    QTest::newRow("one per chunk") << false << QList<int>{0x3E, 0x01, 0x02} << 3;
+    QTest::newRow("shared") << true << QList<int> { 0x3E, 0x3E, 0x3E } << 1;
+    QTest::newRow("one per chunk") << false << QList<int> { 0x3E, 0x01, 0x02 } << 3;
 }
 
 void TestToneBodyWriter::sequenceRule()
@@ -304,7 +307,8 @@ void TestToneBodyWriter::sequenceRule()
 
 void TestToneBodyWriter::blocksDecodeToTheBody()
 {
-    ZozavTonePayload payload = tone({Effect{true, "DelayMW", {{0, 0.3f}}}, Effect{false, "Twin", {{4, 1.0f}}}});
+    ZozavTonePayload payload
+        = tone({ Effect { true, "DelayMW", { { 0, 0.3f } } }, Effect { false, "Twin", { { 4, 1.0f } } } });
     payload.meta.description = QString(400, 'x');
     payload.loudness = -3.0f;
     ZozavMessageEncoder encoder;

@@ -68,8 +68,8 @@ QByteArray header(const QByteArray &name)
 // The writer's layout: header, version, description, icon, bpm, count.
 QByteArray fullLayout(const QByteArray &name, const QByteArray &records, int count = 7)
 {
-    return header(name) + fixstr("0") + fixstr("") + fixstr("") + floatBytes(120.0f)
-        + char(0x90 + count) + records + QByteArray("\x5A");
+    return header(name) + fixstr("0") + fixstr("") + fixstr("") + floatBytes(120.0f) + char(0x90 + count)
+        + records + QByteArray("\x5A");
 }
 
 // Effects straight after the name.
@@ -80,7 +80,7 @@ QByteArray direct(const QByteArray &name, const QByteArray &records, const QByte
 
 Slot slot(const QString &dspId, bool active, QList<float> params, std::optional<QString> wire = std::nullopt)
 {
-    return Slot{dspId, std::move(wire), active, std::move(params)};
+    return Slot { dspId, std::move(wire), active, std::move(params) };
 }
 
 Slot missing(const char *category)
@@ -91,28 +91,28 @@ Slot missing(const char *category)
 // Seven effects, one per chain position, with the delay under an alias.
 QByteArray sevenRecords(bool aliasedDelay, const QByteArray &modId = "Phaser")
 {
-    return record("bias.noisegate", true, {{0, 0.25f}, {1, 0.5f}})
-        + record("Compressor", false, {{0, 0.125f}, {1, 1.0f}})
-        + record("Booster", true, {{0, 0.75f}})
-        + record("Plexi", true, {{0, 0.1f}, {1, 0.2f}, {2, 0.3f}, {3, 0.4f}, {4, 0.6f}})
-        + record(modId, false, {{1, 0.9f}, {0, 0.0f}})
+    return record("bias.noisegate", true, { { 0, 0.25f }, { 1, 0.5f } })
+        + record("Compressor", false, { { 0, 0.125f }, { 1, 1.0f } })
+        + record("Booster", true, { { 0, 0.75f } })
+        + record("Plexi", true, { { 0, 0.1f }, { 1, 0.2f }, { 2, 0.3f }, { 3, 0.4f }, { 4, 0.6f } })
+        + record(modId, false, { { 1, 0.9f }, { 0, 0.0f } })
         + record(aliasedDelay ? "DelayMW" : "DelayMono", true,
-                 {{0, 0.2f}, {1, 0.4f}, {2, 0.6f}, {3, 0.0f}, {4, 1.0f}})
+            { { 0, 0.2f }, { 1, 0.4f }, { 2, 0.6f }, { 3, 0.0f }, { 4, 1.0f } })
         + record("bias.reverb", true,
-                 {{0, 0.1f}, {1, 0.2f}, {2, 0.3f}, {3, 0.4f}, {4, 0.5f}, {5, 0.6f}, {6, 0.7f}});
+            { { 0, 0.1f }, { 1, 0.2f }, { 2, 0.3f }, { 3, 0.4f }, { 4, 0.5f }, { 5, 0.6f }, { 6, 0.7f } });
 }
 
 Chain sevenSlots(const QString &delayId, std::optional<QString> delayWire = std::nullopt,
-                 const QString &modId = u"Phaser"_s)
+    const QString &modId = u"Phaser"_s)
 {
     return {
-        slot(u"bias.noisegate"_s, true, {0.25f, 0.5f}),
-        slot(u"Compressor"_s, false, {0.125f, 1.0f}),
-        slot(u"Booster"_s, true, {0.75f}),
-        slot(u"Plexi"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.6f}),
-        slot(modId, false, {0.0f, 0.9f}),
-        slot(delayId, true, {0.2f, 0.4f, 0.6f, 0.0f, 1.0f}, std::move(delayWire)),
-        slot(u"bias.reverb"_s, true, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}),
+        slot(u"bias.noisegate"_s, true, { 0.25f, 0.5f }),
+        slot(u"Compressor"_s, false, { 0.125f, 1.0f }),
+        slot(u"Booster"_s, true, { 0.75f }),
+        slot(u"Plexi"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f }),
+        slot(modId, false, { 0.0f, 0.9f }),
+        slot(delayId, true, { 0.2f, 0.4f, 0.6f, 0.0f, 1.0f }, std::move(delayWire)),
+        slot(u"bias.reverb"_s, true, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f }),
     };
 }
 
@@ -132,8 +132,8 @@ void compareResult(const ZozavParsedTone &result, const OptionalChain &expected,
     compareChains(*result.effectSlots, *expected);
 }
 
-const ZozavAmpModel allModels[] = {ZozavAmpModel::zozav40, ZozavAmpModel::zozav2, ZozavAmpModel::zozavGO,
-                                   ZozavAmpModel::unknown};
+const ZozavAmpModel allModels[]
+    = { ZozavAmpModel::zozav40, ZozavAmpModel::zozav2, ZozavAmpModel::zozavGO, ZozavAmpModel::unknown };
 
 } // namespace
 
@@ -185,14 +185,17 @@ void TestToneParser::bodiesPerModel_data()
 
     // Only an amp and a delay, delay first, with an unknown effect and a
     // second amp that the arrangement drops.
-    const QByteArray sparse = record("DelayEchoFilt", false, {{2, 0.3f}}) + record("Wobble", true, {{0, 0.1f}})
-        + record("EVH", true, {{4, 0.8f}}) + record("Twin", true, {{0, 0.2f}});
+    const QByteArray sparse = record("DelayEchoFilt", false, { { 2, 0.3f } })
+        + record("Wobble", true, { { 0, 0.1f } }) + record("EVH", true, { { 4, 0.8f } })
+        + record("Twin", true, { { 0, 0.2f } });
     const Chain sparseScanned = {
-        missing("noisegate"), missing("comp"), missing("drive"),
-        slot(u"EVH"_s, true, {0.5f, 0.5f, 0.5f, 0.5f, 0.8f}),
+        missing("noisegate"),
+        missing("comp"),
+        missing("drive"),
+        slot(u"EVH"_s, true, { 0.5f, 0.5f, 0.5f, 0.5f, 0.8f }),
         missing("mod"),
         // The unknown effect's entry lies in the delay's region.
-        slot(u"DelayEchoFilt"_s, false, {0.1f, 0.5f, 0.3f, 0.5f, 0.5f}),
+        slot(u"DelayEchoFilt"_s, false, { 0.1f, 0.5f, 0.3f, 0.5f, 0.5f }),
         missing("reverb"),
     };
 
@@ -213,13 +216,15 @@ void TestToneParser::bodiesPerModel_data()
             << model << direct("Broken", broken) << u"Broken"_s << OptionalChain(brokenScanned);
         QTest::newRow((prefix + "sparse chain").constData())
             << model << direct("Sparse", sparse) << u"Sparse"_s << OptionalChain(sparseScanned);
-        QTest::newRow((prefix + "one byte").constData()) << model << QByteArray("\x00", 1) << QString() << OptionalChain();
+        QTest::newRow((prefix + "one byte").constData())
+            << model << QByteArray("\x00", 1) << QString() << OptionalChain();
         QTest::newRow((prefix + "name cut short").constData())
             << model << QByteArray("\x00\x7F", 2) + str8("ID") + QByteArray("\xA8Pl") << QString()
             << OptionalChain();
         QTest::newRow((prefix + "no identifier after the name").constData())
             << model << header("Empty") + QByteArray(40, '\x11') << QString() << OptionalChain();
-        QTest::newRow((prefix + "header only").constData()) << model << header("Bare") << QString() << OptionalChain();
+        QTest::newRow((prefix + "header only").constData())
+            << model << header("Bare") << QString() << OptionalChain();
     }
 }
 
@@ -259,49 +264,54 @@ void TestToneParser::effectRecords_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<OptionalChain>("expected");
 
-    const QByteArray twin = record("Twin", true, {{0, 0.2f}});
-    QTest::newRow("one record") << twin << 1 << OptionalChain(Chain{slot(u"Twin"_s, true, {0.2f})});
+    const QByteArray twin = record("Twin", true, { { 0, 0.2f } });
+    QTest::newRow("one record") << twin << 1 << OptionalChain(Chain { slot(u"Twin"_s, true, { 0.2f }) });
     QTest::newRow("count 0") << twin << 0 << OptionalChain();
     QTest::newRow("more records announced than present") << twin << 2 << OptionalChain();
     QTest::newRow("empty identifier") << record("", true, {}) << 1 << OptionalChain();
     QTest::newRow("identifier that is no string") << QByteArray("\x10\xC3\x90") << 1 << OptionalChain();
-    QTest::newRow("on/off byte 0xC4")
-        << QByteArray(fixstr("Twin") + "\xC4\x90") << 1 << OptionalChain();
+    QTest::newRow("on/off byte 0xC4") << QByteArray(fixstr("Twin") + "\xC4\x90") << 1 << OptionalChain();
     QTest::newRow("no on/off byte") << fixstr("Twin") << 1 << OptionalChain();
     QTest::newRow("list header below 0x90")
         << QByteArray(fixstr("Twin") + "\xC3\x8F") << 1 << OptionalChain();
-    QTest::newRow("no parameters")
-        << QByteArray(fixstr("Booster") + "\xC2\x90") << 1 << OptionalChain(Chain{slot(u"Booster"_s, false, {})});
+    QTest::newRow("no parameters") << QByteArray(fixstr("Booster") + "\xC2\x90") << 1
+                                   << OptionalChain(Chain { slot(u"Booster"_s, false, {}) });
     QTest::newRow("index equal to the announced count")
-        << record("Twin", true, {{0, 0.1f}, {1, 0.1f}, {3, 0.1f}}, 3) << 1 << OptionalChain();
+        << record("Twin", true, { { 0, 0.1f }, { 1, 0.1f }, { 3, 0.1f } }, 3) << 1 << OptionalChain();
     QTest::newRow("entry without 0x91")
-        << QByteArray(fixstr("Twin") + raw({0xC3, 0x91, 0x00, 0x92}) + floatBytes(0.1f)) << 1 << OptionalChain();
+        << QByteArray(fixstr("Twin") + raw({ 0xC3, 0x91, 0x00, 0x92 }) + floatBytes(0.1f)) << 1
+        << OptionalChain();
     QTest::newRow("entry with a short float")
-        << QByteArray(fixstr("Twin") + raw({0xC3, 0x91, 0x00, 0x91, 0xCA, 0x3F})) << 1 << OptionalChain();
-    QTest::newRow("entry missing") << QByteArray(fixstr("Twin") + raw({0xC3, 0x92, 0x00, 0x91}) + floatBytes(0.1f)) << 1
-                                   << OptionalChain();
+        << QByteArray(fixstr("Twin") + raw({ 0xC3, 0x91, 0x00, 0x91, 0xCA, 0x3F })) << 1 << OptionalChain();
+    QTest::newRow("entry missing") << QByteArray(fixstr("Twin") + raw({ 0xC3, 0x92, 0x00, 0x91 })
+        + floatBytes(0.1f)) << 1 << OptionalChain();
 
     QTest::newRow("unfilled indices read 0.5")
-        << record("Twin", true, {{2, 0.3f}, {2, 0.9f}, {2, 0.4f}}) << 1
-        << OptionalChain(Chain{slot(u"Twin"_s, true, {0.5f, 0.5f, 0.3f})});
+        << record("Twin", true, { { 2, 0.3f }, { 2, 0.9f }, { 2, 0.4f } }) << 1
+        << OptionalChain(Chain { slot(u"Twin"_s, true, { 0.5f, 0.5f, 0.3f }) });
     QTest::newRow("out-of-range values stay at 0.5")
-        << record("Twin", true, {{0, 1.5f}, {1, notANumber}, {2, infinite}, {3, -0.1f}, {4, 1.001f}}) << 1
-        << OptionalChain(Chain{slot(u"Twin"_s, true, {0.5f, 0.5f, 0.5f, 0.5f, 1.001f})});
+        << record(
+               "Twin", true, { { 0, 1.5f }, { 1, notANumber }, { 2, infinite }, { 3, -0.1f }, { 4, 1.001f } })
+        << 1 << OptionalChain(Chain { slot(u"Twin"_s, true, { 0.5f, 0.5f, 0.5f, 0.5f, 1.001f }) });
     QTest::newRow("equaliser level may boost")
-        << record("GuitarEQ6", true, {{5, 1.2f}, {6, 1.2f}, {0, 0.1f}, {1, 0.1f}, {2, 0.1f}, {3, 0.1f}, {4, 0.1f}})
-        << 1 << OptionalChain(Chain{slot(u"GuitarEQ6"_s, true, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.5f, 1.2f})});
+        << record("GuitarEQ6", true,
+               { { 5, 1.2f }, { 6, 1.2f }, { 0, 0.1f }, { 1, 0.1f }, { 2, 0.1f }, { 3, 0.1f }, { 4, 0.1f } })
+        << 1
+        << OptionalChain(Chain { slot(u"GuitarEQ6"_s, true, { 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.5f, 1.2f }) });
     QTest::newRow("bass equaliser level above its limit")
-        << record("BassEQ6", true, {{6, 1.21f}, {0, 0.1f}, {1, 0.1f}, {2, 0.1f}, {3, 0.1f}, {4, 0.1f}, {5, 1.0f}})
-        << 1 << OptionalChain(Chain{slot(u"BassEQ6"_s, true, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 1.0f, 0.5f})});
+        << record("BassEQ6", true,
+               { { 6, 1.21f }, { 0, 0.1f }, { 1, 0.1f }, { 2, 0.1f }, { 3, 0.1f }, { 4, 0.1f }, { 5, 1.0f } })
+        << 1
+        << OptionalChain(Chain { slot(u"BassEQ6"_s, true, { 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 1.0f, 0.5f }) });
     QTest::newRow("first of two entries for one index counts")
-        << record("Twin", true, {{2, 0.3f}, {2, 0.7f}, {0, 0.1f}}) << 1
-        << OptionalChain(Chain{slot(u"Twin"_s, true, {0.1f, 0.5f, 0.3f})});
+        << record("Twin", true, { { 2, 0.3f }, { 2, 0.7f }, { 0, 0.1f } }) << 1
+        << OptionalChain(Chain { slot(u"Twin"_s, true, { 0.1f, 0.5f, 0.3f }) });
     QTest::newRow("invalid entry does not take the index")
-        << record("Twin", true, {{2, 2.0f}, {2, 0.7f}, {1, 0.2f}}) << 1
-        << OptionalChain(Chain{slot(u"Twin"_s, true, {0.5f, 0.2f, 0.7f})});
+        << record("Twin", true, { { 2, 2.0f }, { 2, 0.7f }, { 1, 0.2f } }) << 1
+        << OptionalChain(Chain { slot(u"Twin"_s, true, { 0.5f, 0.2f, 0.7f }) });
     QTest::newRow("records in the order read")
-        << QByteArray(record("Twin", false, {}) + record("Booster", true, {{0, 0.0f}})) << 2
-        << OptionalChain(Chain{slot(u"Twin"_s, false, {}), slot(u"Booster"_s, true, {0.0f})});
+        << QByteArray(record("Twin", false, {}) + record("Booster", true, { { 0, 0.0f } })) << 2
+        << OptionalChain(Chain { slot(u"Twin"_s, false, {}), slot(u"Booster"_s, true, { 0.0f }) });
 }
 
 void TestToneParser::effectRecords()
@@ -337,7 +347,9 @@ void TestToneParser::shim_data()
 
     QTest::newRow("one-character fixstr") << QByteArray("\xA1x\xA9") << true << 2;
     QTest::newRow("one-character str8") << QByteArray("\xD9\x01x\xA9", 4) << true << 3;
-    QTest::newRow("before an effect string") << QByteArray("\xA9" "DelayMono") << false << 0;
+    QTest::newRow("before an effect string") << QByteArray("\xA9"
+                                                           "DelayMono")
+                                             << false << 0;
     QTest::newRow("before an on/off byte") << QByteArray("\xC3\xA1x") << false << 0;
     QTest::newRow("fixstr too short") << QByteArray("\xA1x") << false << 0;
     QTest::newRow("fixstr character above 0x7F") << QByteArray("\xA1\x80\xA9") << false << 0;
@@ -365,8 +377,8 @@ void TestToneParser::compactScan_data()
     // Every body ends in one checksum byte, outside every parameter region.
     const QByteArray end("\x5A");
     auto only = [](int position, const Slot &found) {
-        Chain chain = {missing("noisegate"), missing("comp"), missing("drive"), missing("amp"),
-                       missing("mod"),       missing("delay"), missing("reverb")};
+        Chain chain = { missing("noisegate"), missing("comp"), missing("drive"), missing("amp"),
+            missing("mod"), missing("delay"), missing("reverb") };
         chain[position] = found;
         return chain;
     };
@@ -381,33 +393,29 @@ void TestToneParser::compactScan_data()
     QTest::newRow("two letters, a dot and reverb")
         << QByteArray(fixstr("xy.reverb") + "\xC3" + end)
         << OptionalChain(only(6, slot(u"bias.reverb"_s, true, QList<float>(7, 0.5f), u"xy.reverb"_s)));
-    QTest::newRow("str8 marker, length ignored")
-        << QByteArray(QByteArray("\xD9\x09") + "Twin" + "\xC2" + end)
-        << OptionalChain(only(3, slot(u"Twin"_s, false, unread5)));
+    QTest::newRow("str8 marker, length ignored") << QByteArray(QByteArray("\xD9\x09") + "Twin" + "\xC2" + end)
+                                                 << OptionalChain(only(3, slot(u"Twin"_s, false, unread5)));
     QTest::newRow("identifier followed directly by an entry")
         << QByteArray(fixstr("Twin") + "\x01\x91" + floatBytes(0.3f) + end)
-        << OptionalChain(only(3, slot(u"Twin"_s, true, {0.5f, 0.3f, 0.5f, 0.5f, 0.5f})));
-    QTest::newRow("entries anywhere in the region, junk skipped")
-        << QByteArray(fixstr("Twin") + raw({0xC3, 0x95, 0x77, 0x00, 0x91}) + floatBytes(0.1f) + raw({0x33, 0x33, 0x04, 0x91})
-                      + floatBytes(0.9f) + raw({0x07, 0x91}) + floatBytes(0.2f) + end)
-        << OptionalChain(only(3, slot(u"Twin"_s, true, {0.1f, 0.5f, 0.5f, 0.5f, 0.9f})));
-    QTest::newRow("out-of-range entry skipped, a later one taken")
-        << QByteArray(fixstr("Booster") + raw({0xC3, 0x00, 0x91}) + floatBytes(1.5f) + raw({0x00, 0x91})
-                      + floatBytes(0.25f) + end)
-        << OptionalChain(only(2, slot(u"Booster"_s, true, {0.25f})));
+        << OptionalChain(only(3, slot(u"Twin"_s, true, { 0.5f, 0.3f, 0.5f, 0.5f, 0.5f })));
+    QTest::newRow("entries anywhere in the region, junk skipped") << QByteArray(fixstr("Twin")
+        + raw({ 0xC3, 0x95, 0x77, 0x00, 0x91 }) + floatBytes(0.1f) + raw({ 0x33, 0x33, 0x04, 0x91 })
+        + floatBytes(0.9f) + raw({ 0x07, 0x91 }) + floatBytes(0.2f)
+        + end) << OptionalChain(only(3, slot(u"Twin"_s, true, { 0.1f, 0.5f, 0.5f, 0.5f, 0.9f })));
+    QTest::newRow("out-of-range entry skipped, a later one taken") << QByteArray(fixstr("Booster")
+        + raw({ 0xC3, 0x00, 0x91 }) + floatBytes(1.5f) + raw({ 0x00, 0x91 }) + floatBytes(0.25f)
+        + end) << OptionalChain(only(2, slot(u"Booster"_s, true, { 0.25f })));
     QTest::newRow("entry overlapping the checksum byte is not read")
-        << QByteArray(fixstr("Booster") + raw({0xC3, 0x00, 0x91}) + floatBytes(0.25f).left(4) + end)
-        << OptionalChain(only(2, slot(u"Booster"_s, true, {0.5f})));
+        << QByteArray(fixstr("Booster") + raw({ 0xC3, 0x00, 0x91 }) + floatBytes(0.25f).left(4) + end)
+        << OptionalChain(only(2, slot(u"Booster"_s, true, { 0.5f })));
     QTest::newRow("three characters are never normalised")
         << QByteArray(fixstr("Twi") + "\xC3" + end) << OptionalChain();
-    QTest::newRow("four characters are")
-        << QByteArray(fixstr("Plex") + "\xC2" + end)
-        << OptionalChain(only(3, slot(u"Plexi"_s, false, unread5, u"Plex"_s)));
+    QTest::newRow("four characters are") << QByteArray(
+        fixstr("Plex") + "\xC2" + end) << OptionalChain(only(3, slot(u"Plexi"_s, false, unread5, u"Plex"_s)));
     QTest::newRow("an exact key of three characters needs no normalising")
         << QByteArray(fixstr("EVH") + "\xC3" + end) << OptionalChain(only(3, slot(u"EVH"_s, true, unread5)));
     QTest::newRow("printable bytes after an identifier join it")
-        << QByteArray(fixstr("Twin") + QByteArray(70, 'z') + end)
-        << OptionalChain();
+        << QByteArray(fixstr("Twin") + QByteArray(70, 'z') + end) << OptionalChain();
     QTest::newRow("nothing recognised") << QByteArray(fixstr("Wobble") + "\xC3" + end) << OptionalChain();
     QTest::newRow("empty body") << QByteArray() << OptionalChain();
 }
@@ -457,12 +465,12 @@ void TestToneParser::strategies_data()
     // ignoresPayloadsWhileSending, preservesLocalToneName,
     // usesPostSendHandshake, tracksDeltaAcks, hardwareChangeRefreshDelay,
     // completesOnPresetSwitchAck
-    const QVariantList zozav2 = {12.0, 1, 5.0, 0.0, 0.0, 100, true, true, false, true, true, true, true,
-                                 none, false};
-    const QVariantList zozavGO = {6.0, 1, none, 0.03, 0.08, none, false, false, true, false, false, false,
-                                  false, none, true};
-    const QVariantList fallback = {4.0, 2, 0.25, 0.0, 0.0, none, false, false, false, true, false, false,
-                                   false, 0.25, true};
+    const QVariantList zozav2
+        = { 12.0, 1, 5.0, 0.0, 0.0, 100, true, true, false, true, true, true, true, none, false };
+    const QVariantList zozavGO
+        = { 6.0, 1, none, 0.03, 0.08, none, false, false, true, false, false, false, false, none, true };
+    const QVariantList fallback
+        = { 4.0, 2, 0.25, 0.0, 0.0, none, false, false, false, true, false, false, false, 0.25, true };
     QTest::newRow("Zozav 2") << ZozavAmpModel::zozav2 << zozav2;
     QTest::newRow("Zozav GO") << ZozavAmpModel::zozavGO << zozavGO;
     QTest::newRow("Zozav 40") << ZozavAmpModel::zozav40 << fallback;
@@ -477,11 +485,20 @@ void TestToneParser::strategies()
     const ZozavAmpStrategy &s = ZozavAmpStrategy::forModel(model);
     auto optional = [](const auto &value) { return value ? QVariant(*value) : QVariant(); };
     const QVariantList actual = {
-        s.toneSendTimeout(),         s.maxToneSendRetries(),          optional(s.postSendRefreshDelay()),
-        s.nonChunkedBlockInterval(), s.nonChunkedPresetSwitchDelay(), optional(s.maxWriteLength()),
-        s.appendsTrailingZero(),     s.usesChunkAcks(),               s.usesNonChunkedBlockAcks(),
-        s.ignoresPayloadsWhileSending(), s.preservesLocalToneName(),  s.usesPostSendHandshake(),
-        s.tracksDeltaAcks(),         optional(s.hardwareChangeRefreshDelay()),
+        s.toneSendTimeout(),
+        s.maxToneSendRetries(),
+        optional(s.postSendRefreshDelay()),
+        s.nonChunkedBlockInterval(),
+        s.nonChunkedPresetSwitchDelay(),
+        optional(s.maxWriteLength()),
+        s.appendsTrailingZero(),
+        s.usesChunkAcks(),
+        s.usesNonChunkedBlockAcks(),
+        s.ignoresPayloadsWhileSending(),
+        s.preservesLocalToneName(),
+        s.usesPostSendHandshake(),
+        s.tracksDeltaAcks(),
+        optional(s.hardwareChangeRefreshDelay()),
         s.completesOnPresetSwitchAck(),
     };
     QCOMPARE(actual.size(), values.size());
@@ -495,22 +512,26 @@ void TestToneParser::writerRoundTrip()
 {
     // Seven catalogue effects in slot order, each with all its parameters.
     const QList<std::pair<QString, bool>> effects = {
-        {u"bias.noisegate"_s, true}, {u"BlueComp"_s, false}, {u"KlonCentaurSilver"_s, true},
-        {u"OrangeAD30"_s, true},     {u"GuitarEQ6"_s, false}, {u"VintageDelay"_s, true},
-        {u"bias.reverb"_s, false},
+        { u"bias.noisegate"_s, true },
+        { u"BlueComp"_s, false },
+        { u"KlonCentaurSilver"_s, true },
+        { u"OrangeAD30"_s, true },
+        { u"GuitarEQ6"_s, false },
+        { u"VintageDelay"_s, true },
+        { u"bias.reverb"_s, false },
     };
     ZozavTonePayload payload;
     payload.bpm = 96.0f;
-    payload.meta = {u"Round Trip 7"_s, u"icon.png"_s, u"written then read"_s, u"1.2"_s, u"ROUND-TRIP"_s};
+    payload.meta = { u"Round Trip 7"_s, u"icon.png"_s, u"written then read"_s, u"1.2"_s, u"ROUND-TRIP"_s };
     Chain expected;
     int step = 0;
     for (const auto &[dspId, active] : effects) {
         const qsizetype count = EffectInfo::lookup(dspId)->params.size();
-        ZozavTonePayload::Effect effect{active, dspId, {}};
+        ZozavTonePayload::Effect effect { active, dspId, {} };
         QList<float> values;
         for (qsizetype i = 0; i < count; ++i) {
             const float value = float((step++ * 37) % 101) / 100.0f; // in [0, 1]
-            effect.params.append({i, value});
+            effect.params.append({ i, value });
             values.append(value);
         }
         payload.sigpath.append(effect);

@@ -20,16 +20,17 @@ void TestTransportError::descriptions_data()
     QTest::addColumn<ZozavTransportError>("error");
     QTest::addColumn<QString>("description");
 
-    QTest::newRow("connection failed") << ZozavTransportError::connectionFailed("Connection failed")
-                                       << "Connection failed";
-    QTest::newRow("service not found") << ZozavTransportError::connectionFailed("Zozav service not found")
-                                       << "Zozav service not found";
+    QTest::newRow("connection failed")
+        << ZozavTransportError::connectionFailed("Connection failed") << "Connection failed";
+    QTest::newRow("service not found")
+        << ZozavTransportError::connectionFailed("Zozav service not found") << "Zozav service not found";
     QTest::newRow("empty message") << ZozavTransportError::connectionFailed("") << "";
-    QTest::newRow("bluetooth unavailable") << ZozavTransportError::bluetoothUnavailable()
-                                           << "Bluetooth is not available";
+    QTest::newRow("bluetooth unavailable")
+        << ZozavTransportError::bluetoothUnavailable() << "Bluetooth is not available";
     QTest::newRow("in progress") << ZozavTransportError::connectionInProgress()
                                  << "A Zozav connection is already in progress";
-    QTest::newRow("not connected") << ZozavTransportError::notConnected() << "Zozav transport is not connected";
+    QTest::newRow("not connected") << ZozavTransportError::notConnected()
+                                   << "Zozav transport is not connected";
 }
 
 void TestTransportError::descriptions()

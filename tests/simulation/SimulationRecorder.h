@@ -16,7 +16,7 @@ class SimulationRecorder final : public ZozavCentralDelegate, public ZozavPeriph
 {
 public:
     QStringList events;
-    QList<QByteArray> values;     // "FFC2" notifications, in order
+    QList<QByteArray> values; // "FFC2" notifications, in order
     QList<ZozavPeripheralRef> discovered;
     std::function<void(const QString &)> onEvent;
 
@@ -25,7 +25,7 @@ public:
         record(QStringLiteral("state %1").arg(int(central.state())));
     }
     void centralManagerDidDiscover(ZozavCentralManaging &, const ZozavPeripheralRef &peripheral,
-                                   const ZozavAdvertisement &advertisement, int rssi) override
+        const ZozavAdvertisement &advertisement, int rssi) override
     {
         discovered.append(peripheral);
         record(QStringLiteral("discover %1 %2 %3")
@@ -37,18 +37,20 @@ public:
         record(QStringLiteral("connect %1").arg(peripheral->identifier()));
     }
     void centralManagerDidFailToConnect(ZozavCentralManaging &, const ZozavPeripheralRef &peripheral,
-                                        const std::optional<QString> &error) override
+        const std::optional<QString> &error) override
     {
-        record(QStringLiteral("fail %1 %2").arg(peripheral->identifier(), error.value_or(QStringLiteral("-"))));
+        record(
+            QStringLiteral("fail %1 %2").arg(peripheral->identifier(), error.value_or(QStringLiteral("-"))));
     }
     void centralManagerDidDisconnectPeripheral(ZozavCentralManaging &, const ZozavPeripheralRef &peripheral,
-                                               const std::optional<QString> &error) override
+        const std::optional<QString> &error) override
     {
         record(QStringLiteral("disconnect %1 %2")
                    .arg(peripheral->identifier(), error.value_or(QStringLiteral("-"))));
     }
 
-    void peripheralDidDiscoverServices(ZozavPeripheral &peripheral, const std::optional<QString> &error) override
+    void peripheralDidDiscoverServices(
+        ZozavPeripheral &peripheral, const std::optional<QString> &error) override
     {
         QStringList uuids;
         if (peripheral.services()) {
@@ -57,10 +59,10 @@ public:
         }
         record(QStringLiteral("services %1%2")
                    .arg(peripheral.services() ? uuids.join(QLatin1Char(',')) : QStringLiteral("none"),
-                        error ? QStringLiteral(" error") : QString()));
+                       error ? QStringLiteral(" error") : QString()));
     }
-    void peripheralDidDiscoverCharacteristics(ZozavPeripheral &, const ZozavGattServiceRef &service,
-                                              const std::optional<QString> &error) override
+    void peripheralDidDiscoverCharacteristics(
+        ZozavPeripheral &, const ZozavGattServiceRef &service, const std::optional<QString> &error) override
     {
         QStringList uuids;
         if (service->characteristics()) {
@@ -69,27 +71,27 @@ public:
         }
         record(QStringLiteral("characteristics %1 %2%3")
                    .arg(service->uuid(),
-                        service->characteristics() ? uuids.join(QLatin1Char(',')) : QStringLiteral("none"),
-                        error ? QStringLiteral(" error") : QString()));
+                       service->characteristics() ? uuids.join(QLatin1Char(',')) : QStringLiteral("none"),
+                       error ? QStringLiteral(" error") : QString()));
     }
-    void peripheralDidUpdateNotificationState(ZozavPeripheral &, const ZozavGattCharacteristicRef &characteristic,
-                                              const std::optional<QString> &error) override
+    void peripheralDidUpdateNotificationState(ZozavPeripheral &,
+        const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error) override
     {
         record(QStringLiteral("notifying %1 %2%3")
                    .arg(characteristic->uuid(),
-                        characteristic->isNotifying() ? QStringLiteral("on") : QStringLiteral("off"),
-                        error ? QStringLiteral(" error ") + *error : QString()));
+                       characteristic->isNotifying() ? QStringLiteral("on") : QStringLiteral("off"),
+                       error ? QStringLiteral(" error ") + *error : QString()));
     }
     void peripheralDidUpdateValue(ZozavPeripheral &, const ZozavGattCharacteristicRef &characteristic,
-                                  const std::optional<QString> &error) override
+        const std::optional<QString> &error) override
     {
         if (characteristic->uuid() == QStringLiteral("FFC2") && characteristic->value())
             values.append(*characteristic->value());
         else
             record(QStringLiteral("value %1 %2%3")
                        .arg(characteristic->uuid(),
-                            QString::fromLatin1(characteristic->value().value_or(QByteArray()).toHex()),
-                            error ? QStringLiteral(" error") : QString()));
+                           QString::fromLatin1(characteristic->value().value_or(QByteArray()).toHex()),
+                           error ? QStringLiteral(" error") : QString()));
     }
     void peripheralIsReadyToSendWriteWithoutResponse(ZozavPeripheral &) override
     {

@@ -42,8 +42,8 @@ QList<QByteArray> toneBlocks(const ZozavTonePayload &tone, quint8 firstSequence,
         chunkBody.append(char(i));
         chunkBody.append(char(slice.size()));
         chunkBody.append(slice);
-        blocks.append(SimulatedFrameWriter::message(shared ? firstSequence : quint8(firstSequence + i), 0x01,
-                                                    0x01, chunkBody));
+        blocks.append(SimulatedFrameWriter::message(
+            shared ? firstSequence : quint8(firstSequence + i), 0x01, 0x01, chunkBody));
     }
     return blocks;
 }
@@ -202,12 +202,13 @@ void TestAmp::acknowledgesAToneUploadAsEachModelDoes_data()
     // switch with 0x13, the live-sync request with 0x14.
     QTest::newRow("Zozav 2: every chunk, then the live sync")
         << u"Zozav 2"_s << true
-        << QStringList{u"04/01 #10 "_s, u"04/01 #10 "_s, u"04/01 #10 "_s, u"03/1a #14 01"_s};
+        << QStringList { u"04/01 #10 "_s, u"04/01 #10 "_s, u"04/01 #10 "_s, u"03/1a #14 01"_s };
     QTest::newRow("Zozav GO: every block and the preset switch")
         << u"Zozav GO"_s << false
-        << QStringList{u"04/01 #10 "_s, u"04/01 #11 "_s, u"04/01 #12 "_s, u"04/38 #13 "_s, u"03/1a #14 01"_s};
+        << QStringList { u"04/01 #10 "_s, u"04/01 #11 "_s, u"04/01 #12 "_s, u"04/38 #13 "_s,
+               u"03/1a #14 01"_s };
     QTest::newRow("Zozav 40: the preset switch only")
-        << u"Zozav 40"_s << false << QStringList{u"04/38 #13 "_s, u"03/1a #14 01"_s};
+        << u"Zozav 40"_s << false << QStringList { u"04/38 #13 "_s, u"03/1a #14 01"_s };
 }
 
 void TestAmp::acknowledgesAToneUploadAsEachModelDoes()
@@ -247,7 +248,8 @@ void TestAmp::notesWhatItsModelDoesNotExpect_data()
     QTest::addColumn<QString>("issue");
     QTest::newRow("Zozav 2, a sequence per chunk") << u"Zozav 2"_s << 0 << u"not the tone's"_s;
     QTest::newRow("Zozav GO, one sequence for all chunks") << u"Zozav GO"_s << 1 << u"expected 11"_s;
-    QTest::newRow("Zozav 2, a write of 101 bytes") << u"Zozav 2"_s << 2 << u"exceeds the amp's limit of 100"_s;
+    QTest::newRow("Zozav 2, a write of 101 bytes")
+        << u"Zozav 2"_s << 2 << u"exceeds the amp's limit of 100"_s;
     QTest::newRow("Zozav 2, no trailing zero") << u"Zozav 2"_s << 3 << u"lacks a trailing zero"_s;
     QTest::newRow("Zozav 40, a trailing zero") << u"Zozav 40"_s << 4 << u"has a trailing zero"_s;
     QTest::newRow("unknown command") << u"Zozav 40"_s << 5 << u"unknown message cmd 02 sub 55"_s;
@@ -296,7 +298,8 @@ void TestAmp::appliesAndAcknowledgesEdits_data()
     const QByteArray off = QByteArray(1, char(0xC2));
     QByteArray swapTo;
     SimulatedBodyWriter::shortString(swapTo, u"Plexi"_s);
-    const QString paramEcho = u"04/37 #05 04a45477696e"_s + u"02"_s + QString::fromLatin1(floatBytes(0.75f).toHex());
+    const QString paramEcho
+        = u"04/37 #05 04a45477696e"_s + u"02"_s + QString::fromLatin1(floatBytes(0.75f).toHex());
     QTest::newRow("Zozav 2 parameter") << u"Zozav 2"_s << 0x04 << param << paramEcho;
     QTest::newRow("Zozav 2 switch") << u"Zozav 2"_s << 0x15 << off << u"04/15 #05 "_s;
     QTest::newRow("Zozav 2 swap") << u"Zozav 2"_s << 0x06 << swapTo << u"04/06 #05 "_s;
@@ -361,10 +364,10 @@ void TestAmp::changesMadeOnTheAmpAreAnnounced()
     SimulatedBodyWriter::shortString(swap, u"Phaser"_s);
     QByteArray serial;
     SimulatedBodyWriter::shortString(serial, u"ZZ2-42"_s);
-    QCOMPARE(seen, (QStringList{u"03/37 #01 "_s + QString::fromLatin1(knob.toHex()),
-                                u"03/15 #02 09a944656c61794d6f6e6fc2"_s,
-                                u"03/06 #03 "_s + QString::fromLatin1(swap.toHex()),
-                                u"03/23 #04 "_s + QString::fromLatin1(serial.toHex())}));
+    QCOMPARE(seen,
+        (QStringList { u"03/37 #01 "_s + QString::fromLatin1(knob.toHex()),
+            u"03/15 #02 09a944656c61794d6f6e6fc2"_s, u"03/06 #03 "_s + QString::fromLatin1(swap.toHex()),
+            u"03/23 #04 "_s + QString::fromLatin1(serial.toHex()) }));
     const ZozavTonePayload &tone = m_amp->currentTone();
     QCOMPARE(tone.sigpath[3].params[0].value, 0.9f);
     QVERIFY(!tone.sigpath[5].active);
@@ -422,17 +425,18 @@ void TestAmp::faultsOnTheApplicationsMessages_data()
     QTest::addColumn<QStringList>("afterOneSecond");
     // Two messages: a switch (#01, acknowledged 04/15) then a preset switch
     // (#02, acknowledged 04/38); the fault hits the switch.
-    QTest::newRow("lost") << SimulatedFault::Kind::lose << QStringList{u"04/38 #02"_s} << QStringList{u"04/38 #02"_s};
+    QTest::newRow("lost") << SimulatedFault::Kind::lose << QStringList { u"04/38 #02"_s }
+                          << QStringList { u"04/38 #02"_s };
     QTest::newRow("duplicated") << SimulatedFault::Kind::duplicate
-                                << QStringList{u"04/15 #01"_s, u"04/15 #01"_s, u"04/38 #02"_s}
-                                << QStringList{u"04/15 #01"_s, u"04/15 #01"_s, u"04/38 #02"_s};
-    QTest::newRow("late") << SimulatedFault::Kind::delay << QStringList{u"04/38 #02"_s}
-                          << QStringList{u"04/38 #02"_s, u"04/15 #01"_s};
-    QTest::newRow("corrupted") << SimulatedFault::Kind::corrupt << QStringList{u"04/38 #02"_s}
-                               << QStringList{u"04/38 #02"_s};
+                                << QStringList { u"04/15 #01"_s, u"04/15 #01"_s, u"04/38 #02"_s }
+                                << QStringList { u"04/15 #01"_s, u"04/15 #01"_s, u"04/38 #02"_s };
+    QTest::newRow("late") << SimulatedFault::Kind::delay << QStringList { u"04/38 #02"_s }
+                          << QStringList { u"04/38 #02"_s, u"04/15 #01"_s };
+    QTest::newRow("corrupted") << SimulatedFault::Kind::corrupt << QStringList { u"04/38 #02"_s }
+                               << QStringList { u"04/38 #02"_s };
     QTest::newRow("reordered") << SimulatedFault::Kind::reorder
-                               << QStringList{u"04/38 #02"_s, u"04/15 #01"_s}
-                               << QStringList{u"04/38 #02"_s, u"04/15 #01"_s};
+                               << QStringList { u"04/38 #02"_s, u"04/15 #01"_s }
+                               << QStringList { u"04/38 #02"_s, u"04/15 #01"_s };
 }
 
 void TestAmp::faultsOnTheApplicationsMessages()
@@ -467,7 +471,7 @@ void TestAmp::faultsOnTheApplicationsMessages()
     m_out.clear();
     write(command(0x01, 0x15, editBody(u"Twin"_s, QByteArray(1, char(0xC2)), false)));
     m_clock->runDue();
-    QCOMPARE(seen(), QStringList{u"04/15 #03"_s});
+    QCOMPARE(seen(), QStringList { u"04/15 #03"_s });
 }
 
 void TestAmp::repliesFollowItsTiming()

@@ -2,9 +2,9 @@
 // tone bodies, checked against fixed bytes and against the application's
 // encoder and decoder.
 #include "ManualClock.h"
+#include "SimulatedAmp.h"
 #include "SimulatedFrameReader.h"
 #include "SimulatedFrameWriter.h"
-#include "SimulatedAmp.h"
 #include "SimulatedToneBody.h"
 #include "ZozavMessageDecoder.h"
 #include "ZozavMessageEncoder.h"
@@ -39,8 +39,7 @@ void TestFrames::packsSevenBitGroups_data()
     QTest::addColumn<QByteArray>("packed");
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("high bits in both groups")
-        << QByteArray::fromHex("80010203040506ff")
-        << QByteArray::fromHex("0100010203040506017f");
+        << QByteArray::fromHex("80010203040506ff") << QByteArray::fromHex("0100010203040506017f");
     QTest::newRow("seven bytes") << QByteArray(7, '\x7f') << (QByteArray(1, '\0') + QByteArray(7, '\x7f'));
     QTest::newRow("preset switch body") << QByteArray::fromHex("007f") << QByteArray::fromHex("00007f");
 }
@@ -55,12 +54,12 @@ void TestFrames::packsSevenBitGroups()
 
 void TestFrames::writesThePresetSwitchBlock()
 {
-    const QByteArray expected = QByteArray::fromHex(
-        "01fe000053fe1a000000000000000000f001017f01380000" "7ff7");
+    const QByteArray expected = QByteArray::fromHex("01fe000053fe1a000000000000000000f001017f01380000"
+                                                    "7ff7");
     QCOMPARE(SimulatedFrameWriter::message(0x01, 0x01, 0x38, QByteArray::fromHex("007f")), expected);
     // Raw bodies travel unpacked.
-    const QByteArray liveSync = SimulatedFrameWriter::message(0x02, 0x02, 0x1A,
-                                                              QByteArray::fromHex("01120001"), true);
+    const QByteArray liveSync
+        = SimulatedFrameWriter::message(0x02, 0x02, 0x1A, QByteArray::fromHex("01120001"), true);
     QCOMPARE(liveSync.mid(16), QByteArray::fromHex("f0010212021a01120001f7"));
     QCOMPARE(quint8(liveSync[6]), quint8(0x1B));
 }
@@ -77,7 +76,11 @@ void TestFrames::readsWhatTheApplicationEncoderWrites_data()
     QTest::newRow("preset switch") << 0x01 << 0x38 << QByteArray::fromHex("007f") << false;
     QTest::newRow("live sync") << 0x02 << 0x1A << QByteArray::fromHex("01120001") << true;
     QTest::newRow("parameter") << 0x01 << 0x04
-                               << QByteArray::fromHex("04a454776976" "03" "ca3f000000" "00") << false;
+                               << QByteArray::fromHex("04a454776976"
+                                                      "03"
+                                                      "ca3f000000"
+                                                      "00")
+                               << false;
 }
 
 void TestFrames::readsWhatTheApplicationEncoderWrites()
@@ -109,18 +112,19 @@ void TestFrames::readsWhatTheApplicationEncoderWrites()
 
 void TestFrames::readsABlockCutIntoWritesOfAnySize()
 {
-    const QByteArray body = SimulatedToneBody::compose(SimulatedAmp::defaultTone(ZozavAmpModel::zozav2),
-                                                       SimulatedToneBody::Layout::general);
+    const QByteArray body = SimulatedToneBody::compose(
+        SimulatedAmp::defaultTone(ZozavAmpModel::zozav2), SimulatedToneBody::Layout::general);
     const QList<QByteArray> blocks = SimulatedFrameWriter::multiChunkMessage(0x07, 0x01, 0x01, body, 128);
     QByteArray stream;
     for (const QByteArray &block : blocks)
         stream.append(block);
 
-    for (int pieceSize : {1, 7, 100, 173, 400}) {
+    for (int pieceSize : { 1, 7, 100, 173, 400 }) {
         SimulatedFrameReader reader;
         QList<SimulatedFrame> frames;
         for (qsizetype start = 0; start < stream.size(); start += pieceSize)
-            frames += reader.feed(QByteArrayView(stream).sliced(start, std::min<qsizetype>(pieceSize, stream.size() - start)));
+            frames += reader.feed(
+                QByteArrayView(stream).sliced(start, std::min<qsizetype>(pieceSize, stream.size() - start)));
         QCOMPARE(reader.issues(), QStringList());
         QCOMPARE(frames.size(), blocks.size());
         QCOMPARE(reader.bufferedBytes(), 0);
@@ -150,20 +154,23 @@ void TestFrames::notesEveryDepartureFromTheFormat_data()
     highBit[16 + 6] = char(0x80);
     highBit[16 + 3] = char(quint8(highBit[16 + 3]) ^ 0x80);
 
-    QTest::newRow("junk before a block") << (QByteArray("xyz") + good) << u"3 junk byte(s) before a block"_s << 1;
+    QTest::newRow("junk before a block")
+        << (QByteArray("xyz") + good) << u"3 junk byte(s) before a block"_s << 1;
     QTest::newRow("checksum") << badChecksum << u"checksum"_s << 1;
     QTest::newRow("header bytes") << badHeader << u"block header"_s << 1;
-    QTest::newRow("packed byte with bit 7")
-        << highBit << u"bit 7"_s << 1;
-    QTest::newRow("sequence zero") << SimulatedFrameWriter::message(0x00, 0x01, 0x38, QByteArray::fromHex("007f"))
+    QTest::newRow("packed byte with bit 7") << highBit << u"bit 7"_s << 1;
+    QTest::newRow("sequence zero") << SimulatedFrameWriter::message(
+        0x00, 0x01, 0x38, QByteArray::fromHex("007f"))
                                    << u"sequence byte 00"_s << 1;
     QTest::newRow("length too short")
         << QByteArray::fromHex("01fe000053fe05") << u"block length 5 is too short"_s << 0;
-    QTest::newRow("framing")
-        << SimulatedFrameWriter::block(QByteArray::fromHex("f00201000138f6")) << u"chunk framing"_s << 0;
-    QTest::newRow("prefix length")
-        << SimulatedFrameWriter::message(0x01, 0x01, 0x01, QByteArray::fromHex("0100" "09" "aabb"))
-        << u"announces 9 bytes"_s << 1;
+    QTest::newRow("framing") << SimulatedFrameWriter::block(QByteArray::fromHex("f00201000138f6"))
+                             << u"chunk framing"_s << 0;
+    QTest::newRow("prefix length") << SimulatedFrameWriter::message(0x01, 0x01, 0x01,
+        QByteArray::fromHex("0100"
+                            "09"
+                            "aabb"))
+                                   << u"announces 9 bytes"_s << 1;
 }
 
 void TestFrames::notesEveryDepartureFromTheFormat()
@@ -176,7 +183,8 @@ void TestFrames::notesEveryDepartureFromTheFormat()
     QCOMPARE(read.size(), frames);
     QVERIFY2(!reader.issues().filter(issue).isEmpty(), qPrintable(reader.issues().join(u" | ")));
     // A good block after the bad bytes is still read.
-    const QList<SimulatedFrame> after = reader.feed(SimulatedFrameWriter::message(0x06, 0x02, 0x1A, QByteArray::fromHex("01120001"), true));
+    const QList<SimulatedFrame> after
+        = reader.feed(SimulatedFrameWriter::message(0x06, 0x02, 0x1A, QByteArray::fromHex("01120001"), true));
     QCOMPARE(after.size(), 1);
     QCOMPARE(after.first().sub, quint8(0x1A));
 }
@@ -193,7 +201,8 @@ void TestFrames::multiChunkMessageIsDecodedByTheApplication()
     ManualClock clock;
     ZozavMessageDecoder decoder(clock);
     QStringList events;
-    decoder.setOnEvent([&events](const QString &event, const ZozavMessageDecoder::EventFields &) { events.append(event); });
+    decoder.setOnEvent(
+        [&events](const QString &event, const ZozavMessageDecoder::EventFields &) { events.append(event); });
     for (const QByteArray &block : blocks)
         decoder.append(block);
     const QList<ZozavCommand> commands = decoder.takePendingMessages();
@@ -228,12 +237,14 @@ void TestFrames::toneBodiesRoundTrip()
     // The compact layout drops everything between the name and the effects.
     const QByteArray compact = SimulatedToneBody::compose(tone, SimulatedToneBody::Layout::compact);
     QCOMPARE(compact.left(2), QByteArray::fromHex("007f"));
-    QCOMPARE(compact.mid(2, 2 + tone.meta.id.size()).mid(0, 2), QByteArray::fromHex("d9") + char(tone.meta.id.size()));
+    QCOMPARE(compact.mid(2, 2 + tone.meta.id.size()).mid(0, 2),
+        QByteArray::fromHex("d9") + char(tone.meta.id.size()));
     const QByteArray nameAndEffects = compact.mid(4 + tone.meta.id.size());
     QCOMPARE(quint8(nameAndEffects[0]), quint8(0xA0 + tone.meta.name.size()));
     QCOMPARE(nameAndEffects.mid(1 + tone.meta.name.size(), 1 + tone.sigpath.first().dspId.size()),
-             QByteArray(1, char(0xA0 + tone.sigpath.first().dspId.size())) + tone.sigpath.first().dspId.toUtf8());
-    QCOMPARE(quint8(compact.back()), SimulatedToneBody::sumChecksum(QByteArrayView(compact).sliced(2, compact.size() - 3)));
+        QByteArray(1, char(0xA0 + tone.sigpath.first().dspId.size())) + tone.sigpath.first().dspId.toUtf8());
+    QCOMPARE(quint8(compact.back()),
+        SimulatedToneBody::sumChecksum(QByteArrayView(compact).sliced(2, compact.size() - 3)));
     const QByteArray shim = SimulatedToneBody::compose(tone, SimulatedToneBody::Layout::compactWithShim);
     QCOMPARE(shim.size(), compact.size() + 2);
 
@@ -246,16 +257,16 @@ void TestFrames::writtenBodyReaderRejectsBrokenBodies_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("error");
-    const QByteArray good = SimulatedToneBody::compose(SimulatedAmp::defaultTone(ZozavAmpModel::zozav2),
-                                                       SimulatedToneBody::Layout::general);
+    const QByteArray good = SimulatedToneBody::compose(
+        SimulatedAmp::defaultTone(ZozavAmpModel::zozav2), SimulatedToneBody::Layout::general);
     QByteArray badSum = good;
     badSum.back() = char(badSum.back() + 1);
     QByteArray fixId = good;
     fixId[2] = char(0xA0 + quint8(fixId[3])); // a fixstr where the str8 id belongs
     fixId.remove(3, 1);
     fixId.back() = char(SimulatedToneBody::sumChecksum(QByteArrayView(fixId).sliced(2, fixId.size() - 3)));
-    QByteArray compact = SimulatedToneBody::compose(SimulatedAmp::defaultTone(ZozavAmpModel::zozav2),
-                                                    SimulatedToneBody::Layout::compact);
+    QByteArray compact = SimulatedToneBody::compose(
+        SimulatedAmp::defaultTone(ZozavAmpModel::zozav2), SimulatedToneBody::Layout::compact);
     QTest::newRow("checksum") << badSum << u"checksum"_s;
     QTest::newRow("id form") << fixId << u"str8"_s;
     QTest::newRow("compact layout") << compact << u"tone text is missing"_s;

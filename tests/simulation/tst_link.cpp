@@ -2,9 +2,9 @@
 // scanning, connecting, GATT set-up, writes and flow control, the shape of
 // the notifications and the faults of the link.
 #include "ManualClock.h"
-#include "SimulationRecorder.h"
 #include "SimulatedCentral.h"
 #include "SimulatedFrameReader.h"
+#include "SimulationRecorder.h"
 #include "SystemClock.h"
 #include "ZozavMessageDecoder.h"
 #include "ZozavMessageEncoder.h"
@@ -30,7 +30,8 @@ QByteArray toneRequestBlock(quint8 sequence)
 
 // The (cmd, sub, sequence) of each complete block in a byte stream, read by
 // the application's own decoder.
-QStringList decodedMessages(Clock &clock, const QList<QByteArray> &notifications, QStringList *events = nullptr)
+QStringList decodedMessages(
+    Clock &clock, const QList<QByteArray> &notifications, QStringList *events = nullptr)
 {
     ZozavMessageDecoder decoder(clock);
     decoder.setOnEvent([events](const QString &event, const ZozavMessageDecoder::EventFields &) {
@@ -91,7 +92,7 @@ void TestLink::init()
     m_central = std::make_unique<SimulatedCentral>(*m_clock);
     m_central->addAmp(ampId, u"Zozav 2 Amp"_s, SimulatedAmpBehaviour::zozav2());
     m_central->addAmp(goId, u"Zozav GO"_s, -70); // behaviour from the name
-    m_central->addNamelessAdvertiser(speakerId, {u"180D"_s});
+    m_central->addNamelessAdvertiser(speakerId, { u"180D"_s });
     m_recorder = std::make_unique<SimulationRecorder>();
     m_central->setDelegate(m_recorder.get());
     m_clock->runDue();
@@ -128,20 +129,20 @@ void TestLink::writeToAmp(const std::shared_ptr<SimulatedPeripheral> &peripheral
     const int piece = peripheral->maximumWriteValueLength(ZozavWriteType::withoutResponse);
     for (qsizetype start = 0; start < bytes.size(); start += piece)
         peripheral->writeValue(bytes.mid(start, piece), findCharacteristic(*peripheral, u"FFC1"_s),
-                               ZozavWriteType::withoutResponse);
+            ZozavWriteType::withoutResponse);
 }
 
 void TestLink::scanReportsAmpsAndNamelessAdvertisersLater()
 {
-    QCOMPARE(m_recorder->events, QStringList{u"state 5"_s});
+    QCOMPARE(m_recorder->events, QStringList { u"state 5"_s });
     m_recorder->events.clear();
 
     m_central->scanForPeripherals({}, false);
     QVERIFY(m_recorder->events.isEmpty());
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, (QStringList{u"discover C0:FF:EE:00:00:02 Zozav 2 Amp -55"_s,
-                                              u"discover C0:FF:EE:00:00:03 Zozav GO -70"_s,
-                                              u"discover AA:BB:CC:DD:EE:01 - -80"_s}));
+    QCOMPARE(m_recorder->events,
+        (QStringList { u"discover C0:FF:EE:00:00:02 Zozav 2 Amp -55"_s,
+            u"discover C0:FF:EE:00:00:03 Zozav GO -70"_s, u"discover AA:BB:CC:DD:EE:01 - -80"_s }));
     QVERIFY(!m_recorder->discovered[2]->name());
     QCOMPARE(m_central->peripheral(goId)->amp()->behaviour().model, ZozavAmpModel::zozavGO);
     QVERIFY(!m_central->peripheral(speakerId)->amp());
@@ -153,8 +154,9 @@ void TestLink::scanReportsAmpsAndNamelessAdvertisersLater()
     m_central->setAdvertising(goId, false);
     m_central->setAdvertising(goId, true);
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, (QStringList{u"discover C0:FF:EE:00:00:02 Zozav 2 Amp -40"_s,
-                                              u"discover C0:FF:EE:00:00:03 Zozav GO -70"_s}));
+    QCOMPARE(m_recorder->events,
+        (QStringList {
+            u"discover C0:FF:EE:00:00:02 Zozav 2 Amp -40"_s, u"discover C0:FF:EE:00:00:03 Zozav GO -70"_s }));
 
     // A filtered scan reports only the advertisers of the service.
     m_recorder->events.clear();
@@ -162,9 +164,9 @@ void TestLink::scanReportsAmpsAndNamelessAdvertisersLater()
     m_central->advertiseAgain(ampId);
     m_clock->runDue();
     QVERIFY(m_recorder->events.isEmpty());
-    m_central->scanForPeripherals({u"180D"_s}, false);
+    m_central->scanForPeripherals({ u"180D"_s }, false);
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, QStringList{u"discover AA:BB:CC:DD:EE:01 - -80"_s});
+    QCOMPARE(m_recorder->events, QStringList { u"discover AA:BB:CC:DD:EE:01 - -80"_s });
 
     // With the radio off nothing is reported and the call is on record.
     m_central->stopScan();
@@ -172,7 +174,7 @@ void TestLink::scanReportsAmpsAndNamelessAdvertisersLater()
     m_central->scanForPeripherals({}, false);
     m_clock->runDue();
     QCOMPARE(m_recorder->events.last(), u"state 4"_s);
-    QCOMPARE(m_central->violations(), QStringList{u"scan while not powered on"_s});
+    QCOMPARE(m_central->violations(), QStringList { u"scan while not powered on"_s });
     QCOMPARE(m_central->calls().first(), u"scan [] duplicates=false"_s);
 }
 
@@ -190,16 +192,18 @@ void TestLink::connectsAndSetsUpTheAmpsServices()
     peripheral->discoverServices();
     QVERIFY(!peripheral->services());
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, QStringList{u"services FFC0,FFC8,180A,180F"_s});
+    QCOMPARE(m_recorder->events, QStringList { u"services FFC0,FFC8,180A,180F"_s });
 
     m_recorder->events.clear();
     for (const auto &service : *peripheral->services())
         peripheral->discoverCharacteristics({}, service);
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, (QStringList{u"characteristics FFC0 FFC1,FFC2"_s, u"characteristics FFC8 FFCA"_s,
-                                              u"characteristics 180A 2A29,2A24"_s, u"characteristics 180F 2A19"_s}));
+    QCOMPARE(m_recorder->events,
+        (QStringList { u"characteristics FFC0 FFC1,FFC2"_s, u"characteristics FFC8 FFCA"_s,
+            u"characteristics 180A 2A29,2A24"_s, u"characteristics 180F 2A19"_s }));
     const auto write = findCharacteristic(*peripheral, u"FFC1"_s);
-    QCOMPARE(write->properties(), ZozavGattCharacteristic::Properties(ZozavGattCharacteristic::WriteWithoutResponse));
+    QCOMPARE(write->properties(),
+        ZozavGattCharacteristic::Properties(ZozavGattCharacteristic::WriteWithoutResponse));
     QCOMPARE(write->service()->uuid(), u"FFC0"_s);
 
     // Discovering again hands out the same objects.
@@ -213,30 +217,34 @@ void TestLink::connectsAndSetsUpTheAmpsServices()
     peripheral->readValue(findCharacteristic(*peripheral, u"2A29"_s));
     peripheral->readValue(findCharacteristic(*peripheral, u"FFC1"_s));
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, (QStringList{u"notifying FFC2 on"_s, u"notifying FFCA on"_s,
-                                              u"value 2A29 5a6f7a6176"_s, u"value FFC1  error"_s}));
+    QCOMPARE(m_recorder->events,
+        (QStringList { u"notifying FFC2 on"_s, u"notifying FFCA on"_s, u"value 2A29 5a6f7a6176"_s,
+            u"value FFC1  error"_s }));
     // Notifications on: the amp tells its serial number.
-    QCOMPARE(decodedMessages(*m_clock, m_recorder->values), QStringList{u"03/23 #1"_s});
+    QCOMPARE(decodedMessages(*m_clock, m_recorder->values), QStringList { u"03/23 #1"_s });
 }
 
 void TestLink::gattFaults_data()
 {
     QTest::addColumn<int>("fault");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("no service list") << 0 << QStringList{u"services none error"_s};
-    QTest::newRow("no Zozav service") << 1 << QStringList{u"services FFC8,180A,180F"_s};
+    QTest::newRow("no service list") << 0 << QStringList { u"services none error"_s };
+    QTest::newRow("no Zozav service") << 1 << QStringList { u"services FFC8,180A,180F"_s };
     QTest::newRow("no characteristic list")
-        << 2 << QStringList{u"services FFC0,FFC8,180A,180F"_s, u"characteristics FFC0 none error"_s};
-    QTest::newRow("no write characteristic")
-        << 3 << QStringList{u"services FFC0,FFC8,180A,180F"_s, u"characteristics FFC0 FFC2"_s, u"notifying FFC2 on"_s};
+        << 2 << QStringList { u"services FFC0,FFC8,180A,180F"_s, u"characteristics FFC0 none error"_s };
+    QTest::newRow("no write characteristic") << 3
+                                             << QStringList { u"services FFC0,FFC8,180A,180F"_s,
+                                                    u"characteristics FFC0 FFC2"_s, u"notifying FFC2 on"_s };
     QTest::newRow("no notify characteristic")
-        << 4 << QStringList{u"services FFC0,FFC8,180A,180F"_s, u"characteristics FFC0 FFC1"_s};
+        << 4 << QStringList { u"services FFC0,FFC8,180A,180F"_s, u"characteristics FFC0 FFC1"_s };
     QTest::newRow("notification set-up fails")
-        << 5 << QStringList{u"services FFC0,FFC8,180A,180F"_s, u"characteristics FFC0 FFC1,FFC2"_s,
-                            u"notifying FFC2 off error Encryption is insufficient."_s};
+        << 5
+        << QStringList { u"services FFC0,FFC8,180A,180F"_s, u"characteristics FFC0 FFC1,FFC2"_s,
+               u"notifying FFC2 off error Encryption is insufficient."_s };
     QTest::newRow("notifications refused")
-        << 6 << QStringList{u"services FFC0,FFC8,180A,180F"_s, u"characteristics FFC0 FFC1,FFC2"_s,
-                            u"notifying FFC2 off"_s};
+        << 6
+        << QStringList { u"services FFC0,FFC8,180A,180F"_s, u"characteristics FFC0 FFC1,FFC2"_s,
+               u"notifying FFC2 off"_s };
 }
 
 void TestLink::gattFaults()
@@ -287,13 +295,14 @@ void TestLink::writesReachTheAmpWithinTheLimits()
     QVERIFY(peripheral->amp()->received().isEmpty()); // reaches the amp later
     m_clock->runDue();
     QCOMPARE(peripheral->amp()->received().size(), 1);
-    QCOMPARE(peripheral->writes(), QList<QByteArray>{request});
-    QCOMPARE(decodedMessages(*m_clock, m_recorder->values), QStringList{u"03/01 #7"_s});
+    QCOMPARE(peripheral->writes(), QList<QByteArray> { request });
+    QCOMPARE(decodedMessages(*m_clock, m_recorder->values), QStringList { u"03/01 #7"_s });
     QCOMPARE(m_recorder->values.size(), 3);
 
     // Writes the link refuses: too long, to the wrong characteristic, with response.
     peripheral->writeValue(QByteArray(101, '\x01'), write, ZozavWriteType::withoutResponse);
-    peripheral->writeValue(request, findCharacteristic(*peripheral, u"FFC2"_s), ZozavWriteType::withoutResponse);
+    peripheral->writeValue(
+        request, findCharacteristic(*peripheral, u"FFC2"_s), ZozavWriteType::withoutResponse);
     peripheral->writeValue(request, write, ZozavWriteType::withResponse);
     m_clock->runDue();
     QCOMPARE(peripheral->violations().size(), 3);
@@ -320,13 +329,13 @@ void TestLink::backPressureRefusesWritesUntilTheLinkDrains()
     peripheral->writeValue(QByteArray(10, '\x02'), write, ZozavWriteType::withoutResponse);
     QVERIFY(!peripheral->canSendWriteWithoutResponse());
     peripheral->writeValue(QByteArray(10, '\x03'), write, ZozavWriteType::withoutResponse);
-    QCOMPARE(peripheral->violations(), QStringList{u"a write while the link refused writes"_s});
+    QCOMPARE(peripheral->violations(), QStringList { u"a write while the link refused writes"_s });
     QCOMPARE(peripheral->writes().size(), 2);
 
     m_clock->advance(0.125);
     QVERIFY(!m_recorder->events.contains(u"ready"_s));
     m_clock->advance(0.125);
-    QCOMPARE(m_recorder->events, QStringList{u"ready"_s});
+    QCOMPARE(m_recorder->events, QStringList { u"ready"_s });
     QVERIFY(peripheral->canSendWriteWithoutResponse());
     // The second slot frees without a second report.
     m_clock->advance(0.25);
@@ -342,11 +351,11 @@ void TestLink::notificationsCanBeShapedAnyWay_data()
     QTest::addColumn<QByteArray>("junk");
     QTest::addColumn<int>("notifications");
     // A three-chunk reply (blocks of 173, 173 and the rest).
-    QTest::newRow("one notification per block") << QList<int>{} << false << QByteArray() << 3;
-    QTest::newRow("all blocks in one notification") << QList<int>{} << true << QByteArray() << 1;
-    QTest::newRow("byte by byte") << QList<int>{1} << false << QByteArray() << -1;
-    QTest::newRow("cut anywhere, across blocks") << QList<int>{5, 200, 17} << true << QByteArray() << -1;
-    QTest::newRow("junk between blocks") << QList<int>{} << false << QByteArray("\x00\xF7junk\x01", 7) << 3;
+    QTest::newRow("one notification per block") << QList<int> {} << false << QByteArray() << 3;
+    QTest::newRow("all blocks in one notification") << QList<int> {} << true << QByteArray() << 1;
+    QTest::newRow("byte by byte") << QList<int> { 1 } << false << QByteArray() << -1;
+    QTest::newRow("cut anywhere, across blocks") << QList<int> { 5, 200, 17 } << true << QByteArray() << -1;
+    QTest::newRow("junk between blocks") << QList<int> {} << false << QByteArray("\x00\xF7junk\x01", 7) << 3;
 }
 
 void TestLink::notificationsCanBeShapedAnyWay()
@@ -373,7 +382,7 @@ void TestLink::notificationsCanBeShapedAnyWay()
     for (qsizetype i = 0; i < m_recorder->values.size() && !sizes.isEmpty(); ++i)
         QCOMPARE(m_recorder->values[i].size() <= sizes[i % sizes.size()], true);
     // However cut, the application reads one tone reply.
-    QCOMPARE(decodedMessages(*m_clock, m_recorder->values), QStringList{u"03/01 #18"_s});
+    QCOMPARE(decodedMessages(*m_clock, m_recorder->values), QStringList { u"03/01 #18"_s });
 }
 
 void TestLink::faultsOnTheAmpsMessages_data()
@@ -383,18 +392,20 @@ void TestLink::faultsOnTheAmpsMessages_data()
     QTest::addColumn<QStringList>("later");
     QTest::addColumn<bool>("checksumMismatch");
     // Three knob turns on the amp (#1, #2, #3); the fault hits the second.
-    QTest::newRow("lost") << SimulatedFault::Kind::lose << QStringList{u"03/37 #1"_s, u"03/37 #3"_s}
-                          << QStringList{u"03/37 #1"_s, u"03/37 #3"_s} << false;
+    QTest::newRow("lost") << SimulatedFault::Kind::lose << QStringList { u"03/37 #1"_s, u"03/37 #3"_s }
+                          << QStringList { u"03/37 #1"_s, u"03/37 #3"_s } << false;
     QTest::newRow("duplicated") << SimulatedFault::Kind::duplicate
-                                << QStringList{u"03/37 #1"_s, u"03/37 #2"_s, u"03/37 #2"_s, u"03/37 #3"_s}
-                                << QStringList{u"03/37 #1"_s, u"03/37 #2"_s, u"03/37 #2"_s, u"03/37 #3"_s} << false;
-    QTest::newRow("corrupted") << SimulatedFault::Kind::corrupt << QStringList{u"03/37 #1"_s, u"03/37 #3"_s}
-                               << QStringList{u"03/37 #1"_s, u"03/37 #3"_s} << true;
+                                << QStringList { u"03/37 #1"_s, u"03/37 #2"_s, u"03/37 #2"_s, u"03/37 #3"_s }
+                                << QStringList { u"03/37 #1"_s, u"03/37 #2"_s, u"03/37 #2"_s, u"03/37 #3"_s }
+                                << false;
+    QTest::newRow("corrupted") << SimulatedFault::Kind::corrupt
+                               << QStringList { u"03/37 #1"_s, u"03/37 #3"_s }
+                               << QStringList { u"03/37 #1"_s, u"03/37 #3"_s } << true;
     QTest::newRow("reordered") << SimulatedFault::Kind::reorder
-                               << QStringList{u"03/37 #1"_s, u"03/37 #3"_s, u"03/37 #2"_s}
-                               << QStringList{u"03/37 #1"_s, u"03/37 #3"_s, u"03/37 #2"_s} << false;
-    QTest::newRow("late") << SimulatedFault::Kind::delay << QStringList{u"03/37 #1"_s, u"03/37 #3"_s}
-                          << QStringList{u"03/37 #1"_s, u"03/37 #3"_s, u"03/37 #2"_s} << false;
+                               << QStringList { u"03/37 #1"_s, u"03/37 #3"_s, u"03/37 #2"_s }
+                               << QStringList { u"03/37 #1"_s, u"03/37 #3"_s, u"03/37 #2"_s } << false;
+    QTest::newRow("late") << SimulatedFault::Kind::delay << QStringList { u"03/37 #1"_s, u"03/37 #3"_s }
+                          << QStringList { u"03/37 #1"_s, u"03/37 #3"_s, u"03/37 #2"_s } << false;
 }
 
 void TestLink::faultsOnTheAmpsMessages()
@@ -444,7 +455,7 @@ void TestLink::linksEndInEveryWay()
     m_central->disconnectUnexpectedly(ampId);
     m_clock->advance(1.0);
     QCOMPARE(m_recorder->events,
-             QStringList{u"disconnect C0:FF:EE:00:00:02 The connection has timed out unexpectedly."_s});
+        QStringList { u"disconnect C0:FF:EE:00:00:02 The connection has timed out unexpectedly."_s });
     QVERIFY(m_recorder->values.isEmpty());
     QVERIFY(!peripheral->isLinkOpen());
     QVERIFY(!peripheral->services());
@@ -454,14 +465,15 @@ void TestLink::linksEndInEveryWay()
     m_central->cancelPeripheralConnection(peripheral);
     m_central->cancelPeripheralConnection(peripheral);
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, QStringList{u"disconnect C0:FF:EE:00:00:02 -"_s});
+    QCOMPARE(m_recorder->events, QStringList { u"disconnect C0:FF:EE:00:00:02 -"_s });
 
     // A failed connection request.
     m_recorder->events.clear();
     m_central->failNextConnect(u"Peer removed pairing information"_s);
     m_central->connect(peripheral);
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, QStringList{u"fail C0:FF:EE:00:00:02 Peer removed pairing information"_s});
+    QCOMPARE(
+        m_recorder->events, QStringList { u"fail C0:FF:EE:00:00:02 Peer removed pairing information"_s });
 
     // A request to a switched-off amp stays open until the amp comes on.
     m_recorder->events.clear();
@@ -472,19 +484,20 @@ void TestLink::linksEndInEveryWay()
     QVERIFY(m_recorder->events.isEmpty());
     m_central->setAdvertising(ampId, true);
     m_clock->advance(0.25);
-    QCOMPARE(m_recorder->events, QStringList{u"connect C0:FF:EE:00:00:02"_s});
+    QCOMPARE(m_recorder->events, QStringList { u"connect C0:FF:EE:00:00:02"_s });
 
     // Switching the amp off drops the link with an error; losing power drops
     // it silently and reports the state.
     m_central->setAdvertising(ampId, false);
     m_clock->runDue();
-    QCOMPARE(m_recorder->events.last(), u"disconnect C0:FF:EE:00:00:02 The connection has timed out unexpectedly."_s);
+    QCOMPARE(m_recorder->events.last(),
+        u"disconnect C0:FF:EE:00:00:02 The connection has timed out unexpectedly."_s);
     m_central->setAdvertising(ampId, true);
     m_central->setConnectDelay(0);
     peripheral = connectAmp(ampId);
     m_central->setState(ZozavCentralState::poweredOff);
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, QStringList{u"state 4"_s});
+    QCOMPARE(m_recorder->events, QStringList { u"state 4"_s });
     QVERIFY(!peripheral->isLinkOpen());
     m_central->setState(ZozavCentralState::poweredOn);
     m_clock->runDue();
@@ -493,14 +506,14 @@ void TestLink::linksEndInEveryWay()
 
 void TestLink::retrievesKnownAndConnectedPeripherals()
 {
-    QVERIFY(m_central->retrieveConnectedPeripherals({u"FFC0"_s}).isEmpty());
+    QVERIFY(m_central->retrieveConnectedPeripherals({ u"FFC0"_s }).isEmpty());
     m_central->setSystemConnected(goId, true);
     auto amp = connectAmp(ampId);
-    const auto connected = m_central->retrieveConnectedPeripherals({u"FFC0"_s});
+    const auto connected = m_central->retrieveConnectedPeripherals({ u"FFC0"_s });
     QCOMPARE(connected.size(), 2);
     QCOMPARE(connected[0], ZozavPeripheralRef(amp));
     QCOMPARE(connected[1]->identifier(), goId);
-    QVERIFY(m_central->retrieveConnectedPeripherals({u"180D"_s}).isEmpty());
+    QVERIFY(m_central->retrieveConnectedPeripherals({ u"180D"_s }).isEmpty());
 
     // A device the system holds connected can be discovered without a
     // connection request of the application's own.
@@ -509,20 +522,20 @@ void TestLink::retrievesKnownAndConnectedPeripherals()
     m_recorder->events.clear();
     go->discoverServices();
     m_clock->runDue();
-    QCOMPARE(m_recorder->events, QStringList{u"services FFC0,FFC8,180A,180F"_s});
+    QCOMPARE(m_recorder->events, QStringList { u"services FFC0,FFC8,180A,180F"_s });
 
     // When that link breaks, the application hears of it.
     m_recorder->events.clear();
     m_central->disconnectUnexpectedly(goId);
     m_clock->runDue();
     QCOMPARE(m_recorder->events,
-             QStringList{u"disconnect C0:FF:EE:00:00:03 The connection has timed out unexpectedly."_s});
-    QCOMPARE(m_central->retrieveConnectedPeripherals({u"FFC0"_s}), QList<ZozavPeripheralRef>{amp});
+        QStringList { u"disconnect C0:FF:EE:00:00:03 The connection has timed out unexpectedly."_s });
+    QCOMPARE(m_central->retrieveConnectedPeripherals({ u"FFC0"_s }), QList<ZozavPeripheralRef> { amp });
 
-    const auto known = m_central->retrievePeripherals({u"c0:ff:ee:00:00:02"_s, u"00:00:00:00:00:00"_s});
-    QCOMPARE(known, QList<ZozavPeripheralRef>{amp});
+    const auto known = m_central->retrievePeripherals({ u"c0:ff:ee:00:00:02"_s, u"00:00:00:00:00:00"_s });
+    QCOMPARE(known, QList<ZozavPeripheralRef> { amp });
     m_central->forgetPeripheral(ampId);
-    QVERIFY(m_central->retrievePeripherals({ampId}).isEmpty());
+    QVERIFY(m_central->retrievePeripherals({ ampId }).isEmpty());
     QVERIFY(m_central->calls().contains(u"retrieve [c0:ff:ee:00:00:02,00:00:00:00:00:00]"_s));
 }
 
@@ -542,8 +555,8 @@ void TestLink::delegatesAreHeldWeakly()
     // A delegate may drop its last reference to a peripheral from inside
     // that peripheral's callback.
     m_recorder = std::make_unique<SimulationRecorder>();
-    auto held = std::make_shared<SimulatedPeripheral>(m_central->queue(), u"11:22:33:44:55:66"_s, u"Zozav 40"_s,
-                                                      std::make_unique<SimulatedAmp>(m_central->queue(), SimulatedAmpBehaviour::zozav40()));
+    auto held = std::make_shared<SimulatedPeripheral>(m_central->queue(), u"11:22:33:44:55:66"_s,
+        u"Zozav 40"_s, std::make_unique<SimulatedAmp>(m_central->queue(), SimulatedAmpBehaviour::zozav40()));
     held->setDelegate(m_recorder.get());
     held->openLink();
     held->discoverServices();
@@ -564,7 +577,7 @@ void TestLink::deliversOnTheEventLoopWithARealClock()
     central.scanForPeripherals({}, false);
     QVERIFY(recorder.events.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(recorder.events.size(), 2, 2000);
-    QCOMPARE(recorder.events, (QStringList{u"state 5"_s, u"discover C0:FF:EE:00:00:02 Zozav 40 -55"_s}));
+    QCOMPARE(recorder.events, (QStringList { u"state 5"_s, u"discover C0:FF:EE:00:00:02 Zozav 40 -55"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestLink)

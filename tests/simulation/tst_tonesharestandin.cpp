@@ -13,8 +13,8 @@ namespace {
 
 ToneShareQuery listQuery(int page, int pageSize, std::optional<QString> order = QStringLiteral("newest"))
 {
-    ToneShareQuery query{{"page", QString::number(page)}, {"page_size", QString::number(pageSize)},
-                         {"preset_for", "zozav"}, {"signal_chain_type", "in1"}};
+    ToneShareQuery query { { "page", QString::number(page) }, { "page_size", QString::number(pageSize) },
+        { "preset_for", "zozav" }, { "signal_chain_type", "in1" } };
     if (order)
         query.insert("order", *order);
     return query;
@@ -49,12 +49,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("encoded");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plus is a space") << QByteArray("q=a+b") << "q" << "a b";
-        QTest::newRow("escaped plus") << QByteArray("q=a%2Bb%26c") << "q" << "a+b&c";
-        QTest::newRow("escaped equals in key") << QByteArray("k%3D1=v") << "k=1" << "v";
-        QTest::newRow("value with equals") << QByteArray("q=a=b") << "q" << "a=b";
+        QTest::newRow("plus is a space") << QByteArray("q=a+b") << "q"
+                                         << "a b";
+        QTest::newRow("escaped plus") << QByteArray("q=a%2Bb%26c") << "q"
+                                      << "a+b&c";
+        QTest::newRow("escaped equals in key") << QByteArray("k%3D1=v") << "k=1"
+                                               << "v";
+        QTest::newRow("value with equals") << QByteArray("q=a=b") << "q"
+                                           << "a=b";
         QTest::newRow("UTF-8") << QByteArray("q=B%C3%BChne") << "q" << QString::fromUtf8("Bühne");
-        QTest::newRow("no value") << QByteArray("flag") << "flag" << "";
+        QTest::newRow("no value") << QByteArray("flag") << "flag"
+                                  << "";
     }
 
     void formDecoding()
@@ -100,10 +105,10 @@ private Q_SLOTS:
     {
         const auto newest = list(QStringLiteral("/v2/preset"), listQuery(1, 50));
         QVERIFY(std::is_sorted(newest->value->cbegin(), newest->value->cend(),
-                               [](const CloudTone &a, const CloudTone &b) { return a.createdOn > b.createdOn; }));
+            [](const CloudTone &a, const CloudTone &b) { return a.createdOn > b.createdOn; }));
         const auto popular = list(QStringLiteral("/v2/preset"), listQuery(1, 50, QStringLiteral("popular")));
         QVERIFY(std::is_sorted(popular->value->cbegin(), popular->value->cend(),
-                               [](const CloudTone &a, const CloudTone &b) { return a.numLikes > b.numLikes; }));
+            [](const CloudTone &a, const CloudTone &b) { return a.numLikes > b.numLikes; }));
     }
 
     void queryKeysAreChecked_data()
@@ -137,12 +142,13 @@ private Q_SLOTS:
         const auto byName = list(QStringLiteral("/v3/presets"), query);
         QVERIFY(!byName->value->isEmpty());
         for (const CloudTone &tone : *byName->value)
-            QVERIFY(tone.name.contains(u"Velvet") || tone.description->contains(u"velvet", Qt::CaseInsensitive));
+            QVERIFY(
+                tone.name.contains(u"Velvet") || tone.description->contains(u"velvet", Qt::CaseInsensitive));
         query.insert("keyword", "no such tone anywhere");
         QVERIFY(list(QStringLiteral("/v3/presets"), query)->value->isEmpty());
         query.insert("keyword", "");
-        QCOMPARE(list(QStringLiteral("/v3/presets"), query)->value->size(),
-                 f->standIn.library().tones().size());
+        QCOMPARE(
+            list(QStringLiteral("/v3/presets"), query)->value->size(), f->standIn.library().tones().size());
     }
 
     void likedAndOwnTones()
@@ -167,9 +173,9 @@ private Q_SLOTS:
         int images = 0;
         int thumbs = 0;
         for (const StandInTone &tone : f->standIn.library().tones()) {
-            const QJsonObject json = f->standIn.library().toJson(tone, 0, false, false,
-                                                                 f->standIn.contentBaseUrl());
-            for (const char *key : {"image_url", "thumb_url"}) {
+            const QJsonObject json
+                = f->standIn.library().toJson(tone, 0, false, false, f->standIn.contentBaseUrl());
+            for (const char *key : { "image_url", "thumb_url" }) {
                 if (!json.contains(key))
                     continue;
                 ToneShareRequest request;
@@ -187,18 +193,18 @@ private Q_SLOTS:
         ToneShareRequest missing;
         missing.url = QUrl(f->standIn.contentBaseUrl().toString() + "/images/nothing.png");
         QCOMPARE(errorKind(runTask(f->client->sendLogged(missing, std::nullopt))->error),
-                 QStringLiteral("apiError"));
+            QStringLiteral("apiError"));
     }
 
     void contentNeedsAValidToken()
     {
-        f->client->setTokens(AuthTokens{"forged", "a", "r"});
+        f->client->setTokens(AuthTokens { "forged", "a", "r" });
         QCOMPARE(errorKind(list(QStringLiteral("/v2/preset"), listQuery(1, 20))->error),
-                 QStringLiteral("unauthorized"));
+            QStringLiteral("unauthorized"));
         f->signIn();
         f->standIn.revokeTokens();
         QCOMPARE(errorKind(list(QStringLiteral("/v2/preset"), listQuery(1, 20))->error),
-                 QStringLiteral("unauthorized"));
+            QStringLiteral("unauthorized"));
     }
 };
 

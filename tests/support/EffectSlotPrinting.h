@@ -12,7 +12,7 @@ inline char *toString(const AmpToneEffectSlot &slot)
         values << QString::number(v);
     const QString text = QStringLiteral("%1 (wire %2) %3 [%4]")
                              .arg(slot.dspId, slot.wireDspId.value_or(QStringLiteral("-")),
-                                  slot.active ? QStringLiteral("on") : QStringLiteral("off"),
-                                  values.join(QStringLiteral(", ")));
+                                 slot.active ? QStringLiteral("on") : QStringLiteral("off"),
+                                 values.join(QStringLiteral(", ")));
     return qstrdup(text.toUtf8().constData());
 }

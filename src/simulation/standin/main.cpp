@@ -20,8 +20,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "AMPWRIGHT_USER_API_BASE=" << standIn.userBaseUrl().toString() << '\n'
         << "AMPWRIGHT_CONTENT_API_BASE=" << standIn.contentBaseUrl().toString() << '\n'
-        << "# sign in as " << account.email << " with the password \"" << account.password
-        << "\"\n";
+        << "# sign in as " << account.email << " with the password \"" << account.password << "\"\n";
     out.flush();
     return app.exec();
 }
