@@ -11,10 +11,7 @@ QtBluetoothCentral::QtBluetoothCentral(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
 {
-    // With no adapter (or no BlueZ) the local device is simply invalid.
-    m_localDevice = new QBluetoothLocalDevice(this);
-    QObject::connect(
-        m_localDevice, &QBluetoothLocalDevice::hostModeStateChanged, this, &QtBluetoothCentral::updateState);
+    watchLocalDevice();
     m_state = stateFor(m_localDevice->isValid(), m_localDevice->hostMode());
     qCDebug(lcBluetooth) << "central state" << int(m_state);
     // The first report, as a platform central gives it soon after it is made.
@@ -28,6 +25,24 @@ QtBluetoothCentral::~QtBluetoothCentral()
         peripheral->closeLink();
     if (m_agent)
         m_agent->stop();
+}
+
+void QtBluetoothCentral::watchLocalDevice()
+{
+    // With no adapter (or no BlueZ) the local device is simply invalid.
+    m_localDevice = new QBluetoothLocalDevice(this);
+    QObject::connect(
+        m_localDevice, &QBluetoothLocalDevice::hostModeStateChanged, this, &QtBluetoothCentral::updateState);
+}
+
+void QtBluetoothCentral::lookAgainForAdapter()
+{
+    if (m_state != ZozavCentralState::unsupported)
+        return;
+    QObject::disconnect(m_localDevice, nullptr, this, nullptr);
+    m_localDevice->deleteLater();
+    watchLocalDevice();
+    updateState();
 }
 
 ZozavCentralState QtBluetoothCentral::stateFor(bool adapterValid, QBluetoothLocalDevice::HostMode mode)

@@ -57,6 +57,9 @@ public:
     QList<ZozavPeripheralRef> retrievePeripherals(const QStringList &identifiers) override;
     void connect(const ZozavPeripheralRef &peripheral) override;
     void cancelPeripheralConnection(const ZozavPeripheralRef &peripheral) override;
+    // QtBluetooth never notices an adapter that appears after its local
+    // device was made: a fresh local device finds it.
+    void lookAgainForAdapter() override;
 
     // The power state that a local device in this condition stands for.
     static ZozavCentralState stateFor(bool adapterValid, QBluetoothLocalDevice::HostMode mode);
@@ -69,6 +72,7 @@ public:
     void updateDiscovery();
 
 private:
+    void watchLocalDevice();
     void updateState();
     void onDeviceSeen(const QBluetoothDeviceInfo &info);
     void onDiscoveryError(QBluetoothDeviceDiscoveryAgent::Error error);

@@ -69,6 +69,10 @@ void ZozavBLEManager::startScanning()
     // The old amp's link goes first, so nothing of it survives into the next.
     if (m_connectedPeripheral)
         disconnect();
+    // An adapter plugged in after start is not announced by every platform:
+    // look again before telling the user there is none.
+    if (m_central->state() == ZozavCentralState::unsupported)
+        m_central->lookAgainForAdapter();
     if (m_central->state() != ZozavCentralState::poweredOn) {
         setLastError(QStringLiteral("Bluetooth is not available"));
         return;

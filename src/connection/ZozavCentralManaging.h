@@ -53,7 +53,8 @@ public:
 };
 
 // The seam over the platform's Bluetooth LE central.  The application's one
-// Bluetooth manager uses these seven operations and nothing else of it.
+// Bluetooth manager uses these seven operations and nothing else of it, and
+// one more where a platform does not announce an adapter plugged in late.
 // Implementations: the QtBluetooth central of the application and the
 // simulated central of the tests and the demo.
 //
@@ -94,6 +95,11 @@ public:
     // Cancels a connection request or drops the connection; the delegate
     // hears the disconnect (without an error) unless nothing was open.
     virtual void cancelPeripheralConnection(const ZozavPeripheralRef &peripheral) = 0;
+    // While `unsupported`: looks again for an adapter, one plugged in since
+    // the central last looked.  state() tells the outcome at once; a change
+    // reaches the delegate later, as every change does.  Does nothing where
+    // the platform announces new adapters on its own.
+    virtual void lookAgainForAdapter() { }
 
 protected:
     // Called after every setDelegate(); an implementation reports its state

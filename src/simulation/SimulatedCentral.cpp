@@ -130,6 +130,13 @@ void SimulatedCentral::forgetPeripheral(const QString &identifier)
         advertiser->known = false;
 }
 
+void SimulatedCentral::lookAgainForAdapter()
+{
+    m_calls.append(QStringLiteral("lookAgainForAdapter"));
+    if (m_state == ZozavCentralState::unsupported && m_unannouncedState)
+        setState(*std::exchange(m_unannouncedState, std::nullopt));
+}
+
 void SimulatedCentral::setState(ZozavCentralState state)
 {
     if (state == m_state)

@@ -57,6 +57,13 @@ public:
     // Powers the radio on or off (any state other than poweredOn drops every
     // link silently, stops the scan and ends connection requests).
     void setState(ZozavCentralState state);
+    // An adapter appears while the radio is `unsupported`, and the platform
+    // does not say so: the state becomes `state` only when the application
+    // looks again (lookAgainForAdapter()).
+    void plugInAdapterUnannounced(ZozavCentralState state = ZozavCentralState::poweredOn)
+    {
+        m_unannouncedState = state;
+    }
     // The next connection request fails with this error (none: a failure
     // without an error).
     void failNextConnect(std::optional<QString> error);
@@ -71,7 +78,7 @@ public:
     bool isConnectionOpen(const QString &identifier) const;
     // Every operation the application called, as text ("scan [] duplicates=false",
     // "stopScan", "connect ID", "cancel ID", "retrieveConnected [FFC0]",
-    // "retrieve [ID]").
+    // "retrieve [ID]", "lookAgainForAdapter").
     const QStringList &calls() const { return m_calls; }
     // Calls the platform would refuse (scanning or connecting while powered off).
     const QStringList &violations() const { return m_violations; }
@@ -85,6 +92,7 @@ public:
     QList<ZozavPeripheralRef> retrievePeripherals(const QStringList &identifiers) override;
     void connect(const ZozavPeripheralRef &peripheral) override;
     void cancelPeripheralConnection(const ZozavPeripheralRef &peripheral) override;
+    void lookAgainForAdapter() override;
 
 protected:
     void delegateDidChange() override;
@@ -117,6 +125,7 @@ private:
     QSet<QString> m_connected; // links opened by the application
     std::optional<std::optional<QString>> m_failNextConnect;
     double m_connectDelay = 0;
+    std::optional<ZozavCentralState> m_unannouncedState;
     QStringList m_calls;
     QStringList m_violations;
 };

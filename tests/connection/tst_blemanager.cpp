@@ -77,6 +77,7 @@ private slots:
     void setUpFailuresEndTheLinkWithoutReconnecting();
     void connectingElsewhereDropsTheOldLinkFirst();
     void aRadioSwitchedOffNeverForgetsTheAmp();
+    void aScanLooksAgainForAnAdapterPluggedInLate();
     void writesArePiecedAndArriveInOrderUnderBackPressure_data();
     void writesArePiecedAndArriveInOrderUnderBackPressure();
 };
@@ -464,6 +465,37 @@ void TestBLEManager::aRadioSwitchedOffNeverForgetsTheAmp()
     f.run(1.0);
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav 2"_s));
     QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
+}
+
+void TestBLEManager::aScanLooksAgainForAnAdapterPluggedInLate()
+{
+    BLEManagerFixture f(ZozavCentralState::unsupported);
+    f.central->addAmp(amp2Id, u"Zozav 2"_s);
+    f.run();
+
+    // Nothing plugged in yet: looked for, and still not there.
+    f.manager->startScanning();
+    QCOMPARE(f.manager->lastErrorText(), u"Bluetooth is not available"_s);
+    QVERIFY(f.central->calls().contains(u"lookAgainForAdapter"_s));
+    QVERIFY(!f.central->isScanning());
+
+    // Plugged in without a word from the platform: the next scan finds it.
+    f.central->plugInAdapterUnannounced();
+    QCOMPARE(f.central->state(), ZozavCentralState::unsupported);
+    f.manager->startScanning();
+    QCOMPARE(f.manager->lastErrorText(), QString());
+    QVERIFY(f.central->isScanning());
+    f.run();
+    QVERIFY(f.device(amp2Id).has_value());
+    QVERIFY(f.central->violations().isEmpty());
+
+    // A radio that is merely off is known to be there: no new look.
+    f.central->setState(ZozavCentralState::poweredOff);
+    f.run();
+    f.central->clearRecords();
+    f.manager->startScanning();
+    QCOMPARE(f.manager->lastErrorText(), u"Bluetooth is not available"_s);
+    QVERIFY(!f.central->calls().contains(u"lookAgainForAdapter"_s));
 }
 
 void TestBLEManager::writesArePiecedAndArriveInOrderUnderBackPressure_data()
