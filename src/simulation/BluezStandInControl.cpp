@@ -1,0 +1,121 @@
+// The stand-in's control object: what tests and developers do to the radio
+// and the amps from outside.
+#include "BluezObjectTree.h"
+#include "BluezStandIn.h"
+#include "SimulatedAmp.h"
+#include "SimulatedFault.h"
+
+namespace {
+
+const QString unknownDeviceError = QStringLiteral("app.ampwright.Error.UnknownDevice");
+const QString invalidArgumentsError = QStringLiteral("app.ampwright.Error.InvalidArguments");
+
+std::optional<SimulatedFault::Kind> faultKind(const QString &text)
+{
+    static const QList<std::pair<QString, SimulatedFault::Kind>> kinds {
+        { QStringLiteral("lose"), SimulatedFault::Kind::lose },
+        { QStringLiteral("delay"), SimulatedFault::Kind::delay },
+        { QStringLiteral("duplicate"), SimulatedFault::Kind::duplicate },
+        { QStringLiteral("corrupt"), SimulatedFault::Kind::corrupt },
+        { QStringLiteral("reorder"), SimulatedFault::Kind::reorder },
+    };
+    for (const auto &[name, kind] : kinds) {
+        if (name == text)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<SimulatedFault::Direction> faultDirection(const QString &text)
+{
+    if (text == QLatin1String("to-app"))
+        return SimulatedFault::Direction::toApp;
+    if (text == QLatin1String("to-amp"))
+        return SimulatedFault::Direction::toAmp;
+    return std::nullopt;
+}
+
+// A byte given as -1 matches every value.
+std::optional<quint8> anyByte(int value)
+{
+    if (value < 0 || value > 0xFF)
+        return std::nullopt;
+    return quint8(value);
+}
+
+} // namespace
+
+void BluezStandIn::handleControlCall(const QDBusMessage &call)
+{
+    const QString member = call.member();
+    const QVariantList arguments = call.arguments();
+    const QString signature = call.signature();
+
+    if (member == QLatin1String("SetPowered") && signature == QLatin1String("b")) {
+        setPowered(arguments.at(0).toBool());
+        m_tree->reply(call);
+        return;
+    }
+    if (member == QLatin1String("PlugInAdapter") && signature.isEmpty()) {
+        plugInAdapter();
+        m_tree->reply(call);
+        return;
+    }
+    if (member == QLatin1String("Amps") && signature.isEmpty()) {
+        QStringList amps;
+        for (const Amp &amp : defaultAmps())
+            amps.append(amp.address + QLatin1Char(' ') + amp.name);
+        m_tree->reply(call, { amps });
+        return;
+    }
+
+    // Everything else names an amp by its address first.
+    BluezStandInDevice *target
+        = signature.startsWith(QLatin1Char('s')) ? device(arguments.at(0).toString()) : nullptr;
+    if (!target) {
+        m_tree->replyError(call, unknownDeviceError,
+            QStringLiteral("No amp %1 (or no method %2(%3))")
+                .arg(arguments.value(0).toString(), member, signature));
+        return;
+    }
+    if (member == QLatin1String("DropLink") && signature == QLatin1String("s")) {
+        target->dropLink();
+        m_tree->reply(call);
+    } else if (member == QLatin1String("RefuseConnects") && signature == QLatin1String("si")) {
+        target->refuseConnects(arguments.at(1).toInt());
+        m_tree->reply(call);
+    } else if (member == QLatin1String("AddFault") && signature == QLatin1String("sssiiiid")) {
+        const auto kind = faultKind(arguments.at(1).toString());
+        const auto direction = faultDirection(arguments.at(2).toString());
+        if (!kind || !direction) {
+            m_tree->replyError(call, invalidArgumentsError,
+                QStringLiteral("A fault is lose, delay, duplicate, corrupt or reorder, to-app or to-amp"));
+            return;
+        }
+        SimulatedFault fault;
+        fault.kind = *kind;
+        fault.direction = *direction;
+        fault.cmd = anyByte(arguments.at(3).toInt());
+        fault.sub = anyByte(arguments.at(4).toInt());
+        fault.skip = arguments.at(5).toInt();
+        fault.count = arguments.at(6).toInt();
+        fault.delay = arguments.at(7).toDouble();
+        target->amp().faults().add(fault);
+        m_tree->reply(call);
+    } else if (member == QLatin1String("CurrentTone") && signature == QLatin1String("s")) {
+        const QByteArray json = target->amp().currentTone().toJson().valueOr(QByteArray());
+        m_tree->reply(call, { QString::fromUtf8(json) });
+    } else if (member == QLatin1String("SerialNumber") && signature == QLatin1String("s")) {
+        m_tree->reply(call, { target->amp().serialNumber() });
+    } else if (member == QLatin1String("Issues") && signature == QLatin1String("s")) {
+        m_tree->reply(call, { target->issues() });
+    } else if (member == QLatin1String("Requests") && signature == QLatin1String("s")) {
+        m_tree->reply(call, { target->requests() });
+    } else if (member == QLatin1String("ClearRecords") && signature == QLatin1String("s")) {
+        target->clearRecords();
+        m_tree->reply(call);
+    } else {
+        m_tree->replyError(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+            QStringLiteral("No method %1(%2)").arg(member, signature));
+    }
+}
