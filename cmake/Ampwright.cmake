@@ -1,4 +1,5 @@
 # Shared helpers for the Ampwright targets.
+set(AMPWRIGHT_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 if(AMPWRIGHT_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -51,5 +52,41 @@ function(ampwright_tests prefix)
             LABELS "${ARG_LABEL}"
             TIMEOUT 300
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endforeach()
+endfunction()
+
+# As ampwright_tests(), for tests whose functions each need a process of their
+# own (a library that keeps per-process state, such as QtBluetooth's bus):
+# every test function, and every data row of one, becomes its own CTest test
+# <prefix>_<file stem>.<function>[.<row>], listed from the built executable.
+#   ampwright_process_tests(<prefix> LIBS lib... [LABEL label]
+#       [DEPENDS target...] [DEFINITIONS NAME=value...])
+function(ampwright_process_tests prefix)
+    cmake_parse_arguments(ARG "" "LABEL" "LIBS;DEPENDS;DEFINITIONS" ${ARGN})
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL unit)
+    endif()
+    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+    foreach(source ${tests})
+        get_filename_component(stem "${source}" NAME_WE)
+        string(REGEX REPLACE "^tst_" "" stem "${stem}")
+        set(target "tst_${prefix}_${stem}")
+        qt_add_executable(${target} "${source}")
+        target_link_libraries(${target} PRIVATE ${ARG_LIBS} ampwright_testsupport Qt6::Test)
+        target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+        if(ARG_DEPENDS)
+            add_dependencies(${target} ${ARG_DEPENDS})
+        endif()
+        ampwright_warnings(${target})
+        set(listed "${CMAKE_CURRENT_BINARY_DIR}/${target}_list.cmake")
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND "${CMAKE_COMMAND}" "-DEXECUTABLE=$<TARGET_FILE:${target}>" "-DNAME=${prefix}_${stem}"
+                "-DLABEL=${ARG_LABEL}" "-DOUTPUT=${listed}" -P "${AMPWRIGHT_CMAKE_DIR}/ListProcessTests.cmake"
+            VERBATIM)
+        set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+        file(WRITE "${include_file}"
+            "if(EXISTS \"${listed}\")\n  include(\"${listed}\")\nelse()\n"
+            "  add_test(${prefix}_${stem}_NOT_BUILT ${prefix}_${stem}_NOT_BUILT)\nendif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
     endforeach()
 endfunction()
