@@ -8,6 +8,7 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 
 using namespace BluezDBus;
 
@@ -36,6 +37,10 @@ BluezStandIn::BluezStandIn(QDBusConnection connection, Clock &clock, bool withAd
     , m_adapterPresent(withAdapter)
 {
     m_tree = new BluezObjectTree(m_connection, this);
+    m_clients = new QDBusServiceWatcher(this);
+    m_clients->setConnection(m_connection);
+    m_clients->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(m_clients, &QDBusServiceWatcher::serviceUnregistered, this, &BluezStandIn::clientLeft);
     m_tree->setMethodHandler([this](const QDBusMessage &call) { return handleCall(call); });
     m_tree->setPropertyWriter([this](const QString &path, const QString &interface, const QString &name,
                                   const QVariant &value) -> std::optional<std::pair<QString, QString>> {
@@ -135,6 +140,25 @@ void BluezStandIn::setPowered(bool powered)
     m_tree->setProperty(QLatin1String(adapterPath), adapterInterface, QStringLiteral("Powered"), powered);
 }
 
+void BluezStandIn::watchClient(const QString &client)
+{
+    if (!client.isEmpty() && !m_clients->watchedServices().contains(client))
+        m_clients->addWatchedService(client);
+}
+
+void BluezStandIn::clientLeft(const QString &client)
+{
+    m_clients->removeWatchedService(client);
+    if (m_discoveryClients.remove(client) && m_discoveryClients.isEmpty()) {
+        m_queue->cancel(this);
+        setDiscovering(false);
+    }
+    for (const auto &device : m_devices) {
+        if (device->isConnected() && device->linkOwner() == client)
+            device->dropLink();
+    }
+}
+
 void BluezStandIn::setDiscovering(bool discovering)
 {
     m_tree->setProperty(
@@ -158,9 +182,12 @@ bool BluezStandIn::handleCall(const QDBusMessage &call)
     for (const auto &device : m_devices) {
         if (call.path() != device->path() && !call.path().startsWith(device->path() + QLatin1Char('/')))
             continue;
-        if (call.member() == QLatin1String("Connect") && !m_powered) {
-            m_tree->replyError(call, notReadyError, QStringLiteral("Resource Not Ready"));
-            return true;
+        if (call.member() == QLatin1String("Connect")) {
+            if (!m_powered) {
+                m_tree->replyError(call, notReadyError, QStringLiteral("Resource Not Ready"));
+                return true;
+            }
+            watchClient(call.service());
         }
         return device->handleCall(call);
     }
@@ -191,6 +218,7 @@ void BluezStandIn::handleAdapterCall(const QDBusMessage &call)
         }
         const bool first = m_discoveryClients.isEmpty();
         m_discoveryClients.insert(client);
+        watchClient(client);
         m_tree->reply(call);
         if (first) {
             setDiscovering(true);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class BluezObjectTree;
+class QDBusServiceWatcher;
 class Clock;
 
 // A stand-in of bluetoothd's D-Bus interface, for running the application's
@@ -26,6 +27,9 @@ class Clock;
 // (controlPath, controlInterface): power the adapter off and on, plug an
 // adapter in late, drop a link, refuse connects, inject the simulated amp's
 // faults, and read back what the amp holds and what it received.
+//
+// As bluetoothd does, it ends a client's discovery and the links it opened
+// when the client leaves the bus (an application that quits).
 class BluezStandIn final : public QObject
 {
     Q_OBJECT
@@ -73,10 +77,14 @@ private:
     void handleControlCall(const QDBusMessage &call);
     void exportAdapter();
     void setDiscovering(bool discovering);
+    // Follows a client, so that what it started ends when it leaves the bus.
+    void watchClient(const QString &client);
+    void clientLeft(const QString &client);
 
     QDBusConnection m_connection;
     std::shared_ptr<SimulatedEventQueue> m_queue;
     BluezObjectTree *m_tree = nullptr;
+    QDBusServiceWatcher *m_clients = nullptr;
     std::vector<std::unique_ptr<BluezStandInDevice>> m_devices;
     bool m_adapterPresent = false;
     bool m_powered = true;

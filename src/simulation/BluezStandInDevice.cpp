@@ -123,7 +123,7 @@ void BluezStandInDevice::connectCall(const QDBusMessage &call)
         m_tree.reply(call);
         return;
     }
-    m_resolved = false;
+    m_linkOwner = call.service();
     m_peripheral->openLink();
     m_tree.setProperty(m_path, deviceInterface, QStringLiteral("Connected"), true);
     m_tree.reply(call);
@@ -144,7 +144,7 @@ void BluezStandInDevice::closeLink()
     const bool wasOpen = isConnected();
     m_peripheral->closeLink();
     failPending(notConnectedError, QStringLiteral("Not Connected"));
-    m_resolved = false;
+    m_linkOwner.clear();
     m_servicesAwaited = 0;
     m_characteristicPaths.clear();
     m_descriptorPaths.clear();

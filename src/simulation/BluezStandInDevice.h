@@ -39,6 +39,8 @@ public:
     SimulatedPeripheral &peripheral() const { return *m_peripheral; }
     SimulatedAmp &amp() const { return *m_peripheral->amp(); }
     bool isConnected() const { return m_peripheral->isLinkOpen(); }
+    // The bus name of the client that opened the link.
+    const QString &linkOwner() const { return m_linkOwner; }
 
     // Puts the device object on the bus (the adapter has seen it before).
     void exportObject();
@@ -97,7 +99,7 @@ private:
     std::shared_ptr<SimulatedPeripheral> m_peripheral;
 
     int m_connectsToRefuse = 0;
-    bool m_resolved = false;
+    QString m_linkOwner;
     int m_servicesAwaited = 0;
     QHash<QString, ZozavGattCharacteristicRef> m_characteristicPaths; // "…/charNNNN"
     QHash<QString, ZozavGattCharacteristicRef> m_descriptorPaths; // "…/descNNNN" (client configuration)

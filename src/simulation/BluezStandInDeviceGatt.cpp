@@ -95,7 +95,6 @@ void BluezStandInDevice::exportAttributes()
             m_descriptorPaths.insert(descriptorPath, characteristic);
         }
     }
-    m_resolved = true;
     m_tree.setProperty(m_path, deviceInterface, QStringLiteral("ServicesResolved"), true);
 }
 

@@ -1,0 +1,179 @@
+// The BlueZ stand-in's D-Bus surface, as QtBluetooth reads it: the types of
+// the properties (a wrong one makes QtBluetooth quietly ignore a device),
+// and what a client's discovery and links become when it leaves the bus or
+// the adapter is switched off.  Each test starts a stand-in of its own.
+#include "BluezStandIn.h"
+#include "BluezStandInProcess.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QUuid>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int waitMs = 30000;
+const QString adapterPath = QLatin1String(BluezStandIn::adapterPath);
+const QString amp40Path = u"/org/bluez/hci0/dev_C0_FF_EE_00_00_40"_s;
+
+// One client of the bus, with a connection of its own.
+class Client
+{
+public:
+    explicit Client(const QString &address)
+        : m_name(u"client-"_s + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QDBusConnection::connectToBus(address, m_name);
+    }
+    ~Client() { leave(); }
+
+    void leave() { QDBusConnection::disconnectFromBus(m_name); }
+
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+        const QVariantList &arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(u"org.bluez"_s, path, interface, method);
+        message.setArguments(arguments);
+        return QDBusConnection(m_name).call(message, QDBus::Block, waitMs);
+    }
+
+    QVariant property(const QString &path, const QString &interface, const QString &name)
+    {
+        const QDBusMessage reply
+            = call(path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, { interface, name });
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+
+private:
+    QString m_name;
+};
+
+// The D-Bus signature of a value as it arrived.
+QString signatureOf(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        return value.value<QDBusArgument>().currentSignature();
+    return QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
+}
+
+} // namespace
+
+class TestBluezStandIn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void propertiesHaveBluezTypes();
+    void aClientsDiscoveryAndLinksEndWhenItLeaves();
+    void switchingTheAdapterOffEndsLinksAndDiscovery();
+};
+
+void TestBluezStandIn::propertiesHaveBluezTypes()
+{
+    struct Row
+    {
+        QString path;
+        QString interface;
+        QString property;
+        QString signature;
+    };
+    const QString adapter = u"org.bluez.Adapter1"_s;
+    const QString device = u"org.bluez.Device1"_s;
+    const QList<Row> rows {
+        { adapterPath, adapter, u"Address"_s, u"s"_s },
+        { adapterPath, adapter, u"Powered"_s, u"b"_s },
+        { adapterPath, adapter, u"Discoverable"_s, u"b"_s },
+        { adapterPath, adapter, u"Discovering"_s, u"b"_s },
+        { amp40Path, device, u"Address"_s, u"s"_s },
+        { amp40Path, device, u"Alias"_s, u"s"_s },
+        { amp40Path, device, u"Class"_s, u"u"_s },
+        { amp40Path, device, u"RSSI"_s, u"n"_s },
+        { amp40Path, device, u"UUIDs"_s, u"as"_s },
+        { amp40Path, device, u"Adapter"_s, u"o"_s },
+        { amp40Path, device, u"Connected"_s, u"b"_s },
+        { amp40Path, device, u"ServicesResolved"_s, u"b"_s },
+        { amp40Path, device, u"ManufacturerData"_s, u"a{qv}"_s },
+        { amp40Path, device, u"ServiceData"_s, u"a{sv}"_s },
+    };
+    BluezStandInProcess standIn { QStringLiteral(AMPWRIGHT_BLUEZ_STANDIN) };
+    QVERIFY2(standIn.start(), qPrintable(standIn.errorString()));
+    Client client(standIn.busAddress());
+
+    for (const Row &row : rows) {
+        const QString what = row.interface + u'.' + row.property;
+        const QVariant value = client.property(row.path, row.interface, row.property);
+        QVERIFY2(value.isValid(), qPrintable(what));
+        QVERIFY2(signatureOf(value) == row.signature, qPrintable(what + u" is "_s + signatureOf(value)));
+        if (row.property == u"Address"_s)
+            QVERIFY2(!value.toString().isEmpty(), qPrintable(what));
+    }
+    QCOMPARE(client.property(amp40Path, device, u"Adapter"_s).value<QDBusObjectPath>().path(), adapterPath);
+    QCOMPARE(standIn.stop(), std::optional<int>(0));
+}
+
+void TestBluezStandIn::aClientsDiscoveryAndLinksEndWhenItLeaves()
+{
+    BluezStandInProcess standIn { QStringLiteral(AMPWRIGHT_BLUEZ_STANDIN) };
+    QVERIFY2(standIn.start(), qPrintable(standIn.errorString()));
+    Client app(standIn.busAddress());
+    Client other(standIn.busAddress());
+    const QString adapter = u"org.bluez.Adapter1"_s;
+    const QString device = u"org.bluez.Device1"_s;
+
+    // A filter BlueZ does not know fails, as it would fail QtBluetooth's scan.
+    const QVariantMap badFilter { { u"Transport"_s, u"radio"_s } };
+    QCOMPARE(app.call(adapterPath, adapter, u"SetDiscoveryFilter"_s, { badFilter }).errorName(),
+        u"org.bluez.Error.InvalidArguments"_s);
+    const QVariantMap leFilter { { u"Transport"_s, u"le"_s } };
+    QCOMPARE(app.call(adapterPath, adapter, u"SetDiscoveryFilter"_s, { leFilter }).type(),
+        QDBusMessage::ReplyMessage);
+    QCOMPARE(app.call(adapterPath, adapter, u"StartDiscovery"_s).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(app.property(adapterPath, adapter, u"Discovering"_s).toBool(), true);
+    // Only the client that started a discovery can stop it.
+    QCOMPARE(other.call(adapterPath, adapter, u"StopDiscovery"_s).errorName(), u"org.bluez.Error.Failed"_s);
+
+    QCOMPARE(app.call(amp40Path, device, u"Connect"_s).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(other.property(amp40Path, device, u"ServicesResolved"_s).toBool(), waitMs);
+    QVERIFY(other.property(amp40Path, device, u"Connected"_s).toBool());
+
+    app.leave();
+    QTRY_VERIFY_WITH_TIMEOUT(!other.property(amp40Path, device, u"Connected"_s).toBool(), waitMs);
+    QVERIFY(!other.property(amp40Path, device, u"ServicesResolved"_s).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!other.property(adapterPath, adapter, u"Discovering"_s).toBool(), waitMs);
+    QCOMPARE(standIn.requests(u"C0:FF:EE:00:00:40"_s), QStringList({ u"Connect"_s, u"link dropped"_s }));
+    QCOMPARE(standIn.stop(), std::optional<int>(0));
+}
+
+void TestBluezStandIn::switchingTheAdapterOffEndsLinksAndDiscovery()
+{
+    BluezStandInProcess standIn { QStringLiteral(AMPWRIGHT_BLUEZ_STANDIN) };
+    QVERIFY2(standIn.start(), qPrintable(standIn.errorString()));
+    Client app(standIn.busAddress());
+    const QString adapter = u"org.bluez.Adapter1"_s;
+    const QString device = u"org.bluez.Device1"_s;
+    QCOMPARE(app.call(adapterPath, adapter, u"StartDiscovery"_s).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(app.call(amp40Path, device, u"Connect"_s).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(app.property(amp40Path, device, u"ServicesResolved"_s).toBool(), waitMs);
+
+    QVERIFY(standIn.setPowered(false));
+    QVERIFY(!app.property(adapterPath, adapter, u"Powered"_s).toBool());
+    QVERIFY(!app.property(adapterPath, adapter, u"Discovering"_s).toBool());
+    QVERIFY(!app.property(amp40Path, device, u"Connected"_s).toBool());
+    QCOMPARE(app.call(amp40Path, device, u"Connect"_s).errorName(), u"org.bluez.Error.NotReady"_s);
+    QCOMPARE(app.call(adapterPath, adapter, u"StartDiscovery"_s).errorName(), u"org.bluez.Error.NotReady"_s);
+
+    QVERIFY(standIn.setPowered(true));
+    QVERIFY(app.property(adapterPath, adapter, u"Powered"_s).toBool());
+    QCOMPARE(app.call(amp40Path, device, u"Connect"_s).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(app.property(amp40Path, device, u"ServicesResolved"_s).toBool(), waitMs);
+    QCOMPARE(standIn.stop(), std::optional<int>(0));
+}
+
+QTEST_MAIN(TestBluezStandIn)
+#include "tst_bluezstandin.moc"
