@@ -97,10 +97,10 @@ int main(int argc, char *argv[])
             code = 1;
         } else {
             QTextStream out(stdout);
-            out << "DBUS_SYSTEM_BUS_ADDRESS=" << address << '\n';
+            out << "DBUS_SYSTEM_BUS_ADDRESS=" << address << '\n'
+                << "BLUETOOTH_FORCE_DBUS_LE_VERSION=" << BluezStandIn::bluezVersion << '\n';
             for (const BluezStandIn::Amp &amp : BluezStandIn::defaultAmps())
                 out << "# amp " << amp.address << " \"" << amp.name << "\"\n";
-            out << "BLUETOOTH_FORCE_DBUS_LE_VERSION=" << BluezStandIn::bluezVersion << '\n';
             out.flush();
             code = app.exec();
         }
