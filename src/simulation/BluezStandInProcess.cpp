@@ -62,10 +62,13 @@ bool BluezStandInProcess::start(const QStringList &arguments, int timeoutMs)
     return true;
 }
 
-void BluezStandInProcess::pointThisProcessAtIt() const
+void BluezStandInProcess::pointThisProcessAtIt(bool forceDBusBackend) const
 {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus.address().toUtf8());
-    qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", BluezStandIn::bluezVersion);
+    if (forceDBusBackend)
+        qputenv("BLUETOOTH_FORCE_DBUS_LE_VERSION", BluezStandIn::bluezVersion);
+    else
+        qunsetenv("BLUETOOTH_FORCE_DBUS_LE_VERSION");
 }
 
 std::optional<int> BluezStandInProcess::stop()

@@ -32,10 +32,11 @@ public:
     const QString &busAddress() const { return m_bus.address(); }
 
     // Points this process's QtBluetooth at the stand-in: the system bus is
-    // the private one, and the D-Bus backend is used for Bluetooth LE.  Call
-    // before the first QtBluetooth object (QtBluetooth keeps its bus and its
-    // backend for the life of the process).
-    void pointThisProcessAtIt() const;
+    // the private one, and (with `forceDBusBackend`) the D-Bus backend is
+    // used for Bluetooth LE whatever bluetoothd release QtBluetooth detects.
+    // Call before the first QtBluetooth object (QtBluetooth keeps its bus and
+    // its backend for the life of the process).
+    void pointThisProcessAtIt(bool forceDBusBackend = true) const;
 
     // Stops the stand-in and answers its exit code (a sanitizer's report
     // makes it non-zero); none when it had to be killed.

@@ -44,11 +44,11 @@ struct BluezStackFixture
     }
 
     // Starts the bus and the stand-in, and points QtBluetooth at them.
-    bool start(const QStringList &arguments = {})
+    bool start(const QStringList &arguments = {}, bool forceDBusBackend = true)
     {
         if (!standIn.start(arguments))
             return false;
-        standIn.pointThisProcessAtIt();
+        standIn.pointThisProcessAtIt(forceDBusBackend);
         return true;
     }
 

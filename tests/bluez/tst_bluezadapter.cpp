@@ -1,6 +1,7 @@
-// A Bluetooth adapter that appears after the application started (a dongle
-// plugged in late), over the real Bluetooth stack against the BlueZ stand-in
-// started without an adapter.  Runs in a process of its own.
+// How QtBluetooth finds the stand-in's bluetoothd and its adapter: by the
+// release the stand-in tells, and an adapter that appears after the
+// application started (a dongle plugged in late).  Each test runs in a
+// process of its own and starts its own stand-in.
 #include "BluezStackFixture.h"
 
 #include <QtTest>
@@ -12,20 +13,15 @@ class TestBluezAdapter : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    void cleanup();
     void aScanFindsAnAdapterPluggedInLate();
+    void theStandInPassesForBluetoothdWithoutTheSwitch();
 
 private:
     BluezStackFixture f;
 };
 
-void TestBluezAdapter::initTestCase()
-{
-    QVERIFY2(f.start({ u"--no-adapter"_s }), qPrintable(f.standIn.errorString()));
-}
-
-void TestBluezAdapter::cleanupTestCase()
+void TestBluezAdapter::cleanup()
 {
     f.manager.reset();
     QCoreApplication::processEvents();
@@ -35,6 +31,7 @@ void TestBluezAdapter::cleanupTestCase()
 
 void TestBluezAdapter::aScanFindsAnAdapterPluggedInLate()
 {
+    QVERIFY2(f.start({ u"--no-adapter"_s }), qPrintable(f.standIn.errorString()));
     const QString address = BluezStackFixture::address(u"Zozav 2"_s);
     QVERIFY(f.makeManager());
     QCOMPARE(f.manager->central().state(), ZozavCentralState::unsupported);
@@ -55,6 +52,19 @@ void TestBluezAdapter::aScanFindsAnAdapterPluggedInLate()
     f.manager->connect(*f.device(address));
     QTRY_VERIFY_WITH_TIMEOUT(f.isReady(), BluezStackFixture::waitMs);
     QCOMPARE(f.standIn.issues(address), QStringList());
+}
+
+void TestBluezAdapter::theStandInPassesForBluetoothdWithoutTheSwitch()
+{
+    // QtBluetooth asks the program that owns "org.bluez" for its release;
+    // the stand-in's answer alone selects the D-Bus backend (the kernel one
+    // would fail every connect).
+    QVERIFY2(f.start({}, false), qPrintable(f.standIn.errorString()));
+    QVERIFY(qEnvironmentVariableIsEmpty("BLUETOOTH_FORCE_DBUS_LE_VERSION"));
+    const QString address = BluezStackFixture::address(u"Zozav GO"_s);
+    QVERIFY(f.makeManager());
+    QVERIFY(f.scanAndConnect(address));
+    QCOMPARE(f.manager->connectedAmpModel(), ZozavAmpModel::zozavGO);
 }
 
 QTEST_MAIN(TestBluezAdapter)

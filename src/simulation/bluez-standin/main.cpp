@@ -53,7 +53,8 @@ bool quitOnTerminationSignals(QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
-    // Asked as bluetoothd is asked for its release.
+    // QtBluetooth picks its Bluetooth LE backend by the release of the
+    // program that owns "org.bluez", which it runs with --version.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         QTextStream(stdout) << BluezStandIn::bluezVersion << '\n';
         return 0;
