@@ -1,5 +1,12 @@
 // The stand-in's control object: what tests and developers do to the radio
-// and the amps from outside.
+// and the amps from outside.  Methods (D-Bus signatures):
+//   SetPowered(b)  PlugInAdapter()  Amps() -> as
+//   DropLink(s address)  RefuseConnects(s address, i count)
+//   AddFault(s address, s kind, s direction, i cmd, i sub, i skip, i count, d delay)
+//       kind: lose, delay, duplicate, corrupt, reorder; direction: to-app, to-amp;
+//       cmd and sub -1 match every message (see SimulatedFault)
+//   CurrentTone(s address) -> s (tone JSON)  SerialNumber(s address) -> s
+//   Requests(s address) -> as  Issues(s address) -> as  ClearRecords(s address)
 #include "BluezObjectTree.h"
 #include "BluezStandIn.h"
 #include "SimulatedAmp.h"
