@@ -83,7 +83,7 @@ struct Rig
         if (stack == Stack::real) {
             central = std::make_unique<QtBluetoothCentral>(clock());
         } else {
-            auto simulated = std::make_unique<SimulatedCentral>(clock(), ZozavCentralState::poweredOn);
+            auto simulated = std::make_unique<SimulatedCentral>(clock(), ZozavCentralState::PoweredOn);
             simulated->addAmp(ampOf(index).address, ampOf(index).name);
             central = std::move(simulated);
         }
@@ -107,7 +107,7 @@ struct Rig
 
     bool scanAndConnect(int index)
     {
-        if (!waitUntil([&] { return manager->central().state() == ZozavCentralState::poweredOn; }))
+        if (!waitUntil([&] { return manager->central().state() == ZozavCentralState::PoweredOn; }))
             return false;
         manager->startScanning();
         const QString address = ampOf(index).address;

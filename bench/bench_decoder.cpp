@@ -15,8 +15,8 @@ namespace {
 ZozavTonePayload realisticTone(QRandomGenerator &rng)
 {
     static const EffectCategory order[]
-        = { EffectCategory::noisegate, EffectCategory::comp, EffectCategory::drive, EffectCategory::amp,
-              EffectCategory::mod, EffectCategory::delay, EffectCategory::reverb };
+        = { EffectCategory::NoiseGate, EffectCategory::Comp, EffectCategory::Drive, EffectCategory::Amp,
+              EffectCategory::Mod, EffectCategory::Delay, EffectCategory::Reverb };
     ZozavTonePayload payload;
     payload.bpm = 120.0f;
     payload.meta.name = QStringLiteral("Crunchy Lead %1").arg(rng.bounded(1000));

@@ -61,7 +61,7 @@ void wholeToneSend(benchmark::State &state, const QString &modelName)
     ManualClock clock;
     QTemporaryDir settingsDir;
     MemorySavedAmpStore store;
-    auto central = std::make_unique<SimulatedCentral>(clock, ZozavCentralState::poweredOn);
+    auto central = std::make_unique<SimulatedCentral>(clock, ZozavCentralState::PoweredOn);
     SimulatedCentral *simulated = central.get();
     const auto peripheral = simulated->addAmp(ampId, modelName);
     ZozavBLEManager manager(

@@ -114,15 +114,15 @@ void BM_SourceSwitchToRestoredPage(benchmark::State &state)
         state.SkipWithError("set-up failed");
         return;
     }
-    b.switchTo(ToneSource::myTones);
+    b.switchTo(ToneSource::MyTones);
     b.settle();
     for (auto _ : state) {
-        b.switchTo(ToneSource::browse); // timed: restored from the snapshot
+        b.switchTo(ToneSource::Browse); // timed: restored from the snapshot
         state.PauseTiming();
         if (b.tones->page() != 3 || b.tones->isLoading())
             state.SkipWithError("not restored");
         b.settle();
-        b.switchTo(ToneSource::myTones);
+        b.switchTo(ToneSource::MyTones);
         b.settle();
         state.ResumeTiming();
     }

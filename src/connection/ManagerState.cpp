@@ -92,7 +92,7 @@ ManagerState ManagerState::reduceConnection(const ManagerState &state, const Zoz
     next.connection = nextConnection(state.connection, event);
     if (!keepsSessionFields(next.connection)) {
         next.transfer = ToneTransferState::idle();
-        next.amp = AmpViewState::empty;
+        next.amp = AmpViewState::Empty;
         next.ampContactMade = false;
     }
     return next;
@@ -104,11 +104,11 @@ ManagerState ManagerState::reduceTransfer(const ManagerState &state, const Zozav
     const TransferKind transfer = state.transfer.kind();
     switch (event.kind()) {
     case EventKind::toneSendDispatched:
-        if (transfer == TransferKind::sending)
+        if (transfer == TransferKind::Sending)
             next.transfer = ToneTransferState::awaitingPresetAck();
         break;
     case EventKind::toneSendPresetAckReceived:
-        if (transfer == TransferKind::awaitingPresetAck)
+        if (transfer == TransferKind::AwaitingPresetAck)
             next.transfer = ToneTransferState::awaitingTonePayload();
         break;
     case EventKind::toneSendFinished:
@@ -117,20 +117,20 @@ ManagerState ManagerState::reduceTransfer(const ManagerState &state, const Zozav
             next.transfer = ToneTransferState::idle();
         break;
     case EventKind::toneRefreshScheduled:
-        if (transfer == TransferKind::idle)
+        if (transfer == TransferKind::Idle)
             next.transfer = ToneTransferState::refreshing();
         break;
     case EventKind::tonePayloadReceived:
-        if (transfer == TransferKind::awaitingPresetAck || transfer == TransferKind::awaitingTonePayload
-            || transfer == TransferKind::refreshing) {
+        if (transfer == TransferKind::AwaitingPresetAck || transfer == TransferKind::AwaitingTonePayload
+            || transfer == TransferKind::Refreshing) {
             next.transfer = ToneTransferState::idle();
             if (event.parsed())
-                next.amp = AmpViewState::loaded;
+                next.amp = AmpViewState::Loaded;
         }
         break;
     case EventKind::ampSnapshotReceived:
         if (event.parsed() && keepsSessionFields(state.connection))
-            next.amp = AmpViewState::loaded;
+            next.amp = AmpViewState::Loaded;
         break;
     default:
         break;

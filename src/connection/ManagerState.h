@@ -16,7 +16,7 @@ struct ManagerState
 {
     ZozavConnectionState connection;
     ToneTransferState transfer;
-    AmpViewState amp = AmpViewState::empty;
+    AmpViewState amp = AmpViewState::Empty;
     bool ampContactMade = false;
 
     // Disconnected, idle, empty, no contact.

@@ -37,7 +37,7 @@ void QtBluetoothCentral::watchLocalDevice()
 
 void QtBluetoothCentral::lookAgainForAdapter()
 {
-    if (m_state != ZozavCentralState::unsupported)
+    if (m_state != ZozavCentralState::Unsupported)
         return;
     QObject::disconnect(m_localDevice, nullptr, this, nullptr);
     m_localDevice->deleteLater();
@@ -48,9 +48,9 @@ void QtBluetoothCentral::lookAgainForAdapter()
 ZozavCentralState QtBluetoothCentral::stateFor(bool adapterValid, QBluetoothLocalDevice::HostMode mode)
 {
     if (!adapterValid)
-        return ZozavCentralState::unsupported;
-    return mode == QBluetoothLocalDevice::HostPoweredOff ? ZozavCentralState::poweredOff
-                                                         : ZozavCentralState::poweredOn;
+        return ZozavCentralState::Unsupported;
+    return mode == QBluetoothLocalDevice::HostPoweredOff ? ZozavCentralState::PoweredOff
+                                                         : ZozavCentralState::PoweredOn;
 }
 
 void QtBluetoothCentral::updateState()
@@ -60,7 +60,7 @@ void QtBluetoothCentral::updateState()
         return;
     m_state = state;
     qCDebug(lcBluetooth) << "central state" << int(m_state);
-    if (m_state != ZozavCentralState::poweredOn) {
+    if (m_state != ZozavCentralState::PoweredOn) {
         // The radio went away: every link with it, without a word.
         const auto links = m_links;
         m_links.clear();
@@ -90,7 +90,7 @@ void QtBluetoothCentral::postToDelegate(
 
 void QtBluetoothCentral::scanForPeripherals(const QStringList &serviceUuids, bool allowDuplicates)
 {
-    if (m_state != ZozavCentralState::poweredOn) {
+    if (m_state != ZozavCentralState::PoweredOn) {
         qCWarning(lcBluetooth) << "scan asked for while Bluetooth is not on; ignored";
         return;
     }
@@ -123,7 +123,7 @@ void QtBluetoothCentral::updateDiscovery()
     bool wanted = m_scanning;
     for (const auto &peripheral : std::as_const(m_links))
         wanted = wanted || peripheral->isAwaitingSighting();
-    wanted = wanted && m_state == ZozavCentralState::poweredOn;
+    wanted = wanted && m_state == ZozavCentralState::PoweredOn;
 
     if (!wanted) {
         if (m_agent && m_agent->isActive())

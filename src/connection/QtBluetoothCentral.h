@@ -87,7 +87,7 @@ private:
     Clock &m_clock;
     QBluetoothLocalDevice *m_localDevice = nullptr;
     QPointer<QBluetoothDeviceDiscoveryAgent> m_agent;
-    ZozavCentralState m_state = ZozavCentralState::unknown;
+    ZozavCentralState m_state = ZozavCentralState::Unknown;
 
     bool m_scanning = false;
     quint64 m_scanGeneration = 0;

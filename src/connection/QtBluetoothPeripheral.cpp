@@ -86,7 +86,7 @@ void QtBluetoothPeripheral::openLink()
     m_linkError.reset();
     m_writesThisTurn = 0;
     setServices(std::nullopt); // a new link discovers them anew
-    if (!m_central || m_central->state() != ZozavCentralState::poweredOn) {
+    if (!m_central || m_central->state() != ZozavCentralState::PoweredOn) {
         post([this] { failAttempt(QStringLiteral("Bluetooth is not available")); });
         m_linkState = LinkState::connecting;
         return;

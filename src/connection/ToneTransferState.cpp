@@ -10,15 +10,15 @@ QString ToneTransferState::toneIDText(const std::optional<QUuid> &toneID)
 QString ToneTransferState::description() const
 {
     switch (m_kind) {
-    case Kind::sending:
+    case Kind::Sending:
         return QStringLiteral("sending(toneID: ") + toneIDText(m_toneID) + u')';
-    case Kind::idle:
+    case Kind::Idle:
         return QStringLiteral("idle");
-    case Kind::awaitingPresetAck:
+    case Kind::AwaitingPresetAck:
         return QStringLiteral("awaitingPresetAck");
-    case Kind::awaitingTonePayload:
+    case Kind::AwaitingTonePayload:
         return QStringLiteral("awaitingTonePayload");
-    case Kind::refreshing:
+    case Kind::Refreshing:
         return QStringLiteral("refreshing");
     }
     return {};

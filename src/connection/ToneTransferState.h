@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QUuid>
 
@@ -10,31 +11,35 @@
 // only (absent when the sent tone has no identity) and is absent otherwise.
 class ToneTransferState
 {
+    Q_GADGET
+    Q_PROPERTY(Kind kind READ kind)
+
 public:
-    enum class Kind { sending, idle, awaitingPresetAck, awaitingTonePayload, refreshing };
+    enum class Kind { Sending, Idle, AwaitingPresetAck, AwaitingTonePayload, Refreshing };
+    Q_ENUM(Kind)
 
     // A default-built value is `idle`.
     ToneTransferState() = default;
 
-    static ToneTransferState sending(std::optional<QUuid> toneID) { return { Kind::sending, toneID }; }
-    static ToneTransferState idle() { return { Kind::idle, std::nullopt }; }
-    static ToneTransferState awaitingPresetAck() { return { Kind::awaitingPresetAck, std::nullopt }; }
-    static ToneTransferState awaitingTonePayload() { return { Kind::awaitingTonePayload, std::nullopt }; }
-    static ToneTransferState refreshing() { return { Kind::refreshing, std::nullopt }; }
+    static ToneTransferState sending(std::optional<QUuid> toneID) { return { Kind::Sending, toneID }; }
+    static ToneTransferState idle() { return { Kind::Idle, std::nullopt }; }
+    static ToneTransferState awaitingPresetAck() { return { Kind::AwaitingPresetAck, std::nullopt }; }
+    static ToneTransferState awaitingTonePayload() { return { Kind::AwaitingTonePayload, std::nullopt }; }
+    static ToneTransferState refreshing() { return { Kind::Refreshing, std::nullopt }; }
 
     Kind kind() const { return m_kind; }
     const std::optional<QUuid> &toneID() const { return m_toneID; }
 
-    bool isSending() const { return m_kind == Kind::sending; }
-    bool isIdle() const { return m_kind == Kind::idle; }
-    bool isAwaitingPresetAck() const { return m_kind == Kind::awaitingPresetAck; }
-    bool isAwaitingTonePayload() const { return m_kind == Kind::awaitingTonePayload; }
-    bool isRefreshing() const { return m_kind == Kind::refreshing; }
+    bool isSending() const { return m_kind == Kind::Sending; }
+    bool isIdle() const { return m_kind == Kind::Idle; }
+    bool isAwaitingPresetAck() const { return m_kind == Kind::AwaitingPresetAck; }
+    bool isAwaitingTonePayload() const { return m_kind == Kind::AwaitingTonePayload; }
+    bool isRefreshing() const { return m_kind == Kind::Refreshing; }
     // A tone upload is under way: sending, awaitingPresetAck or awaitingTonePayload.
     bool isTransferInFlight() const
     {
-        return m_kind == Kind::sending || m_kind == Kind::awaitingPresetAck
-            || m_kind == Kind::awaitingTonePayload;
+        return m_kind == Kind::Sending || m_kind == Kind::AwaitingPresetAck
+            || m_kind == Kind::AwaitingTonePayload;
     }
 
     // For example "sending(toneID: nil)" or "refreshing".
@@ -52,7 +57,7 @@ private:
     {
     }
 
-    Kind m_kind = Kind::idle;
+    Kind m_kind = Kind::Idle;
     std::optional<QUuid> m_toneID;
 };
 

@@ -229,13 +229,13 @@ void ZozavBLEManager::logEvent(const QString &category, const QString &event, co
 
 void ZozavBLEManager::markDesynced()
 {
-    setConnectionHealth(ConnectionHealth::desynced);
+    setConnectionHealth(ConnectionHealth::Desynced);
     setConsecutiveCleanOps(0);
 }
 
 void ZozavBLEManager::markCleanOp()
 {
     setConsecutiveCleanOps(m_consecutiveCleanOps + 1);
-    if (m_consecutiveCleanOps >= 3 && m_connectionHealth != ConnectionHealth::healthy)
-        setConnectionHealth(ConnectionHealth::healthy);
+    if (m_consecutiveCleanOps >= 3 && m_connectionHealth != ConnectionHealth::Healthy)
+        setConnectionHealth(ConnectionHealth::Healthy);
 }

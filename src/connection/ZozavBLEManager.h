@@ -65,7 +65,7 @@ class ZozavBLEManager : public QObject, public ZozavCentralDelegate, public Zoza
 
 public:
     // Whether the parameter checks last found the amp out of step.
-    enum class ConnectionHealth { healthy, desynced };
+    enum class ConnectionHealth { Healthy, Desynced };
     Q_ENUM(ConnectionHealth)
 
     // Resumed once when a pending connect ends: no error when the link is
@@ -372,7 +372,7 @@ private:
     std::optional<ToneReference> m_currentTone;
     std::function<void(const ToneReference &)> m_onToneSent;
     QPointer<DebugLogger> m_debugLogger;
-    ConnectionHealth m_connectionHealth = ConnectionHealth::healthy;
+    ConnectionHealth m_connectionHealth = ConnectionHealth::Healthy;
     int m_consecutiveCleanOps = 0;
     ZozavSavedAmpStoring &m_savedAmpStore;
     std::unique_ptr<Zozav2ToneUploader> m_toneUploader;
@@ -381,7 +381,7 @@ private:
     ZozavGattCharacteristicRef m_writeChar;
     ZozavGattCharacteristicRef m_notifyChar;
     ZozavPeripheralRef m_connectedPeripheral;
-    ZozavAmpModel m_connectedAmpModel = ZozavAmpModel::unknown;
+    ZozavAmpModel m_connectedAmpModel = ZozavAmpModel::Unknown;
     QList<QByteArray> m_pendingWriteQueue;
     ZozavMessageEncoder m_encoder;
     std::unique_ptr<ZozavMessageDecoder> m_decoder;

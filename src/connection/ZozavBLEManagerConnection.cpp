@@ -71,9 +71,9 @@ void ZozavBLEManager::startScanning()
         disconnect();
     // An adapter plugged in after start is not announced by every platform:
     // look again before telling the user there is none.
-    if (m_central->state() == ZozavCentralState::unsupported)
+    if (m_central->state() == ZozavCentralState::Unsupported)
         m_central->lookAgainForAdapter();
-    if (m_central->state() != ZozavCentralState::poweredOn) {
+    if (m_central->state() != ZozavCentralState::PoweredOn) {
         setLastError(QStringLiteral("Bluetooth is not available"));
         return;
     }
@@ -220,7 +220,7 @@ void ZozavBLEManager::reset(const ZozavBLEConnectionEvent &reason)
     setWriteCharacteristic(nullptr);
     setNotifyCharacteristic(nullptr);
     setConnectedPeripheral(nullptr);
-    setConnectedAmpModel(ZozavAmpModel::unknown);
+    setConnectedAmpModel(ZozavAmpModel::Unknown);
 
     setSerialNumber(std::nullopt);
     setCurrentTone(std::nullopt);
@@ -235,7 +235,7 @@ void ZozavBLEManager::reset(const ZozavBLEConnectionEvent &reason)
     m_lastStaleReassemblyResetAt.reset();
     m_lastInboundNotifyAt.reset();
 
-    setConnectionHealth(ConnectionHealth::healthy);
+    setConnectionHealth(ConnectionHealth::Healthy);
     setConsecutiveCleanOps(0);
 
     m_decoder->reset();
@@ -245,7 +245,7 @@ void ZozavBLEManager::attemptAutoReconnect()
 {
     // A radio that is off can neither list nor reach the amp, and must not
     // make the manager forget it.  A link already held is not replaced.
-    if (m_central->state() != ZozavCentralState::poweredOn || m_connectedPeripheral)
+    if (m_central->state() != ZozavCentralState::PoweredOn || m_connectedPeripheral)
         return;
     const std::optional<ZozavSavedAmp> saved = m_savedAmpStore.load();
     if (!saved)
@@ -280,7 +280,7 @@ void ZozavBLEManager::attemptAutoReconnect()
 
 void ZozavBLEManager::centralManagerDidUpdateState(ZozavCentralManaging &central)
 {
-    if (central.state() == ZozavCentralState::poweredOn)
+    if (central.state() == ZozavCentralState::PoweredOn)
         attemptAutoReconnect();
     else
         reset(ZozavBLEConnectionEvent::bluetoothUnavailable());

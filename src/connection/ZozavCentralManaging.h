@@ -4,6 +4,7 @@
 #include "ZozavPeripheral.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,15 +12,25 @@
 
 class ZozavCentralManaging;
 
-// The radio's power state, as the platform reports it.
+// The radio's power state, as the platform reports it.  The enum sits in a
+// namespace of its own only so that the meta-object system, and with it QML,
+// can read its keys; the code names it ZozavCentralState.
+namespace ZozavCentralStateEnum {
+Q_NAMESPACE
+
 enum class ZozavCentralState {
-    unknown,
-    resetting,
-    unsupported,
-    unauthorized,
-    poweredOff,
-    poweredOn,
+    Unknown,
+    Resetting,
+    Unsupported,
+    Unauthorized,
+    PoweredOff,
+    PoweredOn,
 };
+Q_ENUM_NS(ZozavCentralState)
+
+} // namespace ZozavCentralStateEnum
+
+using ZozavCentralState = ZozavCentralStateEnum::ZozavCentralState;
 
 // What one advertisement carried that the application reads.
 struct ZozavAdvertisement

@@ -3,15 +3,15 @@
 QString ZozavConnectionState::description() const
 {
     switch (m_kind) {
-    case Kind::waitingForAmp:
+    case Kind::WaitingForAmp:
         return QStringLiteral("waitingForAmp(") + m_name + u')';
-    case Kind::connecting:
+    case Kind::Connecting:
         return QStringLiteral("connecting(") + m_name + u')';
-    case Kind::connected:
+    case Kind::Connected:
         return QStringLiteral("connected(") + m_name + u')';
-    case Kind::disconnected:
+    case Kind::Disconnected:
         return QStringLiteral("disconnected");
-    case Kind::scanning:
+    case Kind::Scanning:
         return QStringLiteral("scanning");
     }
     return {};

@@ -1,36 +1,42 @@
 #pragma once
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 
 // Where the Bluetooth link to the amp stands.  A tagged value: `name` is
 // meaningful only for the three cases that carry it and is empty otherwise.
 class ZozavConnectionState
 {
+    Q_GADGET
+    Q_PROPERTY(Kind kind READ kind)
+    Q_PROPERTY(QString name READ name)
+
 public:
-    enum class Kind { waitingForAmp, connecting, connected, disconnected, scanning };
+    enum class Kind { WaitingForAmp, Connecting, Connected, Disconnected, Scanning };
+    Q_ENUM(Kind)
 
     // A default-built value is `disconnected`.
     ZozavConnectionState() = default;
 
     static ZozavConnectionState waitingForAmp(QString name)
     {
-        return { Kind::waitingForAmp, std::move(name) };
+        return { Kind::WaitingForAmp, std::move(name) };
     }
-    static ZozavConnectionState connecting(QString name) { return { Kind::connecting, std::move(name) }; }
-    static ZozavConnectionState connected(QString name) { return { Kind::connected, std::move(name) }; }
-    static ZozavConnectionState disconnected() { return { Kind::disconnected, {} }; }
-    static ZozavConnectionState scanning() { return { Kind::scanning, {} }; }
+    static ZozavConnectionState connecting(QString name) { return { Kind::Connecting, std::move(name) }; }
+    static ZozavConnectionState connected(QString name) { return { Kind::Connected, std::move(name) }; }
+    static ZozavConnectionState disconnected() { return { Kind::Disconnected, {} }; }
+    static ZozavConnectionState scanning() { return { Kind::Scanning, {} }; }
 
     Kind kind() const { return m_kind; }
     // The amp's name for waitingForAmp, connecting and connected; else empty.
     const QString &name() const { return m_name; }
 
-    bool isWaitingForAmp() const { return m_kind == Kind::waitingForAmp; }
-    bool isConnecting() const { return m_kind == Kind::connecting; }
-    bool isConnected() const { return m_kind == Kind::connected; }
-    bool isDisconnected() const { return m_kind == Kind::disconnected; }
-    bool isScanning() const { return m_kind == Kind::scanning; }
+    bool isWaitingForAmp() const { return m_kind == Kind::WaitingForAmp; }
+    bool isConnecting() const { return m_kind == Kind::Connecting; }
+    bool isConnected() const { return m_kind == Kind::Connected; }
+    bool isDisconnected() const { return m_kind == Kind::Disconnected; }
+    bool isScanning() const { return m_kind == Kind::Scanning; }
 
     // For example "connected(Zozav 2)" or "scanning".
     QString description() const;
@@ -44,7 +50,7 @@ private:
     {
     }
 
-    Kind m_kind = Kind::disconnected;
+    Kind m_kind = Kind::Disconnected;
     QString m_name;
 };
 

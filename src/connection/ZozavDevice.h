@@ -18,7 +18,7 @@ struct ZozavDevice
     // Signal strength in dBm at discovery; 0 for a device the system knew.
     int rssi = 0;
     ZozavPeripheralRef peripheral;
-    ZozavAmpModel model = ZozavAmpModel::unknown;
+    ZozavAmpModel model = ZozavAmpModel::Unknown;
 
     // A record of `peripheral` under `name`, its model derived from the name.
     static ZozavDevice make(const ZozavPeripheralRef &peripheral, const QString &name, int rssi);

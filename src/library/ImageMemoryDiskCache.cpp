@@ -56,32 +56,32 @@ QCoro::Task<ImageMemoryDiskCache::Lookup> ImageMemoryDiskCache::loadFrom(
     QPointer<ImageMemoryDiskCache> self, QUrl url)
 {
     if (!self || !ToneShareConfig::isPermittedServiceUrl(url))
-        co_return Lookup { std::nullopt, Source::miss };
+        co_return Lookup { std::nullopt, Source::Miss };
     const QString key = ToneImageAddress::key(url);
 
     if (const QImage *cached = self->m_memory.object(key))
-        co_return Lookup { *cached, Source::memory };
+        co_return Lookup { *cached, Source::Memory };
 
     // A missing, unreadable or broken file is passed over and left alone; the
     // next download replaces it.
     const QString path = ToneImageFiles::filePath(self->m_folder, url);
     const QImage fromDisk = co_await QtConcurrent::run(&ToneImageFiles::readImage, path);
     if (!self)
-        co_return Lookup { std::nullopt, Source::miss };
+        co_return Lookup { std::nullopt, Source::Miss };
     if (!fromDisk.isNull()) {
         self->remember(key, fromDisk);
-        co_return Lookup { fromDisk, Source::disk };
+        co_return Lookup { fromDisk, Source::Disk };
     }
 
     // Another request may have brought it meanwhile.
     if (const QImage *cached = self->m_memory.object(key))
-        co_return Lookup { *cached, Source::memory };
+        co_return Lookup { *cached, Source::Memory };
 
     const auto running = self->m_inFlight.constFind(key);
     const QFuture<std::optional<QImage>> result
         = running != self->m_inFlight.cend() ? running->result : self->startDownload(url, key).result;
     const std::optional<QImage> image = co_await result;
-    co_return Lookup { image, Source::miss };
+    co_return Lookup { image, Source::Miss };
 }
 
 ImageMemoryDiskCache::Download ImageMemoryDiskCache::startDownload(const QUrl &url, const QString &key)

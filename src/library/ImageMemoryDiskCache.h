@@ -36,16 +36,16 @@ public:
     static constexpr int memoryLimit = 300;
 
     enum class Source {
-        memory, // found in memory
-        disk, // read from its file
-        miss, // had to wait for a download (its own or a running one), whatever came of it
+        Memory, // found in memory
+        Disk, // read from its file
+        Miss, // had to wait for a download (its own or a running one), whatever came of it
     };
     Q_ENUM(Source)
 
     struct Lookup
     {
         std::optional<QImage> image;
-        Source source = Source::miss;
+        Source source = Source::Miss;
     };
 
     // `network` and `clock` must outlive the cache.  The folder is created

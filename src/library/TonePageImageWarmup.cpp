@@ -72,13 +72,13 @@ QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warmTones(
             continue;
         }
         switch (*source) {
-        case ImageLoadSource::memory:
+        case ImageLoadSource::Memory:
             ++warmed.summary.memoryCount;
             break;
-        case ImageLoadSource::disk:
+        case ImageLoadSource::Disk:
             ++warmed.summary.diskCount;
             break;
-        case ImageLoadSource::miss:
+        case ImageLoadSource::Miss:
             ++warmed.summary.missCount;
             break;
         }

@@ -31,7 +31,7 @@ public:
     struct ImageLoad
     {
         std::optional<QImage> image;
-        ImageLoadSource source = ImageLoadSource::miss;
+        ImageLoadSource source = ImageLoadSource::Miss;
     };
 
     struct Warmed

@@ -3,13 +3,13 @@
 QString ToneSource::rawValue() const
 {
     switch (m_value) {
-    case browse:
+    case Browse:
         return QStringLiteral("Browse");
-    case favorites:
+    case Favorites:
         return QStringLiteral("Favorites");
-    case myTones:
+    case MyTones:
         return QStringLiteral("My Tones");
-    case recent:
+    case Recent:
         return QStringLiteral("Recent");
     }
     return {};

@@ -15,10 +15,10 @@ class ToneSource
 
 public:
     enum Value {
-        browse, // "Browse": the public ToneShare listing
-        favorites, // "Favorites": the signed-in user's liked tones
-        myTones, // "My Tones": the signed-in user's own uploads
-        recent, // "Recent": the cloud tones among the recent tones (never fetched)
+        Browse, // "Browse": the public ToneShare listing
+        Favorites, // "Favorites": the signed-in user's liked tones
+        MyTones, // "My Tones": the signed-in user's own uploads
+        Recent, // "Recent": the cloud tones among the recent tones (never fetched)
     };
     Q_ENUM(Value)
 
@@ -33,10 +33,10 @@ public:
     // Exactly one of the four raw values (case and spaces as written).
     static std::optional<ToneSource> fromRawValue(const QString &raw);
     // In the picker's order.
-    static constexpr std::array<ToneSource, 4> allCases() { return { browse, favorites, myTones, recent }; }
+    static constexpr std::array<ToneSource, 4> allCases() { return { Browse, Favorites, MyTones, Recent }; }
 
 private:
-    Value m_value = browse;
+    Value m_value = Browse;
 };
 
 // Hashes the raw value.

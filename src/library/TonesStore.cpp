@@ -193,22 +193,22 @@ bool TonesStore::hasSearchText() const
 
 bool TonesStore::showsEmptySkeleton() const
 {
-    return m_isLoading && m_tones.isEmpty() && m_emptyLoadingStyle == EmptyLoadingStyle::skeleton;
+    return m_isLoading && m_tones.isEmpty() && m_emptyLoadingStyle == EmptyLoadingStyle::Skeleton;
 }
 
 bool TonesStore::canGoPrevious() const
 {
-    return m_source != ToneSource::recent && m_page >= 2 && !m_isLoading;
+    return m_source != ToneSource::Recent && m_page >= 2 && !m_isLoading;
 }
 
 bool TonesStore::canGoNext() const
 {
-    return m_source != ToneSource::recent && m_hasMore && !m_isLoading;
+    return m_source != ToneSource::Recent && m_hasMore && !m_isLoading;
 }
 
 QList<CloudTone> TonesStore::displayedTones(const RecentTones &recentTones) const
 {
-    if (m_source != ToneSource::recent)
+    if (m_source != ToneSource::Recent)
         return m_tones;
     QList<CloudTone> recent = recentTones.recentCloudTones();
     if (!hasSearchText())

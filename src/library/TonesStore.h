@@ -70,7 +70,7 @@ class TonesStore final : public QObject
 
 public:
     // How a load shows while the list is empty.
-    enum class EmptyLoadingStyle { spinner, skeleton };
+    enum class EmptyLoadingStyle { Spinner, Skeleton };
     Q_ENUM(EmptyLoadingStyle)
 
     // The snapshot of one source, so switching back is instant.
@@ -317,7 +317,7 @@ private:
     void refreshDerived();
     static bool sameImages(const QHash<QString, QImage> &a, const QHash<QString, QImage> &b);
 
-    ToneSource m_source = ToneSource::browse;
+    ToneSource m_source = ToneSource::Browse;
     QList<CloudTone> m_tones;
     bool m_isLoading = true;
     bool m_isSending = false;
@@ -333,7 +333,7 @@ private:
     std::optional<qint64> m_pendingRenderPage;
     std::optional<double> m_pageTransitionStartUptime;
     QString m_pageTransitionTrigger;
-    EmptyLoadingStyle m_emptyLoadingStyle = EmptyLoadingStyle::spinner;
+    EmptyLoadingStyle m_emptyLoadingStyle = EmptyLoadingStyle::Spinner;
 
     Clock &m_clock;
     QPointer<TonePageLoadCoordinator> m_loader;

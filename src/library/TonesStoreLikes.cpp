@@ -52,19 +52,19 @@ QCoro::Task<void> TonesStore::toggleLike(CloudTone tone, AuthClient &auth)
     call->tone = tone;
     call->wasLiked = tone.userLiked;
     const auto markFavoritesStale = [this, &call] {
-        if (const auto snapshot = m_sourceCache.constFind(ToneSource::favorites);
+        if (const auto snapshot = m_sourceCache.constFind(ToneSource::Favorites);
             snapshot != m_sourceCache.cend())
             call->staleBefore = snapshot->updatedAt;
-        setSnapshotUpdatedAt(distantPast(), ToneSource::favorites);
+        setSnapshotUpdatedAt(distantPast(), ToneSource::Favorites);
         call->markedStale = true;
     };
 
-    if (call->wasLiked && m_source == ToneSource::favorites) {
+    if (call->wasLiked && m_source == ToneSource::Favorites) {
         const qsizetype index = std::distance(m_tones.cbegin(),
             std::find_if(
                 m_tones.cbegin(), m_tones.cend(), [&tone](const CloudTone &t) { return t.id == tone.id; }));
         const bool found = index < m_tones.size();
-        if (const auto task = m_sourcePrefetchTasks.constFind(ToneSource::favorites);
+        if (const auto task = m_sourcePrefetchTasks.constFind(ToneSource::Favorites);
             task != m_sourcePrefetchTasks.cend()) {
             task->cancel();
             m_sourcePrefetchTasks.erase(task);
@@ -119,7 +119,7 @@ void TonesStore::afterFailedLike(const LikeCall &call)
     }
     if (!call.markedStale)
         return;
-    const auto snapshot = m_sourceCache.find(ToneSource::favorites);
+    const auto snapshot = m_sourceCache.find(ToneSource::Favorites);
     if (snapshot == m_sourceCache.end())
         return;
     if (snapshot->pageCache.isEmpty())
@@ -189,7 +189,7 @@ void TonesStore::removeFromVisiblePage(const QString &id)
 
 void TonesStore::removeFromFavoritesSnapshot(const QString &id)
 {
-    const auto snapshot = m_sourceCache.find(ToneSource::favorites);
+    const auto snapshot = m_sourceCache.find(ToneSource::Favorites);
     if (snapshot == m_sourceCache.end())
         return;
     const auto matches = [&id](const CloudTone &tone) { return tone.id == id; };
@@ -214,20 +214,20 @@ void TonesStore::restoreToVisiblePage(const CloudTone &tone, qsizetype index)
 void TonesStore::restoreUnlikedTone(const LikeCall &call)
 {
     // Still on that Favorites page: back at its place on screen.
-    if (m_source == ToneSource::favorites && m_page == call.removedPage && !hasSearchText()) {
+    if (m_source == ToneSource::Favorites && m_page == call.removedPage && !hasSearchText()) {
         restoreToVisiblePage(call.tone, call.removedIndex);
         return;
     }
     // Otherwise into the cached copies of that page; no visible list of
     // another source is touched.
     bool placed = false;
-    if (m_source == ToneSource::favorites && m_pageCache.contains(call.removedPage)) {
+    if (m_source == ToneSource::Favorites && m_pageCache.contains(call.removedPage)) {
         ToneCachedPage entry = m_pageCache.value(call.removedPage);
         insertAbsent(entry.tones, call.tone, call.removedIndex);
         cachePage(entry, call.removedPage);
         placed = true;
     }
-    const auto snapshot = m_sourceCache.find(ToneSource::favorites);
+    const auto snapshot = m_sourceCache.find(ToneSource::Favorites);
     if (snapshot != m_sourceCache.end()) {
         if (const auto entry = snapshot->pageCache.find(call.removedPage);
             entry != snapshot->pageCache.end()) {
@@ -238,7 +238,7 @@ void TonesStore::restoreUnlikedTone(const LikeCall &call)
         }
     }
     if (!placed)
-        setSnapshotUpdatedAt(distantPast(), ToneSource::favorites);
+        setSnapshotUpdatedAt(distantPast(), ToneSource::Favorites);
 }
 
 void TonesStore::setSnapshotUpdatedAt(const QDateTime &date, ToneSource source)

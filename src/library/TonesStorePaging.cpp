@@ -46,7 +46,7 @@ QCoro::Task<void> TonesStore::runLoadPage(
 {
     if (!self)
         co_return;
-    if (self->m_source == ToneSource::recent) {
+    if (self->m_source == ToneSource::Recent) {
         self->setIsLoading(false);
         co_return;
     }
@@ -57,7 +57,7 @@ QCoro::Task<void> TonesStore::runLoadPage(
         self->setPrefetchedPage(std::nullopt);
         self->setPageCache({});
     }
-    self->setEmptyLoadingStyle(EmptyLoadingStyle::spinner);
+    self->setEmptyLoadingStyle(EmptyLoadingStyle::Spinner);
 
     if (!force) {
         if (const auto cached = self->m_pageCache.constFind(page); cached != self->m_pageCache.cend()) {
@@ -146,23 +146,23 @@ QCoro::Task<QList<CloudTone>> TonesStore::fetchTones(
         co_return co_await std::move(search);
     }
     switch (key.source) {
-    case ToneSource::browse: {
+    case ToneSource::Browse: {
         QCoro::Task<QList<CloudTone>> listing = auth->fetchTones(key.page, key.pageSize, order, cancel);
         co_return co_await std::move(listing);
     }
-    case ToneSource::favorites: {
+    case ToneSource::Favorites: {
         if (!auth->isLoggedIn())
             co_return QList<CloudTone> {};
         QCoro::Task<QList<CloudTone>> liked = auth->fetchLikedTones(key.page, key.pageSize, order, cancel);
         co_return co_await std::move(liked);
     }
-    case ToneSource::myTones: {
+    case ToneSource::MyTones: {
         if (!auth->isLoggedIn())
             co_return QList<CloudTone> {};
         QCoro::Task<QList<CloudTone>> created = auth->fetchCreatedTones(key.page, key.pageSize, cancel);
         co_return co_await std::move(created);
     }
-    case ToneSource::recent:
+    case ToneSource::Recent:
         break;
     }
     co_return QList<CloudTone> {};
@@ -194,7 +194,7 @@ void TonesStore::cachePage(const ToneCachedPage &page, qint64 number)
 void TonesStore::saveSourceState(const QDateTime &updatedAt)
 {
     // Search results are never snapshotted.
-    if (m_source == ToneSource::recent || hasSearchText())
+    if (m_source == ToneSource::Recent || hasSearchText())
         return;
     m_sourceCache.insert(
         m_source, SourceState { m_tones, m_pageImages, m_page, m_hasMore, m_pageCache, updatedAt });
@@ -207,7 +207,7 @@ QCoro::Task<void> TonesStore::reloadCurrentPage(AuthClient &auth)
 
 QCoro::Task<void> TonesStore::runReload(QPointer<TonesStore> self, QPointer<AuthClient> auth)
 {
-    if (!self || !auth || self->m_source == ToneSource::recent)
+    if (!self || !auth || self->m_source == ToneSource::Recent)
         co_return;
     QCoro::Task<void> load = self->loadPage(self->m_page, *auth, true, true);
     co_await std::move(load);

@@ -9,7 +9,7 @@
 
 void TonesStore::searchTextChanged(AuthClient &auth)
 {
-    if (m_source == ToneSource::recent)
+    if (m_source == ToneSource::Recent)
         return; // Recent is filtered locally.
     if (m_suppressNextSearchChange) {
         m_suppressNextSearchChange = false;
@@ -53,7 +53,7 @@ QString TonesStore::prefetchContext(ToneSource source, const QString &searchText
 
 void TonesStore::prefetchNextPage(AuthClient &auth, qint64 after)
 {
-    if (m_source == ToneSource::recent || !m_hasMore) {
+    if (m_source == ToneSource::Recent || !m_hasMore) {
         m_prefetchTask.cancel();
         setPrefetchedPage(std::nullopt);
         return;

@@ -11,7 +11,7 @@
 namespace {
 
 // The sources whose first page is loaded in the background while Browse is shown.
-constexpr ToneSource::Value backgroundSources[] = { ToneSource::favorites };
+constexpr ToneSource::Value backgroundSources[] = { ToneSource::Favorites };
 
 } // namespace
 
@@ -21,7 +21,7 @@ void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
     ++m_loadGeneration;
     m_loadingPage.reset();
 
-    if (from != ToneSource::recent && !m_tones.isEmpty() && !hasSearchText()) {
+    if (from != ToneSource::Recent && !m_tones.isEmpty() && !hasSearchText()) {
         m_sourceCache.insert(from,
             SourceState { m_tones, m_pageImages, m_page, m_hasMore, m_pageCache, m_clock.currentDateTime() });
     }
@@ -36,7 +36,7 @@ void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
     m_prefetchTask.cancel();
     setPrefetchedPage(std::nullopt);
 
-    if (to == ToneSource::recent) {
+    if (to == ToneSource::Recent) {
         setTones({});
         setPageImages({});
         setPageCache({});
@@ -60,7 +60,7 @@ void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
     setPage(1);
     setHasMore(true);
     setEmptyLoadingStyle(
-        to == ToneSource::favorites ? EmptyLoadingStyle::skeleton : EmptyLoadingStyle::spinner);
+        to == ToneSource::Favorites ? EmptyLoadingStyle::Skeleton : EmptyLoadingStyle::Spinner);
     runSourceSwitchLoad(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), to);
 }
 
@@ -82,7 +82,7 @@ void TonesStore::restore(const SourceState &state)
     setPageCache(state.pageCache);
     setPage(state.page);
     setHasMore(state.hasMore);
-    setEmptyLoadingStyle(EmptyLoadingStyle::spinner);
+    setEmptyLoadingStyle(EmptyLoadingStyle::Spinner);
 }
 
 bool TonesStore::isStale(const SourceState &state) const
@@ -93,7 +93,7 @@ bool TonesStore::isStale(const SourceState &state) const
 
 void TonesStore::refreshSourceIfStale(ToneSource source, AuthClient &auth)
 {
-    if (hasSearchText() || source != ToneSource::favorites)
+    if (hasSearchText() || source != ToneSource::Favorites)
         return;
     const auto snapshot = m_sourceCache.constFind(source);
     if (snapshot != m_sourceCache.cend() && isStale(*snapshot))
@@ -102,7 +102,7 @@ void TonesStore::refreshSourceIfStale(ToneSource source, AuthClient &auth)
 
 void TonesStore::startSourcePrefetch(ToneSource source, AuthClient &auth)
 {
-    if (source == ToneSource::recent || m_sourcePrefetchTasks.contains(source))
+    if (source == ToneSource::Recent || m_sourcePrefetchTasks.contains(source))
         return;
     const TaskHandle handle = newTask();
     m_sourcePrefetchTasks.insert(source, handle);
@@ -111,13 +111,13 @@ void TonesStore::startSourcePrefetch(ToneSource source, AuthClient &auth)
 
 void TonesStore::prefetchSources(ToneSource from, AuthClient &auth)
 {
-    if (hasSearchText() || from != ToneSource::browse)
+    if (hasSearchText() || from != ToneSource::Browse)
         return;
     for (const ToneSource source : backgroundSources) {
         if (const auto snapshot = m_sourceCache.constFind(source); snapshot != m_sourceCache.cend()) {
-            if (source != ToneSource::favorites || !isStale(*snapshot))
+            if (source != ToneSource::Favorites || !isStale(*snapshot))
                 continue;
-        } else if (source == ToneSource::recent) {
+        } else if (source == ToneSource::Recent) {
             continue;
         }
         startSourcePrefetch(source, auth);
@@ -180,9 +180,9 @@ void TonesStore::cancelTasks()
 
 void TonesStore::accountChanged(AuthClient &auth)
 {
-    static constexpr ToneSource::Value accountSources[] = { ToneSource::favorites, ToneSource::myTones };
+    static constexpr ToneSource::Value accountSources[] = { ToneSource::Favorites, ToneSource::MyTones };
 
-    if (const auto favorites = m_sourcePrefetchTasks.constFind(ToneSource::favorites);
+    if (const auto favorites = m_sourcePrefetchTasks.constFind(ToneSource::Favorites);
         favorites != m_sourcePrefetchTasks.cend()) {
         favorites->cancel();
         m_sourcePrefetchTasks.erase(favorites);
@@ -195,13 +195,13 @@ void TonesStore::accountChanged(AuthClient &auth)
     // The old account's loads end here, so nothing of the new one joins them.
     if (m_loader) {
         m_loader->cancelWhere([](const TonePageRequestKey &key) {
-            return key.source == ToneSource::favorites || key.source == ToneSource::myTones;
+            return key.source == ToneSource::Favorites || key.source == ToneSource::MyTones;
         });
     }
     for (const ToneSource source : accountSources)
         m_sourceCache.remove(source);
 
-    if (m_source == ToneSource::favorites || m_source == ToneSource::myTones) {
+    if (m_source == ToneSource::Favorites || m_source == ToneSource::MyTones) {
         setTones({});
         setPageImages({});
         setPageCache({});
@@ -209,7 +209,7 @@ void TonesStore::accountChanged(AuthClient &auth)
         setHasMore(true);
         setError(std::nullopt);
         runSourceSwitchLoad(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), m_source);
-    } else if (interruptedPage && m_source != ToneSource::recent) {
+    } else if (interruptedPage && m_source != ToneSource::Recent) {
         // The load on screen belongs to no account: it is taken up again
         // (joining the request still under way).
         loadPage(*interruptedPage, auth, true, false);

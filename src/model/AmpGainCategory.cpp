@@ -5,15 +5,15 @@
 QString AmpGainCategory::rawValue() const
 {
     switch (m_value) {
-    case clean:
+    case Clean:
         return QStringLiteral("clean");
-    case crunch:
+    case Crunch:
         return QStringLiteral("crunch");
-    case highGain:
+    case HighGain:
         return QStringLiteral("highGain");
-    case acoustic:
+    case Acoustic:
         return QStringLiteral("acoustic");
-    case bass:
+    case Bass:
         return QStringLiteral("bass");
     }
     return {};

@@ -15,7 +15,7 @@ class AmpGainCategory
     Q_GADGET
 
 public:
-    enum Value { clean, crunch, highGain, acoustic, bass };
+    enum Value { Clean, Crunch, HighGain, Acoustic, Bass };
     Q_ENUM(Value)
 
     constexpr AmpGainCategory() = default;
@@ -32,7 +32,7 @@ public:
     // Every category in declaration order (the amp picker's sections).
     static constexpr std::array<AmpGainCategory, 5> allCases()
     {
-        return { clean, crunch, highGain, acoustic, bass };
+        return { Clean, Crunch, HighGain, Acoustic, Bass };
     }
 
     // The amp identifiers of one category, in their stored order.
@@ -47,7 +47,7 @@ public:
     static std::optional<AmpGainCategory> categoryForAmpIdList(const QString &ampIdList);
 
 private:
-    Value m_value = clean;
+    Value m_value = Clean;
 };
 
 // Hashes the raw value, so hashes agree with the text form.

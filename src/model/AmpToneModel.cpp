@@ -21,15 +21,15 @@ QString iconForGainCategory(const std::optional<AmpGainCategory> &category)
     if (!category)
         return u"guitars"_s;
     switch (AmpGainCategory::Value(*category)) {
-    case AmpGainCategory::clean:
+    case AmpGainCategory::Clean:
         return u"waveform"_s;
-    case AmpGainCategory::crunch:
+    case AmpGainCategory::Crunch:
         return u"guitars"_s;
-    case AmpGainCategory::highGain:
+    case AmpGainCategory::HighGain:
         return u"bolt.fill"_s;
-    case AmpGainCategory::acoustic:
+    case AmpGainCategory::Acoustic:
         return u"guitars.fill"_s;
-    case AmpGainCategory::bass:
+    case AmpGainCategory::Bass:
         return u"speaker.wave.3.fill"_s;
     }
     return u"guitars"_s;
@@ -289,7 +289,7 @@ ZozavTonePayload AmpToneModel::makePayload(
 const AmpToneModel::EffectSlot *AmpToneModel::firstAmpSlot() const
 {
     for (const EffectSlot &slot : m_slots) {
-        if (EffectInfo::categoryForDspId(slot.dspId) == EffectCategory(EffectCategory::amp))
+        if (EffectInfo::categoryForDspId(slot.dspId) == EffectCategory(EffectCategory::Amp))
             return &slot;
     }
     return nullptr;

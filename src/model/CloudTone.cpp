@@ -59,7 +59,7 @@ ToneImage CloudTone::toneImage() const
         found = AmpGainCategory::categoryForAmpId(presetMeta->dspId.at(3));
     else
         found = AmpGainCategory::categoryForAmpIdList(activeEffects);
-    const AmpGainCategory category = found.value_or(AmpGainCategory::clean);
+    const AmpGainCategory category = found.value_or(AmpGainCategory::Clean);
 
     if (const std::optional<QUrl> address = ToneImageAddress::ofTone(*this))
         return ToneImage::url(ToneImageAddress::key(*address), category);

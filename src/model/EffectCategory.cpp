@@ -3,19 +3,19 @@
 QString EffectCategory::rawValue() const
 {
     switch (m_value) {
-    case noisegate:
+    case NoiseGate:
         return QStringLiteral("noisegate");
-    case comp:
+    case Comp:
         return QStringLiteral("comp");
-    case drive:
+    case Drive:
         return QStringLiteral("drive");
-    case amp:
+    case Amp:
         return QStringLiteral("amp");
-    case mod:
+    case Mod:
         return QStringLiteral("mod");
-    case delay:
+    case Delay:
         return QStringLiteral("delay");
-    case reverb:
+    case Reverb:
         return QStringLiteral("reverb");
     }
     return {};

@@ -14,7 +14,7 @@ class EffectCategory
     Q_GADGET
 
 public:
-    enum Value { noisegate, comp, drive, amp, mod, delay, reverb };
+    enum Value { NoiseGate, Comp, Drive, Amp, Mod, Delay, Reverb };
     Q_ENUM(Value)
 
     constexpr EffectCategory() = default;
@@ -34,11 +34,11 @@ public:
     // Every category in slot order.
     static constexpr std::array<EffectCategory, 7> allCases()
     {
-        return { noisegate, comp, drive, amp, mod, delay, reverb };
+        return { NoiseGate, Comp, Drive, Amp, Mod, Delay, Reverb };
     }
 
 private:
-    Value m_value = noisegate;
+    Value m_value = NoiseGate;
 };
 
 // Hashes the raw value, so hashes agree with the text form.

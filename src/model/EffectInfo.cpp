@@ -20,25 +20,25 @@ QList<EffectInfo> buildCatalogue()
     QList<EffectInfo> list;
     list.reserve(68);
 
-    list << entry(u"bias.noisegate", u"Noisegate", C::noisegate, { u"Threshold"_s, u"Decay"_s });
+    list << entry(u"bias.noisegate", u"Noisegate", C::NoiseGate, { u"Threshold"_s, u"Decay"_s });
 
-    list << entry(u"LA2AComp", u"LA Comp", C::comp, { u"Limit/Compress"_s, u"Gain"_s, u"Peak Reduction"_s })
-         << entry(u"BlueComp", u"Sustain Comp", C::comp, { u"Level"_s, u"Tone"_s, u"Attack"_s, u"Sustain"_s })
-         << entry(u"Compressor", u"Red Comp", C::comp, { u"Output"_s, u"Sensitivity"_s })
-         << entry(u"BassComp", u"Bass Comp", C::comp, { u"Comp"_s, u"Gain"_s })
-         << entry(u"BBEOpticalComp", u"Optical Comp", C::comp, { u"Volume"_s, u"Comp"_s, u"Pad"_s });
+    list << entry(u"LA2AComp", u"LA Comp", C::Comp, { u"Limit/Compress"_s, u"Gain"_s, u"Peak Reduction"_s })
+         << entry(u"BlueComp", u"Sustain Comp", C::Comp, { u"Level"_s, u"Tone"_s, u"Attack"_s, u"Sustain"_s })
+         << entry(u"Compressor", u"Red Comp", C::Comp, { u"Output"_s, u"Sensitivity"_s })
+         << entry(u"BassComp", u"Bass Comp", C::Comp, { u"Comp"_s, u"Gain"_s })
+         << entry(u"BBEOpticalComp", u"Optical Comp", C::Comp, { u"Volume"_s, u"Comp"_s, u"Pad"_s });
 
-    list << entry(u"Booster", u"Booster", C::drive, { u"Gain"_s })
-         << entry(u"DistortionTS9", u"Tube Drive", C::drive, { u"Overdrive"_s, u"Tone"_s, u"Level"_s })
-         << entry(u"Overdrive", u"Over Drive", C::drive, { u"Level"_s, u"Tone"_s, u"Drive"_s })
-         << entry(u"Fuzz", u"Fuzz Face", C::drive, { u"Volume"_s, u"Fuzz"_s })
-         << entry(u"ProCoRat", u"Black Op", C::drive, { u"Distortion"_s, u"Filter"_s, u"Volume"_s })
-         << entry(u"BassBigMuff", u"Bass Muff", C::drive, { u"Sustain"_s, u"Tone"_s, u"Volume"_s })
-         << entry(u"GuitarMuff", u"Guitar Muff", C::drive, { u"Volume"_s, u"Tone"_s, u"Sustain"_s })
-         << entry(u"MaestroBassmaster", u"Bassmaster", C::drive,
+    list << entry(u"Booster", u"Booster", C::Drive, { u"Gain"_s })
+         << entry(u"DistortionTS9", u"Tube Drive", C::Drive, { u"Overdrive"_s, u"Tone"_s, u"Level"_s })
+         << entry(u"Overdrive", u"Over Drive", C::Drive, { u"Level"_s, u"Tone"_s, u"Drive"_s })
+         << entry(u"Fuzz", u"Fuzz Face", C::Drive, { u"Volume"_s, u"Fuzz"_s })
+         << entry(u"ProCoRat", u"Black Op", C::Drive, { u"Distortion"_s, u"Filter"_s, u"Volume"_s })
+         << entry(u"BassBigMuff", u"Bass Muff", C::Drive, { u"Sustain"_s, u"Tone"_s, u"Volume"_s })
+         << entry(u"GuitarMuff", u"Guitar Muff", C::Drive, { u"Volume"_s, u"Tone"_s, u"Sustain"_s })
+         << entry(u"MaestroBassmaster", u"Bassmaster", C::Drive,
                 { u"Brass Vol"_s, u"Sensitivity"_s, u"Bass Vol"_s })
-         << entry(u"SABdriver", u"SAB Driver", C::drive, { u"Volume"_s, u"Tone"_s, u"Drive"_s, u"HP/LP"_s })
-         << entry(u"KlonCentaurSilver", u"Clone Drive", C::drive, { u"Output"_s, u"Treble"_s, u"Gain"_s });
+         << entry(u"SABdriver", u"SAB Driver", C::Drive, { u"Volume"_s, u"Tone"_s, u"Drive"_s, u"HP/LP"_s })
+         << entry(u"KlonCentaurSilver", u"Clone Drive", C::Drive, { u"Output"_s, u"Treble"_s, u"Gain"_s });
 
     // Every amp shares one parameter list.
     static constexpr std::array<std::pair<const char16_t *, const char16_t *>, 33> amps = { {
@@ -78,38 +78,38 @@ QList<EffectInfo> buildCatalogue()
     } };
     const QStringList ampParams { u"Gain"_s, u"Treble"_s, u"Mid"_s, u"Bass"_s, u"Master"_s };
     for (const auto &[dspId, name] : amps)
-        list << entry(dspId, name, C::amp, ampParams);
+        list << entry(dspId, name, C::Amp, ampParams);
 
-    list << entry(u"Tremolo", u"Tremolo", C::mod, { u"Speed"_s, u"Depth"_s, u"Level"_s })
-         << entry(u"ChorusAnalog", u"Digital Chorus", C::mod,
+    list << entry(u"Tremolo", u"Tremolo", C::Mod, { u"Speed"_s, u"Depth"_s, u"Level"_s })
+         << entry(u"ChorusAnalog", u"Digital Chorus", C::Mod,
                 { u"E.Level"_s, u"Rate"_s, u"Depth"_s, u"Tone"_s })
-         << entry(u"Flanger", u"Flanger", C::mod, { u"Rate"_s, u"Mix"_s, u"Depth"_s })
-         << entry(u"Phaser", u"Phaser", C::mod, { u"Speed"_s, u"Intensity"_s })
-         << entry(u"Vibrato01", u"Vibrato", C::mod, { u"Speed"_s, u"Depth"_s })
-         << entry(u"UniVibe", u"UniVibe", C::mod, { u"Speed"_s, u"Intensity"_s, u"Chorus/Vibrato"_s })
-         << entry(u"Cloner", u"Cloner Chorus", C::mod, { u"Rate"_s, u"Depth"_s, u"High/Low"_s })
-         << entry(u"MiniVibe", u"Classic Vibe", C::mod, { u"Speed"_s, u"Intensity"_s })
-         << entry(u"Tremolator", u"Tremolator", C::mod, { u"Depth"_s, u"Speed"_s, u"BPM"_s })
-         << entry(u"TremoloSquare", u"Tremolo Square", C::mod, { u"Speed"_s, u"Level"_s, u"Depth"_s })
-         << entry(u"GuitarEQ6", u"Guitar EQ", C::mod,
+         << entry(u"Flanger", u"Flanger", C::Mod, { u"Rate"_s, u"Mix"_s, u"Depth"_s })
+         << entry(u"Phaser", u"Phaser", C::Mod, { u"Speed"_s, u"Intensity"_s })
+         << entry(u"Vibrato01", u"Vibrato", C::Mod, { u"Speed"_s, u"Depth"_s })
+         << entry(u"UniVibe", u"UniVibe", C::Mod, { u"Speed"_s, u"Intensity"_s, u"Chorus/Vibrato"_s })
+         << entry(u"Cloner", u"Cloner Chorus", C::Mod, { u"Rate"_s, u"Depth"_s, u"High/Low"_s })
+         << entry(u"MiniVibe", u"Classic Vibe", C::Mod, { u"Speed"_s, u"Intensity"_s })
+         << entry(u"Tremolator", u"Tremolator", C::Mod, { u"Depth"_s, u"Speed"_s, u"BPM"_s })
+         << entry(u"TremoloSquare", u"Tremolo Square", C::Mod, { u"Speed"_s, u"Level"_s, u"Depth"_s })
+         << entry(u"GuitarEQ6", u"Guitar EQ", C::Mod,
                 { u"100"_s, u"200"_s, u"400"_s, u"800"_s, u"1.6K"_s, u"3.2K"_s, u"Level"_s })
-         << entry(u"BassEQ6", u"Bass EQ", C::mod,
+         << entry(u"BassEQ6", u"Bass EQ", C::Mod,
                 { u"50"_s, u"120"_s, u"400"_s, u"800"_s, u"4.5K"_s, u"10K"_s, u"Level"_s });
 
-    list << entry(u"DelayMono", u"Digital Delay", C::delay,
+    list << entry(u"DelayMono", u"Digital Delay", C::Delay,
         { u"E.Level"_s, u"F.Back"_s, u"D.Time"_s, u"Mode"_s, u"BPM"_s })
-         << entry(u"DelayEchoFilt", u"Delay/Echo", C::delay,
+         << entry(u"DelayEchoFilt", u"Delay/Echo", C::Delay,
                 { u"Delay"_s, u"Feedback"_s, u"Level"_s, u"Tone"_s, u"BPM"_s })
-         << entry(u"VintageDelay", u"Vintage Delay", C::delay,
+         << entry(u"VintageDelay", u"Vintage Delay", C::Delay,
                 { u"Repeat Rate"_s, u"Intensity"_s, u"Echo"_s, u"BPM"_s })
-         << entry(u"DelayReverse", u"Reverse Delay", C::delay,
+         << entry(u"DelayReverse", u"Reverse Delay", C::Delay,
                 { u"Mix"_s, u"Decay"_s, u"Filter"_s, u"Time"_s, u"BPM"_s })
-         << entry(u"DelayMultiHead", u"Multi Head", C::delay,
+         << entry(u"DelayMultiHead", u"Multi Head", C::Delay,
                 { u"Repeat Rate"_s, u"Intensity"_s, u"Echo Vol"_s, u"Mode Selector"_s, u"BPM"_s })
-         << entry(u"DelayRe201", u"Echo Tape", C::delay,
+         << entry(u"DelayRe201", u"Echo Tape", C::Delay,
                 { u"Sustain"_s, u"Volume"_s, u"Tone"_s, u"Short\u2192Long"_s, u"BPM"_s });
 
-    list << entry(u"bias.reverb", u"Reverb", C::reverb,
+    list << entry(u"bias.reverb", u"Reverb", C::Reverb,
         { u"Level"_s, u"Damping"_s, u"Low Cut"_s, u"High Cut"_s, u"Dwell"_s, u"Time"_s, u"Size"_s });
     return list;
 }

@@ -46,5 +46,5 @@ private:
 
     Kind m_kind = Kind::Category;
     QString m_address;
-    AmpGainCategory m_category = AmpGainCategory::clean;
+    AmpGainCategory m_category = AmpGainCategory::Clean;
 };

@@ -21,7 +21,7 @@ ToneReference ToneReference::fromCloudTone(const CloudTone &cloudTone, ZozavTone
     std::optional<AmpGainCategory> found;
     if (payload.sigpath.size() >= 4)
         found = AmpGainCategory::categoryForAmpId(payload.sigpath.at(3).dspId);
-    const AmpGainCategory category = found.value_or(AmpGainCategory::clean);
+    const AmpGainCategory category = found.value_or(AmpGainCategory::Clean);
 
     ToneReference reference;
     reference.id = QStringLiteral("cloud-") + cloudTone.id;

@@ -15,7 +15,7 @@ Result<UserTone> UserTone::create(
     if (!tone.setPayload(payload, &error))
         return Failure(error);
     const auto category = AmpGainCategory::categoryForAmpId(ampDspId);
-    tone.ampCategory = category.value_or(AmpGainCategory::clean).rawValue();
+    tone.ampCategory = category.value_or(AmpGainCategory::Clean).rawValue();
     tone.ampDspId = ampDspId;
     return tone;
 }
@@ -44,5 +44,5 @@ std::optional<ZozavTonePayload> UserTone::payload() const
 
 AmpGainCategory UserTone::gainCategory() const
 {
-    return AmpGainCategory::fromRawValue(ampCategory).value_or(AmpGainCategory::clean);
+    return AmpGainCategory::fromRawValue(ampCategory).value_or(AmpGainCategory::Clean);
 }

@@ -3,13 +3,13 @@
 QString zozavAmpModelDisplayText(ZozavAmpModel model)
 {
     switch (model) {
-    case ZozavAmpModel::zozav40:
+    case ZozavAmpModel::Zozav40:
         return QStringLiteral("Zozav 40");
-    case ZozavAmpModel::zozav2:
+    case ZozavAmpModel::Zozav2:
         return QStringLiteral("Zozav 2");
-    case ZozavAmpModel::zozavGO:
+    case ZozavAmpModel::ZozavGO:
         return QStringLiteral("Zozav GO");
-    case ZozavAmpModel::unknown:
+    case ZozavAmpModel::Unknown:
         break;
     }
     return QStringLiteral("unknown");
@@ -19,10 +19,10 @@ ZozavAmpModel zozavAmpModelFromName(const QString &name)
 {
     const QString lowered = name.toLower();
     if (lowered.contains(QLatin1String("zozav 2")))
-        return ZozavAmpModel::zozav2;
+        return ZozavAmpModel::Zozav2;
     if (lowered.contains(QLatin1String("zozav go")))
-        return ZozavAmpModel::zozavGO;
+        return ZozavAmpModel::ZozavGO;
     if (lowered.contains(QLatin1String("zozav 40")) || lowered.contains(QLatin1String("zozav40")))
-        return ZozavAmpModel::zozav40;
-    return ZozavAmpModel::unknown;
+        return ZozavAmpModel::Zozav40;
+    return ZozavAmpModel::Unknown;
 }

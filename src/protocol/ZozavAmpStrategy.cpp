@@ -8,12 +8,12 @@ const ZozavAmpStrategy &ZozavAmpStrategy::forModel(ZozavAmpModel model)
     static const ZozavToneParser::ZozavGOStrategy zozavGO;
     static const ZozavToneParser::FullFallbackStrategy fallback;
     switch (model) {
-    case ZozavAmpModel::zozav2:
+    case ZozavAmpModel::Zozav2:
         return zozav2;
-    case ZozavAmpModel::zozavGO:
+    case ZozavAmpModel::ZozavGO:
         return zozavGO;
-    case ZozavAmpModel::zozav40:
-    case ZozavAmpModel::unknown:
+    case ZozavAmpModel::Zozav40:
+    case ZozavAmpModel::Unknown:
         break;
     }
     return fallback;

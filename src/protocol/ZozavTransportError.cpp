@@ -2,34 +2,34 @@
 
 ZozavTransportError ZozavTransportError::connectionFailed(const QString &message)
 {
-    return ZozavTransportError(Kind::connectionFailed, message);
+    return ZozavTransportError(Kind::ConnectionFailed, message);
 }
 
 ZozavTransportError ZozavTransportError::bluetoothUnavailable()
 {
-    return ZozavTransportError(Kind::bluetoothUnavailable, {});
+    return ZozavTransportError(Kind::BluetoothUnavailable, {});
 }
 
 ZozavTransportError ZozavTransportError::connectionInProgress()
 {
-    return ZozavTransportError(Kind::connectionInProgress, {});
+    return ZozavTransportError(Kind::ConnectionInProgress, {});
 }
 
 ZozavTransportError ZozavTransportError::notConnected()
 {
-    return ZozavTransportError(Kind::notConnected, {});
+    return ZozavTransportError(Kind::NotConnected, {});
 }
 
 QString ZozavTransportError::errorDescription() const
 {
     switch (m_kind) {
-    case Kind::connectionFailed:
+    case Kind::ConnectionFailed:
         return m_message;
-    case Kind::bluetoothUnavailable:
+    case Kind::BluetoothUnavailable:
         return QStringLiteral("Bluetooth is not available");
-    case Kind::connectionInProgress:
+    case Kind::ConnectionInProgress:
         return QStringLiteral("A Zozav connection is already in progress");
-    case Kind::notConnected:
+    case Kind::NotConnected:
         return QStringLiteral("Zozav transport is not connected");
     }
     return {};

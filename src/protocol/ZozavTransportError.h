@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 // The error with which connecting to an amp fails; its description is the text
 // that the connection screen shows.
 class ZozavTransportError
 {
+    Q_GADGET
+
 public:
     enum class Kind {
-        connectionFailed,
-        bluetoothUnavailable,
-        connectionInProgress,
-        notConnected,
+        ConnectionFailed,
+        BluetoothUnavailable,
+        ConnectionInProgress,
+        NotConnected,
     };
+    Q_ENUM(Kind)
 
     static ZozavTransportError connectionFailed(const QString &message);
     static ZozavTransportError bluetoothUnavailable();

@@ -48,7 +48,7 @@ ZozavTonePayload SimulatedAmp::defaultTone(ZozavAmpModel model)
     const auto ng = effect(QStringLiteral("bias.noisegate"), true, { 0.5f, 0.25f });
     const auto reverb
         = effect(QStringLiteral("bias.reverb"), true, { 0.4f, 0.5f, 0.2f, 0.8f, 0.3f, 0.6f, 0.5f });
-    if (model == ZozavAmpModel::zozavGO) {
+    if (model == ZozavAmpModel::ZozavGO) {
         tone.meta.id = QStringLiteral("sim-zozav-go-crunch");
         tone.meta.name = QStringLiteral("GO Crunch");
         tone.sigpath = { ng, effect(QStringLiteral("Compressor"), false, { 0.5f, 0.5f }),
@@ -56,7 +56,7 @@ ZozavTonePayload SimulatedAmp::defaultTone(ZozavAmpModel model)
             effect(QStringLiteral("Plexi"), true, { 0.7f, 0.6f, 0.5f, 0.4f, 0.75f }),
             effect(QStringLiteral("Phaser"), false, { 0.3f, 0.5f }),
             effect(QStringLiteral("DelayEchoFilt"), true, { 0.3f, 0.4f, 0.5f, 0.5f, 0.5f }), reverb };
-    } else if (model == ZozavAmpModel::zozav40 || model == ZozavAmpModel::unknown) {
+    } else if (model == ZozavAmpModel::Zozav40 || model == ZozavAmpModel::Unknown) {
         tone.meta.id = QStringLiteral("sim-zozav-40-lead");
         tone.meta.name = QStringLiteral("40 Lead");
         tone.sigpath = { ng, effect(QStringLiteral("LA2AComp"), true, { 0.5f, 0.6f, 0.4f }),

@@ -6,7 +6,7 @@ SimulatedAmpBehaviour SimulatedAmpBehaviour::zozav2()
     // of acknowledging the preset switch, replies with the compact layout and
     // takes at most 100 bytes per write.
     SimulatedAmpBehaviour behaviour;
-    behaviour.model = ZozavAmpModel::zozav2;
+    behaviour.model = ZozavAmpModel::Zozav2;
     behaviour.modelName = QStringLiteral("Zozav 2");
     behaviour.replyLayout = SimulatedToneBody::Layout::compact;
     behaviour.acksToneChunks = true;
@@ -25,7 +25,7 @@ SimulatedAmpBehaviour SimulatedAmpBehaviour::zozavGO()
     // Acknowledges each tone block and the preset switch; reads every change
     // back.
     SimulatedAmpBehaviour behaviour;
-    behaviour.model = ZozavAmpModel::zozavGO;
+    behaviour.model = ZozavAmpModel::ZozavGO;
     behaviour.modelName = QStringLiteral("Zozav GO");
     behaviour.acksToneChunks = true;
     behaviour.acksPresetSwitch = true;
@@ -40,7 +40,7 @@ SimulatedAmpBehaviour SimulatedAmpBehaviour::zozav40()
     // Takes the tone blocks silently and acknowledges only the preset
     // switch; switches and swaps get an empty acknowledgement.
     SimulatedAmpBehaviour behaviour;
-    behaviour.model = ZozavAmpModel::zozav40;
+    behaviour.model = ZozavAmpModel::Zozav40;
     behaviour.modelName = QStringLiteral("Zozav 40");
     behaviour.acksToneChunks = false;
     behaviour.acksPresetSwitch = true;
@@ -53,12 +53,12 @@ SimulatedAmpBehaviour SimulatedAmpBehaviour::zozav40()
 SimulatedAmpBehaviour SimulatedAmpBehaviour::forModel(ZozavAmpModel model)
 {
     switch (model) {
-    case ZozavAmpModel::zozav2:
+    case ZozavAmpModel::Zozav2:
         return zozav2();
-    case ZozavAmpModel::zozavGO:
+    case ZozavAmpModel::ZozavGO:
         return zozavGO();
-    case ZozavAmpModel::zozav40:
-    case ZozavAmpModel::unknown:
+    case ZozavAmpModel::Zozav40:
+    case ZozavAmpModel::Unknown:
         break;
     }
     return zozav40();

@@ -20,7 +20,7 @@ struct SimulatedAmpBehaviour
         echo, // the change read back, in the amp change message form
     };
 
-    ZozavAmpModel model = ZozavAmpModel::zozav40;
+    ZozavAmpModel model = ZozavAmpModel::Zozav40;
     QString modelName; // "Zozav 2", "Zozav GO", "Zozav 40"
     SimulatedToneBody::Layout replyLayout = SimulatedToneBody::Layout::general;
     int replySliceLimit = 128; // tone body bytes per reply chunk

@@ -133,7 +133,7 @@ void SimulatedCentral::forgetPeripheral(const QString &identifier)
 void SimulatedCentral::lookAgainForAdapter()
 {
     m_calls.append(QStringLiteral("lookAgainForAdapter"));
-    if (m_state == ZozavCentralState::unsupported && m_unannouncedState)
+    if (m_state == ZozavCentralState::Unsupported && m_unannouncedState)
         setState(*std::exchange(m_unannouncedState, std::nullopt));
 }
 
@@ -142,7 +142,7 @@ void SimulatedCentral::setState(ZozavCentralState state)
     if (state == m_state)
         return;
     m_state = state;
-    if (state != ZozavCentralState::poweredOn) {
+    if (state != ZozavCentralState::PoweredOn) {
         m_scanning = false;
         m_pendingConnects.clear();
         m_connected.clear();
@@ -244,7 +244,7 @@ void SimulatedCentral::reportDiscovery(const QString &identifier)
 
 void SimulatedCentral::completeConnect(const QString &identifier)
 {
-    if (!m_pendingConnects.contains(identifier) || m_state != ZozavCentralState::poweredOn)
+    if (!m_pendingConnects.contains(identifier) || m_state != ZozavCentralState::PoweredOn)
         return;
     Advertiser *advertiser = find(identifier);
     if (!advertiser)
@@ -274,7 +274,7 @@ void SimulatedCentral::scanForPeripherals(const QStringList &serviceUuids, bool 
     m_calls.append(QStringLiteral("scan [%1] duplicates=%2")
                        .arg(serviceUuids.join(QLatin1Char(',')),
                            allowDuplicates ? QStringLiteral("true") : QStringLiteral("false")));
-    if (m_state != ZozavCentralState::poweredOn) {
+    if (m_state != ZozavCentralState::PoweredOn) {
         m_violations.append(QStringLiteral("scan while not powered on"));
         return;
     }
@@ -296,7 +296,7 @@ QList<ZozavPeripheralRef> SimulatedCentral::retrieveConnectedPeripherals(const Q
 {
     m_calls.append(QStringLiteral("retrieveConnected [%1]").arg(serviceUuids.join(QLatin1Char(','))));
     QList<ZozavPeripheralRef> result;
-    if (m_state != ZozavCentralState::poweredOn)
+    if (m_state != ZozavCentralState::PoweredOn)
         return result;
     for (const auto &advertiser : std::as_const(m_advertisers)) {
         const auto &peripheral = advertiser.peripheral;
@@ -326,7 +326,7 @@ void SimulatedCentral::connect(const ZozavPeripheralRef &peripheral)
 {
     const QString id = peripheral ? normalized(peripheral->identifier()) : QString();
     m_calls.append(QStringLiteral("connect %1").arg(id));
-    if (m_state != ZozavCentralState::poweredOn) {
+    if (m_state != ZozavCentralState::PoweredOn) {
         m_violations.append(QStringLiteral("connect while not powered on"));
         return;
     }

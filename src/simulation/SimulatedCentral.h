@@ -20,7 +20,7 @@
 class SimulatedCentral final : public ZozavCentralManaging
 {
 public:
-    explicit SimulatedCentral(Clock &clock, ZozavCentralState state = ZozavCentralState::poweredOn);
+    explicit SimulatedCentral(Clock &clock, ZozavCentralState state = ZozavCentralState::PoweredOn);
     ~SimulatedCentral() override;
 
     std::shared_ptr<SimulatedEventQueue> queue() const { return m_queue; }
@@ -60,7 +60,7 @@ public:
     // An adapter appears while the radio is `unsupported`, and the platform
     // does not say so: the state becomes `state` only when the application
     // looks again (lookAgainForAdapter()).
-    void plugInAdapterUnannounced(ZozavCentralState state = ZozavCentralState::poweredOn)
+    void plugInAdapterUnannounced(ZozavCentralState state = ZozavCentralState::PoweredOn)
     {
         m_unannouncedState = state;
     }

@@ -22,15 +22,15 @@ const char *const nouns[] = { "Crunch", "Shimmer", "Roar", "Road", "Bloom", "Ech
 QStringList categoryTags(AmpGainCategory category)
 {
     switch (category) {
-    case AmpGainCategory::clean:
+    case AmpGainCategory::Clean:
         return { "clean", "jazz", "funk" };
-    case AmpGainCategory::crunch:
+    case AmpGainCategory::Crunch:
         return { "crunch", "blues", "classic rock" };
-    case AmpGainCategory::highGain:
+    case AmpGainCategory::HighGain:
         return { "metal", "high gain", "lead" };
-    case AmpGainCategory::acoustic:
+    case AmpGainCategory::Acoustic:
         return { "acoustic", "folk" };
-    case AmpGainCategory::bass:
+    case AmpGainCategory::Bass:
         return { "bass", "groove" };
     }
     return {};
@@ -39,15 +39,15 @@ QStringList categoryTags(AmpGainCategory category)
 QColor categoryColor(AmpGainCategory category)
 {
     switch (category) {
-    case AmpGainCategory::clean:
+    case AmpGainCategory::Clean:
         return QColor(70, 150, 220);
-    case AmpGainCategory::crunch:
+    case AmpGainCategory::Crunch:
         return QColor(230, 150, 40);
-    case AmpGainCategory::highGain:
+    case AmpGainCategory::HighGain:
         return QColor(200, 40, 50);
-    case AmpGainCategory::acoustic:
+    case AmpGainCategory::Acoustic:
         return QColor(150, 110, 60);
-    case AmpGainCategory::bass:
+    case AmpGainCategory::Bass:
         return QColor(90, 60, 160);
     }
     return Qt::gray;
@@ -89,7 +89,7 @@ QStringList makeChain(AmpGainCategory category, int index)
 {
     QStringList chain;
     for (const EffectCategory effectCategory : EffectCategory::allCases()) {
-        if (effectCategory == EffectCategory::amp) {
+        if (effectCategory == EffectCategory::Amp) {
             const QStringList &amps = AmpGainCategory::ampIds(category);
             chain.append(amps.at(index % amps.size()));
             continue;

@@ -58,7 +58,7 @@ struct BluezStackFixture
     {
         manager = std::make_unique<ZozavBLEManager>(
             std::make_unique<QtBluetoothCentral>(clock), clock, savedAmps, &log);
-        return waitFor([this] { return manager->central().state() != ZozavCentralState::unknown; });
+        return waitFor([this] { return manager->central().state() != ZozavCentralState::Unknown; });
     }
 
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, waitMs); }

@@ -66,9 +66,9 @@ void TestBluezLink::scansAndConnectsToEachModel_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<ZozavAmpModel>("model");
-    QTest::newRow("Zozav 2") << u"Zozav 2"_s << ZozavAmpModel::zozav2;
-    QTest::newRow("Zozav GO") << u"Zozav GO"_s << ZozavAmpModel::zozavGO;
-    QTest::newRow("Zozav 40") << u"Zozav 40"_s << ZozavAmpModel::zozav40;
+    QTest::newRow("Zozav 2") << u"Zozav 2"_s << ZozavAmpModel::Zozav2;
+    QTest::newRow("Zozav GO") << u"Zozav GO"_s << ZozavAmpModel::ZozavGO;
+    QTest::newRow("Zozav 40") << u"Zozav 40"_s << ZozavAmpModel::Zozav40;
 }
 
 void TestBluezLink::scansAndConnectsToEachModel()
@@ -77,7 +77,7 @@ void TestBluezLink::scansAndConnectsToEachModel()
     QFETCH(ZozavAmpModel, model);
     const QString address = BluezStackFixture::address(name);
     QVERIFY(f.makeManager());
-    QCOMPARE(f.manager->central().state(), ZozavCentralState::poweredOn);
+    QCOMPARE(f.manager->central().state(), ZozavCentralState::PoweredOn);
 
     f.manager->startScanning();
     QVERIFY(f.manager->state().connection.isScanning());
@@ -197,7 +197,7 @@ void TestBluezLink::anAdapterSwitchedOffAndOnReconnects()
     QVERIFY(f.scanAndConnect(address));
 
     QVERIFY(f.standIn.setPowered(false));
-    QTRY_COMPARE_WITH_TIMEOUT(f.manager->central().state(), ZozavCentralState::poweredOff, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager->central().state(), ZozavCentralState::PoweredOff, waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!f.manager->state().connection.isConnected(), waitMs);
     QVERIFY(!f.manager->ampToneModel()->isToneLoaded());
     f.manager->startScanning();
@@ -205,7 +205,7 @@ void TestBluezLink::anAdapterSwitchedOffAndOnReconnects()
     QVERIFY(f.savedAmps.amp); // the amp is not forgotten
 
     QVERIFY(f.standIn.setPowered(true));
-    QTRY_COMPARE_WITH_TIMEOUT(f.manager->central().state(), ZozavCentralState::poweredOn, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager->central().state(), ZozavCentralState::PoweredOn, waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(f.isReady(), waitMs);
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav 40"_s));
     QCOMPARE(f.standIn.issues(address), QStringList());
@@ -238,7 +238,7 @@ void TestBluezLink::theRememberedAmpReconnectsAtStartUp()
     // No scan: the manager reconnects as soon as the radio is on.
     QTRY_VERIFY_WITH_TIMEOUT(f.isReady(), waitMs);
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav GO"_s));
-    QCOMPARE(f.manager->connectedAmpModel(), ZozavAmpModel::zozavGO);
+    QCOMPARE(f.manager->connectedAmpModel(), ZozavAmpModel::ZozavGO);
     QVERIFY(f.manager->discoveredDevices().isEmpty());
     QCOMPARE(f.standIn.issues(address), QStringList());
 }

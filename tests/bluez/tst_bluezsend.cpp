@@ -118,7 +118,7 @@ void TestBluezSend::aParameterEditReachesTheAmp()
         waitMs);
     // The sender reads the amp back and finds the value there.
     QTRY_VERIFY_WITH_TIMEOUT(f.manager->consecutiveCleanOps() > cleanBefore, waitMs);
-    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::healthy);
+    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Healthy);
     QCOMPARE(f.standIn.issues(address), QStringList());
 }
 

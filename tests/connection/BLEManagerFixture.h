@@ -26,7 +26,7 @@ struct BLEManagerFixture
     SimulatedCentral *central = nullptr;
     std::unique_ptr<ZozavBLEManager> manager;
 
-    explicit BLEManagerFixture(ZozavCentralState radio = ZozavCentralState::poweredOn,
+    explicit BLEManagerFixture(ZozavCentralState radio = ZozavCentralState::PoweredOn,
         std::optional<ZozavSavedAmp> remembered = std::nullopt)
     {
         savedAmps.amp = std::move(remembered);

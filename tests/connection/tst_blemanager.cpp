@@ -97,7 +97,7 @@ void TestBLEManager::listsAmpsByNameOnly()
     QCOMPARE(device.id, amp2Id);
     QCOMPARE(device.name, u"My Zozav 2"_s);
     QCOMPARE(device.rssi, -55);
-    QCOMPARE(device.model, ZozavAmpModel::zozav2);
+    QCOMPARE(device.model, ZozavAmpModel::Zozav2);
 
     const auto discovered = f.log.named(u"connection"_s, u"discovered"_s);
     QCOMPARE(discovered.size(), 1);
@@ -118,9 +118,9 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<ZozavAmpModel>("model");
-    QTest::newRow("Zozav 2") << u"Zozav 2"_s << ZozavAmpModel::zozav2;
-    QTest::newRow("Zozav GO") << u"Zozav GO"_s << ZozavAmpModel::zozavGO;
-    QTest::newRow("Zozav 40") << u"Zozav 40"_s << ZozavAmpModel::zozav40;
+    QTest::newRow("Zozav 2") << u"Zozav 2"_s << ZozavAmpModel::Zozav2;
+    QTest::newRow("Zozav GO") << u"Zozav GO"_s << ZozavAmpModel::ZozavGO;
+    QTest::newRow("Zozav 40") << u"Zozav 40"_s << ZozavAmpModel::Zozav40;
 }
 
 void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
@@ -164,7 +164,7 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
     QCOMPARE(toneModel->toneName(), amp->currentTone().meta.name);
     QCOMPARE(toneModel->baselineSlots(), toneModel->effectSlots());
     QVERIFY(!f.manager->captureNextToneAsBaseline());
-    QCOMPARE(f.manager->state().amp, AmpViewState::loaded);
+    QCOMPARE(f.manager->state().amp, AmpViewState::Loaded);
     QVERIFY(f.manager->state().ampContactMade);
 
     const QStringList names = f.log.names();
@@ -320,7 +320,7 @@ void TestBLEManager::anUnexpectedDropReconnectsAndAUserDisconnectDoesNot()
     QVERIFY(f.manager->state().connection.isDisconnected());
     QVERIFY(f.manager->ampToneModel()->effectSlots().isEmpty());
     QVERIFY(!f.manager->connectedPeripheral());
-    QCOMPARE(f.manager->connectedAmpModel(), ZozavAmpModel::unknown);
+    QCOMPARE(f.manager->connectedAmpModel(), ZozavAmpModel::Unknown);
     QVERIFY(f.manager->isUserDisconnecting());
     f.run(3.0);
     QVERIFY(f.manager->state().connection.isDisconnected());
@@ -396,7 +396,7 @@ void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting()
 
     QCOMPARE(f.manager->lastErrorText(), lastError);
     QVERIFY(error);
-    QCOMPARE(error->kind(), ZozavTransportError::Kind::connectionFailed);
+    QCOMPARE(error->kind(), ZozavTransportError::Kind::ConnectionFailed);
     QCOMPARE(error->message(), failure);
     QVERIFY(f.manager->state().connection.isDisconnected());
     QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(amp2Id)), 1);
@@ -451,7 +451,7 @@ void TestBLEManager::aRadioSwitchedOffNeverForgetsTheAmp()
     QVERIFY(f.connectTo(amp2Id));
 
     // The link's loss is reported before the radio's state.
-    f.central->setState(ZozavCentralState::poweredOff);
+    f.central->setState(ZozavCentralState::PoweredOff);
     f.manager->centralManagerDidDisconnectPeripheral(*f.central, peripheral, u"Radio off"_s);
     f.run();
     QVERIFY(f.manager->state().connection.isDisconnected());
@@ -461,7 +461,7 @@ void TestBLEManager::aRadioSwitchedOffNeverForgetsTheAmp()
     f.manager->startScanning();
     QCOMPARE(f.manager->lastErrorText(), u"Bluetooth is not available"_s);
 
-    f.central->setState(ZozavCentralState::poweredOn);
+    f.central->setState(ZozavCentralState::PoweredOn);
     f.run(1.0);
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav 2"_s));
     QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
@@ -469,7 +469,7 @@ void TestBLEManager::aRadioSwitchedOffNeverForgetsTheAmp()
 
 void TestBLEManager::aScanLooksAgainForAnAdapterPluggedInLate()
 {
-    BLEManagerFixture f(ZozavCentralState::unsupported);
+    BLEManagerFixture f(ZozavCentralState::Unsupported);
     f.central->addAmp(amp2Id, u"Zozav 2"_s);
     f.run();
 
@@ -481,7 +481,7 @@ void TestBLEManager::aScanLooksAgainForAnAdapterPluggedInLate()
 
     // Plugged in without a word from the platform: the next scan finds it.
     f.central->plugInAdapterUnannounced();
-    QCOMPARE(f.central->state(), ZozavCentralState::unsupported);
+    QCOMPARE(f.central->state(), ZozavCentralState::Unsupported);
     f.manager->startScanning();
     QCOMPARE(f.manager->lastErrorText(), QString());
     QVERIFY(f.central->isScanning());
@@ -490,7 +490,7 @@ void TestBLEManager::aScanLooksAgainForAnAdapterPluggedInLate()
     QVERIFY(f.central->violations().isEmpty());
 
     // A radio that is merely off is known to be there: no new look.
-    f.central->setState(ZozavCentralState::poweredOff);
+    f.central->setState(ZozavCentralState::PoweredOff);
     f.run();
     f.central->clearRecords();
     f.manager->startScanning();

@@ -52,7 +52,7 @@ private slots:
 
 void TestBLEManagerLink::startsWaitingForTheRememberedAmpAndReconnectsAtPowerOn()
 {
-    BLEManagerFixture f(ZozavCentralState::poweredOn, ZozavSavedAmp { ampId, u"Stage Zozav 2"_s });
+    BLEManagerFixture f(ZozavCentralState::PoweredOn, ZozavSavedAmp { ampId, u"Stage Zozav 2"_s });
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::waitingForAmp(u"Stage Zozav 2"_s));
     f.central->addAmp(ampId, u"Zozav 2"_s);
     f.run(1.0);
@@ -61,7 +61,7 @@ void TestBLEManagerLink::startsWaitingForTheRememberedAmpAndReconnectsAtPowerOn(
     QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
 
     // A remembered amp the system no longer knows is forgotten silently.
-    BLEManagerFixture unknown(ZozavCentralState::poweredOn, ZozavSavedAmp { otherId, u"Gone"_s });
+    BLEManagerFixture unknown(ZozavCentralState::PoweredOn, ZozavSavedAmp { otherId, u"Gone"_s });
     unknown.run();
     QVERIFY(!unknown.savedAmps.amp);
     QVERIFY(unknown.manager->state().connection.isDisconnected());
@@ -70,7 +70,7 @@ void TestBLEManagerLink::startsWaitingForTheRememberedAmpAndReconnectsAtPowerOn(
 
 void TestBLEManagerLink::scanningNeedsTheRadioAndListsKnownAmpsFirst()
 {
-    BLEManagerFixture f(ZozavCentralState::poweredOff, ZozavSavedAmp { otherId, u"Rehearsal amp"_s });
+    BLEManagerFixture f(ZozavCentralState::PoweredOff, ZozavSavedAmp { otherId, u"Rehearsal amp"_s });
     const auto held = f.central->addAmp(ampId, u"Zozav GO"_s);
     f.central->setSystemConnected(ampId, true);
     const auto remembered = f.central->addAmp(otherId, u"Zozav 40"_s);
@@ -86,7 +86,7 @@ void TestBLEManagerLink::scanningNeedsTheRadioAndListsKnownAmpsFirst()
     QVERIFY(!f.central->isScanning());
     QVERIFY(f.central->violations().isEmpty());
 
-    f.central->setState(ZozavCentralState::poweredOn);
+    f.central->setState(ZozavCentralState::PoweredOn);
     f.run();
     f.manager->disconnect(); // the remembered amp is connecting by now
     f.manager->startScanning();
@@ -96,7 +96,7 @@ void TestBLEManagerLink::scanningNeedsTheRadioAndListsKnownAmpsFirst()
     QCOMPARE(f.manager->discoveredDevices().size(), 2);
     QCOMPARE(f.manager->discoveredDevices().at(0).id, ampId);
     QCOMPARE(f.manager->discoveredDevices().at(0).rssi, 0);
-    QCOMPARE(f.manager->discoveredDevices().at(0).model, ZozavAmpModel::zozavGO);
+    QCOMPARE(f.manager->discoveredDevices().at(0).model, ZozavAmpModel::ZozavGO);
     QCOMPARE(f.manager->discoveredDevices().at(1).name, u"Rehearsal amp"_s);
     QCOMPARE(f.manager->discoveredDevices().at(1).rssi, 0);
     f.run();
@@ -171,7 +171,7 @@ void TestBLEManagerLink::pendingConnectsEndWithTheReasonOfTheReset()
     f.manager->connect(
         *f.device(ampId), [&](const std::optional<ZozavTransportError> &error) { results.append(error); });
     if (ending == 2)
-        f.central->setState(ZozavCentralState::poweredOff);
+        f.central->setState(ZozavCentralState::PoweredOff);
     if (ending == 3)
         f.manager->disconnect();
     f.run(2.0);
@@ -421,16 +421,16 @@ void TestBLEManagerLink::healthReturnsAfterThreeCleanOperations()
     QCOMPARE(healthChanged.size(), 1);
     f.manager->markCleanOp();
     f.manager->markCleanOp();
-    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::desynced);
+    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Desynced);
     QCOMPARE(f.manager->consecutiveCleanOps(), 2);
     f.manager->markCleanOp();
-    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::healthy);
+    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Healthy);
     QCOMPARE(healthChanged.size(), 2);
     QVERIFY(f.manager->canDispatchDeferred());
 
     f.manager->markDesynced();
     f.manager->reset(ZozavBLEConnectionEvent::disconnected());
-    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::healthy);
+    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Healthy);
     QCOMPARE(f.manager->consecutiveCleanOps(), 0);
 }
 

@@ -116,7 +116,7 @@ void TestBLEManagerToneSend::aSendEndsIdleWithTheToneInTheModelAndOnTheAmp()
     QCOMPARE(model->baselineToneName(), tone.meta.name);
     QVERIFY(!model->hasUnsavedChanges());
     QVERIFY(!f.manager->captureNextToneAsBaseline());
-    QCOMPARE(f.manager->state().amp, AmpViewState::loaded);
+    QCOMPARE(f.manager->state().amp, AmpViewState::Loaded);
 
     const AmpDisplayState shown = f.manager->ampDisplayState();
     QCOMPARE(shown.name, reference.name);

@@ -28,7 +28,7 @@ const QUuid toneA = QUuid::fromString(QStringLiteral("6f1c2b3a-1d2e-4f50-9a8b-7c
 const QUuid toneB = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-0000000000b2"));
 
 ManagerState make(Conn connection, Transfer transfer = Transfer::idle(),
-    AmpViewState amp = AmpViewState::empty, bool contact = false)
+    AmpViewState amp = AmpViewState::Empty, bool contact = false)
 {
     ManagerState state;
     state.connection = std::move(connection);
@@ -42,7 +42,7 @@ ManagerState make(Conn connection, Transfer transfer = Transfer::idle(),
 // clearing is visible.
 ManagerState busy(Conn connection)
 {
-    return make(std::move(connection), Transfer::awaitingTonePayload(), AmpViewState::loaded, true);
+    return make(std::move(connection), Transfer::awaitingTonePayload(), AmpViewState::Loaded, true);
 }
 
 ManagerState reduceAll(ManagerState state, const QList<Event> &events)
@@ -92,7 +92,7 @@ void TestManagerState::initialValue()
     const ManagerState &initial = ManagerState::initial();
     QCOMPARE(initial.connection, Conn::disconnected());
     QCOMPARE(initial.transfer, Transfer::idle());
-    QCOMPARE(initial.amp, AmpViewState::empty);
+    QCOMPARE(initial.amp, AmpViewState::Empty);
     QCOMPARE(initial.ampContactMade, false);
     QCOMPARE(&ManagerState::initial(), &initial);
     QCOMPARE(ManagerState::reduce(initial, Event::connection(ConnEvent::disconnected())), initial);
@@ -112,9 +112,9 @@ void TestManagerState::scanConnectSendAndAcknowledge()
     QCOMPARE(step(Event::connection(ConnEvent::characteristicsReady())),
         make(Conn::connected(QStringLiteral("Zozav 2 Stage"))));
     QCOMPARE(step(Event::ampFirstDataReceived()),
-        make(Conn::connected(QStringLiteral("Zozav 2 Stage")), Transfer::idle(), AmpViewState::empty, true));
+        make(Conn::connected(QStringLiteral("Zozav 2 Stage")), Transfer::idle(), AmpViewState::Empty, true));
     QCOMPARE(step(Event::ampSnapshotReceived(true)),
-        make(Conn::connected(QStringLiteral("Zozav 2 Stage")), Transfer::idle(), AmpViewState::loaded, true));
+        make(Conn::connected(QStringLiteral("Zozav 2 Stage")), Transfer::idle(), AmpViewState::Loaded, true));
 
     const Conn connected = Conn::connected(QStringLiteral("Zozav 2 Stage"));
     QCOMPARE(step(Event::toneSendStarted(toneA)).transfer, Transfer::sending(toneA));
@@ -124,15 +124,15 @@ void TestManagerState::scanConnectSendAndAcknowledge()
     QCOMPARE(step(Event::toneSendDispatched()).transfer, Transfer::awaitingPresetAck());
     QCOMPARE(step(Event::toneSendPresetAckReceived()).transfer, Transfer::awaitingTonePayload());
     QCOMPARE(step(Event::tonePayloadReceived(true)),
-        make(connected, Transfer::idle(), AmpViewState::loaded, true));
+        make(connected, Transfer::idle(), AmpViewState::Loaded, true));
     // A late finish from the uploader changes nothing any more.
-    QCOMPARE(step(Event::toneSendFinished()), make(connected, Transfer::idle(), AmpViewState::loaded, true));
+    QCOMPARE(step(Event::toneSendFinished()), make(connected, Transfer::idle(), AmpViewState::Loaded, true));
 }
 
 void TestManagerState::sendThatTimesOut()
 {
     const Conn connected = Conn::connected(QStringLiteral("Zozav GO"));
-    const ManagerState start = make(connected, Transfer::idle(), AmpViewState::loaded, true);
+    const ManagerState start = make(connected, Transfer::idle(), AmpViewState::Loaded, true);
 
     ManagerState state
         = reduceAll(start, { Event::toneSendStarted(std::nullopt), Event::toneSendDispatched() });
@@ -158,16 +158,16 @@ void TestManagerState::rememberedAmpReconnects()
     QCOMPARE(state, make(Conn::waitingForAmp(name)));
 
     state = reduceAll(state, { Event::ampFirstDataReceived(), Event::ampSnapshotReceived(true) });
-    QCOMPARE(state, make(Conn::waitingForAmp(name), Transfer::idle(), AmpViewState::loaded, true));
+    QCOMPARE(state, make(Conn::waitingForAmp(name), Transfer::idle(), AmpViewState::Loaded, true));
 
     // The did-connect callback does not rename or clear a waiting state.
     state = ManagerState::reduce(
         state, Event::connection(ConnEvent::peripheralConnected(QStringLiteral("Other"))));
-    QCOMPARE(state, make(Conn::waitingForAmp(name), Transfer::idle(), AmpViewState::loaded, true));
+    QCOMPARE(state, make(Conn::waitingForAmp(name), Transfer::idle(), AmpViewState::Loaded, true));
 
     // Straight to connected, keeping the name and the session fields.
     state = ManagerState::reduce(state, Event::connection(ConnEvent::characteristicsReady()));
-    QCOMPARE(state, make(Conn::connected(name), Transfer::idle(), AmpViewState::loaded, true));
+    QCOMPARE(state, make(Conn::connected(name), Transfer::idle(), AmpViewState::Loaded, true));
 }
 
 void TestManagerState::toneReadAndTeardown()
@@ -264,7 +264,7 @@ void TestManagerState::transferTable_data()
         { "awaitingTonePayload", Transfer::awaitingTonePayload() },
         { "refreshing", Transfer::refreshing() },
     };
-    const AmpViewState empty = AmpViewState::empty, loaded = AmpViewState::loaded;
+    const AmpViewState empty = AmpViewState::Empty, loaded = AmpViewState::Loaded;
     // nullopt means "unchanged".
     const auto add = [&](const char *eventName, const Event &event,
                          const QList<std::optional<Transfer>> &results, bool loads) {
@@ -303,7 +303,7 @@ void TestManagerState::transferTable()
     // while connecting (where a snapshot would be ignored) as while connected.
     for (const Conn &connection :
         { Conn::connected(QStringLiteral("Zozav 2")), Conn::connecting(QStringLiteral("x")) }) {
-        const ManagerState before = make(connection, from, AmpViewState::empty, true);
+        const ManagerState before = make(connection, from, AmpViewState::Empty, true);
         const ManagerState expected = make(connection, to, amp, true);
         QCOMPARE(ManagerState::reduceTransfer(before, event), expected);
         QCOMPARE(ManagerState::reduce(before, event), expected);
@@ -320,7 +320,7 @@ void TestManagerState::eventsThatDoNotApply_data()
         { "initial", ManagerState::initial() },
         { "scanning", make(Conn::scanning()) },
         { "connecting", make(Conn::connecting(QStringLiteral("Zozav 2"))) },
-        { "connected sending", make(connected, Transfer::sending(toneA), AmpViewState::loaded, true) },
+        { "connected sending", make(connected, Transfer::sending(toneA), AmpViewState::Loaded, true) },
         { "waiting refreshing",
             make(Conn::waitingForAmp(QStringLiteral("Zozav 2")), Transfer::refreshing()) },
     };
@@ -426,7 +426,7 @@ void TestManagerState::contactAndSnapshotFollowTheLink()
         contact.ampContactMade = applies;
         QCOMPARE(ManagerState::reduce(before, Event::ampFirstDataReceived()), contact);
         ManagerState loaded = before;
-        loaded.amp = applies ? AmpViewState::loaded : AmpViewState::empty;
+        loaded.amp = applies ? AmpViewState::Loaded : AmpViewState::Empty;
         QCOMPARE(ManagerState::reduce(before, Event::ampSnapshotReceived(true)), loaded);
     }
 }
@@ -475,7 +475,7 @@ void TestManagerState::payloadEvents()
         state = ManagerState::reduce(state, event);
     const bool loads = snapshot || transfer.isAwaitingPresetAck() || transfer.isAwaitingTonePayload()
         || transfer.isRefreshing();
-    QCOMPARE(state.amp, loads ? AmpViewState::loaded : AmpViewState::empty);
+    QCOMPARE(state.amp, loads ? AmpViewState::Loaded : AmpViewState::Empty);
 }
 
 void TestManagerState::descriptions_data()
@@ -500,8 +500,8 @@ void TestManagerState::descriptions_data()
     row("awaitingPresetAck", Transfer::awaitingPresetAck().description(), "awaitingPresetAck");
     row("awaitingTonePayload", Transfer::awaitingTonePayload().description(), "awaitingTonePayload");
     row("refreshing", Transfer::refreshing().description(), "refreshing");
-    row("empty", description(AmpViewState::empty), "empty");
-    row("loaded", description(AmpViewState::loaded), "loaded");
+    row("empty", description(AmpViewState::Empty), "empty");
+    row("loaded", description(AmpViewState::Loaded), "loaded");
 
     row("initial state", ManagerState::initial().description(),
         "ManagerState(connection: disconnected, transfer: idle, amp: empty)");

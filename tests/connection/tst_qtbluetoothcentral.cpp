@@ -138,12 +138,12 @@ void TestQtBluetoothCentral::reportsUnsupportedLaterAndOnce()
     RecordingDelegate delegate;
     QtBluetoothCentral central(clock);
     central.setDelegate(&delegate);
-    QCOMPARE(central.state(), ZozavCentralState::unsupported);
+    QCOMPARE(central.state(), ZozavCentralState::Unsupported);
     QVERIFY(delegate.calls.isEmpty()); // never inside the constructor
     QTRY_COMPARE(delegate.count("state"), 1);
     settle();
     QCOMPARE(delegate.calls.size(), 1);
-    QCOMPARE(central.state(), ZozavCentralState::unsupported);
+    QCOMPARE(central.state(), ZozavCentralState::Unsupported);
 }
 
 void TestQtBluetoothCentral::scanningDoesNothing()
@@ -163,7 +163,7 @@ void TestQtBluetoothCentral::scanningDoesNothing()
     settle();
 
     QCOMPARE(delegate.calls.size(), 1);
-    QCOMPARE(central.state(), ZozavCentralState::unsupported);
+    QCOMPARE(central.state(), ZozavCentralState::Unsupported);
 }
 
 void TestQtBluetoothCentral::retrievesRememberedAmpByAddress_data()

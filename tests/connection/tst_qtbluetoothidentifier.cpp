@@ -108,16 +108,16 @@ void TestQtBluetoothIdentifier::powerState_data()
     QTest::addColumn<QBluetoothLocalDevice::HostMode>("mode");
     QTest::addColumn<ZozavCentralState>("expected");
     QTest::newRow("no adapter") << false << QBluetoothLocalDevice::HostPoweredOff
-                                << ZozavCentralState::unsupported;
+                                << ZozavCentralState::Unsupported;
     QTest::newRow("no adapter, any mode")
-        << false << QBluetoothLocalDevice::HostConnectable << ZozavCentralState::unsupported;
-    QTest::newRow("off") << true << QBluetoothLocalDevice::HostPoweredOff << ZozavCentralState::poweredOff;
+        << false << QBluetoothLocalDevice::HostConnectable << ZozavCentralState::Unsupported;
+    QTest::newRow("off") << true << QBluetoothLocalDevice::HostPoweredOff << ZozavCentralState::PoweredOff;
     QTest::newRow("connectable") << true << QBluetoothLocalDevice::HostConnectable
-                                 << ZozavCentralState::poweredOn;
+                                 << ZozavCentralState::PoweredOn;
     QTest::newRow("discoverable") << true << QBluetoothLocalDevice::HostDiscoverable
-                                  << ZozavCentralState::poweredOn;
+                                  << ZozavCentralState::PoweredOn;
     QTest::newRow("limited inquiry") << true << QBluetoothLocalDevice::HostDiscoverableLimitedInquiry
-                                     << ZozavCentralState::poweredOn;
+                                     << ZozavCentralState::PoweredOn;
 }
 
 void TestQtBluetoothIdentifier::powerState()

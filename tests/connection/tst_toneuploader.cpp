@@ -14,9 +14,9 @@ Q_DECLARE_METATYPE(Zozav2ToneUploader::DeferredDispatchResult)
 
 namespace {
 
-const ZozavAmpStrategy &zozav2 = ZozavAmpStrategy::forModel(ZozavAmpModel::zozav2);
-const ZozavAmpStrategy &zozavGO = ZozavAmpStrategy::forModel(ZozavAmpModel::zozavGO);
-const ZozavAmpStrategy &fallback = ZozavAmpStrategy::forModel(ZozavAmpModel::unknown);
+const ZozavAmpStrategy &zozav2 = ZozavAmpStrategy::forModel(ZozavAmpModel::Zozav2);
+const ZozavAmpStrategy &zozavGO = ZozavAmpStrategy::forModel(ZozavAmpModel::ZozavGO);
+const ZozavAmpStrategy &fallback = ZozavAmpStrategy::forModel(ZozavAmpModel::Unknown);
 
 // Direct upload with blocks 30 ms apart and the preset switch 80 ms after
 // the last, finishing on the preset switch acknowledgement.

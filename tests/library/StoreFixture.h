@@ -81,7 +81,7 @@ struct StoreFixture : AuthClientFixture
         return QTest::qWaitFor(
             [&] {
                 return loader->loadsInFlight() == 0 && !store->isLoading()
-                    && !store->isPrefetchingSource(ToneSource::favorites);
+                    && !store->isPrefetchingSource(ToneSource::Favorites);
             },
             timeoutMs);
     }

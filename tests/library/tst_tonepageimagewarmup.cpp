@@ -156,7 +156,7 @@ private Q_SLOTS:
         auto warmup = makeWarmup();
         const auto loaded = load(*warmup, url);
         QVERIFY(!loaded.image);
-        QCOMPARE(loaded.source, Source::miss);
+        QCOMPARE(loaded.source, Source::Miss);
 
         CloudTone tone = f->tonesWithArtwork(1).first();
         tone.imageUrl = url.toString();
@@ -203,7 +203,7 @@ private Q_SLOTS:
         auto warmup = makeWarmup();
         const auto loaded = load(*warmup, url);
         QVERIFY(!loaded.image);
-        QCOMPARE(loaded.source, Source::miss);
+        QCOMPARE(loaded.source, Source::Miss);
         QVERIFY(!warmup->isInMemory(url));
         QCOMPARE(f->filesInFolder(), 0);
         QCOMPARE(f->imageRequests(), 1);
@@ -266,8 +266,8 @@ private Q_SLOTS:
         QTRY_VERIFY(first->finished && second->finished);
 
         QCOMPARE(f->imageRequests(), 1);
-        QCOMPARE(first->value->source, Source::miss);
-        QCOMPARE(second->value->source, Source::miss);
+        QCOMPARE(first->value->source, Source::Miss);
+        QCOMPARE(second->value->source, Source::Miss);
         QVERIFY(first->value->image && second->value->image);
         QCOMPARE(first->value->image->cacheKey(), second->value->image->cacheKey());
     }
@@ -284,7 +284,7 @@ private Q_SLOTS:
         auto warmup = makeWarmup();
         const auto loaded = load(*warmup, url);
         QVERIFY(loaded.image);
-        QCOMPARE(loaded.source, Source::miss);
+        QCOMPARE(loaded.source, Source::Miss);
         QCOMPARE(f->imageRequests(), 1);
         QVERIFY(!ToneImageFiles::readImage(path).isNull());
     }

@@ -79,7 +79,7 @@ QList<CloudTone> bareTones(int count, const QString &prefix = QStringLiteral("t"
 }
 
 TonePageRequestKey key(
-    qint64 page = 1, QString keyword = {}, ToneSource source = ToneSource::browse, qint64 pageSize = 20)
+    qint64 page = 1, QString keyword = {}, ToneSource source = ToneSource::Browse, qint64 pageSize = 20)
 {
     return TonePageRequestKey { source, std::move(keyword), page, pageSize };
 }
@@ -178,9 +178,9 @@ private Q_SLOTS:
         QTest::addColumn<TonePageRequestKey>("b");
         QTest::newRow("keyword empty or not") << key(1) << key(1, QStringLiteral("fuzz"));
         QTest::newRow("keyword case") << key(1, QStringLiteral("Fuzz")) << key(1, QStringLiteral("fuzz"));
-        QTest::newRow("page size") << key(1) << key(1, {}, ToneSource::browse, 10);
+        QTest::newRow("page size") << key(1) << key(1, {}, ToneSource::Browse, 10);
         QTest::newRow("page") << key(1) << key(2);
-        QTest::newRow("source") << key(1) << key(1, {}, ToneSource::favorites);
+        QTest::newRow("source") << key(1) << key(1, {}, ToneSource::Favorites);
     }
 
     void differentKeysLoadApart()
@@ -200,10 +200,10 @@ private Q_SLOTS:
     {
         QCOMPARE(qHash(key(2, QStringLiteral("x"))), qHash(key(2, QStringLiteral("x"))));
         QVERIFY(key(2, QStringLiteral("x")) == key(2, QStringLiteral("x")));
-        QCOMPARE(ToneSource(ToneSource::myTones).rawValue(), QStringLiteral("My Tones"));
-        QCOMPARE(qHash(ToneSource(ToneSource::myTones)), qHash(QStringLiteral("My Tones")));
+        QCOMPARE(ToneSource(ToneSource::MyTones).rawValue(), QStringLiteral("My Tones"));
+        QCOMPARE(qHash(ToneSource(ToneSource::MyTones)), qHash(QStringLiteral("My Tones")));
         QCOMPARE(ToneSource::fromRawValue(QStringLiteral("Favorites")),
-            std::optional<ToneSource>(ToneSource::favorites));
+            std::optional<ToneSource>(ToneSource::Favorites));
         QCOMPARE(ToneSource::fromRawValue(QStringLiteral("favorites")), std::nullopt);
         QCOMPARE(ToneSource::fromRawValue(QStringLiteral("MyTones")), std::nullopt);
     }

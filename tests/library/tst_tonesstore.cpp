@@ -59,14 +59,14 @@ private Q_SLOTS:
         StoreParts parts;
         TonesStore store(parts.clock, parts.loader);
         QCOMPARE(store.pageSize(), 20);
-        QCOMPARE(store.source(), ToneSource(ToneSource::browse));
+        QCOMPARE(store.source(), ToneSource(ToneSource::Browse));
         QVERIFY(store.isLoading());
         QVERIFY(!store.isSending());
         QCOMPARE(store.page(), 1);
         QVERIFY(store.hasMore());
         QVERIFY(store.tones().isEmpty());
         QCOMPARE(store.error(), std::nullopt);
-        QCOMPARE(store.emptyLoadingStyle(), TonesStore::EmptyLoadingStyle::spinner);
+        QCOMPARE(store.emptyLoadingStyle(), TonesStore::EmptyLoadingStyle::Spinner);
         QCOMPARE(store.pageImageLoadSummary(), (ToneImageLoadSummary {}));
         QVERIFY(!store.canGoPrevious());
         QVERIFY(!store.canGoNext());
@@ -106,11 +106,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("previous");
         QTest::addColumn<bool>("next");
         QTest::newRow("browse page 1")
-            << int(ToneSource::browse) << qint64(1) << true << false << false << true;
+            << int(ToneSource::Browse) << qint64(1) << true << false << false << true;
         QTest::newRow("browse page 2, last")
-            << int(ToneSource::browse) << qint64(2) << false << false << true << false;
-        QTest::newRow("loading") << int(ToneSource::favorites) << qint64(3) << true << true << false << false;
-        QTest::newRow("recent") << int(ToneSource::recent) << qint64(3) << true << false << false << false;
+            << int(ToneSource::Browse) << qint64(2) << false << false << true << false;
+        QTest::newRow("loading") << int(ToneSource::Favorites) << qint64(3) << true << true << false << false;
+        QTest::newRow("recent") << int(ToneSource::Recent) << qint64(3) << true << false << false << false;
     }
 
     void pagingFlags()
@@ -148,7 +148,7 @@ private Q_SLOTS:
         store.setPage(3); // still true
         QCOMPARE(previous.count(), 1);
 
-        store.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::skeleton);
+        store.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
         QCOMPARE(skeleton.count(), 0); // not loading
         store.setIsLoading(true);
         QCOMPARE(skeleton.count(), 1);
@@ -180,7 +180,7 @@ private Q_SLOTS:
         store.setTones({ tone("page") });
         QCOMPARE(ids(store.displayedTones(recent)), QStringList { "page" });
 
-        store.setSource(ToneSource::recent);
+        store.setSource(ToneSource::Recent);
         QCOMPARE(ids(store.displayedTones(recent)), (QStringList { "1", "2", "3", "4" }));
         store.setSearchText(QStringLiteral("\tROAD "));
         QCOMPARE(ids(store.displayedTones(recent)), (QStringList { "1", "2" }));
@@ -227,8 +227,8 @@ private Q_SLOTS:
         const QImage redCopy = red.copy(); // equal pixels, another picture
 
         QTest::newRow("source, same")
-            << Write { "sourceChanged", [](TonesStore &s) { s.setSource(ToneSource::favorites); },
-                   [](TonesStore &s) { s.setSource(ToneSource::favorites); } }
+            << Write { "sourceChanged", [](TonesStore &s) { s.setSource(ToneSource::Favorites); },
+                   [](TonesStore &s) { s.setSource(ToneSource::Favorites); } }
             << 1;
         QTest::newRow("isLoading, same") << Write { "isLoadingChanged",
             [](TonesStore &s) { s.setIsLoading(false); }, [](TonesStore &s) { s.setIsLoading(false); } }
@@ -243,8 +243,8 @@ private Q_SLOTS:
             [](TonesStore &s) { s.setHasMore(false); }, [](TonesStore &s) { s.setHasMore(false); } }
                                        << 1;
         QTest::newRow("emptyLoadingStyle, same") << Write { "emptyLoadingStyleChanged",
-            [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::skeleton); },
-            [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::skeleton); } }
+            [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton); },
+            [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton); } }
                                                  << 1;
         QTest::newRow("error, same text")
             << Write { "errorChanged", [](TonesStore &s) { s.setError(QStringLiteral("Down")); },

@@ -38,7 +38,7 @@ private:
         QCOMPARE(likeOf(f.store->tones(), id), expected);
         QCOMPARE(likeOf({ *f.store->selectedTone() }, id), expected);
         QCOMPARE(likeOf(f.store->pageCache().value(1).tones, id), expected);
-        const TonesStore::SourceState browse = f.store->sourceCache().value(ToneSource::browse);
+        const TonesStore::SourceState browse = f.store->sourceCache().value(ToneSource::Browse);
         QCOMPARE(likeOf(browse.tones, id), expected);
         QCOMPARE(likeOf(browse.pageCache.value(1).tones, id), expected);
     }
@@ -58,8 +58,8 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         StoreFixture f;
         QVERIFY(f.start());
-        QVERIFY(f.store->sourceCache().contains(ToneSource::favorites));
-        const QDateTime favoritesDate = f.store->sourceCache().value(ToneSource::favorites).updatedAt;
+        QVERIFY(f.store->sourceCache().contains(ToneSource::Favorites));
+        const QDateTime favoritesDate = f.store->sourceCache().value(ToneSource::Favorites).updatedAt;
         const CloudTone tone = f.store->tones().at(3);
         QVERIFY(!tone.userLiked);
         const qint64 count = tone.numLikes;
@@ -80,7 +80,7 @@ private Q_SLOTS:
         // Shown before any reply (signed out, undone as soon as the session check fails).
         if (failure != u"signedOut") {
             compareCopies(f, tone.id, state(true, count + 1));
-            QVERIFY(f.store->sourceCache().value(ToneSource::favorites).updatedAt < favoritesDate);
+            QVERIFY(f.store->sourceCache().value(ToneSource::Favorites).updatedAt < favoritesDate);
         }
         QVERIFY(tonesChanged.count() >= 1);
 
@@ -90,11 +90,11 @@ private Q_SLOTS:
             compareCopies(f, tone.id, state(true, count + 1));
             QVERIFY(f.standIn.isLiked(tone.id));
             // Favorites will be loaded again when shown.
-            QVERIFY(f.store->sourceCache().value(ToneSource::favorites).updatedAt < favoritesDate);
+            QVERIFY(f.store->sourceCache().value(ToneSource::Favorites).updatedAt < favoritesDate);
         } else {
             compareCopies(f, tone.id, state(false, count));
             QVERIFY(!f.standIn.isLiked(tone.id));
-            QCOMPARE(f.store->sourceCache().value(ToneSource::favorites).updatedAt, favoritesDate);
+            QCOMPARE(f.store->sourceCache().value(ToneSource::Favorites).updatedAt, favoritesDate);
         }
     }
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
             f.standIn.library().tones().at(1).id, f.standIn.library().tones().at(2).id };
         QVERIFY(f.likeOnService(liked));
         QVERIFY(f.start());
-        f.switchTo(ToneSource::favorites);
+        f.switchTo(ToneSource::Favorites);
         QCOMPARE(f.store->tones().size(), 3);
         const CloudTone tone = f.store->tones().at(1);
         QVERIFY(tone.userLiked);
@@ -142,19 +142,19 @@ private Q_SLOTS:
         auto unlike = captureOutcome(f.store->toggleLike(tone, f.auth), outcome);
         QCOMPARE(f.store->tones().size(), 2);
         QCOMPARE(likeOf(f.store->tones(), tone.id), QStringLiteral("absent"));
-        QCOMPARE(likeOf(f.store->sourceCache().value(ToneSource::favorites).tones, tone.id),
+        QCOMPARE(likeOf(f.store->sourceCache().value(ToneSource::Favorites).tones, tone.id),
             QStringLiteral("absent"));
         QVERIFY(f.waitForRequest(Route::Unlike));
 
         QStringList browseShown;
         if (leaves) {
-            f.switchTo(ToneSource::browse);
+            f.switchTo(ToneSource::Browse);
             browseShown = f.ids(f.store->tones());
         }
         f.clock.advance(1);
         QTRY_VERIFY(outcome->finished);
 
-        const TonesStore::SourceState favorites = f.store->sourceCache().value(ToneSource::favorites);
+        const TonesStore::SourceState favorites = f.store->sourceCache().value(ToneSource::Favorites);
         if (!leaves) {
             QCOMPARE(f.ids(f.store->tones()), before);
             QCOMPARE(likeOf(f.store->tones(), tone.id), state(true, tone.numLikes));
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         StoreFixture f;
         QVERIFY(f.start());
-        f.switchTo(ToneSource::favorites);
+        f.switchTo(ToneSource::Favorites);
         // Favorites of 21 tones as the store holds them: page 2 has one.
         QList<CloudTone> first;
         for (int i = 0; i < 20; ++i) {

@@ -28,7 +28,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.store->pageCache().contains(2));
         QCOMPARE(f.store->prefetchedPage(), std::optional<qint64>(2));
         QCOMPARE(f.requests(Route::Tones, 2), 1);
-        QVERIFY(f.store->sourceCache().contains(ToneSource::browse));
+        QVERIFY(f.store->sourceCache().contains(ToneSource::Browse));
 
         // Page 2 from memory: no request, the summary counts memory.
         const auto second = runTask(f.store->loadPage(2, f.auth));
@@ -193,7 +193,7 @@ private Q_SLOTS:
     {
         StoreFixture f;
         f.auth.logout();
-        f.switchTo(ToneSource::favorites);
+        f.switchTo(ToneSource::Favorites);
         QVERIFY(f.settle());
         QVERIFY(f.store->tones().isEmpty());
         QVERIFY(!f.store->hasMore());

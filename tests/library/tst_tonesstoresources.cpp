@@ -39,20 +39,20 @@ private Q_SLOTS:
 
         f.standIn.clearJournal();
         f.standIn.setFault(Route::CreatedTones, Fault::delayed(5));
-        f.switchTo(ToneSource::myTones);
+        f.switchTo(ToneSource::MyTones);
         QVERIFY(f.store->loadGeneration() > generation);
         QVERIFY(f.store->tones().isEmpty());
         QCOMPARE(f.store->page(), 1);
         QVERIFY(f.store->hasMore());
-        QCOMPARE(f.store->emptyLoadingStyle(), TonesStore::EmptyLoadingStyle::spinner);
-        const TonesStore::SourceState browse = f.store->sourceCache().value(ToneSource::browse);
+        QCOMPARE(f.store->emptyLoadingStyle(), TonesStore::EmptyLoadingStyle::Spinner);
+        const TonesStore::SourceState browse = f.store->sourceCache().value(ToneSource::Browse);
         QCOMPARE(browse.page, 3);
         QVERIFY(browse.pageCache.contains(3));
         QCOMPARE(browse.updatedAt, f.clock.currentDateTime());
         QVERIFY(f.waitForRequest(Route::CreatedTones));
         QVERIFY(f.store->isLoading());
 
-        f.switchTo(ToneSource::browse);
+        f.switchTo(ToneSource::Browse);
         QCOMPARE(f.store->page(), 3);
         QCOMPARE(f.ids(f.store->tones()), onPage3);
         QVERIFY(!f.store->isLoading());
@@ -61,11 +61,11 @@ private Q_SLOTS:
         f.clock.advance(5);
         QTRY_COMPARE(f.loader->loadsInFlight(), 0);
         QTest::qWait(20);
-        QCOMPARE(f.store->source(), ToneSource(ToneSource::browse));
+        QCOMPARE(f.store->source(), ToneSource(ToneSource::Browse));
         QCOMPARE(f.store->page(), 3);
         QCOMPARE(f.ids(f.store->tones()), onPage3);
         QVERIFY(!f.store->isLoading());
-        QVERIFY(!f.store->sourceCache().contains(ToneSource::myTones));
+        QVERIFY(!f.store->sourceCache().contains(ToneSource::MyTones));
         QCOMPARE(f.requests(Route::Tones, 3), 0);
     }
 
@@ -84,14 +84,14 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.likeOnService({ toneId(f, 0), toneId(f, 1) }));
         QVERIFY(f.start()); // Browse, then Favorites in the background
-        QCOMPARE(f.store->sourceCache().value(ToneSource::favorites).tones.size(), 2);
+        QCOMPARE(f.store->sourceCache().value(ToneSource::Favorites).tones.size(), 2);
         QVERIFY(f.likeOnService({ toneId(f, 2) }));
 
         f.clock.advance(age);
-        f.switchTo(ToneSource::favorites);
+        f.switchTo(ToneSource::Favorites);
         QCOMPARE(f.store->tones().size(), 2);
         QVERIFY(!f.store->isLoading());
-        QCOMPARE(f.store->isPrefetchingSource(ToneSource::favorites), refreshes == 1);
+        QCOMPARE(f.store->isPrefetchingSource(ToneSource::Favorites), refreshes == 1);
         QVERIFY(f.settle());
         QCOMPARE(f.requests(Route::LikedTones, 1), refreshes);
         QCOMPARE(f.store->tones().size(), 2 + refreshes);
@@ -123,8 +123,8 @@ private Q_SLOTS:
             std::optional<QString>(QStringLiteral("tone for")));
         QTRY_VERIFY(f.store->pageCache().contains(2));
         // Search results are not snapshotted.
-        QCOMPARE(f.store->sourceCache().value(ToneSource::browse).tones.size(), 20);
-        QVERIFY(f.store->sourceCache().value(ToneSource::browse).pageCache.size() <= 2);
+        QCOMPARE(f.store->sourceCache().value(ToneSource::Browse).tones.size(), 20);
+        QVERIFY(f.store->sourceCache().value(ToneSource::Browse).pageCache.size() <= 2);
     }
 
     void aLatePrefetchOfAnOldSearchIsDropped()
@@ -173,7 +173,7 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.start());
         f.store->setSearchText(before);
-        f.switchTo(ToneSource::myTones);
+        f.switchTo(ToneSource::MyTones);
         QVERIFY(f.store->searchText().isEmpty());
         QVERIFY(!f.store->suppressNextSearchChange()); // the clearing edit used it up
         QVERIFY(!f.store->isSearchPending());
@@ -186,7 +186,7 @@ private Q_SLOTS:
         f.clock.advance(0.4);
         QVERIFY(f.settle());
         QCOMPARE(f.requests(Route::SearchTones, 1), 1);
-        QCOMPARE(f.store->source(), ToneSource(ToneSource::myTones));
+        QCOMPARE(f.store->source(), ToneSource(ToneSource::MyTones));
     }
 
     void recentIsNeverLoaded()
@@ -196,13 +196,13 @@ private Q_SLOTS:
         QVERIFY(runTask(f.store->loadPage(2, f.auth))->finished);
         QVERIFY(f.settle());
         f.standIn.clearJournal();
-        f.switchTo(ToneSource::recent);
+        f.switchTo(ToneSource::Recent);
         QVERIFY(f.store->tones().isEmpty());
         QVERIFY(!f.store->hasMore());
         QVERIFY(!f.store->isLoading());
         QCOMPARE(f.store->page(), 2);
         QVERIFY(!f.store->canGoPrevious());
-        QVERIFY(!f.store->sourceCache().contains(ToneSource::recent));
+        QVERIFY(!f.store->sourceCache().contains(ToneSource::Recent));
         f.store->setSearchText(QStringLiteral("clean"));
         f.clock.advance(1);
         QVERIFY(f.settle());
@@ -215,12 +215,12 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.likeOnService({ toneId(f, 0) }));
         QVERIFY(f.start());
-        f.switchTo(ToneSource::favorites);
+        f.switchTo(ToneSource::Favorites);
         QCOMPARE(f.store->tones().size(), 1);
-        f.switchTo(ToneSource::myTones);
+        f.switchTo(ToneSource::MyTones);
         QVERIFY(f.settle());
-        f.switchTo(ToneSource::favorites);
-        QVERIFY(f.store->sourceCache().contains(ToneSource::myTones));
+        f.switchTo(ToneSource::Favorites);
+        QVERIFY(f.store->sourceCache().contains(ToneSource::MyTones));
 
         f.standIn.clearJournal();
         Fault slow = Fault::delayed(5);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(f.likeOnService({ toneId(f, 1) }));
 
         f.store->accountChanged(f.auth);
-        QVERIFY(!f.store->sourceCache().contains(ToneSource::myTones));
+        QVERIFY(!f.store->sourceCache().contains(ToneSource::MyTones));
         QVERIFY(f.store->tones().isEmpty());
         QVERIFY(f.waitForRequest(Route::LikedTones, 1)); // a new request, not the held one
         QTRY_VERIFY(!f.store->isLoading());
@@ -265,18 +265,18 @@ private Q_SLOTS:
         StoreFixture f;
         f.standIn.setFault(Route::LikedTones, Fault::delayed(5));
         QVERIFY(runTask(f.store->loadPage(1, f.auth))->finished);
-        f.store->prefetchSources(ToneSource::browse, f.auth);
-        QVERIFY(f.store->isPrefetchingSource(ToneSource::favorites));
+        f.store->prefetchSources(ToneSource::Browse, f.auth);
+        QVERIFY(f.store->isPrefetchingSource(ToneSource::Favorites));
         f.store->setSearchText(QStringLiteral("fuzz"));
         QVERIFY(f.store->isSearchPending());
         QVERIFY(f.waitForRequest(Route::LikedTones));
         f.store->cancelTasks();
-        QVERIFY(!f.store->isPrefetchingSource(ToneSource::favorites));
+        QVERIFY(!f.store->isPrefetchingSource(ToneSource::Favorites));
         QVERIFY(!f.store->isSearchPending());
         f.clock.advance(5);
         QVERIFY(f.settle());
         QTest::qWait(20);
-        QVERIFY(!f.store->sourceCache().contains(ToneSource::favorites));
+        QVERIFY(!f.store->sourceCache().contains(ToneSource::Favorites));
         QCOMPARE(f.requests(Route::SearchTones), 0);
     }
 

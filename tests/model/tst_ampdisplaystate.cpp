@@ -64,12 +64,12 @@ void TestAmpDisplayState::summary_data()
     QTest::addColumn<bool>("isSending");
     QTest::addColumn<AmpDisplayState>("expected");
 
-    const ToneImage cloudImage = ToneImage::url(u"https://img.example/t.png"_s, AmpGainCategory::highGain);
-    const ToneImage savedImage = ToneImage::category(AmpGainCategory::bass);
+    const ToneImage cloudImage = ToneImage::url(u"https://img.example/t.png"_s, AmpGainCategory::HighGain);
+    const ToneImage savedImage = ToneImage::category(AmpGainCategory::Bass);
     const ToneReference cloudTone = reference(u"Cloud Tone"_s, cloudImage, u"Ada"_s);
     const ToneReference savedTone = reference(u"Saved Tone"_s, savedImage, std::nullopt);
     const AmpToneModel::AmpInfo plexi { u"Plexiglass"_s, u"guitars"_s };
-    const ToneImage crunch = ToneImage::category(AmpGainCategory::crunch);
+    const ToneImage crunch = ToneImage::category(AmpGainCategory::Crunch);
 
     QTest::newRow("nothing at all") << OptionalTone() << QString() << Chain {} << false
                                     << AmpDisplayState(

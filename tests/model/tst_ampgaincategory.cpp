@@ -36,11 +36,11 @@ void TestAmpGainCategory::rawValues_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<std::optional<AmpGainCategory>>("expected");
-    QTest::newRow("clean") << u"clean"_s << std::optional(AmpGainCategory(AmpGainCategory::clean));
-    QTest::newRow("crunch") << u"crunch"_s << std::optional(AmpGainCategory(AmpGainCategory::crunch));
-    QTest::newRow("highGain") << u"highGain"_s << std::optional(AmpGainCategory(AmpGainCategory::highGain));
-    QTest::newRow("acoustic") << u"acoustic"_s << std::optional(AmpGainCategory(AmpGainCategory::acoustic));
-    QTest::newRow("bass") << u"bass"_s << std::optional(AmpGainCategory(AmpGainCategory::bass));
+    QTest::newRow("clean") << u"clean"_s << std::optional(AmpGainCategory(AmpGainCategory::Clean));
+    QTest::newRow("crunch") << u"crunch"_s << std::optional(AmpGainCategory(AmpGainCategory::Crunch));
+    QTest::newRow("highGain") << u"highGain"_s << std::optional(AmpGainCategory(AmpGainCategory::HighGain));
+    QTest::newRow("acoustic") << u"acoustic"_s << std::optional(AmpGainCategory(AmpGainCategory::Acoustic));
+    QTest::newRow("bass") << u"bass"_s << std::optional(AmpGainCategory(AmpGainCategory::Bass));
     QTest::newRow("capital first letter") << u"HighGain"_s << std::optional<AmpGainCategory>();
     QTest::newRow("all lower case") << u"highgain"_s << std::optional<AmpGainCategory>();
     QTest::newRow("padded") << u"clean "_s << std::optional<AmpGainCategory>();
@@ -63,18 +63,18 @@ void TestAmpGainCategory::rawValues()
 void TestAmpGainCategory::listSizes()
 {
     const QList<std::pair<AmpGainCategory, int>> expected {
-        { AmpGainCategory::clean, 5 },
-        { AmpGainCategory::crunch, 11 },
-        { AmpGainCategory::highGain, 9 },
-        { AmpGainCategory::acoustic, 4 },
-        { AmpGainCategory::bass, 4 },
+        { AmpGainCategory::Clean, 5 },
+        { AmpGainCategory::Crunch, 11 },
+        { AmpGainCategory::HighGain, 9 },
+        { AmpGainCategory::Acoustic, 4 },
+        { AmpGainCategory::Bass, 4 },
     };
     for (const auto &[category, size] : expected)
         QCOMPARE(AmpGainCategory::ampIds(category).size(), size);
-    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::clean).first(), u"RolandJC120"_s);
-    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::crunch).last(), u"YJM100"_s);
-    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::highGain).last(), u"6505Plus"_s);
-    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::bass),
+    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::Clean).first(), u"RolandJC120"_s);
+    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::Crunch).last(), u"YJM100"_s);
+    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::HighGain).last(), u"6505Plus"_s);
+    QCOMPARE(AmpGainCategory::ampIds(AmpGainCategory::Bass),
         (QStringList { u"GK800"_s, u"Sunny3000"_s, u"W600"_s, u"Hammer500"_s }));
 }
 
@@ -82,7 +82,7 @@ void TestAmpGainCategory::everyAmpHasExactlyOneCategory()
 {
     // The gain lists hold exactly the catalogue's amps, each once.
     QSet<QString> catalogueAmps;
-    for (const EffectInfo &info : EffectInfo::effects(EffectCategory::amp))
+    for (const EffectInfo &info : EffectInfo::effects(EffectCategory::Amp))
         catalogueAmps.insert(info.dspId);
 
     QSet<QString> listed;
@@ -97,7 +97,7 @@ void TestAmpGainCategory::everyAmpHasExactlyOneCategory()
     QCOMPARE(AmpGainCategory::categoryByAmpId().size(), 33);
 
     for (const EffectInfo &info : effectCatalogue()) {
-        if (info.category != EffectCategory::amp)
+        if (info.category != EffectCategory::Amp)
             QVERIFY2(!AmpGainCategory::categoryForAmpId(info.dspId), qPrintable(info.dspId));
     }
 }
@@ -107,11 +107,11 @@ void TestAmpGainCategory::categoryForAmpId_data()
     QTest::addColumn<QString>("ampId");
     QTest::addColumn<std::optional<AmpGainCategory>>("expected");
     const std::optional<AmpGainCategory> none;
-    QTest::newRow("Twin") << u"Twin"_s << std::optional(AmpGainCategory(AmpGainCategory::clean));
-    QTest::newRow("EVH") << u"EVH"_s << std::optional(AmpGainCategory(AmpGainCategory::highGain));
-    QTest::newRow("AC Boost") << u"AC Boost"_s << std::optional(AmpGainCategory(AmpGainCategory::crunch));
-    QTest::newRow("Acoustic") << u"Acoustic"_s << std::optional(AmpGainCategory(AmpGainCategory::acoustic));
-    QTest::newRow("Hammer500") << u"Hammer500"_s << std::optional(AmpGainCategory(AmpGainCategory::bass));
+    QTest::newRow("Twin") << u"Twin"_s << std::optional(AmpGainCategory(AmpGainCategory::Clean));
+    QTest::newRow("EVH") << u"EVH"_s << std::optional(AmpGainCategory(AmpGainCategory::HighGain));
+    QTest::newRow("AC Boost") << u"AC Boost"_s << std::optional(AmpGainCategory(AmpGainCategory::Crunch));
+    QTest::newRow("Acoustic") << u"Acoustic"_s << std::optional(AmpGainCategory(AmpGainCategory::Acoustic));
+    QTest::newRow("Hammer500") << u"Hammer500"_s << std::optional(AmpGainCategory(AmpGainCategory::Bass));
     QTest::newRow("lower case") << u"twin"_s << none;
     QTest::newRow("noise gate") << u"bias.noisegate"_s << none;
     QTest::newRow("trailing space") << u"EVH "_s << none;
@@ -131,18 +131,18 @@ void TestAmpGainCategory::categoryForAmpIdList_data()
     QTest::addColumn<std::optional<AmpGainCategory>>("expected");
     const std::optional<AmpGainCategory> none;
     QTest::newRow("amp among effects")
-        << u"LA2AComp,Booster,Plexi,Flanger"_s << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+        << u"LA2AComp,Booster,Plexi,Flanger"_s << std::optional(AmpGainCategory(AmpGainCategory::Crunch));
     QTest::newRow("empty") << QString() << none;
     QTest::newRow("empty pieces") << u",,Sunny3000,"_s
-                                  << std::optional(AmpGainCategory(AmpGainCategory::bass));
+                                  << std::optional(AmpGainCategory(AmpGainCategory::Bass));
     QTest::newRow("untrimmed piece") << u"Twin ,Plexi"_s
-                                     << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+                                     << std::optional(AmpGainCategory(AmpGainCategory::Crunch));
     QTest::newRow("first found wins")
-        << u"bias.noisegate,Bogner,Twin"_s << std::optional(AmpGainCategory(AmpGainCategory::highGain));
+        << u"bias.noisegate,Bogner,Twin"_s << std::optional(AmpGainCategory(AmpGainCategory::HighGain));
     QTest::newRow("no amp") << u"LA2AComp,Booster,Flanger"_s << none;
     QTest::newRow("commas only") << u",,,"_s << none;
     QTest::newRow("space inside id") << u"Booster,AC Boost"_s
-                                     << std::optional(AmpGainCategory(AmpGainCategory::crunch));
+                                     << std::optional(AmpGainCategory(AmpGainCategory::Crunch));
 }
 
 void TestAmpGainCategory::categoryForAmpIdList()

@@ -563,15 +563,15 @@ void TestAmpToneModel::ampSummary_data()
         return chain;
     };
     QTest::newRow("clean") << withAmp(u"Twin"_s) << true << u"Black Duo"_s << u"waveform"_s
-                           << int(AmpGainCategory::clean);
+                           << int(AmpGainCategory::Clean);
     QTest::newRow("crunch") << withAmp(u"AC Boost"_s) << true << u"AC Boost"_s << u"guitars"_s
-                            << int(AmpGainCategory::crunch);
+                            << int(AmpGainCategory::Crunch);
     QTest::newRow("high gain") << withAmp(u"EVH"_s) << true << u"Insane"_s << u"bolt.fill"_s
-                               << int(AmpGainCategory::highGain);
+                               << int(AmpGainCategory::HighGain);
     QTest::newRow("acoustic") << withAmp(u"FlatAcoustic"_s) << true << u"Flat Acoustic"_s << u"guitars.fill"_s
-                              << int(AmpGainCategory::acoustic);
+                              << int(AmpGainCategory::Acoustic);
     QTest::newRow("bass") << withAmp(u"GK800"_s) << true << u"RB-800"_s << u"speaker.wave.3.fill"_s
-                          << int(AmpGainCategory::bass);
+                          << int(AmpGainCategory::Bass);
     QTest::newRow("no amp in the chain") << withAmp(u"Fuzz"_s) << false << QString() << QString() << -1;
     QTest::newRow("amp identifier in another case")
         << withAmp(u"twin"_s) << false << QString() << QString() << -1;
@@ -580,7 +580,7 @@ void TestAmpToneModel::ampSummary_data()
     Chain twoAmps = withAmp(u"EVH"_s);
     twoAmps[1] = slot(u"Plexi"_s, true, {});
     QTest::newRow("first amp in order decides")
-        << twoAmps << true << u"Plexiglass"_s << u"guitars"_s << int(AmpGainCategory::crunch);
+        << twoAmps << true << u"Plexiglass"_s << u"guitars"_s << int(AmpGainCategory::Crunch);
 }
 
 void TestAmpToneModel::ampSummary()

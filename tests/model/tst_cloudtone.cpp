@@ -259,34 +259,34 @@ private slots:
 
         QTest::newRow("fourth identifier decides")
             << QVariant(seven) << QStringLiteral("Twin") << QVariant(image) << QVariant(thumb) << true
-            << image << int(AmpGainCategory::highGain);
+            << image << int(AmpGainCategory::HighGain);
         QTest::newRow("fourth not an amp, list not consulted")
             << QVariant(fourthNotAnAmp) << QStringLiteral("Plexi") << QVariant() << QVariant() << false
-            << QString() << int(AmpGainCategory::clean);
+            << QString() << int(AmpGainCategory::Clean);
         QTest::newRow("three identifiers use the list")
             << QVariant(three) << QStringLiteral("LA2AComp,Booster,Plexi,Flanger") << QVariant()
-            << QVariant(thumb) << true << thumb << int(AmpGainCategory::crunch);
+            << QVariant(thumb) << true << thumb << int(AmpGainCategory::Crunch);
         QTest::newRow("no meta uses the list")
             << QVariant() << QStringLiteral(",,Sunny3000,") << QVariant() << QVariant() << false << QString()
-            << int(AmpGainCategory::bass);
+            << int(AmpGainCategory::Bass);
         QTest::newRow("no amp anywhere") << QVariant() << QStringLiteral("Flanger") << QVariant(image)
-                                         << QVariant() << true << image << int(AmpGainCategory::clean);
+                                         << QVariant() << true << image << int(AmpGainCategory::Clean);
         QTest::newRow("empty image address falls back to the thumbnail")
             << QVariant(seven) << QString() << QVariant(QString(QLatin1String(""))) << QVariant(thumb) << true
-            << thumb << int(AmpGainCategory::highGain);
+            << thumb << int(AmpGainCategory::HighGain);
         QTest::newRow("http becomes https")
             << QVariant(seven) << QString() << QVariant(QStringLiteral("HTTP://img.test/a.png")) << QVariant()
-            << true << image << int(AmpGainCategory::highGain);
+            << true << image << int(AmpGainCategory::HighGain);
         QTest::newRow("loopback keeps http")
             << QVariant(seven) << QString() << QVariant(QStringLiteral("http://127.0.0.1:8080/a.png"))
             << QVariant() << true << QStringLiteral("http://127.0.0.1:8080/a.png")
-            << int(AmpGainCategory::highGain);
+            << int(AmpGainCategory::HighGain);
         QTest::newRow("file address shows the category")
             << QVariant(seven) << QString() << QVariant(QStringLiteral("file:///etc/passwd"))
-            << QVariant(thumb) << false << QString() << int(AmpGainCategory::highGain);
+            << QVariant(thumb) << false << QString() << int(AmpGainCategory::HighGain);
         QTest::newRow("unparsable image address, thumbnail not consulted")
             << QVariant(seven) << QString() << QVariant(QStringLiteral("https://img.test/a b.png"))
-            << QVariant(thumb) << false << QString() << int(AmpGainCategory::highGain);
+            << QVariant(thumb) << false << QString() << int(AmpGainCategory::HighGain);
     }
 
     void toneImage()

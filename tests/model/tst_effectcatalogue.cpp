@@ -72,13 +72,13 @@ void TestEffectCatalogue::categoryFromUnknownText()
 void TestEffectCatalogue::catalogueCountsPerCategory()
 {
     const QList<std::pair<EffectCategory, int>> expected {
-        { EffectCategory::noisegate, 1 },
-        { EffectCategory::comp, 5 },
-        { EffectCategory::drive, 10 },
-        { EffectCategory::amp, 33 },
-        { EffectCategory::mod, 12 },
-        { EffectCategory::delay, 6 },
-        { EffectCategory::reverb, 1 },
+        { EffectCategory::NoiseGate, 1 },
+        { EffectCategory::Comp, 5 },
+        { EffectCategory::Drive, 10 },
+        { EffectCategory::Amp, 33 },
+        { EffectCategory::Mod, 12 },
+        { EffectCategory::Delay, 6 },
+        { EffectCategory::Reverb, 1 },
     };
     QCOMPARE(effectCatalogue().size(), 68);
     for (const auto &[category, count] : expected) {
@@ -188,35 +188,35 @@ void TestEffectCatalogue::sampleEntries()
 void TestEffectCatalogue::ampEntriesShareOneParameterList()
 {
     const QStringList ampParams { u"Gain"_s, u"Treble"_s, u"Mid"_s, u"Bass"_s, u"Master"_s };
-    for (const EffectInfo &info : EffectInfo::effects(EffectCategory::amp))
+    for (const EffectInfo &info : EffectInfo::effects(EffectCategory::Amp))
         QCOMPARE(info.params, ampParams);
     // No other category uses five parameters named like an amp.
     for (const EffectInfo &info : effectCatalogue()) {
-        if (info.category != EffectCategory::amp)
+        if (info.category != EffectCategory::Amp)
             QVERIFY2(info.params != ampParams, qPrintable(info.dspId));
     }
 }
 
 void TestEffectCatalogue::effectsOfCategory()
 {
-    const QList<EffectInfo> amps = EffectInfo::effects(EffectCategory::amp);
+    const QList<EffectInfo> amps = EffectInfo::effects(EffectCategory::Amp);
     QCOMPARE(amps.size(), 33);
     QCOMPARE(amps.first().dspId, u"RolandJC120"_s);
     QCOMPARE(amps.last().dspId, u"6505Plus"_s);
 
-    const QList<EffectInfo> reverbs = EffectInfo::effects(EffectCategory::reverb);
+    const QList<EffectInfo> reverbs = EffectInfo::effects(EffectCategory::Reverb);
     QCOMPARE(reverbs.size(), 1);
     QCOMPARE(reverbs.first().dspId, u"bias.reverb"_s);
 
     QStringList delays;
-    for (const EffectInfo &info : EffectInfo::effects(EffectCategory::delay))
+    for (const EffectInfo &info : EffectInfo::effects(EffectCategory::Delay))
         delays << info.dspId;
     QCOMPARE(delays,
         (QStringList { u"DelayMono"_s, u"DelayEchoFilt"_s, u"VintageDelay"_s, u"DelayReverse"_s,
             u"DelayMultiHead"_s, u"DelayRe201"_s }));
 
     QStringList comps;
-    for (const EffectInfo &info : EffectInfo::effects(EffectCategory::comp))
+    for (const EffectInfo &info : EffectInfo::effects(EffectCategory::Comp))
         comps << info.dspId;
     QCOMPARE(comps,
         (QStringList { u"LA2AComp"_s, u"BlueComp"_s, u"Compressor"_s, u"BassComp"_s, u"BBEOpticalComp"_s }));
@@ -251,10 +251,10 @@ void TestEffectCatalogue::lookupIsExactAndAppliesNoAlias()
 
 void TestEffectCatalogue::categoryForDspId()
 {
-    QCOMPARE(EffectInfo::categoryForDspId(u"Booster"_s), EffectCategory::drive);
-    QCOMPARE(EffectInfo::categoryForDspId(u"AC Boost"_s), EffectCategory::amp);
-    QCOMPARE(EffectInfo::categoryForDspId(u"bias.noisegate"_s), EffectCategory::noisegate);
-    QCOMPARE(EffectInfo::categoryForDspId(u"DelayMultiHead"_s), EffectCategory::delay);
+    QCOMPARE(EffectInfo::categoryForDspId(u"Booster"_s), EffectCategory::Drive);
+    QCOMPARE(EffectInfo::categoryForDspId(u"AC Boost"_s), EffectCategory::Amp);
+    QCOMPARE(EffectInfo::categoryForDspId(u"bias.noisegate"_s), EffectCategory::NoiseGate);
+    QCOMPARE(EffectInfo::categoryForDspId(u"DelayMultiHead"_s), EffectCategory::Delay);
     QVERIFY(!EffectInfo::categoryForDspId(u"DelayMW"_s));
 }
 

@@ -39,9 +39,9 @@ private slots:
     {
         QTest::addColumn<QString>("ampCategory");
         QTest::addColumn<int>("category");
-        QTest::newRow("stored category") << QStringLiteral("highGain") << int(AmpGainCategory::highGain);
+        QTest::newRow("stored category") << QStringLiteral("highGain") << int(AmpGainCategory::HighGain);
         QTest::newRow("unknown text reads clean")
-            << QStringLiteral("HighGain") << int(AmpGainCategory::clean);
+            << QStringLiteral("HighGain") << int(AmpGainCategory::Clean);
     }
 
     void savedToneReference()
@@ -97,26 +97,26 @@ private slots:
             = { QStringLiteral("bias.noisegate"), QStringLiteral("LA2AComp"), QStringLiteral("Booster") };
 
         QTest::newRow("three effects")
-            << head << QVariant() << QVariant() << QVariant() << int(AmpGainCategory::clean);
+            << head << QVariant() << QVariant() << QVariant() << int(AmpGainCategory::Clean);
         QTest::newRow("fourth effect EVH")
             << (head + QStringList { QStringLiteral("EVH"), QStringLiteral("Flanger") }) << QVariant(image)
-            << QVariant(thumb) << QVariant(image) << int(AmpGainCategory::highGain);
+            << QVariant(thumb) << QVariant(image) << int(AmpGainCategory::HighGain);
         QTest::newRow("fourth effect not an amp")
             << (head + QStringList { QStringLiteral("DelayMono") }) << QVariant() << QVariant(thumb)
-            << QVariant(thumb) << int(AmpGainCategory::clean);
+            << QVariant(thumb) << int(AmpGainCategory::Clean);
         QTest::newRow("aliases are not applied")
             << (head + QStringList { QStringLiteral("twin") }) << QVariant() << QVariant() << QVariant()
-            << int(AmpGainCategory::clean);
+            << int(AmpGainCategory::Clean);
         QTest::newRow("acoustic amp, no addresses")
             << (head + QStringList { QStringLiteral("FlatAcoustic") }) << QVariant() << QVariant()
-            << QVariant() << int(AmpGainCategory::acoustic);
+            << QVariant() << int(AmpGainCategory::Acoustic);
         QTest::newRow("empty image address falls back")
             << (head + QStringList { QStringLiteral("Twin") }) << QVariant(QString(QLatin1String("")))
-            << QVariant(thumb) << QVariant(thumb) << int(AmpGainCategory::clean);
+            << QVariant(thumb) << QVariant(thumb) << int(AmpGainCategory::Clean);
         QTest::newRow("data address is no picture")
             << (head + QStringList { QStringLiteral("Twin") })
             << QVariant(QStringLiteral("data:image/png;base64,AAAA")) << QVariant() << QVariant()
-            << int(AmpGainCategory::clean);
+            << int(AmpGainCategory::Clean);
     }
 
     void cloudTonePicture()
@@ -160,19 +160,19 @@ private slots:
         QTest::addColumn<bool>("equal");
 
         const QString address = QStringLiteral("https://img.test/a.png");
-        QTest::newRow("same url and fallback") << ToneImage::url(address, AmpGainCategory::bass)
-                                               << ToneImage::url(address, AmpGainCategory::bass) << true;
-        QTest::newRow("same url, other fallback") << ToneImage::url(address, AmpGainCategory::bass)
-                                                  << ToneImage::url(address, AmpGainCategory::clean) << false;
-        QTest::newRow("other url") << ToneImage::url(address, AmpGainCategory::bass)
-                                   << ToneImage::url(address + QLatin1Char('?'), AmpGainCategory::bass)
+        QTest::newRow("same url and fallback") << ToneImage::url(address, AmpGainCategory::Bass)
+                                               << ToneImage::url(address, AmpGainCategory::Bass) << true;
+        QTest::newRow("same url, other fallback") << ToneImage::url(address, AmpGainCategory::Bass)
+                                                  << ToneImage::url(address, AmpGainCategory::Clean) << false;
+        QTest::newRow("other url") << ToneImage::url(address, AmpGainCategory::Bass)
+                                   << ToneImage::url(address + QLatin1Char('?'), AmpGainCategory::Bass)
                                    << false;
-        QTest::newRow("same category") << ToneImage::category(AmpGainCategory::crunch)
-                                       << ToneImage::category(AmpGainCategory::crunch) << true;
-        QTest::newRow("other category") << ToneImage::category(AmpGainCategory::crunch)
-                                        << ToneImage::category(AmpGainCategory::acoustic) << false;
-        QTest::newRow("url is never a category") << ToneImage::url(QString(), AmpGainCategory::clean)
-                                                 << ToneImage::category(AmpGainCategory::clean) << false;
+        QTest::newRow("same category") << ToneImage::category(AmpGainCategory::Crunch)
+                                       << ToneImage::category(AmpGainCategory::Crunch) << true;
+        QTest::newRow("other category") << ToneImage::category(AmpGainCategory::Crunch)
+                                        << ToneImage::category(AmpGainCategory::Acoustic) << false;
+        QTest::newRow("url is never a category") << ToneImage::url(QString(), AmpGainCategory::Clean)
+                                                 << ToneImage::category(AmpGainCategory::Clean) << false;
     }
 
     void imageEquality()

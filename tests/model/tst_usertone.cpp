@@ -76,7 +76,7 @@ void TestUserTone::newRecordDefaults()
     QVERIFY(!tone->isFavorited);
     QCOMPARE(tone->createdAt, clock.currentDateTime());
     QVERIFY(tone->createdAt <= tone->updatedAt);
-    QCOMPARE(tone->gainCategory(), AmpGainCategory::clean);
+    QCOMPARE(tone->gainCategory(), AmpGainCategory::Clean);
 }
 
 void TestUserTone::recordsWithSameContentAreDistinct()
@@ -161,11 +161,11 @@ void TestUserTone::gainCategoryFallsBackToClean_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("expected");
-    QTest::newRow("highGain") << u"highGain"_s << int(AmpGainCategory::highGain);
-    QTest::newRow("acoustic") << u"acoustic"_s << int(AmpGainCategory::acoustic);
-    QTest::newRow("capitalised") << u"HighGain"_s << int(AmpGainCategory::clean);
-    QTest::newRow("other word") << u"metal"_s << int(AmpGainCategory::clean);
-    QTest::newRow("empty") << QString() << int(AmpGainCategory::clean);
+    QTest::newRow("highGain") << u"highGain"_s << int(AmpGainCategory::HighGain);
+    QTest::newRow("acoustic") << u"acoustic"_s << int(AmpGainCategory::Acoustic);
+    QTest::newRow("capitalised") << u"HighGain"_s << int(AmpGainCategory::Clean);
+    QTest::newRow("other word") << u"metal"_s << int(AmpGainCategory::Clean);
+    QTest::newRow("empty") << QString() << int(AmpGainCategory::Clean);
 }
 
 void TestUserTone::gainCategoryFallsBackToClean()

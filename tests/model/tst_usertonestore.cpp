@@ -326,7 +326,7 @@ void TestUserToneStore::unreadablePayloadHidesNoOtherTone()
     QCOMPARE(*tones[2].payload(), payloadNamed(u"before"_s));
     QVERIFY(!tones[3].payload());
     QVERIFY(!tones[3].createdAt.isValid());
-    QCOMPARE(tones[3].gainCategory(), AmpGainCategory::clean);
+    QCOMPARE(tones[3].gainCategory(), AmpGainCategory::Clean);
 
     // The damaged record can still be renamed and deleted, and changing the
     // others leaves it in place.

@@ -21,10 +21,10 @@ void TestAmpModel::displayText_data()
 {
     QTest::addColumn<ZozavAmpModel>("model");
     QTest::addColumn<QString>("text");
-    QTest::newRow("40") << ZozavAmpModel::zozav40 << u"Zozav 40"_s;
-    QTest::newRow("2") << ZozavAmpModel::zozav2 << u"Zozav 2"_s;
-    QTest::newRow("GO") << ZozavAmpModel::zozavGO << u"Zozav GO"_s;
-    QTest::newRow("unknown") << ZozavAmpModel::unknown << u"unknown"_s;
+    QTest::newRow("40") << ZozavAmpModel::Zozav40 << u"Zozav 40"_s;
+    QTest::newRow("2") << ZozavAmpModel::Zozav2 << u"Zozav 2"_s;
+    QTest::newRow("GO") << ZozavAmpModel::ZozavGO << u"Zozav GO"_s;
+    QTest::newRow("unknown") << ZozavAmpModel::Unknown << u"unknown"_s;
 }
 
 void TestAmpModel::displayText()
@@ -38,14 +38,14 @@ void TestAmpModel::fromName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<ZozavAmpModel>("model");
-    QTest::newRow("Zozav 2") << u"Zozav 2"_s << ZozavAmpModel::zozav2;
-    QTest::newRow("Zozav GO in capitals") << u"ZOZAV GO 0A1B"_s << ZozavAmpModel::zozavGO;
-    QTest::newRow("Zozav 40 with a trailing space") << u"Zozav 40 "_s << ZozavAmpModel::zozav40;
-    QTest::newRow("Zozav40 without a space") << u"My Zozav40"_s << ZozavAmpModel::zozav40;
+    QTest::newRow("Zozav 2") << u"Zozav 2"_s << ZozavAmpModel::Zozav2;
+    QTest::newRow("Zozav GO in capitals") << u"ZOZAV GO 0A1B"_s << ZozavAmpModel::ZozavGO;
+    QTest::newRow("Zozav 40 with a trailing space") << u"Zozav 40 "_s << ZozavAmpModel::Zozav40;
+    QTest::newRow("Zozav40 without a space") << u"My Zozav40"_s << ZozavAmpModel::Zozav40;
     // "zozav 2" is tested first, so a 20 reads as a Zozav 2.
-    QTest::newRow("Zozav 20") << u"Zozav 20"_s << ZozavAmpModel::zozav2;
-    QTest::newRow("other model word") << u"Zozav Mini"_s << ZozavAmpModel::unknown;
-    QTest::newRow("empty") << QString() << ZozavAmpModel::unknown;
+    QTest::newRow("Zozav 20") << u"Zozav 20"_s << ZozavAmpModel::Zozav2;
+    QTest::newRow("other model word") << u"Zozav Mini"_s << ZozavAmpModel::Unknown;
+    QTest::newRow("empty") << QString() << ZozavAmpModel::Unknown;
 }
 
 void TestAmpModel::fromName()

@@ -133,7 +133,7 @@ void compareResult(const ZozavParsedTone &result, const OptionalChain &expected,
 }
 
 const ZozavAmpModel allModels[]
-    = { ZozavAmpModel::zozav40, ZozavAmpModel::zozav2, ZozavAmpModel::zozavGO, ZozavAmpModel::unknown };
+    = { ZozavAmpModel::Zozav40, ZozavAmpModel::Zozav2, ZozavAmpModel::ZozavGO, ZozavAmpModel::Unknown };
 
 } // namespace
 
@@ -201,7 +201,7 @@ void TestToneParser::bodiesPerModel_data()
 
     for (const ZozavAmpModel model : allModels) {
         const QByteArray prefix = zozavAmpModelDisplayText(model).toUtf8() + ": ";
-        const bool zozav2 = model == ZozavAmpModel::zozav2;
+        const bool zozav2 = model == ZozavAmpModel::Zozav2;
         QTest::newRow((prefix + "writer's layout").constData())
             << model << fullLayout("Lead", sevenRecords(true)) << u"Lead"_s
             << OptionalChain(zozav2 ? scanned : general);
@@ -471,10 +471,10 @@ void TestToneParser::strategies_data()
         = { 6.0, 1, none, 0.03, 0.08, none, false, false, true, false, false, false, false, none, true };
     const QVariantList fallback
         = { 4.0, 2, 0.25, 0.0, 0.0, none, false, false, false, true, false, false, false, 0.25, true };
-    QTest::newRow("Zozav 2") << ZozavAmpModel::zozav2 << zozav2;
-    QTest::newRow("Zozav GO") << ZozavAmpModel::zozavGO << zozavGO;
-    QTest::newRow("Zozav 40") << ZozavAmpModel::zozav40 << fallback;
-    QTest::newRow("unknown") << ZozavAmpModel::unknown << fallback;
+    QTest::newRow("Zozav 2") << ZozavAmpModel::Zozav2 << zozav2;
+    QTest::newRow("Zozav GO") << ZozavAmpModel::ZozavGO << zozavGO;
+    QTest::newRow("Zozav 40") << ZozavAmpModel::Zozav40 << fallback;
+    QTest::newRow("unknown") << ZozavAmpModel::Unknown << fallback;
 }
 
 void TestToneParser::strategies()

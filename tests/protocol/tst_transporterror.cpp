@@ -48,7 +48,7 @@ void TestTransportError::equality()
     QVERIFY(E::notConnected() == E::notConnected());
     QVERIFY(E::notConnected() != E::connectionInProgress());
     QVERIFY(E::connectionFailed("") != E::bluetoothUnavailable());
-    QCOMPARE(E::connectionFailed("x").kind(), E::Kind::connectionFailed);
+    QCOMPARE(E::connectionFailed("x").kind(), E::Kind::ConnectionFailed);
 }
 
 void TestTransportError::loggerNotifiesOnlyOnChange()

@@ -50,7 +50,7 @@ QList<QByteArray> toneBlocks(const ZozavTonePayload &tone, quint8 firstSequence,
 
 ZozavTonePayload writtenTone()
 {
-    ZozavTonePayload tone = SimulatedAmp::defaultTone(ZozavAmpModel::zozav40);
+    ZozavTonePayload tone = SimulatedAmp::defaultTone(ZozavAmpModel::Zozav40);
     tone.meta.name = u"Written"_s;
     tone.meta.id = u"written-tone"_s;
     tone.sigpath[3].params[0].value = 0.125f;

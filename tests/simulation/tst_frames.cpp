@@ -113,7 +113,7 @@ void TestFrames::readsWhatTheApplicationEncoderWrites()
 void TestFrames::readsABlockCutIntoWritesOfAnySize()
 {
     const QByteArray body = SimulatedToneBody::compose(
-        SimulatedAmp::defaultTone(ZozavAmpModel::zozav2), SimulatedToneBody::Layout::general);
+        SimulatedAmp::defaultTone(ZozavAmpModel::Zozav2), SimulatedToneBody::Layout::general);
     const QList<QByteArray> blocks = SimulatedFrameWriter::multiChunkMessage(0x07, 0x01, 0x01, body, 128);
     QByteArray stream;
     for (const QByteArray &block : blocks)
@@ -193,7 +193,7 @@ void TestFrames::multiChunkMessageIsDecodedByTheApplication()
 {
     // The application's decoder must read the simulated amp's reply, or the
     // simulator would test nothing.
-    const ZozavTonePayload tone = SimulatedAmp::defaultTone(ZozavAmpModel::zozavGO);
+    const ZozavTonePayload tone = SimulatedAmp::defaultTone(ZozavAmpModel::ZozavGO);
     const QByteArray body = SimulatedToneBody::compose(tone, SimulatedToneBody::Layout::general);
     const QList<QByteArray> blocks = SimulatedFrameWriter::multiChunkMessage(0x11, 0x03, 0x01, body, 128);
     QCOMPARE(blocks.size(), 3);
@@ -217,10 +217,10 @@ void TestFrames::multiChunkMessageIsDecodedByTheApplication()
 void TestFrames::toneBodiesRoundTrip_data()
 {
     QTest::addColumn<ZozavAmpModel>("model");
-    QTest::newRow("Zozav 2") << ZozavAmpModel::zozav2;
-    QTest::newRow("Zozav GO") << ZozavAmpModel::zozavGO;
-    QTest::newRow("Zozav 40") << ZozavAmpModel::zozav40;
-    QTest::newRow("unknown") << ZozavAmpModel::unknown;
+    QTest::newRow("Zozav 2") << ZozavAmpModel::Zozav2;
+    QTest::newRow("Zozav GO") << ZozavAmpModel::ZozavGO;
+    QTest::newRow("Zozav 40") << ZozavAmpModel::Zozav40;
+    QTest::newRow("unknown") << ZozavAmpModel::Unknown;
 }
 
 void TestFrames::toneBodiesRoundTrip()
@@ -258,7 +258,7 @@ void TestFrames::writtenBodyReaderRejectsBrokenBodies_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("error");
     const QByteArray good = SimulatedToneBody::compose(
-        SimulatedAmp::defaultTone(ZozavAmpModel::zozav2), SimulatedToneBody::Layout::general);
+        SimulatedAmp::defaultTone(ZozavAmpModel::Zozav2), SimulatedToneBody::Layout::general);
     QByteArray badSum = good;
     badSum.back() = char(badSum.back() + 1);
     QByteArray fixId = good;
@@ -266,7 +266,7 @@ void TestFrames::writtenBodyReaderRejectsBrokenBodies_data()
     fixId.remove(3, 1);
     fixId.back() = char(SimulatedToneBody::sumChecksum(QByteArrayView(fixId).sliced(2, fixId.size() - 3)));
     QByteArray compact = SimulatedToneBody::compose(
-        SimulatedAmp::defaultTone(ZozavAmpModel::zozav2), SimulatedToneBody::Layout::compact);
+        SimulatedAmp::defaultTone(ZozavAmpModel::Zozav2), SimulatedToneBody::Layout::compact);
     QTest::newRow("checksum") << badSum << u"checksum"_s;
     QTest::newRow("id form") << fixId << u"str8"_s;
     QTest::newRow("compact layout") << compact << u"tone text is missing"_s;

@@ -144,7 +144,7 @@ void TestLink::scanReportsAmpsAndNamelessAdvertisersLater()
         (QStringList { u"discover C0:FF:EE:00:00:02 Zozav 2 Amp -55"_s,
             u"discover C0:FF:EE:00:00:03 Zozav GO -70"_s, u"discover AA:BB:CC:DD:EE:01 - -80"_s }));
     QVERIFY(!m_recorder->discovered[2]->name());
-    QCOMPARE(m_central->peripheral(goId)->amp()->behaviour().model, ZozavAmpModel::zozavGO);
+    QCOMPARE(m_central->peripheral(goId)->amp()->behaviour().model, ZozavAmpModel::ZozavGO);
     QVERIFY(!m_central->peripheral(speakerId)->amp());
 
     // A repeated advertisement with a new signal strength; a device switched
@@ -170,7 +170,7 @@ void TestLink::scanReportsAmpsAndNamelessAdvertisersLater()
 
     // With the radio off nothing is reported and the call is on record.
     m_central->stopScan();
-    m_central->setState(ZozavCentralState::poweredOff);
+    m_central->setState(ZozavCentralState::PoweredOff);
     m_central->scanForPeripherals({}, false);
     m_clock->runDue();
     QCOMPARE(m_recorder->events.last(), u"state 4"_s);
@@ -424,7 +424,7 @@ void TestLink::faultsOnTheAmpsMessages()
     fault.delay = 0.5;
     SimulatedAmp *amp = peripheral->amp();
     amp->faults().add(fault);
-    amp->setCurrentTone(SimulatedAmp::defaultTone(ZozavAmpModel::zozav2));
+    amp->setCurrentTone(SimulatedAmp::defaultTone(ZozavAmpModel::Zozav2));
     amp->turnKnob(u"Twin"_s, 0, 0.1f);
     amp->turnKnob(u"Twin"_s, 1, 0.2f);
     amp->turnKnob(u"Twin"_s, 2, 0.3f);
@@ -495,11 +495,11 @@ void TestLink::linksEndInEveryWay()
     m_central->setAdvertising(ampId, true);
     m_central->setConnectDelay(0);
     peripheral = connectAmp(ampId);
-    m_central->setState(ZozavCentralState::poweredOff);
+    m_central->setState(ZozavCentralState::PoweredOff);
     m_clock->runDue();
     QCOMPARE(m_recorder->events, QStringList { u"state 4"_s });
     QVERIFY(!peripheral->isLinkOpen());
-    m_central->setState(ZozavCentralState::poweredOn);
+    m_central->setState(ZozavCentralState::PoweredOn);
     m_clock->runDue();
     QCOMPARE(m_recorder->events.last(), u"state 5"_s);
 }

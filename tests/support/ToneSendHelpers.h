@@ -50,7 +50,7 @@ inline ToneReference cloudReference(
     reference.name = payload.meta.name + QStringLiteral(" (shared)");
     reference.payload = payload;
     reference.image = ToneImage::url(
-        QStringLiteral("https://images.example/%1.png").arg(payload.meta.id), AmpGainCategory::crunch);
+        QStringLiteral("https://images.example/%1.png").arg(payload.meta.id), AmpGainCategory::Crunch);
     reference.creatorName = creator;
     reference.cloudToneId = payload.meta.id;
     return reference;
@@ -64,7 +64,7 @@ inline ToneReference savedReference(const ZozavTonePayload &payload)
     reference.id = QStringLiteral("local-") + id.toString(QUuid::WithoutBraces).toUpper();
     reference.name = payload.meta.name;
     reference.payload = payload;
-    reference.image = ToneImage::category(AmpGainCategory::highGain);
+    reference.image = ToneImage::category(AmpGainCategory::HighGain);
     reference.userToneId = id;
     return reference;
 }
