@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../cloud/WebClientFixture.h"
 #include "CloudTone.h"
 #include "ToneShareStandIn.h"
+#include "WebClientFixture.h"
 
 #include <QBuffer>
 #include <QDir>

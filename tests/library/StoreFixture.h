@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../cloud/AuthClientFixture.h"
+#include "AuthClientFixture.h"
 #include "LibraryLogging.h"
 #include "ManualClock.h"
 #include "TonePageImageWarmup.h"

@@ -1,8 +1,8 @@
 // The page loader: one load per page key shared by every caller, waiters
 // that give up without stopping the load, cancelAll(), the page rules, and
 // two callers of one page against the stand-in.
-#include "../cloud/AuthClientFixture.h"
 #include "ArtworkFixture.h"
+#include "AuthClientFixture.h"
 #include "ToneImageAddress.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"

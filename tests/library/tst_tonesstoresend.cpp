@@ -1,6 +1,6 @@
 // Sending a browsed tone to a simulated amp while its payload comes from the
 // stand-in: one send at a time, silent failures, and the artwork key.
-#include "../connection/BLEManagerFixture.h"
+#include "BLEManagerFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
 #include "StoreFixture.h"

@@ -1,7 +1,7 @@
 // The stand-in of the user and content services keeps the services'
 // contract: paging, orders, search, liked and own tones, pictures, query
 // decoding and authorisation.
-#include "../cloud/WebClientFixture.h"
+#include "WebClientFixture.h"
 
 #include <QImage>
 
