@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "CloudLogging.h"
 #include "CredentialStore.h"
+#include "ErrorInfo.h"
 #include "KeychainCredentialStore.h"
 #include "PKCEChallenge.h"
 #include "ProcessEnvironment.h"
@@ -264,15 +265,13 @@ QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
         qCInfo(lcAuthClient, "Auto login succeeded");
         co_return true;
     }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CancelledError &) {
+    const ErrorInfo info = errorInfo(failure);
+    if (info.isCancellation()) {
         // Overtaken by a logout or by another sign-in: not a failure of ours.
         qCDebug(lcAuthClient, "Auto login cancelled");
         co_return m_authState.isLoggedIn();
-    } catch (...) {
     }
-    qCCritical(lcAuthClient, "Auto login failed: %s", qUtf8Printable(describeError(failure)));
+    qCCritical(lcAuthClient, "Auto login failed: %s", qUtf8Printable(info.text));
     co_return false;
 }
 

@@ -4,32 +4,13 @@
 #include "CancellationToken.h"
 #include "Clock.h"
 #include "CloudLogging.h"
+#include "ErrorInfo.h"
 #include "SignInEncoding.h"
 #include "ToneShareClient.h"
 #include "TransportError.h"
 
 #include <QPointer>
 #include <QSettings>
-
-namespace {
-
-enum class FailureKind { Cancelled, Unauthorized, Other };
-
-FailureKind classify(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancelledError &) {
-        return FailureKind::Cancelled;
-    } catch (const ToneShareError &toneShare) {
-        return toneShare.kind() == ToneShareError::Kind::Unauthorized ? FailureKind::Unauthorized
-                                                                      : FailureKind::Other;
-    } catch (...) {
-    }
-    return FailureKind::Other;
-}
-
-} // namespace
 
 QCoro::Task<bool> AuthClient::restore()
 {
@@ -72,7 +53,7 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
             qCInfo(lcAuthClient, "Auth restore succeeded via token refresh");
             co_return true;
         }
-        if (classify(failure) == FailureKind::Cancelled || isOvertaken(started)) {
+        if (errorInfo(failure).isCancellation() || isOvertaken(started)) {
             qCDebug(lcAuthClient, "Auth restore refresh cancelled; will retry");
             co_return false;
         }
@@ -93,11 +74,11 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     }
     if (!self)
         co_return false;
-    if (isOvertaken(started) || (failure && classify(failure) == FailureKind::Cancelled)) {
+    if (isOvertaken(started) || (failure && errorInfo(failure).isCancellation())) {
         qCDebug(lcAuthClient, "Auth restore cancelled; will retry");
         co_return false;
     }
-    if (failure && classify(failure) == FailureKind::Unauthorized) {
+    if (failure && errorInfo(failure).kind == ErrorInfo::Kind::Unauthorized) {
         qCCritical(lcAuthClient, "Auth restore failed: token rejected by server; clearing keychain");
         QCoro::Task<void> deleting = deleteStoredTokens(started);
         co_await std::move(deleting);

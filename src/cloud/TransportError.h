@@ -40,5 +40,6 @@ private:
 // TransportError by its code, "transport_error" for anything else.
 QString transportErrorKind(const std::exception_ptr &error);
 
-// The user-facing text of any error a web request can end with.
+// The user-facing text of any error a web request can end with: the text
+// of errorInfo() (ErrorInfo.h).
 QString describeError(const std::exception_ptr &error);

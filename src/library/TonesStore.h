@@ -252,9 +252,6 @@ private:
         bool isCancelled() const;
     };
     TaskHandle newTask();
-    // Our own cancellation (the page loader's cancelAll, a cancelled or
-    // superseded task), as opposed to a failure such as a time-out.
-    static bool isTaskCancellation(const std::exception_ptr &error);
     // Older than any snapshot: marks a snapshot stale.
     static QDateTime distantPast();
 

@@ -3,28 +3,16 @@
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "Clock.h"
+#include "ErrorInfo.h"
 #include "LibraryLogging.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
-#include "TransportError.h"
 
 namespace {
 
 constexpr auto popularOrder = "popular";
 
 } // namespace
-
-bool TonesStore::isTaskCancellation(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const CancelledError &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
 
 QDateTime TonesStore::distantPast()
 {
@@ -101,7 +89,7 @@ QCoro::Task<void> TonesStore::runLoadPage(
     self->m_loadingPage.reset();
 
     if (!arrived) {
-        if (isTaskCancellation(error)) {
+        if (errorInfo(error).isCancellation()) {
             self->setIsLoading(false);
             co_return;
         }
@@ -111,7 +99,7 @@ QCoro::Task<void> TonesStore::runLoadPage(
             self->setPageCache({});
             self->setPageImageLoadSummary({});
         }
-        self->setError(describeError(error));
+        self->setError(errorInfo(error).text);
         self->setIsLoading(false);
         co_return;
     }

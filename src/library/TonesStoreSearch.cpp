@@ -1,10 +1,10 @@
 // The debounced search and the prefetch of the page after the visible one.
 #include "AuthClient.h"
 #include "CancellationToken.h"
+#include "ErrorInfo.h"
 #include "LibraryLogging.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
-#include "TransportError.h"
 #include "ZozavSingleShotScheduler.h"
 
 void TonesStore::searchTextChanged(AuthClient &auth)
@@ -101,9 +101,9 @@ QCoro::Task<void> TonesStore::runNextPagePrefetch(QPointer<TonesStore> self, QPo
         // Only the prefetch still in charge clears the mark.
         if (self->m_prefetchTask.id == handle.id && self->m_prefetchedPage == next)
             self->setPrefetchedPage(std::nullopt);
-        if (!isTaskCancellation(error)) {
+        if (!errorInfo(error).isCancellation()) {
             qCInfo(lcTonesPaging, "Prefetch failed for page %lld: %s", next,
-                qUtf8Printable(describeError(error)));
+                qUtf8Printable(errorInfo(error).text));
         }
         co_return;
     }

@@ -3,9 +3,9 @@
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "Clock.h"
+#include "ErrorInfo.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
-#include "TransportError.h"
 #include "ZozavSingleShotScheduler.h"
 
 namespace {
@@ -157,9 +157,9 @@ QCoro::Task<void> TonesStore::runSourcePrefetch(
             if (auth)
                 self->prefetchNextPage(*auth, 1);
         }
-    } else if (!arrived && !isTaskCancellation(error) && !handle.isCancelled()) {
+    } else if (!arrived && !errorInfo(error).isCancellation() && !handle.isCancelled()) {
         if (self->m_source == source && self->m_tones.isEmpty())
-            self->setError(describeError(error));
+            self->setError(errorInfo(error).text);
     }
 
     // Only this run's own entry: a newer run of the source may stand there.
