@@ -190,14 +190,14 @@ QCoro::Task<T> ToneShareClient::sendDecoded(
     LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
     if (!self)
         throw CancelledError();
-    QString error;
-    std::optional<T> value = ToneShareDecoding::decodeBody<T>(response.data, error);
+    Result<T> value = ToneShareDecoding::decodeBody<T>(response.data);
     if (!value) {
+        const QString error = value.error();
         co_await logReply(context, response, QStringLiteral("malformed_response"), error);
         throw ToneShareError::invalidResponse();
     }
     co_await logReply(context, response, QStringLiteral("success"), std::nullopt);
-    co_return std::move(*value);
+    co_return std::move(value).value();
 }
 
 template <typename Envelope>
@@ -208,9 +208,9 @@ QCoro::Task<Envelope> ToneShareClient::sendEnvelope(
     LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
     if (!self)
         throw CancelledError();
-    QString error;
-    std::optional<Envelope> envelope = ToneShareDecoding::decodeBody<Envelope>(response.data, error);
+    Result<Envelope> envelope = ToneShareDecoding::decodeBody<Envelope>(response.data);
     if (!envelope) {
+        const QString error = envelope.error();
         co_await logReply(context, response, QStringLiteral("malformed_response"), error);
         throw ToneShareError::invalidResponse();
     }
@@ -223,5 +223,5 @@ QCoro::Task<Envelope> ToneShareClient::sendEnvelope(
         throw ToneShareError::apiError(status, message);
     }
     co_await logReply(context, response, QStringLiteral("success"), std::nullopt);
-    co_return std::move(*envelope);
+    co_return std::move(envelope).value();
 }

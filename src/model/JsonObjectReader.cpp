@@ -42,43 +42,33 @@ QString jsonTypeMismatch(const QString &path, const char *expected, const QJsonV
 
 namespace JsonRead {
 
-bool read(const QJsonValue &value, const QString &path, QString &out, QString &error)
+Result<QString> Reader<QString>::read(const QJsonValue &value, const QString &path)
 {
-    if (!value.isString()) {
-        error = jsonTypeMismatch(path, "a string", value);
-        return false;
-    }
-    out = value.toString();
-    return true;
+    if (!value.isString())
+        return Failure(jsonTypeMismatch(path, "a string", value));
+    return value.toString();
 }
 
-bool read(const QJsonValue &value, const QString &path, bool &out, QString &error)
+Result<bool> Reader<bool>::read(const QJsonValue &value, const QString &path)
 {
-    if (!value.isBool()) {
-        error = jsonTypeMismatch(path, "a boolean", value);
-        return false;
-    }
-    out = value.toBool();
-    return true;
+    if (!value.isBool())
+        return Failure(jsonTypeMismatch(path, "a boolean", value));
+    return value.toBool();
 }
 
-bool read(const QJsonValue &value, const QString &path, qint64 &out, QString &error)
+Result<qint64> Reader<qint64>::read(const QJsonValue &value, const QString &path)
 {
-    if (!value.isDouble()) {
-        error = jsonTypeMismatch(path, "an integer", value);
-        return false;
-    }
+    if (!value.isDouble())
+        return Failure(jsonTypeMismatch(path, "an integer", value));
     // toInteger() falls back to its argument for fractions and for numbers
     // outside 64 bits; two different fallbacks tell those apart from a match.
     const qint64 first = value.toInteger(0);
     const qint64 second = value.toInteger(1);
     if (first != second) {
-        error = QStringLiteral("%1: expected an integer, found %2")
-                    .arg(path, QString::number(value.toDouble(), 'g', 17));
-        return false;
+        return Failure(QStringLiteral("%1: expected an integer, found %2")
+                           .arg(path, QString::number(value.toDouble(), 'g', 17)));
     }
-    out = first;
-    return true;
+    return first;
 }
 
 } // namespace JsonRead

@@ -33,41 +33,54 @@ concept JsonRecord = requires(const QJsonValue &value, const QString &path)
 
 namespace JsonRead {
 
-// Strict readers of one present, non-null value; false with `error` set when
-// the value has another JSON type.
-bool read(const QJsonValue &value, const QString &path, QString &out, QString &error);
-bool read(const QJsonValue &value, const QString &path, bool &out, QString &error);
+// Strict readers of one present, non-null value; a failure names the path
+// when the value has another JSON type.  Reader<T>::read for QString, bool,
+// qint64, every JsonRecord and lists of them.
+template <typename T> struct Reader;
+
+template <> struct Reader<QString>
+{
+    static Result<QString> read(const QJsonValue &value, const QString &path);
+};
+
+template <> struct Reader<bool>
+{
+    static Result<bool> read(const QJsonValue &value, const QString &path);
+};
+
 // A whole number within signed 64 bits; 4.0 is accepted, 4.5 is not.
-bool read(const QJsonValue &value, const QString &path, qint64 &out, QString &error);
-
-template <JsonRecord T> bool read(const QJsonValue &value, const QString &path, T &out, QString &error)
+template <> struct Reader<qint64>
 {
-    Result<T> record = T::fromJson(value, path);
-    if (!record) {
-        error = std::move(record).error();
-        return false;
-    }
-    out = std::move(record).value();
-    return true;
-}
+    static Result<qint64> read(const QJsonValue &value, const QString &path);
+};
 
-template <typename T> bool read(const QJsonValue &value, const QString &path, QList<T> &out, QString &error)
+template <JsonRecord T> struct Reader<T>
 {
-    if (!value.isArray()) {
-        error = jsonTypeMismatch(path, "an array", value);
-        return false;
+    static Result<T> read(const QJsonValue &value, const QString &path) { return T::fromJson(value, path); }
+};
+
+template <typename T> struct Reader<QList<T>>
+{
+    static Result<QList<T>> read(const QJsonValue &value, const QString &path)
+    {
+        if (!value.isArray())
+            return Failure(jsonTypeMismatch(path, "an array", value));
+        const QJsonArray array = value.toArray();
+        QList<T> items;
+        items.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            Result<T> item = Reader<T>::read(array.at(i), jsonIndexPath(path, i));
+            if (!item)
+                return Failure(std::move(item).error());
+            items.append(std::move(item).value());
+        }
+        return items;
     }
-    const QJsonArray array = value.toArray();
-    QList<T> items;
-    items.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        T item {};
-        if (!read(array.at(i), jsonIndexPath(path, i), item, error))
-            return false;
-        items.append(std::move(item));
-    }
-    out = std::move(items);
-    return true;
+};
+
+template <typename T> Result<T> read(const QJsonValue &value, const QString &path)
+{
+    return Reader<T>::read(value, path);
 }
 
 } // namespace JsonRead
@@ -100,7 +113,11 @@ public:
             return fail(jsonKeyPath(m_path, key) + QStringLiteral(": required key is missing"));
         if (member.isNull())
             return fail(jsonKeyPath(m_path, key) + QStringLiteral(": required value is null"));
-        return JsonRead::read(member, jsonKeyPath(m_path, key), out, m_error);
+        Result<T> read = JsonRead::read<T>(member, jsonKeyPath(m_path, key));
+        if (!read)
+            return fail(std::move(read).error());
+        out = std::move(read).value();
+        return true;
     }
 
     // A key that may be absent or null (no value then); any other value must
@@ -112,10 +129,10 @@ public:
         out.reset();
         if (isAbsentOrNull(key))
             return true;
-        T item {};
-        if (!JsonRead::read(value(key), jsonKeyPath(m_path, key), item, m_error))
-            return false;
-        out = std::move(item);
+        Result<T> read = JsonRead::read<T>(value(key), jsonKeyPath(m_path, key));
+        if (!read)
+            return fail(std::move(read).error());
+        out = std::move(read).value();
         return true;
     }
 
@@ -145,9 +162,5 @@ template <JsonRecord T> Result<QList<T>> decodeJsonList(const QByteArray &json)
     Result<QJsonValue> document = parseJsonDocument(json);
     if (!document)
         return Failure(std::move(document).error());
-    QList<T> items;
-    QString error;
-    if (!JsonRead::read(document.value(), QStringLiteral("$"), items, error))
-        return Failure(error);
-    return items;
+    return JsonRead::read<QList<T>>(document.value(), QStringLiteral("$"));
 }
