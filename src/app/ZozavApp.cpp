@@ -1,5 +1,6 @@
 #include "ZozavApp.h"
 
+#include "LibraryQmlTypes.h"
 #include "SystemClock.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ ZozavApp::ZozavApp(QObject *parent)
     , m_clock(std::make_unique<SystemClock>())
     , m_engine(std::make_unique<QQmlApplicationEngine>())
 {
+    registerLibraryQmlTypes();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
 }
 

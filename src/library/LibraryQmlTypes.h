@@ -1,0 +1,8 @@
+#pragma once
+
+// Makes every enum that the views read from QML readable by its class name in
+// the engine's module (see ConnectionQmlTypes.h): the amp side's, and
+// AuthState, ErrorInfo, ToneSource and TonesStore (its EmptyLoadingStyle).
+// Main thread, before the first QML that imports the module is loaded; later
+// calls do nothing.
+void registerLibraryQmlTypes();
