@@ -103,6 +103,7 @@ void SimulatedAmp::linkClosed()
     m_queue->cancel(this);
     m_reader.reset();
     m_assembly = {};
+    m_lastToneChunk.reset();
     m_heldBack.reset();
 }
 
@@ -167,6 +168,33 @@ void SimulatedAmp::handle(const SimulatedFrame &frame)
         note(QStringLiteral("unknown message cmd %1 sub %2").arg(hex(frame.cmd), hex(frame.sub)));
 }
 
+quint8 SimulatedAmp::uploadSequence(quint8 sequence, int index) const
+{
+    // Either every chunk carries the upload's byte, or each the next one
+    // (1..0x3E, round and round) from the first chunk's.
+    if (m_behaviour.expectsSharedToneSequence)
+        return sequence;
+    constexpr int cycle = 0x3E;
+    return quint8(((int(sequence) - 1 - index) % cycle + cycle) % cycle + 1);
+}
+
+void SimulatedAmp::checkToneChunkSequence(const SimulatedChunkPart &part, quint8 sequence)
+{
+    const std::optional<ChunkSeen> previous
+        = std::exchange(m_lastToneChunk, ChunkSeen { part.index, sequence });
+    if (!previous || previous->index + 1 != part.index)
+        return;
+    const quint8 next = previous->sequence >= 0x3E ? 0x01 : quint8(previous->sequence + 1);
+    if (m_behaviour.expectsSharedToneSequence && sequence != previous->sequence)
+        note(QStringLiteral("tone chunk %1 carries sequence %2, not the tone's %3")
+                 .arg(part.index)
+                 .arg(hex(sequence), hex(previous->sequence)));
+    else if (!m_behaviour.expectsSharedToneSequence && sequence != next)
+        note(QStringLiteral("tone chunk %1 carries sequence %2, expected %3")
+                 .arg(part.index)
+                 .arg(hex(sequence), hex(next)));
+}
+
 void SimulatedAmp::handleToneChunk(const SimulatedFrame &frame)
 {
     if (!frame.part || frame.part->count == 0 || frame.part->index >= frame.part->count) {
@@ -174,21 +202,13 @@ void SimulatedAmp::handleToneChunk(const SimulatedFrame &frame)
         return;
     }
     const SimulatedChunkPart &part = *frame.part;
-    if (m_assembly.count != part.count || m_assembly.slices.contains(part.index))
-        m_assembly = ToneAssembly { part.count, {}, std::nullopt };
-    if (m_assembly.lastSequence) {
-        const quint8 previous = *m_assembly.lastSequence;
-        const quint8 next = previous >= 0x3E ? 0x01 : quint8(previous + 1);
-        if (m_behaviour.expectsSharedToneSequence && frame.sequence != previous)
-            note(QStringLiteral("tone chunk %1 carries sequence %2, not the tone's %3")
-                     .arg(part.index)
-                     .arg(hex(frame.sequence), hex(previous)));
-        else if (!m_behaviour.expectsSharedToneSequence && frame.sequence != next)
-            note(QStringLiteral("tone chunk %1 carries sequence %2, expected %3")
-                     .arg(part.index)
-                     .arg(hex(frame.sequence), hex(next)));
-    }
-    m_assembly.lastSequence = frame.sequence;
+    checkToneChunkSequence(part, frame.sequence);
+    // A chunk of another upload begins a new tone: what an upload that never
+    // finished left behind is dropped, never mixed into the next one.  A
+    // chunk that comes twice is the same chunk.
+    const quint8 upload = uploadSequence(frame.sequence, part.index);
+    if (m_assembly.count != part.count || m_assembly.upload != upload)
+        m_assembly = ToneAssembly { part.count, upload, {} };
     m_assembly.slices.insert(part.index, part.slice);
 
     if (m_behaviour.acksToneChunks)

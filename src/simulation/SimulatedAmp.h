@@ -86,16 +86,25 @@ public:
     void clearRecords();
 
 private:
+    // The tone being written: the chunks of one upload so far.
     struct ToneAssembly
     {
         int count = 0;
+        quint8 upload = 0; // the upload's sequence byte (see uploadSequence)
         QMap<int, QByteArray> slices;
-        std::optional<quint8> lastSequence;
+    };
+    struct ChunkSeen
+    {
+        int index = 0;
+        quint8 sequence = 0;
     };
 
     void accept(const SimulatedFrame &frame);
     void handle(const SimulatedFrame &frame);
     void handleToneChunk(const SimulatedFrame &frame);
+    void checkToneChunkSequence(const SimulatedChunkPart &part, quint8 sequence);
+    // The sequence byte that names the upload a tone chunk belongs to.
+    quint8 uploadSequence(quint8 sequence, int index) const;
     void handlePresetSwitch(const SimulatedFrame &frame);
     void handleToneRequest(const SimulatedFrame &frame);
     void handleLiveSync(const SimulatedFrame &frame);
@@ -120,6 +129,7 @@ private:
     std::function<void(const SimulatedFrame &)> m_output;
     SimulatedFrameReader m_reader;
     ToneAssembly m_assembly;
+    std::optional<ChunkSeen> m_lastToneChunk;
     SimulatedFaultPlan m_faults;
     std::optional<SimulatedFrame> m_heldBack; // a reordered inbound message
     quint8 m_sequence = 1;

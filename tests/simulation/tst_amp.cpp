@@ -90,6 +90,8 @@ private slots:
     void acknowledgesAToneUploadAsEachModelDoes();
     void notesWhatItsModelDoesNotExpect_data();
     void notesWhatItsModelDoesNotExpect();
+    void anUploadThatNeverFinishedLeavesNothingForTheNext_data();
+    void anUploadThatNeverFinishedLeavesNothingForTheNext();
     void appliesAndAcknowledgesEdits_data();
     void appliesAndAcknowledgesEdits();
     void changesMadeOnTheAmpAreAnnounced();
@@ -285,6 +287,64 @@ void TestAmp::notesWhatItsModelDoesNotExpect()
     }
     m_clock->runDue();
     QVERIFY2(!m_amp->issues().filter(issue).isEmpty(), qPrintable(m_amp->issues().join(u" | ")));
+}
+
+void TestAmp::anUploadThatNeverFinishedLeavesNothingForTheNext_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("lostOfFirst"); // the chunk of the broken upload that never came
+    QTest::addColumn<int>("lostOfSecond"); // -1: the second upload arrives whole
+    QTest::addColumn<bool>("secondTaken");
+    for (const QString &model : { u"Zozav 2"_s, u"Zozav GO"_s, u"Zozav 40"_s }) {
+        QTest::addRow("%s, first chunk lost, then a whole upload", qPrintable(model))
+            << model << 0 << -1 << true;
+        QTest::addRow("%s, last chunk lost, then a whole upload", qPrintable(model))
+            << model << 2 << -1 << true;
+        QTest::addRow("%s, middle chunk lost, then one without its first", qPrintable(model))
+            << model << 1 << 0 << false;
+    }
+}
+
+void TestAmp::anUploadThatNeverFinishedLeavesNothingForTheNext()
+{
+    QFETCH(QString, model);
+    QFETCH(int, lostOfFirst);
+    QFETCH(int, lostOfSecond);
+    QFETCH(bool, secondTaken);
+    makeAmp(model);
+    const bool shared = m_amp->behaviour().expectsSharedToneSequence;
+    const ZozavTonePayload before = m_amp->currentTone();
+    // The same bytes in another order (a name spelt otherwise, two values
+    // swapped): chunks of the two would join into a tone whose sum still
+    // matches.
+    ZozavTonePayload broken = writtenTone();
+    broken.meta.name = u"Wirtten"_s;
+    std::swap(broken.sigpath[5].params[0].value, broken.sigpath[5].params[1].value);
+    const ZozavTonePayload next = writtenTone();
+
+    // Each upload numbers its chunks on from the last: one byte for all of
+    // them, or one each.
+    const QList<QByteArray> first = toneBlocks(broken, 0x10, shared);
+    const QList<QByteArray> second = toneBlocks(next, shared ? 0x11 : 0x13, shared);
+    QCOMPARE(first.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        if (i != lostOfFirst)
+            writeCut(first[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (i != lostOfSecond)
+            writeCut(second[i]);
+    }
+    write(command(0x01, 0x38, QByteArray::fromHex("007f")));
+    m_clock->runDue();
+
+    if (secondTaken) {
+        QCOMPARE(m_amp->currentTone(), next);
+    } else {
+        // Neither upload came whole: the amp keeps its tone.
+        QCOMPARE(m_amp->currentTone(), before);
+    }
+    QVERIFY(!m_amp->writtenTone());
 }
 
 void TestAmp::appliesAndAcknowledgesEdits_data()
