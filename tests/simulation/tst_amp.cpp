@@ -98,6 +98,7 @@ private slots:
     void recordsEveryMessageItReceived();
     void faultsOnTheApplicationsMessages_data();
     void faultsOnTheApplicationsMessages();
+    void randomFaultsFollowTheirSeedAndRate();
     void repliesFollowItsTiming();
     void closingTheLinkDropsPendingReplies();
 
@@ -532,6 +533,55 @@ void TestAmp::faultsOnTheApplicationsMessages()
     write(command(0x01, 0x15, editBody(u"Twin"_s, QByteArray(1, char(0xC2)), false)));
     m_clock->runDue();
     QCOMPARE(seen(), QStringList { u"04/15 #03"_s });
+}
+
+void TestAmp::randomFaultsFollowTheirSeedAndRate()
+{
+    SimulatedRandomFaults random;
+    random.seed = 7;
+    random.rate = 0.2;
+    random.kinds = { SimulatedFault::Kind::lose, SimulatedFault::Kind::delay };
+    random.minDelay = 0.5;
+    random.maxDelay = 1.5;
+    SimulatedFaultPlan plan;
+    SimulatedFaultPlan twin;
+    plan.setRandomFaults(random);
+    twin.setRandomFaults(random);
+
+    // A planned fault comes first.
+    SimulatedFault planned;
+    planned.kind = SimulatedFault::Kind::corrupt;
+    planned.direction = SimulatedFault::Direction::toAmp;
+    plan.add(planned);
+    twin.add(planned);
+
+    int faults = 0;
+    QSet<SimulatedFault::Kind> kinds;
+    for (int i = 0; i < 4000; ++i) {
+        const auto where = i % 2 ? SimulatedFault::Direction::toApp : SimulatedFault::Direction::toAmp;
+        const std::optional<SimulatedFault> fault = plan.take(where, 0x03, 0x01);
+        const std::optional<SimulatedFault> same = twin.take(where, 0x03, 0x01);
+        QCOMPARE(bool(fault), bool(same));
+        if (!fault)
+            continue;
+        if (i == 0) {
+            QCOMPARE(fault->kind, SimulatedFault::Kind::corrupt);
+            continue;
+        }
+        QCOMPARE(fault->kind, same->kind);
+        QCOMPARE(fault->delay, same->delay);
+        QCOMPARE(fault->direction, where);
+        QVERIFY2(fault->delay >= 0.5 && fault->delay <= 1.5, qPrintable(QString::number(fault->delay)));
+        kinds.insert(fault->kind);
+        ++faults;
+    }
+    QVERIFY2(faults > 700 && faults < 900, qPrintable(QString::number(faults)));
+    QCOMPARE(kinds, (QSet<SimulatedFault::Kind> { SimulatedFault::Kind::lose, SimulatedFault::Kind::delay }));
+
+    // Without them, nothing happens by chance.
+    plan.clearRandomFaults();
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(!plan.take(SimulatedFault::Direction::toApp, 0x03, 0x01));
 }
 
 void TestAmp::repliesFollowItsTiming()
