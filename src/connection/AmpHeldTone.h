@@ -1,0 +1,47 @@
+#pragma once
+
+#include "AmpToneModel.h"
+#include "ZozavTonePayload.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A tone as an amp holds it, in the terms that reading the amp's tone gives
+// back: the name as printable text (the reader shows every other byte as a
+// space), and seven effects by catalogue identifier with their switch and
+// their parameter values.  Built from a tone about to be written (as the
+// tone writer puts it on the wire) or from a chain read back, so that the two
+// can be compared: a tone is on the amp when the amp's read says so.
+class AmpHeldTone
+{
+public:
+    struct Effect
+    {
+        QString canonicalDspId;
+        bool active = false;
+        // Dense from index 0.  A value the reader cannot show (outside the
+        // range it accepts) is absent and never compared.
+        QList<std::optional<float>> values;
+    };
+
+    // The tone as the writer writes it: the name cut to what the format
+    // holds, missing effects filled with switched-off noise gates, aliases
+    // replaced and parameters made dense.
+    static AmpHeldTone written(const ZozavTonePayload &payload);
+    // A chain as read from the amp or shown on the board (whose name may
+    // still hold the characters the reader cannot show).
+    static AmpHeldTone read(const QString &name, const QList<AmpToneModel::EffectSlot> &chain);
+
+    const QString &name() const { return m_name; }
+    const QList<Effect> &effects() const { return m_effects; }
+
+    // Nothing when `other` holds this tone; otherwise the first difference,
+    // for the log ("effect 3: Twin, not Plexi").
+    std::optional<QString> differenceFrom(const AmpHeldTone &other) const;
+
+private:
+    QString m_name;
+    QList<Effect> m_effects;
+};
