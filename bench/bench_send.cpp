@@ -1,13 +1,14 @@
 // bench-libs: ampwright_connection ampwright_simulation
 // CPU time of one whole tone send through the Bluetooth manager against a
 // simulated amp with no link delay: the payload cut into blocks, written and
-// acknowledged, the preset switch, the amp's read-back where the model has
-// one, and the tone loaded into the live model.  Virtual time runs on a
+// acknowledged, the preset switch, the tone loaded into the live model, and
+// the amp's tone read back and compared with the tone sent.  Virtual time runs on a
 // ManualClock, so only the work is measured.
 #include "ManualClock.h"
 #include "SimulatedAmp.h"
 #include "SimulatedCentral.h"
 #include "SimulatedPeripheral.h"
+#include "Zozav2ToneUploader.h"
 #include "ZozavBLEManager.h"
 #include "ZozavMessageDecoder.h"
 #include "ZozavSavedAmpStore.h"
@@ -48,12 +49,13 @@ ZozavTonePayload variantTone(ZozavTonePayload tone, const QString &name, float v
     return tone;
 }
 
-// The send has ended: no transfer or read under way or due, and the tone is
-// in the live model.
+// The send has ended: the amp was seen to hold the tone, no transfer or read
+// is under way or due, and the tone is in the live model.
 bool sendComplete(const ZozavBLEManager &manager, const QString &name)
 {
-    return manager.state().transfer.isIdle() && !manager.scheduledToneRefreshAt()
-        && !manager.decoder().isReassembling() && manager.ampToneModel()->toneName() == name;
+    return manager.state().transfer.isIdle() && !manager.toneUploader().pendingTonePayload()
+        && !manager.scheduledToneRefreshAt() && !manager.decoder().isReassembling()
+        && manager.ampToneModel()->toneName() == name;
 }
 
 void wholeToneSend(benchmark::State &state, const QString &modelName)

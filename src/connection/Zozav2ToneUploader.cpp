@@ -85,6 +85,8 @@ void Zozav2ToneUploader::startUpload(const ZozavTonePayload &payload,
     m_pendingTonePayload = payload;
     m_pendingToneReference = reference;
     m_toneSendRetryCount = 0;
+    m_uploadTiming = timing;
+    m_awaitingReadBack = false;
     m_classicSendPhase
         = timing.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
     emitEvent(QStringLiteral("upload_started"),
@@ -254,12 +256,18 @@ void Zozav2ToneUploader::completeLiveSync(bool clean, bool scheduleRefresh)
     m_postSendScheduler.cancel();
     m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
     m_toneSendWatchdogScheduler.cancel();
-    if (clean && m_toneSendRetryCount == 0)
+    const bool confirming = m_configuration.confirmsByReadBack && m_pendingTonePayload && m_uploadTiming;
+    if (!confirming && clean && m_toneSendRetryCount == 0)
         callbacks.markCleanOp();
     callbacks.transition(ZozavBLEManagerEvent::toneSendFinished());
     emitEvent(QStringLiteral("upload_finished"),
         { { QStringLiteral("mode"), modeChunkAcked },
-            { QStringLiteral("refresh_scheduled"), boolText(scheduleRefresh) } });
+            { QStringLiteral("refresh_scheduled"), boolText(scheduleRefresh || confirming) } });
+    if (confirming) {
+        const Timing timing = *m_uploadTiming;
+        awaitReadBack(timing, postUploadRefreshDelay, true);
+        return;
+    }
     reset();
     const auto result = dispatchDeferredIfPossible(true, false);
     if (scheduleRefresh && result == DeferredDispatchResult::none)
@@ -282,9 +290,16 @@ void Zozav2ToneUploader::handlePresetSwitchAcknowledged(const ZozavAmpStrategy &
     if (!strategy.completesOnPresetSwitchAck())
         return;
     m_toneSendWatchdogScheduler.cancel();
-    if (m_toneSendRetryCount == 0)
+    const bool confirming = m_configuration.confirmsByReadBack && m_pendingTonePayload;
+    if (!confirming && m_toneSendRetryCount == 0)
         callbacks.markCleanOp();
     callbacks.transition(ZozavBLEManagerEvent::toneSendFinished());
+    if (confirming) {
+        // A model that reads nothing back after the switch is read all the same.
+        awaitReadBack(
+            Timing::of(strategy), strategy.postSendRefreshDelay().value_or(postUploadRefreshDelay), true);
+        return;
+    }
     reset();
     const auto result = dispatchDeferredIfPossible(true, false);
     const auto refreshDelay = strategy.postSendRefreshDelay();
@@ -297,59 +312,16 @@ void Zozav2ToneUploader::handleTonePayloadReceived(const ZozavAmpStrategy &strat
     if (strategy.usesPostSendHandshake())
         return;
     m_toneSendWatchdogScheduler.cancel();
-    if (m_toneSendRetryCount == 0)
+    const bool confirming = m_configuration.confirmsByReadBack && m_pendingTonePayload;
+    if (!confirming && m_toneSendRetryCount == 0)
         callbacks.markCleanOp();
-    reset();
-}
-
-// --- Watchdog, retries and failure ---
-
-void Zozav2ToneUploader::armWatchdog(const Timing &timing)
-{
-    m_toneSendWatchdogScheduler.schedule(
-        timing.toneSendTimeout, [this, timing] { handleWatchdogTimeout(timing); });
-}
-
-void Zozav2ToneUploader::handleWatchdogTimeout(const Timing &timing)
-{
-    if (!m_pendingTonePayload)
-        return;
-    if (!timing.usesPostSendHandshake && m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
-        return;
-
-    if (m_toneSendRetryCount < timing.maxToneSendRetries) {
-        ++m_toneSendRetryCount;
-        emitEvent(QStringLiteral("upload_retry"),
-            { { QStringLiteral("retry"), QString::number(m_toneSendRetryCount) } });
-        if (!sendBlocks(callbacks.preparePayloadForSend(*m_pendingTonePayload), timing)) {
-            failUnencodable();
-            return;
-        }
-        armWatchdog(timing);
+    if (confirming) {
+        // That tone may have left the amp before the switch: it is read again.
+        // The caller offers the deferred request.
+        awaitReadBack(Timing::of(strategy), postUploadRefreshDelay, false);
         return;
     }
-
-    callbacks.markDesynced();
-    callbacks.transition(ZozavBLEManagerEvent::toneSendTimedOut());
-    emitEvent(QStringLiteral("upload_failed"),
-        { { QStringLiteral("reason"), QStringLiteral("timeout") },
-            { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
-    callbacks.setLastError(sendFailedText());
     reset();
-    dispatchDeferredIfPossible(true, false);
-}
-
-void Zozav2ToneUploader::failUnencodable()
-{
-    // Nothing of this attempt reached the amp: end the transfer with a clear
-    // error instead of switching the amp to a preset that was never written.
-    callbacks.transition(ZozavBLEManagerEvent::toneSendTimedOut());
-    emitEvent(QStringLiteral("upload_failed"),
-        { { QStringLiteral("reason"), QStringLiteral("unencodable") },
-            { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
-    callbacks.setLastError(QStringLiteral("Tone send failed — this tone cannot be written to the amp"));
-    reset();
-    dispatchDeferredIfPossible(true, false);
 }
 
 // --- The deferred request ---
@@ -416,6 +388,8 @@ void Zozav2ToneUploader::reset()
     m_classicSendPhase = ClassicSendPhase::idle;
     m_toneSendRetryCount = 0;
     m_toneSendWatchdogScheduler.cancel();
+    m_uploadTiming.reset();
+    m_awaitingReadBack = false;
 }
 
 void Zozav2ToneUploader::cancelAll()

@@ -25,8 +25,10 @@
 // asks for (one block per acknowledgement, all at once or paced), followed by
 // the preset switch, and the upload ends on the amp's preset-switch
 // acknowledgement, on its tone read back, or (Zozav 2) on a live-sync
-// handshake.  A watchdog per attempt retries the whole send a few times and
-// then reports failure.  Beside the upload in progress it keeps one deferred
+// handshake.  With confirmation by read back, that end is followed by a read
+// of the amp's tone, and the upload is over only when it shows the tone sent;
+// a tone not held is a failed attempt.  A watchdog per attempt retries the
+// whole send a few times and then reports failure.  Beside the upload in progress it keeps one deferred
 // request that the manager fills while a transfer is under way.
 //
 // Everything outside goes through `callbacks`; all timing runs on the given
@@ -46,11 +48,18 @@ public:
         double chunkAckTimeout = 0.6;
         // Longest wait for the live-sync reply.
         double liveSyncTimeout = 1.0;
+        // An upload is over only once the amp's tone, read back after the
+        // end that the strategy prescribes, shows the tone sent (see
+        // handleReadBack).  Off, that end is the upload's end.
+        bool confirmsByReadBack = false;
     };
 
     enum class ClassicSendPhase { idle, awaitingPresetAck, awaitingTonePayload };
     enum class Zozav2PostSendPhase { idle, awaitingLiveSync };
     enum class DeferredDispatchResult { none, blocked, dispatched };
+    // What the tone read back settled: the upload is over, goes out again,
+    // or failed for good; or nothing, when no upload waited for it.
+    enum class ReadBackResult { ignored, confirmed, retrying, failed };
 
     using Fields = QMap<QString, QString>;
 
@@ -93,6 +102,13 @@ public:
         // One diagnostic event (the manager files it under "transfer").
         std::function<void(const QString &event, const Fields &fields)> onEvent
             = [](const QString &, const Fields &) {};
+        // An upload that had reached its end goes out again because the amp
+        // was not seen to hold the tone: the manager gets ready as for a new
+        // send.
+        std::function<void()> onResend = [] {};
+        // The upload failed for good: the manager finds out what the amp
+        // holds instead.
+        std::function<void()> onFailed = [] {};
     };
 
     // The `lastError` text of an upload that failed after its retries.
@@ -126,6 +142,11 @@ public:
     // The live-sync reply (Zozav 2) ends the upload; with `scheduleRefresh`
     // the amp's tone is read 0.25 s later unless a deferred request goes out.
     void finishUpload(bool scheduleRefresh);
+    // The amp's tone, read back while the upload waits for it, holds the
+    // tone sent or not.  A tone not held counts as a failed attempt: the
+    // upload goes out again while the strategy's retries last, and fails
+    // after that.
+    ReadBackResult handleReadBack(bool holdsTone);
     // Offers the deferred request.
     DeferredDispatchResult dispatchDeferredIfPossible(bool isConnected, bool transferInFlight);
     // Drops the upload in progress and the deferred request (end of a link).
@@ -146,6 +167,9 @@ public:
     bool zozav2ObservedChunkAck() const { return m_zozav2ObservedChunkAck; }
     bool nonChunkedAwaitingChunkAck() const { return m_nonChunkedAwaitingChunkAck; }
     int toneSendRetryCount() const { return m_toneSendRetryCount; }
+    // The upload has reached the end its strategy prescribes and waits to
+    // see its tone read back from the amp.
+    bool isAwaitingReadBack() const { return m_awaitingReadBack; }
     const ZozavMessageEncoder &encoder() const { return m_encoder; }
 
 private:
@@ -171,8 +195,16 @@ private:
     void startLiveSync();
     void liveSyncTimedOut();
     void completeLiveSync(bool clean, bool scheduleRefresh);
+    // The end the strategy prescribes has come: with confirmation by read
+    // back, the upload now waits for its tone to be read, within one
+    // attempt's time; a read is asked for after `refreshDelay` (unless a
+    // deferred request, offered first, takes the upload's place).
+    void awaitReadBack(const Timing &timing, std::optional<double> refreshDelay, bool offerDeferred);
     void armWatchdog(const Timing &timing);
     void handleWatchdogTimeout(const Timing &timing);
+    // A failed attempt: the next one (true), or the failure when none is left.
+    bool retryOrFail(const Timing &timing, const QString &reason);
+    void fail(const QString &reason);
     void failUnencodable();
     void enqueueBlockWorkItem(double after, std::function<void()> action);
     void cancelPendingWorkItems();
@@ -206,4 +238,7 @@ private:
     double m_nonChunkedPresetSwitchDelay = 0;
     ClassicSendPhase m_classicSendPhase = ClassicSendPhase::idle;
     int m_toneSendRetryCount = 0;
+    // The timing of the upload in progress, for the attempts after its end.
+    std::optional<Timing> m_uploadTiming;
+    bool m_awaitingReadBack = false;
 };

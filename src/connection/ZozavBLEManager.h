@@ -210,6 +210,9 @@ public:
     const std::optional<double> &lastToneRequestSentAt() const { return m_lastToneRequestSentAt; }
     const std::optional<double> &lastStaleReassemblyResetAt() const { return m_lastStaleReassemblyResetAt; }
     const std::optional<double> &scheduledToneRefreshAt() const { return m_scheduledToneRefreshAt; }
+    // The sequence byte of the read that is to show whether the amp holds
+    // the tone just sent.
+    const std::optional<quint8> &readBackSequence() const { return m_readBackSequence; }
     // A refresh waits for the reply in flight to end.
     bool isRefreshParked() const { return m_pendingRefreshAfterInFlightResponse; }
     // Quiet-line test for a deferred tone send.
@@ -339,6 +342,12 @@ private:
     void handleEditAcknowledgement();
     void handleDeltaAck();
     void handlePresetSwitchAck();
+    // The next tone read from the amp replaces the whole chain on the board
+    // (the undo baseline stays).
+    void takeNextReadWhole();
+    // The reply to the next tone request is taken whole, whatever other
+    // replies come before it.
+    void readNextRequestWhole();
     // Loads a chain read from the amp; positions the amp changed whole since
     // the last load are taken from the read whole.
     void loadReadToneIntoModel(const QString &name, const QList<AmpToneModel::EffectSlot> &chain);
@@ -357,6 +366,13 @@ private:
     };
     InFlight assessInFlight();
     void decideRefresh(const InFlight &inFlight);
+    // An upload goes out again after its end: as for a new send, the
+    // pending edits and reads give way and the tone that follows becomes
+    // the undo baseline.
+    void prepareResend();
+    // A send failed: the board no longer names it, and the amp's tone is
+    // read, whole, to show what the amp holds.
+    void showAmpToneAfterFailedSend();
 
     static std::unique_ptr<QSettings> openSettings(const QString &settingsFile);
 
@@ -396,6 +412,9 @@ private:
     bool m_pendingRefreshAfterInFlightResponse = false;
     std::optional<quint8> m_pendingToneRefreshSequence;
     QSet<quint8> m_invalidatedToneRefreshSequences;
+    std::optional<quint8> m_readBackSequence;
+    bool m_nextRequestReadsWhole = false;
+    std::optional<quint8> m_wholeReadSequence;
     BLEDiscoveryLogThrottle m_discoveryLogThrottle;
     bool m_userDisconnecting = false;
     // Peripherals whose link this manager cancelled and whose disconnect

@@ -210,6 +210,9 @@ void ZozavBLEManager::reset(const ZozavBLEConnectionEvent &reason)
     m_pendingRefreshAfterInFlightResponse = false;
     m_pendingToneRefreshSequence.reset();
     m_invalidatedToneRefreshSequences.clear();
+    m_readBackSequence.reset();
+    m_nextRequestReadsWhole = false;
+    m_wholeReadSequence.reset();
     m_toneRetryScheduler.cancel();
 
     m_toneUploader->cancelAll();

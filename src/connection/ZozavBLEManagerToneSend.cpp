@@ -84,6 +84,8 @@ void ZozavBLEManager::sendTone(const ZozavTonePayload &payload, const std::optio
     m_toneRefreshScheduler.cancel();
     m_scheduledToneRefreshAt.reset();
     m_pendingRefreshAfterInFlightResponse = false;
+    // A read back of the upload this one replaces says nothing of this one.
+    m_readBackSequence.reset();
 
     setCurrentTone(reference);
     if (reference && m_onToneSent)

@@ -1,12 +1,15 @@
 // Keeping the live tone model in step with the amp: tone reads, their
 // scheduling and retries, the replies, and loading tones into the model.
 
+#include "AmpHeldTone.h"
 #include "Clock.h"
 #include "EffectInfo.h"
+#include "QtBluetoothLogging.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavBLEManager.h"
 #include "ZozavMessageDecoder.h"
 #include "ZozavParamSender.h"
+#include "ZozavValueWriters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +116,28 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
         return;
 
     const ZozavParsedTone parsed = rules.parse(body, m_debugLogger.data());
+    // The reply to the read asked for after an upload's end shows whether
+    // the amp took the tone.  Either way the board shows it whole: a
+    // change reported by the amp before the upload may have reached the
+    // board after it.  Where the amp holds another tone, that one is the new
+    // undo baseline.
+    const std::optional<ZozavTonePayload> &sent = m_toneUploader->pendingTonePayload();
+    const bool isReadBack = parsed.succeeded() && sequence && sequence == m_readBackSequence
+        && m_toneUploader->isAwaitingReadBack() && sent;
+    std::optional<QString> readBackDifference;
+    if (isReadBack) {
+        m_readBackSequence.reset();
+        readBackDifference = AmpHeldTone::written(preparePayloadForSend(*sent))
+                                 .differenceFrom(AmpHeldTone::read(parsed.name, *parsed.effectSlots));
+        if (readBackDifference)
+            setCaptureNextToneAsBaseline(true);
+        else
+            takeNextReadWhole();
+    }
+    if (parsed.succeeded() && sequence && sequence == m_wholeReadSequence) {
+        m_wholeReadSequence.reset();
+        takeNextReadWhole();
+    }
     if (parsed.succeeded()) {
         QString name = parsed.name;
         if (rules.preservesLocalToneName() && inFlight) {
@@ -147,12 +172,24 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
             { QStringLiteral("effects"),
                 QString::number(parsed.succeeded() ? parsed.effectSlots->size() : 0) } });
 
-    if (parsed.succeeded() && inFlight)
+    // A tone that arrives while the blocks are still going out ends nothing:
+    // the upload would stop half-written with the transfer left sending.
+    if (parsed.succeeded() && inFlight && !m_state.transfer.isSending())
         m_toneUploader->handleTonePayloadReceived(rules);
     const QList<ZozavBLEManagerEvent> events
         = ManagerState::payloadEvents(m_state.transfer, parsed.succeeded());
     for (const ZozavBLEManagerEvent &event : events)
         apply(event);
+    if (isReadBack) {
+        if (readBackDifference)
+            qCInfo(lcBluetooth) << "The amp does not hold the tone sent:" << *readBackDifference;
+        const std::optional<ToneReference> reference = m_toneUploader->pendingToneReference();
+        // Seen on the amp, the tone is the one the board names, whatever the
+        // amp reported in between.
+        if (m_toneUploader->handleReadBack(!readBackDifference)
+            == Zozav2ToneUploader::ReadBackResult::confirmed)
+            setCurrentTone(reference);
+    }
     m_toneUploader->dispatchDeferredIfPossible(
         m_state.connection.isConnected(), m_state.transfer.isTransferInFlight());
 }
@@ -215,7 +252,9 @@ void ZozavBLEManager::loadSentToneIntoModel(const ZozavTonePayload &payload)
         chain.append(slot);
     }
     m_ampChangedPositions.clear();
-    m_ampToneModel->load(payload.meta.name, chain, m_captureNextToneAsBaseline);
+    // The name as written: a name longer than the format holds is cut.
+    const QString name = QString::fromUtf8(zozavTruncateUtf8(payload.meta.name.toUtf8(), zozavStr8Max));
+    m_ampToneModel->load(name, chain, m_captureNextToneAsBaseline);
     setCaptureNextToneAsBaseline(false);
 }
 

@@ -20,6 +20,8 @@ std::unique_ptr<Zozav2ToneUploader> ZozavBLEManager::makeToneUploader()
     configuration.postSendKickoffDelay = 0.15;
     configuration.chunkAckTimeout = 0.6;
     configuration.liveSyncTimeout = 1.0;
+    // A send is over only once the amp is seen to hold the tone.
+    configuration.confirmsByReadBack = true;
     return std::make_unique<Zozav2ToneUploader>(
         *m_ampToneModel, m_clock, configuration, ZozavMessageEncoder {});
 }
@@ -83,6 +85,14 @@ void ZozavBLEManager::wireToneUploader()
           };
     callbacks.preparePayloadForSend = [self](const ZozavTonePayload &payload) {
         return self ? self->preparePayloadForSend(payload) : payload;
+    };
+    callbacks.onResend = [self] {
+        if (self)
+            self->prepareResend();
+    };
+    callbacks.onFailed = [self] {
+        if (self)
+            self->showAmpToneAfterFailedSend();
     };
 }
 

@@ -8,6 +8,8 @@
 #include "ZozavCommandCodes.h"
 #include "ZozavWriteLength.h"
 
+#include <utility>
+
 namespace {
 
 // The current-tone request's body: 01 00 and thirty zero bytes.
@@ -34,12 +36,21 @@ void ZozavBLEManager::sendFixedCommand(quint8 cmd, quint8 sub, const QByteArray 
 
 void ZozavBLEManager::sendToneRequest()
 {
+    // A request that stands for an unanswered one to be taken whole is
+    // taken whole too.
+    const bool readsWhole = std::exchange(m_nextRequestReadsWhole, false)
+        || (m_wholeReadSequence && m_wholeReadSequence == m_pendingToneRefreshSequence);
     m_lastToneRequestSentAt = m_clock.elapsed();
     m_pendingToneRefreshSequence = m_encoder.sequence;
     // The number belongs to this request now: a reply carrying it answers
     // this request, even when an older request with the same number was
     // made obsolete and its reply never came.
     m_invalidatedToneRefreshSequences.remove(m_encoder.sequence);
+    // Asked after an upload's end, the reply shows whether the amp took it.
+    if (m_toneUploader->isAwaitingReadBack())
+        m_readBackSequence = m_encoder.sequence;
+    if (readsWhole)
+        m_wholeReadSequence = m_encoder.sequence;
     sendCommand(ZozavCommandCodes::appRequest, ZozavCommandCodes::tone, toneRequestBody(), false);
 }
 

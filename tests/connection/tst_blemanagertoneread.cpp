@@ -482,9 +482,13 @@ void TestBLEManagerToneRead::repliesDuringASendFollowTheAmpModel()
     if (loaded) {
         QCOMPARE(f.manager->ampToneModel()->toneName(), u"Underway"_s);
         QVERIFY(f.manager->state().transfer.isIdle());
-        QVERIFY(!f.manager->toneUploader().pendingTonePayload());
+        // That tone may have left the amp before its switch: the upload is
+        // over once a read asked for now shows the tone.
+        QVERIFY(f.manager->toneUploader().isAwaitingReadBack());
         QCOMPARE(f.log.named(u"decoder"_s, u"preset_parsed"_s).size(), parsed + 1);
         f.run(10.0);
+        QVERIFY(!f.manager->toneUploader().pendingTonePayload());
+        QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
         QVERIFY(f.log.named(u"transfer"_s, u"upload_retry"_s).isEmpty());
     } else {
         QCOMPARE(f.manager->ampToneModel()->toneName(), before);

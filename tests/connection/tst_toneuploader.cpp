@@ -9,6 +9,7 @@
 
 using namespace Qt::StringLiterals;
 using DispatchResult = Zozav2ToneUploader::DeferredDispatchResult;
+using ReadBackResult = Zozav2ToneUploader::ReadBackResult;
 
 Q_DECLARE_METATYPE(Zozav2ToneUploader::DeferredDispatchResult)
 
@@ -65,9 +66,11 @@ struct Fixture
     QList<bool> sharedSequenceFlags;
     QList<int> chunkSizes;
 
-    explicit Fixture(bool fakeEncoder = true)
+    explicit Fixture(bool fakeEncoder = true, bool confirmsByReadBack = false)
     {
-        uploader = std::make_unique<Zozav2ToneUploader>(model, clock);
+        Zozav2ToneUploader::Configuration configuration;
+        configuration.confirmsByReadBack = confirmsByReadBack;
+        uploader = std::make_unique<Zozav2ToneUploader>(model, clock, configuration);
         auto &cb = uploader->callbacks;
         cb.send = [this](const QByteArray &block) {
             add(u"send "_s
@@ -100,6 +103,10 @@ struct Fixture
                     blocks << "block-" + QByteArray::number(i);
                 return std::optional(blocks);
             };
+        }
+        if (confirmsByReadBack) {
+            cb.onResend = [this] { add(u"resend"_s); };
+            cb.onFailed = [this] { add(u"failed"_s); };
         }
         cb.onEvent = [this](const QString &event, const Zozav2ToneUploader::Fields &fields) {
             QStringList parts { u"event "_s + event };
@@ -421,6 +428,143 @@ private slots:
         f.uploader->handlePresetAck(fallback);
         f.uploader->handlePresetSwitchAcknowledged(fallback);
         QCOMPARE(f.take(), (QStringList { u"4.500 toneSendFinished"_s, u"4.500 refresh 0.25"_s }));
+    }
+
+    // With confirmation by read back, each model's end leaves the upload
+    // waiting for the amp's tone; the tone read back ends it.
+    void theEndWaitsForTheReadBack_data()
+    {
+        QTest::addColumn<int>("model"); // 0 Zozav 2, 1 Zozav GO, 2 fallback, 3 Zozav GO on a tone read
+        QTest::addColumn<QStringList>("atTheEnd");
+        QTest::newRow("Zozav 2, live-sync reply")
+            << 0
+            << QStringList { u"toneSendFinished"_s,
+                   u"event upload_finished mode=chunk_acked refresh_scheduled=true"_s, u"refresh 0.25"_s };
+        QTest::newRow("Zozav GO, preset switch acknowledged")
+            << 1 << QStringList { u"toneSendFinished"_s, u"refresh 0.25"_s };
+        QTest::newRow("fallback, preset switch acknowledged")
+            << 2 << QStringList { u"toneSendFinished"_s, u"refresh 0.25"_s };
+        QTest::newRow("Zozav GO, the amp's tone arrived") << 3 << QStringList { u"refresh 0.25"_s };
+    }
+
+    void theEndWaitsForTheReadBack()
+    {
+        QFETCH(int, model);
+        QFETCH(QStringList, atTheEnd);
+        const ZozavAmpStrategy *strategies[] = { &zozav2, &zozavGO, &fallback, &zozavGO };
+        const ZozavAmpStrategy &strategy = *strategies[model];
+        Fixture f(true, true);
+        f.blockCount = 1;
+        f.start(strategy);
+        f.uploader->handleChunkAck();
+        f.clock.advance(1.0);
+        f.take();
+        if (model == 0) {
+            f.uploader->finishUpload(true);
+        } else if (model == 3) {
+            f.uploader->handleTonePayloadReceived(strategy);
+        } else {
+            f.uploader->handlePresetAck(strategy);
+            f.uploader->handlePresetSwitchAcknowledged(strategy);
+        }
+        QStringList expected;
+        for (const QString &line : atTheEnd)
+            expected << u"1.000 "_s + line;
+        // No clean operation yet: nothing has shown the tone on the amp.
+        QCOMPARE(f.take(), expected);
+        QVERIFY(f.uploader->isAwaitingReadBack());
+        QCOMPARE(f.uploader->pendingTonePayload()->meta.name, u"New tone"_s);
+
+        f.clock.advance(0.5);
+        QCOMPARE(f.uploader->handleReadBack(true), ReadBackResult::confirmed);
+        QCOMPARE(
+            f.take(), (QStringList { u"1.500 clean op"_s, u"1.500 event upload_confirmed retries=0"_s }));
+        QVERIFY(!f.uploader->isAwaitingReadBack());
+        QVERIFY(!f.uploader->pendingTonePayload());
+        QCOMPARE(f.clock.pendingCount(), 0);
+        QCOMPARE(f.uploader->handleReadBack(false), ReadBackResult::ignored);
+    }
+
+    void aToneNotHeldIsSentAgainThenFails()
+    {
+        Fixture f(true, true);
+        f.blockCount = 1;
+        f.start(fallback);
+        f.defer(u"Queued"_s);
+        f.canDispatch = false; // the queued tone waits for its turn
+        const auto end = [&f] {
+            f.uploader->handlePresetAck(fallback);
+            f.uploader->handlePresetSwitchAcknowledged(fallback);
+        };
+        end();
+        f.take();
+        QCOMPARE(f.uploader->handleReadBack(false), ReadBackResult::retrying);
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 event upload_retry reason=mismatch retry=1"_s,
+                u"0.000 toneSendStarted(toneID: nil)"_s,
+                u"0.000 resend"_s,
+                u"0.000 send block-0"_s,
+                u"0.000 preset switch"_s,
+                u"0.000 toneSendDispatched"_s,
+            }));
+        QCOMPARE(f.uploader->classicSendPhase(), Zozav2ToneUploader::ClassicSendPhase::awaitingPresetAck);
+        end();
+        f.take();
+        QCOMPARE(f.uploader->handleReadBack(false), ReadBackResult::retrying);
+        end();
+        f.take();
+        f.canDispatch = true;
+        QCOMPARE(f.uploader->handleReadBack(false), ReadBackResult::failed);
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"0.000 desynced"_s,
+                u"0.000 toneSendTimedOut"_s,
+                u"0.000 event upload_failed reason=mismatch retries=2"_s,
+                u"0.000 error "_s + failedText,
+                u"0.000 failed"_s,
+                u"0.000 dispatch Queued local-1"_s,
+            }));
+        QCOMPARE(f.prepared, 3);
+        QVERIFY(!f.uploader->pendingTonePayload());
+    }
+
+    void noReadBackInAnAttemptsTimeIsAFailedAttempt()
+    {
+        Fixture f(true, true);
+        f.blockCount = 1;
+        f.start(zozavGO);
+        f.uploader->handleChunkAck();
+        f.clock.advance(0.1);
+        f.uploader->handlePresetAck(zozavGO);
+        f.uploader->handlePresetSwitchAcknowledged(zozavGO);
+        f.take();
+        // The read never answers: after the model's time for an attempt the
+        // tone goes out again, and once more it fails for good.
+        f.clock.advance(6.05);
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"6.100 event upload_retry retry=1"_s,
+                u"6.100 toneSendStarted(toneID: nil)"_s,
+                u"6.100 resend"_s,
+                u"6.100 send block-0"_s,
+                u"6.100 event chunk_sent bytes=7 mode=non_chunked remaining=0"_s,
+            }));
+        f.clock.advance(0.1);
+        f.uploader->handleChunkAck();
+        f.clock.advance(0.1);
+        f.uploader->handlePresetAck(zozavGO);
+        f.uploader->handlePresetSwitchAcknowledged(zozavGO);
+        f.clock.advance(7);
+        const QStringList lines = f.take();
+        QCOMPARE(lines.mid(lines.size() - 5),
+            (QStringList {
+                u"12.350 desynced"_s,
+                u"12.350 toneSendTimedOut"_s,
+                u"12.350 event upload_failed reason=timeout retries=1"_s,
+                u"12.350 error "_s + failedText,
+                u"12.350 failed"_s,
+            }));
     }
 
     void pacedDirectMode()

@@ -1,0 +1,99 @@
+// Tone sends and reads that tell the truth on a faulty link, against
+// simulated amps on virtual time: a send is over only when the amp is seen to
+// hold the tone.
+#include "BLEManagerFixture.h"
+#include "SimulatedAmp.h"
+#include "SimulatedPeripheral.h"
+#include "ToneSendHelpers.h"
+#include "Zozav2ToneUploader.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace ToneSendHelpers;
+
+namespace {
+
+const QString ampId = u"C0:FF:EE:00:00:2A"_s;
+
+SimulatedFault lost(SimulatedFault::Direction direction, quint8 cmd, quint8 sub, int skip, int count)
+{
+    SimulatedFault fault;
+    fault.kind = SimulatedFault::Kind::lose;
+    fault.direction = direction;
+    fault.cmd = cmd;
+    fault.sub = sub;
+    fault.skip = skip;
+    fault.count = count;
+    return fault;
+}
+
+} // namespace
+
+class TestBLEManagerFaultyLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aToneBlockLostOnTheWayIsSentAgain_data();
+    void aToneBlockLostOnTheWayIsSentAgain();
+};
+
+void TestBLEManagerFaultyLink::aToneBlockLostOnTheWayIsSentAgain_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("everyAttempt");
+    for (const QString &model : { u"Zozav 2"_s, u"Zozav GO"_s, u"Zozav 40"_s }) {
+        QTest::addRow("%s, the first attempt", qPrintable(model)) << model << false;
+        QTest::addRow("%s, every attempt", qPrintable(model)) << model << true;
+    }
+}
+
+void TestBLEManagerFaultyLink::aToneBlockLostOnTheWayIsSentAgain()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, everyAttempt);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    const ZozavTonePayload before = amp->currentTone();
+    // The second block of the upload never reaches the amp (of every
+    // attempt: every block but the first): the preset switch is taken and
+    // acknowledged all the same, and the amp keeps its tone.
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x01, 1, everyAttempt ? -1 : 1));
+
+    const ZozavTonePayload tone = variantTone(before, u"Whole Or Not"_s, 0.375f);
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(40.0);
+
+    QVERIFY(f.manager->state().transfer.isIdle());
+    QVERIFY(!f.manager->toneUploader().pendingTonePayload());
+    const AmpToneModel *model = f.manager->ampToneModel();
+    if (everyAttempt) {
+        QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
+        const auto failed = f.log.named(u"transfer"_s, u"upload_failed"_s);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.constFirst().fields.value(u"reason"_s), u"mismatch"_s);
+        // The board shows what the amp holds, and names no tone.
+        QVERIFY(sameChain(amp->currentTone(), before));
+        QVERIFY(chainHoldsTone(model->effectSlots(), before));
+        QCOMPARE(model->toneName(), before.meta.name);
+        QVERIFY(!f.manager->currentTone());
+        QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Desynced);
+    } else {
+        QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+        const auto retries = f.log.named(u"transfer"_s, u"upload_retry"_s);
+        QCOMPARE(retries.size(), 1);
+        QCOMPARE(retries.constFirst().fields.value(u"reason"_s), u"mismatch"_s);
+        QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+        QVERIFY(sameChain(amp->currentTone(), tone));
+        QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+        QCOMPARE(model->toneName(), tone.meta.name);
+        QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBLEManagerFaultyLink)
+#include "tst_blemanagerfaultylink.moc"
