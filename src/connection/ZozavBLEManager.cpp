@@ -24,6 +24,7 @@ ZozavBLEManager::ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, 
     , m_decoder(std::make_unique<ZozavMessageDecoder>(clock))
     , m_toneRefreshScheduler(clock)
     , m_deferredToneDispatchRetryScheduler(clock)
+    , m_staleReadCheckScheduler(clock)
     , m_discoveryLogThrottle(clock)
     , m_toneRetryScheduler(clock)
 {

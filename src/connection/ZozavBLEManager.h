@@ -366,6 +366,12 @@ private:
     };
     InFlight assessInFlight();
     void decideRefresh(const InFlight &inFlight);
+    // Looks at the tone read under way once it has been quiet for the stale
+    // timeout: `at` is the clock time of the last request or chunk.
+    void armStaleReadCheck(double at);
+    // A read quiet for longer than the stale timeout (a multi-chunk reply cut
+    // off, or no reply at all to `request`) is abandoned and asked again.
+    void checkStaleRead(std::optional<quint8> request);
     // An upload goes out again after its end: as for a new send, the
     // pending edits and reads give way and the tone that follows becomes
     // the undo baseline.
@@ -403,6 +409,7 @@ private:
     std::unique_ptr<ZozavMessageDecoder> m_decoder;
     ZozavSingleShotScheduler m_toneRefreshScheduler;
     ZozavSingleShotScheduler m_deferredToneDispatchRetryScheduler;
+    ZozavSingleShotScheduler m_staleReadCheckScheduler;
     bool m_captureNextToneAsBaseline = true;
     bool m_hasReceivedAnyData = false;
     std::optional<double> m_lastToneRequestSentAt;

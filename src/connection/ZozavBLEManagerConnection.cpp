@@ -206,6 +206,7 @@ void ZozavBLEManager::reset(const ZozavBLEConnectionEvent &reason)
 
     m_toneRefreshScheduler.cancel();
     m_deferredToneDispatchRetryScheduler.cancel();
+    m_staleReadCheckScheduler.cancel();
     m_scheduledToneRefreshAt.reset();
     m_pendingRefreshAfterInFlightResponse = false;
     m_pendingToneRefreshSequence.reset();

@@ -78,6 +78,15 @@ void ZozavBLEManager::handleNotifyData(const QByteArray &bytes)
         return;
     if (wasReassembling && !m_decoder->isReassembling())
         resumePendingRefreshAfterResponse();
+    if (m_linkGeneration != link)
+        return;
+    // A read under way is looked at again once it has gone quiet.
+    if (m_decoder->isReassembling()) {
+        if (const std::optional<double> last = m_decoder->lastChunkReceivedAt())
+            armStaleReadCheck(*last);
+    } else if (!m_pendingToneRefreshSequence) {
+        m_staleReadCheckScheduler.cancel();
+    }
 }
 
 void ZozavBLEManager::dispatch(const ZozavCommand &command)

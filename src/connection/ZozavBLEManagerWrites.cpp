@@ -52,6 +52,7 @@ void ZozavBLEManager::sendToneRequest()
     if (readsWhole)
         m_wholeReadSequence = m_encoder.sequence;
     sendCommand(ZozavCommandCodes::appRequest, ZozavCommandCodes::tone, toneRequestBody(), false);
+    armStaleReadCheck(*m_lastToneRequestSentAt);
 }
 
 int ZozavBLEManager::writePieceSize() const

@@ -1,11 +1,12 @@
 // Tone sends and reads that tell the truth on a faulty link, against
 // simulated amps on virtual time: a send is over only when the amp is seen to
-// hold the tone.
+// hold the tone, and a read that goes quiet is asked again.
 #include "BLEManagerFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
 #include "ToneSendHelpers.h"
 #include "Zozav2ToneUploader.h"
+#include "ZozavMessageDecoder.h"
 
 #include <QtTest>
 
@@ -15,6 +16,11 @@ using namespace ToneSendHelpers;
 namespace {
 
 const QString ampId = u"C0:FF:EE:00:00:2A"_s;
+
+qsizetype toneRequests(const SimulatedAmp &amp)
+{
+    return amp.received(0x02, 0x01).size();
+}
 
 SimulatedFault lost(SimulatedFault::Direction direction, quint8 cmd, quint8 sub, int skip, int count)
 {
@@ -28,6 +34,20 @@ SimulatedFault lost(SimulatedFault::Direction direction, quint8 cmd, quint8 sub,
     return fault;
 }
 
+// The amp's tone with another name and another effect in the modulation
+// position: what a read shows even where it is merged with the board.
+ZozavTonePayload withOtherModulation(const ZozavTonePayload &base, const QString &name)
+{
+    ZozavTonePayload tone = base;
+    tone.meta.name = name;
+    ZozavTonePayload::Effect &modulation = tone.sigpath[4];
+    modulation.dspId = modulation.dspId == u"Phaser"_s ? u"Flanger"_s : u"Phaser"_s;
+    modulation.params.clear();
+    for (qsizetype i = 0; i < EffectInfo::lookup(modulation.dspId)->params.size(); ++i)
+        modulation.params.append({ i, 0.25f });
+    return tone;
+}
+
 } // namespace
 
 class TestBLEManagerFaultyLink : public QObject
@@ -37,6 +57,8 @@ class TestBLEManagerFaultyLink : public QObject
 private slots:
     void aToneBlockLostOnTheWayIsSentAgain_data();
     void aToneBlockLostOnTheWayIsSentAgain();
+    void aReadThatGoesQuietIsAskedAgain_data();
+    void aReadThatGoesQuietIsAskedAgain();
 };
 
 void TestBLEManagerFaultyLink::aToneBlockLostOnTheWayIsSentAgain_data()
@@ -93,6 +115,56 @@ void TestBLEManagerFaultyLink::aToneBlockLostOnTheWayIsSentAgain()
         QCOMPARE(model->toneName(), tone.meta.name);
         QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
     }
+}
+
+void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("requestLost"); // else the reply's first chunk
+    QTest::newRow("Zozav 2, first chunk of the reply lost") << u"Zozav 2"_s << false;
+    QTest::newRow("Zozav GO, first chunk of the reply lost") << u"Zozav GO"_s << false;
+    QTest::newRow("Zozav 40, the request lost") << u"Zozav 40"_s << true;
+}
+
+void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, requestLost);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    QVERIFY(!f.manager->isToneRetryTimerRunning());
+    const ZozavTonePayload changed = withOtherModulation(amp->currentTone(), u"Changed Quietly"_s);
+    amp->setCurrentTone(changed);
+    if (requestLost)
+        amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x02, 0x01, 0, 1));
+    else
+        amp->faults().add(lost(SimulatedFault::Direction::toApp, 0x03, 0x01, 0, 1));
+    const qsizetype requests = toneRequests(*amp);
+
+    f.manager->scheduleToneRefresh(0.0);
+    f.run(0.05);
+    QCOMPARE(f.manager->decoder().isReassembling(), !requestLost);
+    f.run(4.9);
+    QVERIFY(f.manager->state().transfer.isRefreshing());
+    QCOMPARE(toneRequests(*amp), requests + 1);
+
+    // Quiet for the stale timeout: dropped and asked again.
+    f.run(0.6);
+    QCOMPARE(toneRequests(*amp), requests + 2);
+    QVERIFY(f.manager->state().transfer.isIdle());
+    QVERIFY(!f.manager->decoder().isReassembling());
+    QCOMPARE(f.manager->ampToneModel()->toneName(), changed.meta.name);
+    QCOMPARE(f.manager->ampToneModel()->effectSlots().at(4).canonicalDspId(), changed.sigpath.at(4).dspId);
+    if (!requestLost) {
+        const auto resets = f.log.named(u"decoder"_s, u"reassembly_reset"_s);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(resets.constFirst().fields.value(u"reason"_s), u"stale"_s);
+        QVERIFY(f.manager->lastStaleReassemblyResetAt());
+    }
+    f.run(10.0);
+    QCOMPARE(toneRequests(*amp), requests + 2);
 }
 
 QTEST_GUILESS_MAIN(TestBLEManagerFaultyLink)

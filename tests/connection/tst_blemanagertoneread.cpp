@@ -366,7 +366,8 @@ void TestBLEManagerToneRead::aWaitingSendWaitsForAQuietLineAfterAStaleRead()
     QVERIFY(f.manager->canDispatchDeferred());
     loseLastChunkOfNextReply(*amp, chunksPerReply);
     f.manager->sendToneRequest();
-    f.run(6.0);
+    // Quiet for longer than the stale timeout, not yet looked at.
+    f.run(5.1);
     QVERIFY(f.manager->decoder().isReassembling());
 
     // The stale read is dropped and the tone goes at once.
@@ -404,7 +405,7 @@ void TestBLEManagerToneRead::aWaitingSendWaitsForAQuietLineAfterAStaleRead()
     const ZozavTonePayload fourth = variantTone(amp->currentTone(), u"Fourth"_s, 0.125f);
     loseLastChunkOfNextReply(*amp, chunksPerReply);
     f.manager->sendToneRequest();
-    f.run(6.0);
+    f.run(5.1);
     f.manager->sendTone(third, savedReference(third));
     f.manager->sendTone(waiting, savedReference(waiting));
     f.run(0.1);
@@ -437,10 +438,12 @@ void TestBLEManagerToneRead::aSendWaitingBehindAReadThatStopsStillGoesOut()
     QVERIFY(!f.manager->currentTone());
     f.run(1.0);
     QVERIFY(f.manager->isRefreshParked());
-    f.run(4.0);
+    // Five seconds after the last chunk the read is not stale yet.
+    f.run(3.5);
     QVERIFY(f.manager->toneUploader().deferredTonePayload);
-    // Once the read counts as stale the waiting tone drops it and goes.
-    f.run(0.2);
+    // Once the read counts as stale the waiting tone drops it and goes,
+    // without anything else having to look at the read.
+    f.run(0.5);
     QVERIFY(!f.manager->toneUploader().deferredTonePayload);
     QVERIFY(!f.manager->decoder().isReassembling());
     QVERIFY(f.manager->lastStaleReassemblyResetAt());
