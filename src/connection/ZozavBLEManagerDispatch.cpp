@@ -257,6 +257,12 @@ void ZozavBLEManager::handleDeltaAck()
 void ZozavBLEManager::handlePresetSwitchAck()
 {
     if (!m_state.transfer.isAwaitingPresetAck()) {
+        // The amp switched on a request that no upload waits for (a late
+        // or second acknowledgement): what it plays now is read again, and
+        // taken whole.  A read taken before it may show the tone from before
+        // the switch, so it no longer tells whether an upload arrived.
+        m_readBackSequence.reset();
+        readNextRequestWhole();
         scheduleToneRefresh(2.0);
         return;
     }

@@ -1,6 +1,6 @@
 // Reads that tell what the amp really holds: the read after an upload's end
-// that confirms it or sends it again, reads taken whole after a failed send,
-// and reads that went quiet, asked again.
+// that confirms it or sends it again, reads taken whole after a failed send
+// or a late preset switch, and reads that went quiet, asked again.
 
 #include "Clock.h"
 #include "Zozav2ToneUploader.h"

@@ -1,6 +1,7 @@
 // Tone sends and reads that tell the truth on a faulty link, against
 // simulated amps on virtual time: a send is over only when the amp is seen to
-// hold the tone, and a read that goes quiet is asked again.
+// hold the tone, a read that goes quiet is asked again, and a preset switch
+// acknowledged late makes the amp's tone be read again, whole.
 #include "BLEManagerFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
@@ -59,6 +60,8 @@ private slots:
     void aToneBlockLostOnTheWayIsSentAgain();
     void aReadThatGoesQuietIsAskedAgain_data();
     void aReadThatGoesQuietIsAskedAgain();
+    void aSwitchAcknowledgedLateIsReadAgainWhole_data();
+    void aSwitchAcknowledgedLateIsReadAgainWhole();
 };
 
 void TestBLEManagerFaultyLink::aToneBlockLostOnTheWayIsSentAgain_data()
@@ -165,6 +168,68 @@ void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain()
     }
     f.run(10.0);
     QCOMPARE(toneRequests(*amp), requests + 2);
+}
+
+void TestBLEManagerFaultyLink::aSwitchAcknowledgedLateIsReadAgainWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("duringReadBack"); // else after the send is over
+    QTest::newRow("Zozav 2, after the send") << u"Zozav 2"_s << false;
+    QTest::newRow("Zozav GO, after the send") << u"Zozav GO"_s << false;
+    QTest::newRow("Zozav 40, after the send") << u"Zozav 40"_s << false;
+    QTest::newRow("Zozav 40, while the read back is answered") << u"Zozav 40"_s << true;
+}
+
+void TestBLEManagerFaultyLink::aSwitchAcknowledgedLateIsReadAgainWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, duringReadBack);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Sent"_s, 0.375f);
+    // The same effects as the tone sent, other switches and values.
+    const ZozavTonePayload switched = variantTone(tone, u"Switched"_s, 0.625f);
+    const ToneReference reference = savedReference(tone);
+
+    // The amp answers 0.2 s late, so that its acknowledgement can come
+    // between the read back's request and its reply.
+    amp->behaviour().responseDelay = duringReadBack ? 0.2 : 0.0;
+    f.manager->sendTone(tone, reference);
+    if (duringReadBack) {
+        f.run(0.5);
+        QVERIFY(f.manager->readBackSequence());
+    } else {
+        f.run(5.0);
+        QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+        QVERIFY(chainHoldsTone(f.manager->ampToneModel()->effectSlots(), tone));
+    }
+
+    // The amp moves to another tone and acknowledges a preset switch that
+    // no upload waits for.
+    amp->setCurrentTone(switched);
+    amp->sendMessage(0x04, 0x38, {});
+    f.run(0.02);
+    QVERIFY(!f.manager->readBackSequence());
+    f.run(2.5);
+    const AmpToneModel *model = f.manager->ampToneModel();
+    if (duringReadBack) {
+        // The read back answered from before the switch no longer counts:
+        // the read after the switch shows another tone, and the tone is
+        // sent again.
+        f.run(5.0);
+        QCOMPARE(f.log.named(u"transfer"_s, u"upload_retry"_s).size(), 1);
+        QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+        QVERIFY(sameChain(amp->currentTone(), tone));
+        QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+        QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    } else {
+        QVERIFY(chainHoldsTone(model->effectSlots(), switched));
+        QCOMPARE(model->toneName(), switched.meta.name);
+    }
+    QVERIFY(f.manager->state().transfer.isIdle());
+    QVERIFY(f.manager->lastErrorText().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBLEManagerFaultyLink)
