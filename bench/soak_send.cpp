@@ -1,0 +1,51 @@
+// A seeded soak of whole-tone sends against a simulated amp of each model on
+// virtual time, with faults on the link and edits between sends; prints one
+// table of outcomes per model.
+//   soak_send [--sends N] [--seed S] [--no-faults] [--model "Zozav 2"]
+#include "ToneSendSoak.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The manager's own notes on what it drops are the soak's everyday noise.
+    QLoggingCategory::setFilterRules(QStringLiteral("ampwright.*.info=false\nampwright.*.warning=false"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Soak of whole-tone sends against simulated amps"));
+    parser.addHelpOption();
+    const QCommandLineOption sends(QStringLiteral("sends"), QStringLiteral("Sends per model."),
+        QStringLiteral("count"), QStringLiteral("1000"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the run."),
+        QStringLiteral("seed"), QStringLiteral("1"));
+    const QCommandLineOption noFaults(QStringLiteral("no-faults"), QStringLiteral("A clean link."));
+    const QCommandLineOption model(
+        QStringLiteral("model"), QStringLiteral("Only this amp model."), QStringLiteral("name"));
+    parser.addOptions({ sends, seed, noFaults, model });
+    parser.process(app);
+
+    QList<ZozavAmpModel> models { ZozavAmpModel::Zozav2, ZozavAmpModel::ZozavGO, ZozavAmpModel::Zozav40 };
+    if (parser.isSet(model))
+        models = { zozavAmpModelFromName(parser.value(model)) };
+    int unexpected = 0;
+    for (const ZozavAmpModel ampModel : std::as_const(models)) {
+        ToneSendSoak::Options options;
+        options.model = ampModel;
+        options.sends = parser.value(sends).toInt();
+        options.seed = parser.value(seed).toUInt();
+        options.faults = !parser.isSet(noFaults);
+        const ToneSendSoak::Report report = ToneSendSoak::run(options);
+        std::printf("%s", qPrintable(report.table()));
+        for (const QString &line : report.unexpected)
+            std::printf("    %s\n", qPrintable(line));
+        std::printf("\n");
+        std::fflush(stdout);
+        unexpected += report.count(ToneSendSoak::Outcome::hung) + report.count(ToneSendSoak::Outcome::wrong);
+    }
+    return unexpected == 0 ? 0 : 1;
+}

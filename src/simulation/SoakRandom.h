@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <random>
+
+// The one source of chance of a soak run: every draw comes from one seeded
+// generator, converted by hand so that a seed gives the same run with any
+// standard library.
+class SoakRandom
+{
+public:
+    explicit SoakRandom(quint32 seed)
+        : m_generator(seed)
+    {
+    }
+
+    // A fraction in [0, 1).
+    double fraction() { return double(m_generator()) / 4294967296.0; }
+    // A whole number in [0, count); 0 when count is not positive.
+    int below(int count) { return count <= 0 ? 0 : std::min(count - 1, int(fraction() * double(count))); }
+    bool chance(double probability) { return fraction() < probability; }
+    // A float in [low, high).
+    float between(double low, double high) { return float(low + fraction() * (high - low)); }
+    quint32 next() { return quint32(m_generator()); }
+
+private:
+    std::mt19937 m_generator;
+};

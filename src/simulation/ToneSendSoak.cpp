@@ -1,0 +1,393 @@
+#include "ToneSendSoak.h"
+
+#include "AmpHeldTone.h"
+#include "EffectInfo.h"
+#include "ManualClock.h"
+#include "SimulatedAmp.h"
+#include "SimulatedCentral.h"
+#include "SimulatedPeripheral.h"
+#include "SoakToneMaker.h"
+#include "Zozav2ToneUploader.h"
+#include "ZozavBLEManager.h"
+#include "ZozavMessageDecoder.h"
+#include "ZozavParamSender.h"
+#include "ZozavSavedAmpStore.h"
+#include "ZozavSingleShotScheduler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+const QString ampId = QStringLiteral("C0:FF:EE:50:A4:01");
+// Virtual time moves in steps this long while a send is watched.
+constexpr double step = 0.05;
+// A send not over after this long is hung.
+constexpr double hangLimit = 120.0;
+// Quiet time after a send has ended, before it is classed.
+constexpr double quietTime = 1.0;
+// The latest a message arrives when the link delays it.
+constexpr double longestDelay = 2.0;
+// Time for edits to reach the amp and come back before the next send: past
+// the longest delay, so that no edit overtakes the next tone (which a real
+// link, whose messages keep their order, never lets happen).
+constexpr double editTime = longestDelay + 0.5;
+// The longest wait for the board's edits to be checked against the amp.
+constexpr double editCheckLimit = 10.0;
+// How many hung or wrong sends are described in the report.
+constexpr int describedLimit = 8;
+
+class MemorySavedAmpStore final : public ZozavSavedAmpStoring
+{
+public:
+    std::optional<ZozavSavedAmp> load() const override { return m_amp; }
+    void save(const ZozavSavedAmp &amp) override { m_amp = amp; }
+    void clear() override { m_amp.reset(); }
+
+private:
+    std::optional<ZozavSavedAmp> m_amp;
+};
+
+// One model's run: the simulated world, the manager and the bookkeeping.
+class SoakRun
+{
+public:
+    explicit SoakRun(const ToneSendSoak::Options &options)
+        : m_options(options)
+        , m_random(options.seed)
+        , m_tones(m_random)
+        , m_disconnect(m_clock)
+    {
+        auto central = std::make_unique<SimulatedCentral>(m_clock, ZozavCentralState::PoweredOn);
+        m_central = central.get();
+        const ZozavAmpModel model = options.model;
+        const QString name
+            = zozavAmpModelDisplayText(model == ZozavAmpModel::Unknown ? ZozavAmpModel::Zozav40 : model);
+        m_peripheral = m_central->addAmp(ampId, name, SimulatedAmpBehaviour::forModel(model));
+        m_manager = std::make_unique<ZozavBLEManager>(std::move(central), m_clock, m_savedAmps, nullptr,
+            m_settingsDir.filePath(QStringLiteral("settings.ini")));
+        m_report.modelName = name;
+        m_report.options = options;
+    }
+
+    ToneSendSoak::Report run();
+
+private:
+    SimulatedAmp &amp() const { return *m_peripheral->amp(); }
+    bool connect();
+    bool waitFor(double limit, const std::function<bool()> &condition);
+    bool isSettled() const;
+    void startFaults();
+    void send(int number);
+    ToneSendSoak::Outcome classify(const ZozavTonePayload &tone,
+        const std::optional<ToneReference> &reference, bool ended, QString &why) const;
+    void editBetweenSends();
+    void editOnTheAmp();
+    void editOnTheBoard();
+    void recover();
+
+    ToneSendSoak::Options m_options;
+    SoakRandom m_random;
+    SoakToneMaker m_tones;
+    ManualClock m_clock;
+    QTemporaryDir m_settingsDir;
+    MemorySavedAmpStore m_savedAmps;
+    SimulatedCentral *m_central = nullptr;
+    std::shared_ptr<SimulatedPeripheral> m_peripheral;
+    std::unique_ptr<ZozavBLEManager> m_manager;
+    ZozavSingleShotScheduler m_disconnect;
+    bool m_disconnected = false;
+    ToneSendSoak::Report m_report;
+};
+
+bool SoakRun::waitFor(double limit, const std::function<bool()> &condition)
+{
+    const double start = m_clock.elapsed();
+    while (!condition()) {
+        if (m_clock.elapsed() - start >= limit)
+            return false;
+        m_clock.advance(step);
+    }
+    return true;
+}
+
+bool SoakRun::connect()
+{
+    m_manager->startScanning();
+    m_clock.advance(0.1);
+    for (const ZozavDevice &device : m_manager->discoveredDevices()) {
+        if (device.id == ampId)
+            m_manager->connect(device);
+    }
+    return waitFor(40.0, [this] {
+        return m_manager->state().connection.isConnected() && m_manager->ampToneModel()->isToneLoaded();
+    });
+}
+
+bool SoakRun::isSettled() const
+{
+    const Zozav2ToneUploader &uploader = m_manager->toneUploader();
+    // No read under way or due either: a send that failed is over once the
+    // amp's tone has been read for the board.
+    return m_manager->state().connection.isConnected() && m_manager->ampToneModel()->isToneLoaded()
+        && m_manager->state().transfer.isIdle() && !uploader.pendingTonePayload()
+        && !uploader.deferredTonePayload && !m_manager->scheduledToneRefreshAt()
+        && !m_manager->isRefreshParked() && !m_manager->pendingToneRefreshSequence()
+        && !m_manager->decoder().isReassembling();
+}
+
+void SoakRun::startFaults()
+{
+    if (!m_options.faults)
+        return;
+    SimulatedRandomFaults random;
+    random.seed = m_random.next();
+    random.rate = m_options.faultRate;
+    random.maxDelay = longestDelay;
+    amp().faults().setRandomFaults(random);
+    // Notifications cut at odd places and joined when due together, and
+    // bytes that belong to no block between the blocks.
+    m_peripheral->setNotificationSizes({ 20, 7, 64, 33, 128, 3 }, true);
+    m_peripheral->setJunkBetweenBlocks(QByteArray("\x00\xF7junk\x01", 7));
+}
+
+ToneSendSoak::Outcome SoakRun::classify(const ZozavTonePayload &tone,
+    const std::optional<ToneReference> &reference, bool ended, QString &why) const
+{
+    using Outcome = ToneSendSoak::Outcome;
+    if (!ended) {
+        why = QStringLiteral("still under way: %1, %2 waiting")
+                  .arg(m_manager->state().description(),
+                      m_manager->toneUploader().deferredTonePayload ? QStringLiteral("a tone")
+                                                                    : QStringLiteral("nothing"));
+        return Outcome::hung;
+    }
+    const AmpToneModel &model = *m_manager->ampToneModel();
+    const AmpHeldTone onAmp = AmpHeldTone::written(amp().currentTone());
+    const AmpHeldTone onBoard = AmpHeldTone::read(model.toneName(), model.effectSlots());
+    const std::optional<QString> boardDiffers = onAmp.differenceFrom(onBoard);
+    const QString error = m_manager->lastErrorText();
+    if (boardDiffers) {
+        why = QStringLiteral("the board differs from the amp: %1 (error \"%2\", %3)")
+                  .arg(*boardDiffers, error, m_manager->state().description());
+        return Outcome::wrong;
+    }
+    if (m_disconnected)
+        return Outcome::interrupted;
+    const bool boardNamesTone = reference && m_manager->currentTone() == reference;
+    if (!error.isEmpty()) {
+        if (error == Zozav2ToneUploader::sendFailedText() && !boardNamesTone)
+            return Outcome::namedFailure;
+        why = QStringLiteral("the error \"%1\"").arg(error);
+        return Outcome::wrong;
+    }
+    const AmpHeldTone sent = AmpHeldTone::written(m_manager->preparePayloadForSend(tone));
+    if (const std::optional<QString> ampDiffers = sent.differenceFrom(onAmp)) {
+        why = QStringLiteral("reported sent, but the amp holds another tone: %1").arg(*ampDiffers);
+        return Outcome::wrong;
+    }
+    if (reference && !boardNamesTone) {
+        why = QStringLiteral("the board does not name the tone sent");
+        return Outcome::wrong;
+    }
+    return Outcome::sent;
+}
+
+void SoakRun::send(int number)
+{
+    const ZozavTonePayload tone = m_tones.tone(number);
+    const std::optional<ToneReference> reference = m_tones.reference(tone);
+    m_manager->setLastError(std::nullopt);
+    m_disconnected = false;
+    if (m_options.faults && m_random.chance(m_options.disconnectRate)) {
+        m_disconnect.schedule(m_random.between(0.0, 4.0), [this] {
+            m_disconnected = true;
+            m_central->disconnectUnexpectedly(ampId);
+        });
+    }
+    m_manager->sendTone(tone, reference);
+    // Over once it has settled and stays so for a quiet second (a late
+    // message may start a read again).
+    const double start = m_clock.elapsed();
+    bool ended = false;
+    while (!ended && m_clock.elapsed() - start < hangLimit) {
+        const double left = hangLimit - (m_clock.elapsed() - start);
+        if (!waitFor(left, [this] { return !m_disconnect.isPending() && isSettled(); }))
+            break;
+        m_clock.advance(quietTime);
+        ended = isSettled();
+    }
+    m_disconnect.cancel();
+
+    QString why;
+    const ToneSendSoak::Outcome outcome = classify(tone, reference, ended, why);
+    ++m_report.counts[std::size_t(outcome)];
+    if (!why.isEmpty() && m_report.unexpected.size() < describedLimit)
+        m_report.unexpected.append(
+            QStringLiteral("send %1 (%2): %3").arg(number).arg(ToneSendSoak::outcomeText(outcome), why));
+    if (outcome == ToneSendSoak::Outcome::hung)
+        recover();
+}
+
+void SoakRun::recover()
+{
+    // Only a new link frees a hung manager.
+    m_central->disconnectUnexpectedly(ampId);
+    waitFor(60.0, [this] { return isSettled(); });
+}
+
+void SoakRun::editOnTheAmp()
+{
+    const ZozavTonePayload &tone = amp().currentTone();
+    if (tone.sigpath.isEmpty())
+        return;
+    const int position = m_random.below(int(tone.sigpath.size()));
+    const ZozavTonePayload::Effect &effect = tone.sigpath.at(position);
+    switch (m_random.below(3)) {
+    case 0:
+        if (!effect.params.isEmpty()) {
+            const int index = m_random.below(int(effect.params.size()));
+            amp().turnKnob(effect.dspId, index, m_tones.value(effect.dspId, index));
+        }
+        break;
+    case 1:
+        amp().flipSwitch(effect.dspId, !effect.active);
+        break;
+    default:
+        if (const QString next = m_tones.effectAt(std::min(position, 6)); next != effect.dspId)
+            amp().swapEffect(effect.dspId, next);
+        break;
+    }
+}
+
+void SoakRun::editOnTheBoard()
+{
+    const QList<AmpToneModel::EffectSlot> chain = m_manager->ampToneModel()->effectSlots();
+    if (chain.isEmpty())
+        return;
+    const int position = m_random.below(int(chain.size()));
+    const AmpToneModel::EffectSlot &slot = chain.at(position);
+    const QString dspId = slot.canonicalDspId();
+    switch (m_random.below(3)) {
+    case 0:
+        if (!slot.params.isEmpty()) {
+            const int index = m_random.below(int(slot.params.size()));
+            m_manager->setParameter(dspId, index, m_tones.value(dspId, index));
+        }
+        break;
+    case 1:
+        m_manager->setEffectActive(dspId, !slot.active);
+        break;
+    default:
+        if (const QString next = m_tones.effectAt(std::min(position, 6)); next != dspId) {
+            const EffectInfo *info = EffectInfo::lookup(next);
+            m_manager->replaceEffect(dspId, next, QList<float>(info ? info->params.size() : 0, 0.5f));
+        }
+        break;
+    }
+}
+
+void SoakRun::editBetweenSends()
+{
+    for (int edits = m_random.below(3); edits > 0; --edits)
+        editOnTheAmp();
+    for (int edits = m_random.below(3); edits > 0; --edits)
+        editOnTheBoard();
+    // The board's edits are checked against the amp a little later, and may
+    // be sent again then; the next tone waits for that and for the edits'
+    // own messages.
+    waitFor(editCheckLimit, [this] { return !m_manager->paramSender().isVerificationArmed(); });
+    m_clock.advance(editTime);
+}
+
+ToneSendSoak::Report SoakRun::run()
+{
+    if (!connect()) {
+        m_report.unexpected.append(QStringLiteral("the simulated amp did not connect"));
+        return m_report;
+    }
+    startFaults();
+    for (int number = 1; number <= m_options.sends; ++number) {
+        send(number);
+        editBetweenSends();
+        // The simulation's records and anything the event loop holds go now,
+        // so that the memory measured is what the application keeps.
+        m_peripheral->clearRecords();
+        QCoreApplication::processEvents();
+        if (number == 100)
+            m_report.residentAfterFirstHundred = ToneSendSoak::residentBytes();
+    }
+    m_report.residentAtEnd = ToneSendSoak::residentBytes();
+    return m_report;
+}
+
+QString mebibytes(qint64 bytes)
+{
+    return bytes < 0 ? QStringLiteral("-")
+                     : QStringLiteral("%1 MiB").arg(double(bytes) / 1048576.0, 0, 'f', 1);
+}
+
+} // namespace
+
+ToneSendSoak::Report ToneSendSoak::run(const Options &options)
+{
+    SoakRun run(options);
+    return run.run();
+}
+
+QString ToneSendSoak::outcomeText(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::sent:
+        return QStringLiteral("sent");
+    case Outcome::namedFailure:
+        return QStringLiteral("named failure");
+    case Outcome::interrupted:
+        return QStringLiteral("interrupted by a disconnect");
+    case Outcome::hung:
+        return QStringLiteral("hung");
+    case Outcome::wrong:
+        return QStringLiteral("wrong");
+    }
+    return {};
+}
+
+qint64 ToneSendSoak::residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    bool ok = false;
+    const qint64 pages = fields.size() > 1 ? fields.at(1).toLongLong(&ok) : 0;
+    return ok ? pages * qint64(sysconf(_SC_PAGESIZE)) : -1;
+}
+
+QString ToneSendSoak::Report::table() const
+{
+    QString text
+        = QStringLiteral("%1: %2 sends, seed %3, %4\n")
+              .arg(modelName)
+              .arg(options.sends)
+              .arg(options.seed)
+              .arg(options.faults ? QStringLiteral("faults in %1 of messages, links dropped in %2 of sends")
+                                        .arg(options.faultRate)
+                                        .arg(options.disconnectRate)
+                                  : QStringLiteral("no faults"));
+    for (int i = 0; i < outcomeCount; ++i)
+        text += QStringLiteral("  %1 %2\n")
+                    .arg(outcomeText(Outcome(i)), -28)
+                    .arg(counts.at(std::size_t(i)), 5);
+    text += QStringLiteral("  %1 %2\n")
+                .arg(QStringLiteral("resident after 100 sends"), -28)
+                .arg(mebibytes(residentAfterFirstHundred));
+    text += QStringLiteral("  %1 %2\n")
+                .arg(QStringLiteral("resident after the last send"), -28)
+                .arg(mebibytes(residentAtEnd));
+    return text;
+}
