@@ -62,9 +62,11 @@ Result<qint64> Reader<qint64>::read(const QJsonValue &value, const QString &path
         return Failure(jsonTypeMismatch(path, "an integer", value));
     // toInteger() falls back to its argument for fractions and for numbers
     // outside 64 bits; two different fallbacks tell those apart from a match.
+    // Beyond 2^53 a JSON number is no longer exact, and a count at the edge
+    // of 64 bits would overflow on the first +1 or -1: both are refused.
     const qint64 first = value.toInteger(0);
     const qint64 second = value.toInteger(1);
-    if (first != second) {
+    if (first != second || first > maximumInteger || first < -maximumInteger) {
         return Failure(QStringLiteral("%1: expected an integer, found %2")
                            .arg(path, QString::number(value.toDouble(), 'g', 17)));
     }

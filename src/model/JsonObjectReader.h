@@ -48,7 +48,12 @@ template <> struct Reader<bool>
     static Result<bool> read(const QJsonValue &value, const QString &path);
 };
 
-// A whole number within signed 64 bits; 4.0 is accepted, 4.5 is not.
+// The largest magnitude an integer read from JSON may have: 2^53 - 1, the
+// last whole number a JSON number holds exactly everywhere.
+inline constexpr qint64 maximumInteger = (qint64(1) << 53) - 1;
+
+// A whole number within +/- maximumInteger; 4.0 is accepted, 4.5 is not.
+// Counts read this way leave room for any arithmetic done on them.
 template <> struct Reader<qint64>
 {
     static Result<qint64> read(const QJsonValue &value, const QString &path);

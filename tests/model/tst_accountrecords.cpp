@@ -294,6 +294,9 @@ private slots:
             << QByteArray(R"({"success": 1, "num_likes": 4})") << QStringLiteral("$.success");
         QTest::newRow("fractional count")
             << QByteArray(R"({"success": true, "num_likes": 4.5})") << QStringLiteral("$.num_likes");
+        QTest::newRow("count at -2^63")
+            << QByteArray(R"({"success": true, "num_likes": -9223372036854775808})")
+            << QStringLiteral("$.num_likes");
     }
 
     void likeReply()

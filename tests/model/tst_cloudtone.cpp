@@ -139,6 +139,16 @@ private slots:
             << k({ "num_likes" }) << QByteArray("\"3\"") << QStringLiteral("$[1].num_likes");
         QTest::newRow("likes beyond 64 bits")
             << k({ "num_likes" }) << QByteArray("1e19") << QStringLiteral("$[1].num_likes");
+        // The edges of 64 bits would overflow on the next like or unlike.
+        QTest::newRow("likes at -2^63")
+            << k({ "num_likes" }) << QByteArray("-9223372036854775808") << QStringLiteral("$[1].num_likes");
+        QTest::newRow("likes at 2^63-1")
+            << k({ "num_likes" }) << QByteArray("9223372036854775807") << QStringLiteral("$[1].num_likes");
+        QTest::newRow("likes at 2^53")
+            << k({ "num_likes" }) << QByteArray("9007199254740992") << QStringLiteral("$[1].num_likes");
+        QTest::newRow("likes at 2^53-1") << k({ "num_likes" }) << QByteArray("9007199254740991") << QString();
+        QTest::newRow("likes at -(2^53-1)")
+            << k({ "num_likes" }) << QByteArray("-9007199254740991") << QString();
         QTest::newRow("id as number") << k({ "_id" }) << QByteArray("7") << QStringLiteral("$[1]._id");
         QTest::newRow("no name") << k({ "name" }) << QByteArray() << QStringLiteral("$[1].name");
         QTest::newRow("no comments list")
