@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QStringList>
 
 using ShapeSummary = APILogStore::ShapeSummary;
 
@@ -10,7 +9,7 @@ ShapeSummary ShapeSummary::array(std::optional<ShapeSummary> element, qsizetype 
 {
     ShapeSummary shape(Kind::Array);
     if (element)
-        shape.m_element = std::make_shared<const ShapeSummary>(std::move(*element));
+        shape.m_element = std::make_unique<ShapeSummary>(std::move(*element));
     shape.m_count = count;
     return shape;
 }
@@ -18,8 +17,7 @@ ShapeSummary ShapeSummary::array(std::optional<ShapeSummary> element, qsizetype 
 ShapeSummary ShapeSummary::object(std::map<QString, ShapeSummary> members)
 {
     ShapeSummary shape(Kind::Object);
-    for (auto &[key, value] : members)
-        shape.m_members.emplace(key, std::make_shared<const ShapeSummary>(std::move(value)));
+    shape.m_members = std::move(members);
     return shape;
 }
 
@@ -31,8 +29,18 @@ ShapeSummary ShapeSummary::any(std::set<QString> renderings)
 }
 
 ShapeSummary::ShapeSummary(const QJsonValue &json)
+    : ShapeSummary(json, 0)
+{
+}
+
+ShapeSummary::ShapeSummary(const QJsonValue &json, int depth)
     : m_kind(Kind::Any)
 {
+    const bool container = json.isArray() || json.isObject();
+    if (container && depth >= maximumDepth) {
+        m_any = { omission() };
+        return;
+    }
     switch (json.type()) {
     case QJsonValue::Null:
         m_kind = Kind::Null;
@@ -52,17 +60,19 @@ ShapeSummary::ShapeSummary(const QJsonValue &json)
         m_count = elements.size();
         if (elements.isEmpty())
             break;
-        ShapeSummary folded(elements.first());
-        for (const QJsonValue &element : elements)
-            folded = merge(folded, ShapeSummary(element));
-        m_element = std::make_shared<const ShapeSummary>(std::move(folded));
+        // Folding starts from the first element's shape; merging a shape with
+        // itself changes nothing, so the first is summarised once only.
+        std::unique_ptr<ShapeSummary> folded(new ShapeSummary(elements.first(), depth + 1));
+        for (qsizetype i = 1; i < elements.size(); ++i)
+            folded->absorb(ShapeSummary(elements.at(i), depth + 1));
+        m_element = std::move(folded);
         break;
     }
     case QJsonValue::Object: {
         m_kind = Kind::Object;
         const QJsonObject members = json.toObject();
         for (auto it = members.begin(); it != members.end(); ++it)
-            m_members[it.key()] = std::make_shared<const ShapeSummary>(it.value());
+            m_members.insert_or_assign(it.key(), ShapeSummary(it.value(), depth + 1));
         break;
     }
     case QJsonValue::Undefined:
@@ -71,6 +81,24 @@ ShapeSummary::ShapeSummary(const QJsonValue &json)
     }
 }
 
+ShapeSummary::ShapeSummary(const ShapeSummary &other)
+    : m_kind(other.m_kind)
+    , m_element(other.m_element ? std::make_unique<ShapeSummary>(*other.m_element) : nullptr)
+    , m_count(other.m_count)
+    , m_members(other.m_members)
+    , m_any(other.m_any)
+{
+}
+
+ShapeSummary &ShapeSummary::operator=(const ShapeSummary &other)
+{
+    if (this != &other)
+        *this = ShapeSummary(other);
+    return *this;
+}
+
+ShapeSummary::~ShapeSummary() = default;
+
 bool ShapeSummary::isPrimitive() const
 {
     return m_kind == Kind::Null || m_kind == Kind::String || m_kind == Kind::Number || m_kind == Kind::Bool;
@@ -78,71 +106,115 @@ bool ShapeSummary::isPrimitive() const
 
 QString ShapeSummary::render() const
 {
+    QString out;
+    renderInto(out, maximumLength);
+    if (out.size() > maximumLength) {
+        out.truncate(maximumLength - 1);
+        out += omission();
+    }
+    return out;
+}
+
+void ShapeSummary::renderInto(QString &out, qsizetype limit) const
+{
+    if (out.size() > limit)
+        return;
     switch (m_kind) {
     case Kind::Null:
-        return QStringLiteral("null");
+        out += QLatin1String("null");
+        return;
     case Kind::String:
-        return QStringLiteral("string");
+        out += QLatin1String("string");
+        return;
     case Kind::Number:
-        return QStringLiteral("number");
+        out += QLatin1String("number");
+        return;
     case Kind::Bool:
-        return QStringLiteral("bool");
+        out += QLatin1String("bool");
+        return;
     case Kind::Array:
-        if (!m_element)
-            return QStringLiteral("[] count=%1").arg(m_count);
-        return QStringLiteral("[%1] count=%2").arg(m_element->render()).arg(m_count);
+        if (m_element) {
+            out += QLatin1Char('[');
+            m_element->renderInto(out, limit);
+            out += QLatin1Char(']');
+        } else {
+            out += QLatin1String("[]");
+        }
+        out += QLatin1String(" count=") + QString::number(m_count);
+        return;
     case Kind::Object: {
-        QStringList entries;
-        for (const auto &[key, value] : m_members)
-            entries << QLatin1Char('"') + key + QStringLiteral("\":") + value->render();
-        return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
+        out += QLatin1Char('{');
+        bool first = true;
+        for (const auto &[key, value] : m_members) {
+            if (out.size() > limit)
+                return;
+            if (!first)
+                out += QLatin1Char(',');
+            first = false;
+            out += QLatin1Char('"') + key + QLatin1String("\":");
+            value.renderInto(out, limit);
+        }
+        out += QLatin1Char('}');
+        return;
     }
     case Kind::Any: {
-        QStringList parts(m_any.begin(), m_any.end()); // a std::set is sorted already
-        return parts.join(QLatin1Char('|'));
+        bool first = true;
+        for (const QString &rendering : m_any) { // a std::set is sorted already
+            if (out.size() > limit)
+                return;
+            if (!first)
+                out += QLatin1Char('|');
+            first = false;
+            out += rendering;
+        }
+        return;
     }
     }
-    return {};
 }
 
 ShapeSummary ShapeSummary::merge(const ShapeSummary &a, const ShapeSummary &b)
 {
-    if (a.isPrimitive() && a.m_kind == b.m_kind)
-        return a;
-    if (a.m_kind == Kind::Array && b.m_kind == Kind::Array) {
-        ShapeSummary merged(Kind::Array);
-        merged.m_count = b.m_count;
-        if (a.m_element && b.m_element)
-            merged.m_element = std::make_shared<const ShapeSummary>(merge(*a.m_element, *b.m_element));
-        else
-            merged.m_element = a.m_element ? a.m_element : b.m_element;
-        return merged;
+    ShapeSummary merged = a;
+    merged.absorb(ShapeSummary(b));
+    return merged;
+}
+
+void ShapeSummary::absorb(ShapeSummary &&b)
+{
+    if (isPrimitive() && m_kind == b.m_kind)
+        return;
+    if (m_kind == Kind::Array && b.m_kind == Kind::Array) {
+        m_count = b.m_count;
+        if (m_element && b.m_element)
+            m_element->absorb(std::move(*b.m_element));
+        else if (b.m_element)
+            m_element = std::move(b.m_element);
+        return;
     }
-    if (a.m_kind == Kind::Object && b.m_kind == Kind::Object) {
-        ShapeSummary merged = a;
-        for (const auto &[key, value] : b.m_members) {
-            auto it = merged.m_members.find(key);
-            if (it == merged.m_members.end())
-                merged.m_members.emplace(key, value);
+    if (m_kind == Kind::Object && b.m_kind == Kind::Object) {
+        for (auto &[key, value] : b.m_members) {
+            auto it = m_members.find(key);
+            if (it == m_members.end())
+                m_members.emplace(key, std::move(value));
             else
-                it->second = std::make_shared<const ShapeSummary>(merge(*it->second, *value));
+                it->second.absorb(std::move(value));
         }
-        return merged;
+        return;
     }
-    if (a.m_kind == Kind::Any && b.m_kind == Kind::Any) {
-        ShapeSummary merged = a;
-        merged.m_any.insert(b.m_any.begin(), b.m_any.end());
-        return merged;
+    if (m_kind == Kind::Any && b.m_kind == Kind::Any) {
+        m_any.merge(b.m_any);
+        return;
     }
-    if (a.m_kind == Kind::Any) {
-        ShapeSummary merged = a;
-        merged.m_any.insert(b.render());
-        return merged;
+    if (m_kind == Kind::Any) {
+        m_any.insert(b.render());
+        return;
     }
-    if (b.m_kind == Kind::Any) {
-        ShapeSummary merged = b;
-        merged.m_any.insert(a.render());
-        return merged;
-    }
-    return any({ a.render(), b.render() });
+    // This shape becomes an Any: b's set (when b is one) or both renderings.
+    std::set<QString> renderings;
+    if (b.m_kind == Kind::Any)
+        renderings = std::move(b.m_any);
+    else
+        renderings.insert(b.render());
+    renderings.insert(render());
+    *this = any(std::move(renderings));
 }

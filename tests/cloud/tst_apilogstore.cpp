@@ -1,4 +1,5 @@
 #include "APILogStore.h"
+#include "APILogStoreShapeSummary.h"
 #include "AppSettings.h"
 #include "ManualClock.h"
 #include "TestSettings.h"
@@ -200,6 +201,69 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, shape);
         QCOMPARE(APILogStore::bodySummary(body), shape);
+    }
+
+    // Replies built to make the summary expensive: each is summarised with
+    // work in proportion to its size (the old fold took time exponential in
+    // the depth and quadratic in the keys, hours for the first rows), and
+    // the summary stays within its bounds.
+    void hostileShapesAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("cut");
+        using Shape = APILogStore::ShapeSummary;
+        const QString ellipsis = Shape::omission();
+        const int depth = Shape::maximumDepth;
+
+        const QByteArray deep = QByteArray(40, '[') + QByteArray(40, ']');
+        QTest::newRow("arrays nested 40 deep")
+            << deep
+            << QString(depth, u'[') + ellipsis + QStringLiteral("] count=1").repeated(depth - 1) + "] count=1"
+            << false;
+        QByteArray deepObjects;
+        for (int i = 0; i < 40; ++i)
+            deepObjects += "{\"a\":[";
+        deepObjects += "1";
+        for (int i = 0; i < 40; ++i)
+            deepObjects += "]}";
+        QTest::newRow("objects and arrays nested 40 deep")
+            << deepObjects << QString(QStringLiteral("{\"a\":[").repeated(depth / 2) + ellipsis) << false;
+
+        QByteArray keyPerElement = "[";
+        for (int i = 0; i < 300000; ++i)
+            keyPerElement += QStringLiteral("{\"k%1\":1},").arg(i, 6, 10, QLatin1Char('0')).toLatin1();
+        keyPerElement.back() = ']';
+        QTest::newRow("a new key in each of 300000 elements")
+            << keyPerElement << QStringLiteral("[{\"k000000\":number,\"k000001\":number,") << true;
+
+        QByteArray manyKeys = "{";
+        for (int i = 0; i < 300000; ++i)
+            manyKeys += QStringLiteral("\"k%1\":[],").arg(i, 6, 10, QLatin1Char('0')).toLatin1();
+        manyKeys.back() = '}';
+        QTest::newRow("one object of 300000 keys")
+            << manyKeys << QStringLiteral("{\"k000000\":[] count=0,\"k000001\":[] count=0,") << true;
+
+        // Each element a new rendering of its own in one growing Any.
+        QByteArray growingAny = "[1";
+        for (int i = 1; i <= 1000; ++i)
+            growingAny += ",[" + QByteArray("1,").repeated(i - 1) + "1]";
+        growingAny += "]";
+        QTest::newRow("an Any of many renderings")
+            << growingAny << QStringLiteral("[[number] count=1|[number] count=10|") << true;
+    }
+
+    void hostileShapesAreBounded()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, prefix);
+        QFETCH(bool, cut);
+        const QString shape = APILogStore::bodySummary(body);
+        QVERIFY2(shape.startsWith(prefix), qPrintable(shape.left(200)));
+        QVERIFY(shape.size() <= APILogStore::ShapeSummary::maximumLength);
+        QCOMPARE(shape.endsWith(APILogStore::ShapeSummary::omission()), cut);
+        if (cut)
+            QCOMPARE(shape.size(), APILogStore::ShapeSummary::maximumLength);
     }
 
     void shapeIsEscapedInTheLine()
