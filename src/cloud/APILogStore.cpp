@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "CloudLogging.h"
+#include "LogLineText.h"
 #include "LogsFolder.h"
 
 #include <QDir>
@@ -151,10 +152,7 @@ QString APILogStore::fileURL(const QDateTime &dateTime, const QString &folder) c
 
 QString APILogStore::escaped(QString value)
 {
-    value.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    value.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    value.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return value;
+    return LogLineText::escapedValue(value);
 }
 
 QString APILogStore::contentTypeClass(const QString &contentType, std::optional<qint64> bodyLength)

@@ -2,29 +2,18 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
+#include "LogLineText.h"
 #include "LogsFolder.h"
 
 #include <QFile>
 #include <QSaveFile>
-
-namespace {
-
-QString escapedValue(QString value)
-{
-    value.replace(u'\n', QStringLiteral("\\n"));
-    value.replace(u'\r', QStringLiteral("\\r"));
-    value.replace(u' ', u'_');
-    return value;
-}
-
-} // namespace
 
 QString BLELogStore::Entry::formattedLine() const
 {
     QString line = u'[' + timestamp.toUTC().toString(Qt::ISODateWithMs) + QStringLiteral("] category=")
         + category + QStringLiteral(" event=") + event;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        line += u' ' + it.key() + u'=' + escapedValue(it.value());
+        line += u' ' + it.key() + u'=' + LogLineText::escapedValue(it.value());
     return line;
 }
 

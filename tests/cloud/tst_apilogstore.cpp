@@ -280,6 +280,28 @@ private slots:
         QVERIFY(!line.contains(QLatin1Char('\n')));
     }
 
+    // Control characters from the server (in keys, Content-Types and error
+    // texts) are written as \uXXXX in every escaped field.
+    void controlCharactersAreEscapedInTheLine()
+    {
+        ManualClock clock;
+        APILogStore store(clock, true, QStringLiteral("/unused"));
+        APILogStore::Entry entry = signInEntry();
+        entry.responseData = QByteArray("{\"k\\t\\u001b[2J\\u0007\\u007f\\u2028\\u0085\":1}");
+        entry.response->contentType = QByteArray("text/plain;\tx=\x1b");
+        entry.errorDescription = QStringLiteral("bad\x7f") + QChar(0x2029) + QStringLiteral("\a");
+        const QString line = store.format(entry);
+        QVERIFY2(line.contains(QLatin1String(
+                     " response_shape={\"k\\u0009\\u001B[2J\\u0007\\u007F\\u2028\\u0085\":number} ")),
+            qPrintable(line));
+        QVERIFY2(line.contains(QLatin1String(" response_content_type=text/plain;\\u0009x=\\u001B ")),
+            qPrintable(line));
+        QVERIFY2(line.endsWith(QLatin1String(" error=bad\\u007F\\u2029\\u0007")), qPrintable(line));
+        for (const QChar c : line)
+            QVERIFY2(
+                c.unicode() >= 0x20 && c.unicode() != 0x7f, qPrintable(QString::number(c.unicode(), 16)));
+    }
+
     // The path is written as sent, percent-encoded: an identifier from the
     // server with a space or a line break cannot shift or split the line.
     void pathIsPercentEncoded_data()

@@ -46,6 +46,13 @@ private slots:
             << "connected" << Fields { { "name", "unknown" } }
             << QDateTime(QDate(2026, 3, 5), QTime(23, 30, 0, 7), Qt::OffsetFromUTC, -5 * 3600)
             << QByteArray("[2026-03-06T04:30:00.007Z] category=connection event=connected name=unknown");
+        QTest::newRow("control characters of an advertised name")
+            << "connection"
+            << "discovered"
+            << Fields { { "name", QStringLiteral("Zozav\t2\x1b[2J\a\x7f") + QChar(0x2028) + QChar(0x9b) } }
+            << when
+            << QByteArray("[2026-03-05T14:07:21.503Z] category=connection event=discovered "
+                          "name=Zozav\\u00092\\u001B[2J\\u0007\\u007F\\u2028\\u009B");
         QTest::newRow("non-ASCII name as UTF-8")
             << "connection"
             << "discovered" << Fields { { "name", QString::fromUtf8("Zozav Büro") } } << when
