@@ -175,6 +175,9 @@ QString APILogStore::bodySummary(const QByteArray &body)
 {
     if (body.isEmpty())
         return QStringLiteral("empty");
+    // Parsing would hold the log thread and several copies of the body.
+    if (body.size() > maximumSummarisedBytes)
+        return QStringLiteral("unsummarised[%1 bytes]").arg(body.size());
     // QJsonDocument takes only an array or an object at the top level; inside
     // brackets any single value parses, and anything else still fails.
     QJsonParseError error;

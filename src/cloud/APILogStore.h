@@ -71,6 +71,9 @@ public:
     // Blocks until every recorded entry has been written or dropped.
     void waitForIdle();
 
+    // A longer body is not parsed: its shape reads "unsummarised[N bytes]".
+    static constexpr qsizetype maximumSummarisedBytes = 16 * 1024 * 1024;
+
     // Helpers of format(), public for their tests.
     static QString bodySummary(const QByteArray &body);
     static QString contentTypeClass(const QString &contentType, std::optional<qint64> bodyLength);

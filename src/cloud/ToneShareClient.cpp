@@ -31,7 +31,14 @@ struct AbortReason
 {
     bool timedOut = false;
     bool cancelled = false;
+    bool tooLarge = false;
 };
+
+TransportError replyTooLarge()
+{
+    return TransportError(QNetworkReply::UnknownContentError,
+        QStringLiteral("The reply was larger than %1 MiB.").arg(ToneShareClient::maximumReplyBytes >> 20));
+}
 
 // Body text of an error reply: strict UTF-8, empty when it is not.
 QString bodyText(const QByteArray &body)
@@ -228,6 +235,25 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
             reason->cancelled = true;
             abortReplyLater(watched);
         });
+        // A reply past the limit is abandoned as soon as it says or shows it,
+        // before it fills the memory.
+        const auto tooLarge = [watched, reason] {
+            if (!watched || watched->isFinished() || reason->tooLarge)
+                return;
+            reason->tooLarge = true;
+            abortReplyLater(watched);
+        };
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [watched, tooLarge] {
+            const QVariant length
+                = watched ? watched->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+            if (length.isValid() && length.toLongLong() > maximumReplyBytes)
+                tooLarge();
+        });
+        QObject::connect(
+            reply.get(), &QNetworkReply::downloadProgress, reply.get(), [tooLarge](qint64 received, qint64) {
+                if (received > maximumReplyBytes)
+                    tooLarge();
+            });
 
         co_await reply.get();
 
@@ -241,7 +267,11 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool abortedByUs = networkError == QNetworkReply::OperationCanceledError;
 
-        if (abortedByUs && reason->cancelled) {
+        if (reason->tooLarge || reply->bytesAvailable() > maximumReplyBytes) {
+            const TransportError refused = replyTooLarge();
+            const auto error = std::make_exception_ptr(refused);
+            fail(error, transportErrorKind(error), refused.localizedDescription());
+        } else if (abortedByUs && reason->cancelled) {
             fail(std::make_exception_ptr(CancelledError()), QStringLiteral("cancelled"),
                 QStringLiteral("cancelled"));
         } else if (abortedByUs && reason->timedOut) {

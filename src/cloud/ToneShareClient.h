@@ -42,6 +42,9 @@ class ToneShareClient final : public QObject
 public:
     enum class BaseAPI { User, Content };
 
+    // A reply whose body is larger is abandoned (a transport error).
+    static constexpr qint64 maximumReplyBytes = 16 * 1024 * 1024;
+
     // A reply that passed the status check (2xx or 304).
     struct LoggedResponse
     {
@@ -92,8 +95,8 @@ public:
     // Every failure is logged under `context`, when given, and thrown:
     // unauthorized() for 401, apiError(status, body text) for any other
     // status, invalidResponse() when no HTTP reply came, a TransportError for
-    // a failure of the network or the time-out, CancelledError when `cancel`
-    // fired.
+    // a failure of the network, the time-out or a body past
+    // maximumReplyBytes, CancelledError when `cancel` fired.
     QCoro::Task<LoggedResponse> send(
         ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel = {});
 

@@ -194,6 +194,11 @@ private slots:
         QTest::newRow("closes the wrapper") << QByteArray("1],[2") << "non-json[5 bytes]";
         QTest::newRow("only spaces") << QByteArray("   ") << "non-json[3 bytes]";
         QTest::newRow("truncated") << QByteArray("{\"a\":") << "non-json[5 bytes]";
+        const QByteArray longest
+            = '"' + QByteArray(APILogStore::maximumSummarisedBytes - 2, 'x') + '"'; // a JSON string
+        QTest::newRow("longest body summarised") << longest << "string";
+        QTest::newRow("longer body not parsed")
+            << longest + ' ' << QStringLiteral("unsummarised[%1 bytes]").arg(longest.size() + 1);
     }
 
     void bodySummary()

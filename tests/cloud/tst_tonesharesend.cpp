@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 using Route = ToneShareStandIn::Route;
 using Fault = ToneShareStandIn::Fault;
@@ -294,6 +295,73 @@ private Q_SLOTS:
         QCOMPARE(f->log.entries.first().outcome, QStringLiteral("network_error"));
         QVERIFY(!f->log.entries.first().response);
         QVERIFY(!f->log.entries.first().errorDescription.value_or(QString()).isEmpty());
+    }
+
+    // A reply past 16 MiB is abandoned as a transport error whether its
+    // length is announced or only shows as it streams in; one at the limit
+    // is taken.
+    void oversizedRepliesAreAbandoned_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("taken");
+        const qint64 limit = ToneShareClient::maximumReplyBytes;
+        QTest::newRow("announced, at the limit") << true << limit << true;
+        QTest::newRow("announced, one byte past") << true << limit + 1 << false;
+        QTest::newRow("announced, 64 MiB") << true << 4 * limit << false;
+        QTest::newRow("streamed, at the limit") << false << limit << true;
+        QTest::newRow("streamed, one byte past") << false << limit + 1 << false;
+    }
+
+    void oversizedRepliesAreAbandoned()
+    {
+        QFETCH(bool, announced);
+        QFETCH(qint64, size);
+        QFETCH(bool, taken);
+        const QByteArray body(size, 'x');
+
+        // The stand-in announces every length; a bare server that closes the
+        // connection after the body announces none.
+        QTcpServer bare;
+        QUrl base = f->standIn.contentBaseUrl();
+        if (announced) {
+            f->standIn.setFault(Route::Tones, Fault::withStatus(200, body, "application/json"));
+        } else {
+            QVERIFY(bare.listen(QHostAddress::LocalHost, 0));
+            QObject::connect(&bare, &QTcpServer::newConnection, &bare, [&bare, &body] {
+                QTcpSocket *socket = bare.nextPendingConnection();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &body] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+                    socket->write(body);
+                    socket->disconnectFromHost();
+                });
+            });
+            base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(bare.serverPort()));
+        }
+        ToneShareClient client(f->network, f->clock, { base, base }, &f->log);
+        client.setTokens(f->client->tokens());
+        const auto result = runTask(
+            client.sendLogged(client.makeContentRequest(QStringLiteral("/v2/preset")), browseContext()),
+            30000);
+        QVERIFY(result->finished);
+        QCOMPARE(f->log.entries.size(), 1);
+        const WebRequestLogEntry &entry = f->log.entries.first();
+        if (taken) {
+            QCOMPARE(errorKind(result->error), QStringLiteral("none"));
+            QCOMPARE(result->value->size(), size);
+            QCOMPARE(entry.outcome, QStringLiteral("success"));
+            return;
+        }
+        QCOMPARE(errorKind(result->error),
+            QStringLiteral("transport:%1").arg(int(QNetworkReply::UnknownContentError)));
+        QCOMPARE(entry.outcome, QStringLiteral("network_error"));
+        QCOMPARE(
+            entry.errorDescription.value_or(QString()), QStringLiteral("The reply was larger than 16 MiB."));
+        QVERIFY(!entry.response);
+        QVERIFY(!entry.responseData);
     }
 
     void plainHttpOnlyToLoopback_data()
