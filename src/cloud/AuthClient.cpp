@@ -151,6 +151,7 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
         = m_api.makeRequest(ToneShareClient::BaseAPI::User, QStringLiteral("/oauth/authorization"));
     exchange.method = "POST";
     exchange.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    exchange.carriesCredentials = true; // the code and its verifier
     const QMap<QString, QString> form {
         { QStringLiteral("client_id"), m_config.clientId },
         { QStringLiteral("code"), *code },

@@ -303,8 +303,9 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
                     outcome = QStringLiteral("client_error");
                 else
                     outcome = QStringLiteral("http_error");
-                error = std::make_exception_ptr(ToneShareError::apiError(statusCode, text));
-                description = logSafeText(text);
+                const ToneShareError apiError = ToneShareError::apiError(statusCode, text);
+                error = std::make_exception_ptr(apiError);
+                description = request.carriesCredentials ? apiError.errorDescription() : logSafeText(text);
             }
             fail(error, outcome, description);
             if (failureEntry) {
@@ -375,6 +376,7 @@ QCoro::Task<SignInResponse> ToneShareClient::postJSON(QString path, ToneShareQue
     ToneShareRequest request = makeRequest(BaseAPI::User, path, query);
     request.method = "POST";
     request.setHeader("Content-Type", "application/json");
+    request.carriesCredentials = true; // the e-mail and password
     QJsonObject object;
     for (auto it = body.cbegin(); it != body.cend(); ++it)
         object.insert(it.key(), it.value());
@@ -403,6 +405,7 @@ QCoro::Task<QString> ToneShareClient::exchangePGToken(
     request.method = "POST";
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    request.carriesCredentials = true; // the access token
     request.body = QByteArrayLiteral("{}");
     APIResponse<PGTokenResponse> envelope
         = co_await sendEnveloped<PGTokenResponse>(std::move(request), std::move(context));

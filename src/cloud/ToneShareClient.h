@@ -222,7 +222,11 @@ QCoro::Task<Envelope> ToneShareClient::sendEnvelope(
         // Clamped, so a status beyond int stays on its side of 400.
         const int status = int(std::clamp(qint64(envelope->status), qint64(std::numeric_limits<int>::min()),
             qint64(std::numeric_limits<int>::max())));
-        co_await logReply(context, response, QStringLiteral("api_error"), logSafeText(message));
+        // The envelope's text is the server's: withheld where it may echo a secret.
+        std::optional<QString> logged = response.request.carriesCredentials
+            ? ToneShareError::apiError(status, message).errorDescription()
+            : logSafeText(message);
+        co_await logReply(context, response, QStringLiteral("api_error"), std::move(logged));
         throw ToneShareError::apiError(status, message);
     }
     co_await logReply(context, response, QStringLiteral("success"), std::nullopt);

@@ -25,6 +25,11 @@ struct ToneShareRequest
     QList<QPair<QByteArray, QByteArray>> headers;
     std::optional<QByteArray> body;
     double timeoutSeconds = defaultTimeoutSeconds;
+    // The request carries the user's password, an authorization code or the
+    // OAuth access token (the sign-in and its two exchanges).  A server that
+    // echoes its request would put that secret in the reply, so the request
+    // log writes no text of this reply's body, only its status and length.
+    bool carriesCredentials = false;
 
     // Header names match without regard to case.
     QByteArray header(const QByteArray &name) const;

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 
 #include <algorithm>
@@ -38,6 +39,14 @@ ToneShareStandIn::Fault ToneShareStandIn::Fault::withStatus(
     fault.status = status;
     fault.body = std::move(body);
     fault.contentType = std::move(contentType);
+    return fault;
+}
+
+ToneShareStandIn::Fault ToneShareStandIn::Fault::echoing(int status, Echo echo)
+{
+    Fault fault;
+    fault.status = status;
+    fault.echo = echo;
     return fault;
 }
 
@@ -144,7 +153,20 @@ void ToneShareStandIn::handle(
     }
 
     Reply answer;
-    if (fault && (fault->status || fault->body)) {
+    if (fault && fault->echo != Fault::Echo::None) {
+        QByteArray echo = request.body + "\n\n" + request.method + ' ' + request.target + '\n';
+        for (const auto &[name, value] : request.headers)
+            echo += name + ": " + value + '\n';
+        answer.status = fault->status.value_or(400);
+        if (fault->echo == Fault::Echo::Body) {
+            answer.body = echo;
+            answer.contentType = "text/plain";
+        } else {
+            answer.body = QJsonDocument(QJsonObject { { "status", 0 }, { "error", QString::fromUtf8(echo) } })
+                              .toJson(QJsonDocument::Compact);
+            answer.contentType = "application/json";
+        }
+    } else if (fault && (fault->status || fault->body)) {
         answer.status = fault->status.value_or(200);
         answer.body = fault->body.value_or(QByteArray());
         answer.contentType = fault->contentType;

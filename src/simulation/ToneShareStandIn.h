@@ -71,8 +71,14 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // more reply headers
         double delaySeconds = 0; // hold the reply this long
         int times = -1; // requests it applies to; -1: all
+        // Reply with the request as received (body, blank line, request line,
+        // headers) as the body, or as the error text of an envelope, as a
+        // server that reflects its input in an error does.
+        enum class Echo { None, Body, EnvelopeError };
+        Echo echo = Echo::None;
 
         static Fault withStatus(int status, QByteArray body = {}, QByteArray contentType = "text/plain");
+        static Fault echoing(int status, Echo echo);
         static Fault emptyBody();
         static Fault malformedJson();
         static Fault delayed(double seconds);

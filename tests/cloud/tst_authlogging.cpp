@@ -164,6 +164,80 @@ private Q_SLOTS:
             || all.contains(u"Auto login failed: API error 0"));
         QVERIFY(all.contains(u"loggedIn(<private>)"));
     }
+
+    // A server that echoes the request in its error reply: the sign-in's
+    // password, the code exchange's code and verifier and the access token
+    // of the PG-token exchange reach the reply, so of those three requests
+    // the log keeps the status and the length, never the reply's text.
+    void echoedRequestsLeaveNoSecretInTheLog_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("error"); // what the log says instead
+        const QString downtime = QStringLiteral("Zozav API is experiencing downtime.");
+        QTest::newRow("sign-in, 422 echo")
+            << Route::SignIn << Fault::echoing(422, Fault::Echo::Body) << "client_error" << downtime;
+        QTest::newRow("sign-in, envelope echo")
+            << Route::SignIn << Fault::echoing(200, Fault::Echo::EnvelopeError) << "api_error"
+            << QStringLiteral("API error 0");
+        QTest::newRow("code exchange, 400 echo")
+            << Route::OAuthAuthorization << Fault::echoing(400, Fault::Echo::Body) << "client_error"
+            << downtime;
+        QTest::newRow("code exchange, envelope echo")
+            << Route::OAuthAuthorization << Fault::echoing(200, Fault::Echo::EnvelopeError) << "api_error"
+            << QStringLiteral("API error 0");
+        QTest::newRow("PG token, 500 echo")
+            << Route::PgToken << Fault::echoing(500, Fault::Echo::Body) << "server_error" << downtime;
+        QTest::newRow("PG token, envelope echo")
+            << Route::PgToken << Fault::echoing(200, Fault::Echo::EnvelopeError) << "api_error"
+            << QStringLiteral("API error 0");
+    }
+
+    void echoedRequestsLeaveNoSecretInTheLog()
+    {
+        QFETCH(Route, route);
+        QFETCH(Fault, fault);
+        QFETCH(QString, outcome);
+        QFETCH(QString, error);
+        AuthClientFixture f;
+        QVERIFY(f.started);
+        f.signOutFirst();
+        f.standIn.setFault(route, fault);
+
+        const auto done = runTask(f.auth.login(f.email(), f.password()));
+        QVERIFY(done->finished);
+        QCOMPARE(authErrorKind(done->error), QStringLiteral("apiError"));
+
+        // What the echo carried.
+        QStringList secrets { f.password() };
+        for (const auto &entry : f.standIn.journal()) {
+            for (const auto &[key, value] : formDecode(entry.request.body)) {
+                if (key == u"code" || key == u"code_verifier")
+                    secrets << value;
+            }
+            const QByteArray authorization = entry.request.header("Authorization");
+            if (authorization.startsWith("Bearer "))
+                secrets << QString::fromUtf8(authorization.mid(7));
+        }
+        QCOMPARE(secrets.size(), route == Route::SignIn ? 1 : route == Route::OAuthAuthorization ? 3 : 4);
+
+        const WebRequestLogEntry failed = f.log.entries.last();
+        QCOMPARE(f.standIn.journal().last().route, route);
+        APILogStore format(f.clock, true, QStringLiteral("/unused"));
+        const QString line = format.format(failed);
+        for (const QString &secret : std::as_const(secrets)) {
+            QVERIFY(!secret.isEmpty());
+            // As sent, and as the log would blank it.
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+            QVERIFY2(!line.contains(ToneShareClient::logSafeText(secret)), qPrintable(line));
+        }
+        QCOMPARE(failed.outcome, outcome);
+        QCOMPARE(failed.errorDescription.value_or(QString()), error);
+        QVERIFY(!failed.responseData->isEmpty());
+        QVERIFY2(line.contains(QStringLiteral(" response_bytes=%1 ").arg(failed.responseData->size())),
+            qPrintable(line));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAuthLogging)
