@@ -21,6 +21,14 @@ bool tooLarge(const QSize &size)
     return qint64(size.width()) * qint64(size.height()) * 4 > maximumDecodedBytes;
 }
 
+// The raster formats artwork comes in.  Every other installed reader stays
+// out of reach of the server's bytes: an SVG, for one, may draw local files
+// into the picture.
+bool isArtworkFormat(const QByteArray &format)
+{
+    return format == "png" || format == "jpeg";
+}
+
 } // namespace
 
 QString defaultFolder()
@@ -56,6 +64,10 @@ QImage decode(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    // The format the contents name, checked before anything is decoded.
+    if (!isArtworkFormat(reader.format()))
+        return {};
     const QSize announced = reader.size();
     if (announced.isValid() && tooLarge(announced))
         return {};

@@ -26,11 +26,12 @@ void createFolder(const QString &folder);
 QString fileName(const QUrl &url);
 QString filePath(const QString &folder, const QUrl &url);
 
-// The picture in `bytes`, or a null image when they are no picture the
-// platform reads or the picture is too large.
+// The picture in `bytes`, or a null image when they are no PNG or JPEG
+// picture (whatever other formats the platform reads) or the picture is too
+// large.
 QImage decode(const QByteArray &bytes);
-// The picture in a file; a null image when it is missing, unreadable, not a
-// picture, too large, or longer than a download may be.
+// The picture in a file; a null image when it is missing, unreadable, no
+// PNG or JPEG picture, too large, or longer than a download may be.
 QImage readImage(const QString &path);
 // Replaces the file with `bytes` as one step (a whole file or the old one),
 // creating its folder when it is missing.

@@ -21,6 +21,19 @@ class TestTonePageImageWarmup : public QObject
 
 private:
     std::unique_ptr<ArtworkFixture> f;
+    QTemporaryDir localPicture; // a real picture on the disk: picture.png
+
+    // An SVG document, drawing the picture file at `path` when one is given.
+    static QByteArray svgDrawing(const QString &path)
+    {
+        QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" height=\"16\">"
+                         "<rect width=\"16\" height=\"16\" fill=\"red\"/>";
+        if (!path.isEmpty())
+            svg += "<image width=\"16\" height=\"16\" xlink:href=\"" + QUrl::fromLocalFile(path).toEncoded()
+                + "\"/>";
+        return svg + "</svg>";
+    }
 
     std::unique_ptr<TonePageImageWarmup> makeWarmup()
     {
@@ -62,6 +75,13 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QFile picture(localPicture.filePath(QStringLiteral("picture.png")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        QVERIFY(picture.write(encodedImage(16, 16)) > 0);
+    }
+
     void init()
     {
         f = std::make_unique<ArtworkFixture>();
@@ -188,6 +208,9 @@ private Q_SLOTS:
         // 4097 x 4097 pixels take more than 64 MiB when decoded.
         QTest::newRow("picture too large to decode") << ToneShareStandIn::Fault::withStatus(
             200, encodedImage(4097, 4097, "PNG", QImage::Format_RGB32), "image/png");
+        // An SVG that draws a local picture into the artwork.
+        QTest::newRow("svg drawing a local file") << ToneShareStandIn::Fault::withStatus(
+            200, svgDrawing(localPicture.filePath(QStringLiteral("picture.png"))), "image/svg+xml");
         ToneShareStandIn::Fault toFile = ToneShareStandIn::Fault::withStatus(302, {}, "text/plain");
         toFile.headers = { { "Location", "file:///etc/hostname" } };
         QTest::newRow("redirect to a file") << toFile;
@@ -350,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(f->filesInFolder(), 1);
     }
 
-    void decodingRefusesPicturesPast64MiB_data()
+    void decodingTakesOnlyPngAndJpegUpTo64MiB_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("decodes");
@@ -363,9 +386,20 @@ private Q_SLOTS:
         QTest::newRow("wide") << encodedImage(16385, 1025, "PNG", QImage::Format_RGB32) << false;
         QTest::newRow("not a picture") << QByteArray("<html></html>") << false;
         QTest::newRow("nothing") << QByteArray() << false;
+        // Only the raster formats artwork comes in, whatever else is installed.
+        QTest::newRow("jpeg") << encodedImage(16, 16, "JPEG", QImage::Format_RGB32) << true;
+        QTest::newRow("svg") << svgDrawing(QString()) << false;
+        QTest::newRow("svg drawing a local file") << svgDrawing(QStringLiteral("/etc/hostname")) << false;
+        // A 1x1 GIF (Qt writes none of its own).
+        QTest::newRow("gif") << QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+            35) << false;
+        QTest::newRow("bmp") << encodedImage(16, 16, "BMP") << false;
+        QTest::newRow("ppm") << encodedImage(16, 16, "PPM") << false;
+        QTest::newRow("xpm") << encodedImage(16, 16, "XPM") << false;
     }
 
-    void decodingRefusesPicturesPast64MiB()
+    void decodingTakesOnlyPngAndJpegUpTo64MiB()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, decodes);
