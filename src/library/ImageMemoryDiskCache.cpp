@@ -44,7 +44,7 @@ void ImageMemoryDiskCache::cancelDownloads()
 
 void ImageMemoryDiskCache::remember(const QString &key, const QImage &image)
 {
-    m_memory.insert(key, new QImage(image));
+    m_memory.insert(key, image);
 }
 
 QCoro::Task<ImageMemoryDiskCache::Lookup> ImageMemoryDiskCache::load(QUrl url)

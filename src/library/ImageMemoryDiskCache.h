@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CancellationToken.h"
+#include "ImageMemoryCache.h"
 
-#include <QCache>
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QHash>
@@ -20,7 +20,7 @@ class Clock;
 class QNetworkAccessManager;
 
 // What the two artwork caches have in common: pictures in memory (at most
-// 300), their files in the shared artwork folder, and at most one download
+// 300 and 256 MiB of pixels), their files in the shared artwork folder, and at most one download
 // per address at a time.  A request is answered from memory, else from the
 // picture's file, else by joining the download of that address that is
 // already running, else by a download of its own; a downloaded picture goes
@@ -34,6 +34,8 @@ class ImageMemoryDiskCache final : public QObject
 
 public:
     static constexpr int memoryLimit = 300;
+    // One picture may decode to 64 MiB: the count alone bounds nothing.
+    static constexpr qint64 memoryByteLimit = 256 * 1024 * 1024;
 
     enum class Source {
         Memory, // found in memory
@@ -88,7 +90,7 @@ private:
     QNetworkAccessManager &m_network;
     Clock &m_clock;
     QString m_folder;
-    QCache<QString, QImage> m_memory { memoryLimit };
+    ImageMemoryCache m_memory { memoryLimit, memoryByteLimit };
     QHash<QString, Download> m_inFlight;
     quint64 m_nextDownloadId = 1;
 };

@@ -406,6 +406,36 @@ private Q_SLOTS:
         QCOMPARE(!ToneImageFiles::decode(bytes).isNull(), decodes);
     }
 
+    // Pictures of 64 MiB each: memory keeps what fits in its byte budget,
+    // the most recent ones, and the rest stays on disk.
+    void memoryKeepsToItsByteBudget()
+    {
+        const QList<CloudTone> page = f->tonesWithArtwork(6);
+        QCOMPARE(page.size(), 6);
+        f->standIn.setFault(Route::Image,
+            ToneShareStandIn::Fault::withStatus(
+                200, encodedImage(4096, 4096, "PNG", QImage::Format_RGB32), "image/png"));
+        auto warmup = makeWarmup();
+        int held = 0;
+        for (const CloudTone &tone : page) {
+            const QUrl url(*tone.imageUrl);
+            QVERIFY(load(*warmup, url).image);
+            QVERIFY(warmup->isInMemory(url)); // the latest always stays
+        }
+        for (const CloudTone &tone : page)
+            held += warmup->isInMemory(QUrl(*tone.imageUrl)) ? 1 : 0;
+        QCOMPARE(qint64(held) * 64 * 1024 * 1024, ImageMemoryDiskCache::memoryByteLimit);
+        QVERIFY(warmup->isInMemory(QUrl(*page.last().imageUrl)));
+        QVERIFY(!warmup->isInMemory(QUrl(*page.first().imageUrl)));
+        QCOMPARE(f->filesInFolder(), 6);
+
+        // An evicted picture comes back from its file.
+        const auto again = load(*warmup, QUrl(*page.first().imageUrl));
+        QVERIFY(again.image);
+        QCOMPARE(again.source, Source::Disk);
+        QCOMPARE(f->imageRequests(), 6);
+    }
+
     void missingFolderIsCreated()
     {
         const QString nested = f->folder.filePath(QStringLiteral("caches/ToneImages"));
