@@ -72,7 +72,8 @@ struct Bench
             network, clock, ToneShareEndpoints { standIn.userBaseUrl(), standIn.contentBaseUrl() }, nullptr);
         auth = std::make_unique<AuthClient>(*client, store, ToneShareConfig::oauthConfig(), clock);
         auth->setEnvironment({});
-        warmup = std::make_unique<TonePageImageWarmup>(network, clock, folder.path());
+        warmup = std::make_unique<TonePageImageWarmup>(
+            network, clock, ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path());
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
         tones = std::make_unique<TonesStore>(clock, *loader);
         ok = ok && run(signIn(*auth, standIn.account().email, standIn.account().password))

@@ -3,14 +3,15 @@
 #include "ToneImageAddress.h"
 #include "ToneImageFiles.h"
 
-ImageCache::ImageCache(QNetworkAccessManager &network, Clock &clock, QObject *parent)
-    : ImageCache(network, clock, ToneImageFiles::defaultFolder(), parent)
+ImageCache::ImageCache(QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QObject *parent)
+    : ImageCache(network, clock, rule, ToneImageFiles::defaultFolder(), parent)
 {
 }
 
-ImageCache::ImageCache(QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent)
+ImageCache::ImageCache(
+    QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QString folder, QObject *parent)
     : QObject(parent)
-    , m_cache(network, clock, std::move(folder))
+    , m_cache(network, clock, rule, std::move(folder))
 {
 }
 

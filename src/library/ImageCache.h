@@ -22,10 +22,13 @@ class ImageCache final : public QObject
     Q_OBJECT
 
 public:
-    // Keeps its files in ToneImageFiles::defaultFolder().  `network` and
-    // `clock` must outlive the cache.
-    ImageCache(QNetworkAccessManager &network, Clock &clock, QObject *parent = nullptr);
-    ImageCache(QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent = nullptr);
+    // Keeps its files in ToneImageFiles::defaultFolder() unless given a
+    // folder; fetches only what `rule` permits.  `network` and `clock` must
+    // outlive the cache.
+    ImageCache(
+        QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QObject *parent = nullptr);
+    ImageCache(QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QString folder,
+        QObject *parent = nullptr);
 
     // The picture, or nothing when it cannot be had.  Never fails.
     QCoro::Task<std::optional<QImage>> image(QUrl url);

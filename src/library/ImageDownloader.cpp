@@ -2,7 +2,6 @@
 
 #include "LibraryLogging.h"
 #include "NetworkReplyAbort.h"
-#include "ToneShareConfig.h"
 #include "ZozavSingleShotScheduler.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -34,12 +33,12 @@ struct GiveUp
 
 namespace ImageDownloader {
 
-QCoro::Task<std::optional<QByteArray>> fetch(
-    QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, CancellationToken cancel)
+QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url,
+    ArtworkAddressRule rule, CancellationToken cancel)
 {
     if (!network || !clock || cancel.isCancelled())
         co_return std::nullopt;
-    if (!ToneShareConfig::isPermittedServiceUrl(url)) {
+    if (!rule.permits(url)) {
         qCDebug(lcTonesPaging) << "Refusing to fetch an image from" << url.scheme() << "address";
         co_return std::nullopt;
     }
@@ -57,12 +56,17 @@ QCoro::Task<std::optional<QByteArray>> fetch(
         abortReplyLater(watched);
     };
 
+    // Each hop is judged from the address that redirected.
+    auto hop = std::make_shared<QUrl>(url);
     QObject::connect(
-        reply.get(), &QNetworkReply::redirected, reply.get(), [watched, stop](const QUrl &target) {
-            if (watched && ToneShareConfig::isPermittedServiceUrl(target))
+        reply.get(), &QNetworkReply::redirected, reply.get(), [watched, stop, rule, hop](const QUrl &target) {
+            const QUrl resolved = hop->resolved(target);
+            if (watched && rule.permitsRedirect(*hop, resolved)) {
+                *hop = resolved;
                 Q_EMIT watched->redirectAllowed();
-            else
+            } else {
                 stop("redirect to a refused address");
+            }
         });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [watched, stop] {
         if (!watched)

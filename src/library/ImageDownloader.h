@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArtworkAddressRule.h"
 #include "CancellationToken.h"
 
 #include <QByteArray>
@@ -12,10 +13,10 @@
 class Clock;
 class QNetworkAccessManager;
 
-// Fetches the bytes of one picture for the artwork caches.  Only https, or
-// plain http to a loopback host, is asked for; a redirect is followed (up to
-// five) only to such an address.  A download counts only with a 2xx status,
-// and is given up past 10 MiB of body or 30 s on the clock.
+// Fetches the bytes of one picture for the artwork caches.  Only an address
+// the rule permits is asked for; a redirect is followed (up to five) only
+// where the rule permits it.  A download counts only with a 2xx status, and
+// is given up past 10 MiB of body or 30 s on the clock.
 namespace ImageDownloader {
 
 inline constexpr qint64 maximumBytes = 10 * 1024 * 1024;
@@ -25,7 +26,7 @@ inline constexpr int maximumRedirects = 5;
 // The body, or nothing when the download failed, was refused, was too large,
 // timed out or was cancelled.  Never throws.  `clock` must outlive the call;
 // the network manager may go away (the download then fails).
-QCoro::Task<std::optional<QByteArray>> fetch(
-    QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, CancellationToken cancel = {});
+QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url,
+    ArtworkAddressRule rule, CancellationToken cancel = {});
 
 } // namespace ImageDownloader

@@ -3,7 +3,6 @@
 #include "ImageDownloader.h"
 #include "ToneImageAddress.h"
 #include "ToneImageFiles.h"
-#include "ToneShareConfig.h"
 
 #include <QCoro/QCoroFuture>
 #include <QNetworkAccessManager>
@@ -13,10 +12,11 @@
 #include <utility>
 
 ImageMemoryDiskCache::ImageMemoryDiskCache(
-    QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent)
+    QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QString folder, QObject *parent)
     : QObject(parent)
     , m_network(network)
     , m_clock(clock)
+    , m_rule(rule)
     , m_folder(std::move(folder))
 {
     // Off the interface thread like all file work; writes make sure of the
@@ -55,7 +55,7 @@ QCoro::Task<ImageMemoryDiskCache::Lookup> ImageMemoryDiskCache::load(QUrl url)
 QCoro::Task<ImageMemoryDiskCache::Lookup> ImageMemoryDiskCache::loadFrom(
     QPointer<ImageMemoryDiskCache> self, QUrl url)
 {
-    if (!self || !ToneShareConfig::isPermittedServiceUrl(url))
+    if (!self || !self->m_rule.permits(url))
         co_return Lookup { std::nullopt, Source::Miss };
     const QString key = ToneImageAddress::key(url);
 
@@ -93,18 +93,19 @@ ImageMemoryDiskCache::Download ImageMemoryDiskCache::startDownload(const QUrl &u
     download.result = promise->future();
     m_inFlight.insert(key, download);
     runDownload(QPointer<ImageMemoryDiskCache>(this), QPointer<QNetworkAccessManager>(&m_network), &m_clock,
-        url, ToneImageFiles::filePath(m_folder, url), download.id, download.cancel, std::move(promise));
+        url, m_rule, ToneImageFiles::filePath(m_folder, url), download.id, download.cancel,
+        std::move(promise));
     return download;
 }
 
 QCoro::Task<void> ImageMemoryDiskCache::runDownload(QPointer<ImageMemoryDiskCache> self,
-    QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, QString path, quint64 id,
-    CancellationToken cancel, std::shared_ptr<DownloadPromise> promise)
+    QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, ArtworkAddressRule rule, QString path,
+    quint64 id, CancellationToken cancel, std::shared_ptr<DownloadPromise> promise)
 {
     const QString key = ToneImageAddress::key(url);
     std::optional<QImage> result;
     const std::optional<QByteArray> bytes
-        = co_await ImageDownloader::fetch(std::move(network), clock, url, cancel);
+        = co_await ImageDownloader::fetch(std::move(network), clock, url, rule, cancel);
     if (bytes && !cancel.isCancelled()) {
         const QImage image = co_await QtConcurrent::run(&ToneImageFiles::decode, *bytes);
         if (!image.isNull() && self && !cancel.isCancelled()) {

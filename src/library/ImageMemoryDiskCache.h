@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArtworkAddressRule.h"
 #include "CancellationToken.h"
 #include "ImageMemoryCache.h"
 
@@ -51,15 +52,15 @@ public:
     };
 
     // `network` and `clock` must outlive the cache.  The folder is created
-    // (on a worker thread) when missing.
-    ImageMemoryDiskCache(
-        QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent = nullptr);
+    // (on a worker thread) when missing.  `rule` decides which addresses
+    // are fetched.
+    ImageMemoryDiskCache(QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule,
+        QString folder, QObject *parent = nullptr);
     // Cancels the downloads still running.
     ~ImageMemoryDiskCache() override;
 
-    // The picture of an address.  An address that may not be fetched (see
-    // ImageDownloader) gives nothing, with neither a file read nor a
-    // download.  Several requests for one address share one download.
+    // The picture of an address.  An address the rule does not permit gives
+    // nothing, with neither a file read nor a download.  Several requests for one address share one download.
     QCoro::Task<Lookup> load(QUrl url);
 
     const QString &folder() const { return m_folder; }
@@ -81,14 +82,15 @@ private:
     using DownloadPromise = QPromise<std::optional<QImage>>;
 
     static QCoro::Task<void> runDownload(QPointer<ImageMemoryDiskCache> self,
-        QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, QString path, quint64 id,
-        CancellationToken cancel, std::shared_ptr<DownloadPromise> promise);
+        QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, ArtworkAddressRule rule,
+        QString path, quint64 id, CancellationToken cancel, std::shared_ptr<DownloadPromise> promise);
     // Starts the download of an address and registers it as running.
     Download startDownload(const QUrl &url, const QString &key);
     void remember(const QString &key, const QImage &image);
 
     QNetworkAccessManager &m_network;
     Clock &m_clock;
+    ArtworkAddressRule m_rule;
     QString m_folder;
     ImageMemoryCache m_memory { memoryLimit, memoryByteLimit };
     QHash<QString, Download> m_inFlight;

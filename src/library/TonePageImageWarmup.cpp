@@ -9,15 +9,16 @@
 
 #include <vector>
 
-TonePageImageWarmup::TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock, QObject *parent)
-    : TonePageImageWarmup(network, clock, ToneImageFiles::defaultFolder(), parent)
+TonePageImageWarmup::TonePageImageWarmup(
+    QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QObject *parent)
+    : TonePageImageWarmup(network, clock, rule, ToneImageFiles::defaultFolder(), parent)
 {
 }
 
 TonePageImageWarmup::TonePageImageWarmup(
-    QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent)
+    QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QString folder, QObject *parent)
     : QObject(parent)
-    , m_cache(network, clock, std::move(folder))
+    , m_cache(network, clock, rule, std::move(folder))
 {
 }
 

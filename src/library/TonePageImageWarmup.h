@@ -40,11 +40,13 @@ public:
         ToneImageLoadSummary summary;
     };
 
-    // Keeps its files in ToneImageFiles::defaultFolder().  `network` and
-    // `clock` must outlive the warm-up.
-    TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock, QObject *parent = nullptr);
+    // Keeps its files in ToneImageFiles::defaultFolder() unless given a
+    // folder; fetches only what `rule` permits.  `network` and `clock` must
+    // outlive the warm-up.
     TonePageImageWarmup(
-        QNetworkAccessManager &network, Clock &clock, QString folder, QObject *parent = nullptr);
+        QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QObject *parent = nullptr);
+    TonePageImageWarmup(QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QString folder,
+        QObject *parent = nullptr);
 
     // The page's pictures by address, and per tone where its picture came
     // from: a tone without an address counts as a miss, and tones that share

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArtworkAddressRule.h"
 #include "CloudTone.h"
 #include "ToneShareStandIn.h"
 #include "WebClientFixture.h"
@@ -50,6 +51,12 @@ struct ArtworkFixture : WebClientFixture
         QUrl url = standIn.contentBaseUrl();
         url.setPath(url.path() + path);
         return url.toString();
+    }
+
+    // The rule of artwork listed by the stand-in: its loopback pictures too.
+    ArtworkAddressRule artworkRule() const
+    {
+        return ArtworkAddressRule::forService(standIn.contentBaseUrl());
     }
 
     int filesInFolder() const

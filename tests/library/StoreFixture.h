@@ -17,7 +17,7 @@
 struct StoreParts
 {
     StoreParts()
-        : warmup(network, clock, folder.path())
+        : warmup(network, clock, ArtworkAddressRule(), folder.path())
         , loader(warmup)
     {
     }
@@ -38,7 +38,8 @@ struct StoreFixture : AuthClientFixture
     explicit StoreFixture(int librarySize = 70)
     {
         standIn.setLibrarySize(librarySize);
-        warmup = std::make_unique<TonePageImageWarmup>(network, clock, folder.path());
+        warmup = std::make_unique<TonePageImageWarmup>(
+            network, clock, ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path());
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
         store = std::make_unique<TonesStore>(clock, *loader);
         QObject::connect(store.get(), qOverload<>(&TonesStore::searchTextChanged), store.get(),

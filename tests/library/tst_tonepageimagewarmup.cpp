@@ -10,10 +10,85 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStandardPaths>
 
 using Route = ToneShareStandIn::Route;
 using Source = TonePageImageWarmup::ImageLoadSource;
+
+namespace {
+
+// A reply from a remote picture host that answers with a redirect, as
+// QNetworkAccessManager reports one under the user-verified policy: the
+// redirect is followed only if the downloader emits redirectAllowed().
+class RedirectReply final : public QNetworkReply
+{
+public:
+    RedirectReply(const QNetworkRequest &request, QUrl target, QObject *parent)
+        : QNetworkReply(parent)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        open(QIODevice::ReadOnly);
+        connect(this, &QNetworkReply::redirectAllowed, this, [this] { followed = true; });
+        QMetaObject::invokeMethod(
+            this,
+            [this, target] {
+                setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 302);
+                setRawHeader("Location", target.toEncoded());
+                Q_EMIT metaDataChanged();
+                Q_EMIT redirected(target);
+                // Whether followed or not, nothing more arrives from here.
+                QMetaObject::invokeMethod(
+                    this, [this] { end(QNetworkReply::ContentNotFoundError); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void abort() override { end(QNetworkReply::OperationCanceledError); }
+    qint64 bytesAvailable() const override { return 0; }
+
+    bool followed = false;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+
+private:
+    void end(QNetworkReply::NetworkError error)
+    {
+        if (isFinished())
+            return;
+        setError(error, QStringLiteral("no picture here"));
+        setFinished(true);
+        Q_EMIT errorOccurred(error);
+        Q_EMIT finished();
+    }
+};
+
+// Sends every request for `remoteHost` to a RedirectReply towards `target`.
+class RedirectingNetwork final : public QNetworkAccessManager
+{
+public:
+    QString remoteHost;
+    QUrl target;
+    QList<QPointer<RedirectReply>> replies;
+    bool followed = false;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        if (request.url().host() != remoteHost)
+            return QNetworkAccessManager::createRequest(op, request, data);
+        auto *reply = new RedirectReply(request, target, this);
+        connect(reply, &QNetworkReply::redirectAllowed, this, [this] { followed = true; });
+        replies.append(reply);
+        return reply;
+    }
+};
+
+} // namespace
 
 class TestTonePageImageWarmup : public QObject
 {
@@ -37,7 +112,8 @@ private:
 
     std::unique_ptr<TonePageImageWarmup> makeWarmup()
     {
-        return std::make_unique<TonePageImageWarmup>(f->network, f->clock, f->folder.path());
+        return std::make_unique<TonePageImageWarmup>(
+            f->network, f->clock, f->artworkRule(), f->folder.path());
     }
 
     // 20 tones: 13 distinct addresses, five tones on one of them, three
@@ -184,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(warmed.images.isEmpty());
         QCOMPARE(warmed.summary, (ToneImageLoadSummary { 0, 0, 1 }));
 
-        ImageCache cache(f->network, f->clock, f->folder.path());
+        ImageCache cache(f->network, f->clock, f->artworkRule(), f->folder.path());
         auto single = runTask(cache.image(url));
         QVERIFY(single->finished);
         QVERIFY(!single->value->has_value());
@@ -237,6 +313,60 @@ private Q_SLOTS:
         QVERIFY(retried.image);
         QCOMPARE(f->imageRequests(), 2);
         QCOMPARE(f->filesInFolder(), 1);
+    }
+
+    // A picture address from the server reaches this machine only when the
+    // content service runs here itself, and a remote picture never
+    // redirects to it.
+    void localAddressesOnlyForALocalService_data()
+    {
+        QTest::addColumn<bool>("serviceIsLocal");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("service on loopback") << true << true;
+        QTest::newRow("remote service") << false << false;
+    }
+
+    void localAddressesOnlyForALocalService()
+    {
+        QFETCH(bool, serviceIsLocal);
+        QFETCH(bool, fetched);
+        const ArtworkAddressRule rule = serviceIsLocal
+            ? f->artworkRule()
+            : ArtworkAddressRule::forService(QUrl(QStringLiteral("https://content.example.com")));
+        const QUrl local(*f->tonesWithArtwork(1).first().imageUrl); // http://127.0.0.1:port/...
+        TonePageImageWarmup warmup(f->network, f->clock, rule, f->folder.path());
+        QCOMPARE(bool(load(warmup, local).image), fetched);
+        ImageCache cache(f->network, f->clock, rule, f->folder.path());
+        QCOMPARE(runTask(cache.image(local))->value->has_value(), fetched);
+        QCOMPARE(f->imageRequests(), fetched ? 1 : 0);
+    }
+
+    void remotePicturesNeverRedirectToThisMachine_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("to the stand-in") << QString() << false;
+        QTest::newRow("to localhost") << QStringLiteral("https://localhost:9/a.png") << false;
+        QTest::newRow("to 0.0.0.0") << QStringLiteral("http://0.0.0.0:9/a.png") << false;
+        QTest::newRow("to a mapped loopback")
+            << QStringLiteral("https://[::ffff:127.0.0.1]:9/a.png") << false;
+        QTest::newRow("to another remote host") << QStringLiteral("https://cdn.example.net/a.png") << true;
+    }
+
+    void remotePicturesNeverRedirectToThisMachine()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        RedirectingNetwork network;
+        network.remoteHost = QStringLiteral("artwork.example.com");
+        network.target = QUrl(target.isEmpty() ? *f->tonesWithArtwork(1).first().imageUrl : target);
+        // The stand-in's rule: local pictures are fine when asked for directly.
+        TonePageImageWarmup warmup(network, f->clock, f->artworkRule(), f->folder.path());
+        const auto loaded = load(warmup, QUrl(QStringLiteral("https://artwork.example.com/t.png")));
+        QVERIFY(!loaded.image);
+        QCOMPARE(network.replies.size(), 1);
+        QCOMPARE(network.followed, followed);
+        QCOMPARE(f->imageRequests(), 0);
     }
 
     void redirectToAnotherServedPictureIsFollowed()
@@ -317,7 +447,7 @@ private Q_SLOTS:
         const QList<CloudTone> tones = f->tonesWithArtwork(3);
         const QUrl url(*tones.first().imageUrl);
         auto warmup = makeWarmup();
-        ImageCache cache(f->network, f->clock, f->folder.path());
+        ImageCache cache(f->network, f->clock, f->artworkRule(), f->folder.path());
         QCOMPARE(warm(*warmup, tones).summary, (ToneImageLoadSummary { 0, 0, 3 }));
         auto viaCache = runTask(cache.image(url)); // from the shared folder
         QVERIFY(viaCache->value->has_value());
@@ -360,7 +490,7 @@ private Q_SLOTS:
     {
         const QUrl url(*f->tonesWithArtwork(1).first().imageUrl);
         f->standIn.setFault(Route::Image, ToneShareStandIn::Fault::delayed(1));
-        ImageCache cache(f->network, f->clock, f->folder.path());
+        ImageCache cache(f->network, f->clock, f->artworkRule(), f->folder.path());
         auto first = std::make_shared<TaskOutcome<std::optional<QImage>>>();
         auto second = std::make_shared<TaskOutcome<std::optional<QImage>>>();
         auto a = captureOutcome(cache.image(url), first);
@@ -440,7 +570,7 @@ private Q_SLOTS:
     {
         const QString nested = f->folder.filePath(QStringLiteral("caches/ToneImages"));
         const QList<CloudTone> tones = f->tonesWithArtwork(1);
-        TonePageImageWarmup warmup(f->network, f->clock, nested);
+        TonePageImageWarmup warmup(f->network, f->clock, f->artworkRule(), nested);
         QCOMPARE(warm(warmup, tones).summary, (ToneImageLoadSummary { 0, 0, 1 }));
         QVERIFY(QFile::exists(ToneImageFiles::filePath(nested, QUrl(*tones.first().imageUrl))));
     }

@@ -116,7 +116,8 @@ private Q_SLOTS:
     {
         f = std::make_unique<ArtworkFixture>();
         QVERIFY(f->started);
-        warmup = std::make_unique<TonePageImageWarmup>(f->network, f->clock, f->folder.path());
+        warmup
+            = std::make_unique<TonePageImageWarmup>(f->network, f->clock, f->artworkRule(), f->folder.path());
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
     }
 
@@ -352,7 +353,8 @@ private Q_SLOTS:
         QVERIFY(web.started);
         web.signIn();
         QTemporaryDir folder;
-        TonePageImageWarmup pageWarmup(web.network, web.clock, folder.path());
+        TonePageImageWarmup pageWarmup(web.network, web.clock,
+            ArtworkAddressRule::forService(web.standIn.contentBaseUrl()), folder.path());
         TonePageLoadCoordinator pages(pageWarmup);
         web.standIn.setFault(Route::Tones, ToneShareStandIn::Fault::delayed(2));
 

@@ -1,0 +1,42 @@
+#include "ArtworkAddressRule.h"
+
+#include "ToneShareConfig.h"
+
+#include <QHostAddress>
+
+ArtworkAddressRule ArtworkAddressRule::forService(const QUrl &contentAPI)
+{
+    return ArtworkAddressRule(contentAPI.isValid() && isLocalHost(contentAPI.host()));
+}
+
+bool ArtworkAddressRule::isLocalHost(const QString &host)
+{
+    if (ToneShareConfig::isLoopbackHost(host))
+        return true;
+    QHostAddress address;
+    if (!address.setAddress(host))
+        return false;
+    bool mapped = false;
+    const quint32 ipv4 = address.toIPv4Address(&mapped); // also of "::ffff:a.b.c.d"
+    if (mapped)
+        return (ipv4 >> 24) == 127 || ipv4 == 0;
+    return address == QHostAddress(QHostAddress::AnyIPv6);
+}
+
+bool ArtworkAddressRule::permits(const QUrl &url) const
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    const bool local = isLocalHost(url.host());
+    if (local)
+        return m_localHosts && (scheme == u"https" || scheme == u"http");
+    return scheme == u"https";
+}
+
+bool ArtworkAddressRule::permitsRedirect(const QUrl &from, const QUrl &to) const
+{
+    if (!permits(to))
+        return false;
+    return !isLocalHost(to.host()) || isLocalHost(from.host());
+}

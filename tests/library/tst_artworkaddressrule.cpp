@@ -1,0 +1,87 @@
+// Which picture addresses the artwork caches fetch, by where the content
+// service runs.
+#include "ArtworkAddressRule.h"
+
+#include <QTest>
+
+class TestArtworkAddressRule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void permits_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("forLocalService");
+        QTest::addColumn<bool>("forRemoteService");
+        QTest::newRow("https remote") << "https://img.example.com/a.png" << true << true;
+        QTest::newRow("http remote") << "http://img.example.com/a.png" << false << false;
+        QTest::newRow("http private range") << "http://10.0.0.5/a.png" << false << false;
+        QTest::newRow("http loopback") << "http://127.0.0.1:8080/a.png" << true << false;
+        QTest::newRow("https loopback") << "https://127.0.0.1/a.png" << true << false;
+        QTest::newRow("http 127.1.2.3") << "http://127.1.2.3/a.png" << true << false;
+        QTest::newRow("http localhost") << "http://LocalHost:9/a.png" << true << false;
+        QTest::newRow("http ::1") << "http://[::1]:9/a.png" << true << false;
+        QTest::newRow("http mapped loopback") << "http://[::ffff:127.0.0.1]:9/a.png" << true << false;
+        QTest::newRow("https 0.0.0.0") << "https://0.0.0.0:9/a.png" << true << false;
+        QTest::newRow("https ::") << "https://[::]:9/a.png" << true << false;
+        QTest::newRow("ftp loopback") << "ftp://127.0.0.1/a.png" << false << false;
+        QTest::newRow("file") << "file:///etc/hostname" << false << false;
+        QTest::newRow("no host") << "https:///a.png" << false << false;
+    }
+
+    void permits()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, forLocalService);
+        QFETCH(bool, forRemoteService);
+        const auto local = ArtworkAddressRule::forService(QUrl(QStringLiteral("http://127.0.0.1:5000")));
+        const auto remote
+            = ArtworkAddressRule::forService(QUrl(QStringLiteral("https://content.example.com")));
+        QVERIFY(local.allowsLocalHosts());
+        QVERIFY(!remote.allowsLocalHosts());
+        QCOMPARE(ArtworkAddressRule().allowsLocalHosts(), false);
+        QCOMPARE(local.permits(QUrl(address)), forLocalService);
+        QCOMPARE(remote.permits(QUrl(address)), forRemoteService);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("forLocalService");
+        QTest::addColumn<bool>("forRemoteService");
+        QTest::newRow("remote to remote") << "https://a.example.com/x"
+                                          << "https://b.example.com/y" << true << true;
+        QTest::newRow("remote to loopback") << "https://a.example.com/x"
+                                            << "http://127.0.0.1:9/y" << false << false;
+        QTest::newRow("remote to https localhost") << "https://a.example.com/x"
+                                                   << "https://localhost/y" << false << false;
+        QTest::newRow("remote to 0.0.0.0") << "https://a.example.com/x"
+                                           << "http://0.0.0.0:9/y" << false << false;
+        QTest::newRow("loopback to loopback") << "http://127.0.0.1:9/x"
+                                              << "http://127.0.0.1:9/y" << true << false;
+        QTest::newRow("loopback to remote") << "http://127.0.0.1:9/x"
+                                            << "https://b.example.com/y" << true << true;
+        QTest::newRow("remote to plain http remote") << "https://a.example.com/x"
+                                                     << "http://b.example.com/y" << false << false;
+        QTest::newRow("to a file") << "http://127.0.0.1:9/x"
+                                   << "file:///etc/hostname" << false << false;
+    }
+
+    void redirects()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, forLocalService);
+        QFETCH(bool, forRemoteService);
+        const auto local = ArtworkAddressRule::forService(QUrl(QStringLiteral("http://localhost:5000")));
+        const auto remote
+            = ArtworkAddressRule::forService(QUrl(QStringLiteral("https://content.example.com")));
+        QCOMPARE(local.permitsRedirect(QUrl(from), QUrl(to)), forLocalService);
+        QCOMPARE(remote.permitsRedirect(QUrl(from), QUrl(to)), forRemoteService);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArtworkAddressRule)
+#include "tst_artworkaddressrule.moc"
