@@ -19,6 +19,7 @@
 #include "ZozavTransportError.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -88,6 +89,10 @@ public:
         QObject *parent = nullptr);
     ~ZozavBLEManager() override;
 
+    // The list of discovered amps holds at most this many; a crowded radio
+    // pushes out the amp heard from longest ago (never the connected one).
+    static constexpr qsizetype maximumDiscoveredDevices = 64;
+
     // --- Observable state ---
     const ManagerState &state() const { return m_state; }
     const QList<ZozavDevice> &discoveredDevices() const { return m_discoveredDevices; }
@@ -153,6 +158,8 @@ public:
     // Reconnects to the remembered amp while the radio is on.
     void attemptAutoReconnect();
     void addKnownPeripheral(const ZozavPeripheralRef &peripheral, const std::optional<QString> &fallbackName);
+    // Appends an amp not listed yet, within maximumDiscoveredDevices.
+    void listDevice(ZozavDevice device);
 
     // --- Writes ---
     // Frames one command (7-bit packed unless `raw`) and writes it.
@@ -388,6 +395,8 @@ private:
 
     ManagerState m_state = ManagerState::initial();
     QList<ZozavDevice> m_discoveredDevices;
+    // When each listed amp was last heard of (Clock::elapsed()), by id.
+    QHash<QString, double> m_deviceLastSeen;
     std::optional<QString> m_lastError;
     std::optional<QString> m_serialNumber;
     AmpToneModel *m_ampToneModel;

@@ -77,6 +77,7 @@ void ZozavBLEManager::startScanning()
         setLastError(QStringLiteral("Bluetooth is not available"));
         return;
     }
+    m_deviceLastSeen.clear();
     if (!m_discoveredDevices.isEmpty()) {
         m_discoveredDevices.clear();
         emit discoveredDevicesChanged();
@@ -110,7 +111,29 @@ void ZozavBLEManager::addKnownPeripheral(
         if (device.id == id)
             return;
     }
-    m_discoveredDevices.append(ZozavDevice::make(peripheral, name, 0));
+    listDevice(ZozavDevice::make(peripheral, name, 0));
+}
+
+void ZozavBLEManager::listDevice(ZozavDevice device)
+{
+    if (m_discoveredDevices.size() >= maximumDiscoveredDevices) {
+        const QString connected = m_connectedPeripheral ? m_connectedPeripheral->identifier() : QString();
+        qsizetype oldest = -1;
+        for (qsizetype i = 0; i < m_discoveredDevices.size(); ++i) {
+            const QString &id = m_discoveredDevices.at(i).id;
+            if (id != connected
+                && (oldest < 0
+                    || m_deviceLastSeen.value(id)
+                        < m_deviceLastSeen.value(m_discoveredDevices.at(oldest).id)))
+                oldest = i;
+        }
+        if (oldest < 0)
+            return;
+        m_deviceLastSeen.remove(m_discoveredDevices.at(oldest).id);
+        m_discoveredDevices.removeAt(oldest);
+    }
+    m_deviceLastSeen.insert(device.id, m_clock.elapsed());
+    m_discoveredDevices.append(std::move(device));
     emit discoveredDevicesChanged();
 }
 
@@ -133,11 +156,12 @@ void ZozavBLEManager::handleDiscovered(
     }
 
     for (const ZozavDevice &device : std::as_const(m_discoveredDevices)) {
-        if (device.id == id)
+        if (device.id == id) {
+            m_deviceLastSeen.insert(id, m_clock.elapsed());
             return;
+        }
     }
-    m_discoveredDevices.append(ZozavDevice::make(peripheral, name, rssi));
-    emit discoveredDevicesChanged();
+    listDevice(ZozavDevice::make(peripheral, name, rssi));
 }
 
 // --- Connecting and disconnecting ---

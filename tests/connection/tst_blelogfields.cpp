@@ -173,13 +173,34 @@ private slots:
         clock.advance(5);
         QVERIFY(!throttle.shouldLogDiscovery(amp, -55)); // same bucket, too soon
         QVERIFY(throttle.shouldLogDiscovery(other, -55)); // another amp has its own record
-        QVERIFY(throttle.shouldLogDiscovery(amp, -70)); // bucket changed: at once
+        QVERIFY(!throttle.shouldLogDiscovery(amp, -70)); // another bucket, still too soon
         QVERIFY(!throttle.shouldLogDiscovery(amp.toLower(), -70)); // same amp in another spelling
-        clock.advance(9.9);
-        QVERIFY(!throttle.shouldLogDiscovery(amp, -70));
+        clock.advance(4.9);
+        QVERIFY(!throttle.shouldLogDiscovery(amp, -95));
         clock.advance(0.1);
         QVERIFY(throttle.shouldLogDiscovery(amp, -70)); // 10 s after the last line
         QVERIFY(!throttle.shouldLogDiscovery(amp, -70));
+    }
+
+    // A signal flapping between buckets and a crowd of advertisers: one line
+    // per amp per 10 s, and the record of amps stays bounded.
+    void discoveryThrottleUnderFlappingAndCrowds()
+    {
+        ManualClock clock;
+        BLEDiscoveryLogThrottle throttle(clock);
+        const QString amp = QStringLiteral("AA:BB:CC:01:02:03");
+        int lines = 0;
+        for (int i = 0; i < 100; ++i) { // 30 s of adverts, every 0.3 s, every other one weak
+            lines += throttle.shouldLogDiscovery(amp, i % 2 ? -95 : -40) ? 1 : 0;
+            clock.advance(0.3);
+        }
+        QCOMPARE(lines, 3); // at 0, 10.2 and 20.4 s
+
+        for (int i = 0; i < 5000; ++i) { // a new advertiser every 0.1 s
+            QVERIFY(throttle.shouldLogDiscovery(QStringLiteral("AA:BB:CC:00:%1").arg(i), -60));
+            QVERIFY(throttle.rememberedAmps() <= BLEDiscoveryLogThrottle::pruneAbove);
+            clock.advance(0.1);
+        }
     }
 };
 

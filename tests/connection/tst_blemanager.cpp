@@ -66,6 +66,7 @@ class TestBLEManager : public QObject
 
 private slots:
     void listsAmpsByNameOnly();
+    void aCrowdedRadioKeepsTheListAndTheLogBounded();
     void connectsSetsUpAndLoadsTheFirstTone_data();
     void connectsSetsUpAndLoadsTheFirstTone();
     void changesMadeOnTheAmpReachTheModel();
@@ -112,6 +113,54 @@ void TestBLEManager::listsAmpsByNameOnly()
     QCOMPARE(listChanged.size(), 0);
     QCOMPARE(f.manager->discoveredDevices().constFirst().rssi, -55);
     QCOMPARE(f.log.named(u"connection"_s, u"discovered"_s).size(), 1);
+}
+
+void TestBLEManager::aCrowdedRadioKeepsTheListAndTheLogBounded()
+{
+    BLEManagerFixture f;
+    f.central->addAmp(amp2Id, u"My Zozav 2"_s, -55);
+    f.manager->startScanning();
+    f.run();
+    QCOMPARE(f.manager->discoveredDevices().size(), 1);
+
+    // 300 more advertisers appear, one every 0.1 s; the user's amp keeps
+    // advertising with a signal that flaps between two buckets.
+    const qsizetype cap = ZozavBLEManager::maximumDiscoveredDevices;
+    for (int i = 0; i < 300; ++i) {
+        f.central->addAmp(u"AA:BB:CC:00:%1:%2"_s.arg(i / 100).arg(i % 100, 2, 10, QLatin1Char('0')),
+            u"Zozav 2 #%1"_s.arg(i), -70);
+        if (i % 5 == 0)
+            f.central->advertiseAgain(amp2Id, i % 10 ? -95 : -40);
+        f.run(0.1);
+        QVERIFY(f.manager->discoveredDevices().size() <= cap);
+    }
+
+    // Full, with the user's amp and the newest advertisers; the ones heard
+    // from longest ago went.
+    const QList<ZozavDevice> &listed = f.manager->discoveredDevices();
+    QCOMPARE(listed.size(), cap);
+    QVERIFY(f.device(amp2Id));
+    QCOMPARE(f.device(amp2Id)->name, u"My Zozav 2"_s);
+    QCOMPARE(listed.last().name, u"Zozav 2 #299"_s);
+    QCOMPARE(listed.at(1).name, u"Zozav 2 #%1"_s.arg(300 - (cap - 1)));
+    for (const ZozavDevice &device : listed)
+        QVERIFY(device.name != u"Zozav 2 #0"_s);
+
+    // One line per amp: the flapping signal of the user's amp (30 s of
+    // adverts) logs once per 10 s, not at every change of bucket.
+    const auto discovered = f.log.named(u"connection"_s, u"discovered"_s);
+    int ownLines = 0;
+    for (const auto &entry : discovered)
+        ownLines += entry.fields.value(u"name"_s) == u"My Zozav 2"_s ? 1 : 0;
+    QCOMPARE(ownLines, 3);
+    QCOMPARE(discovered.size(), 300 + ownLines);
+
+    // A new scan starts an empty list again.
+    f.manager->stopScanning();
+    f.central->clearRecords();
+    f.manager->startScanning();
+    f.run();
+    QCOMPARE(f.manager->discoveredDevices().size(), cap);
 }
 
 void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone_data()
