@@ -336,6 +336,14 @@ QCoro::Task<AuthClient::StoredTokens> AuthClient::readTokens()
     co_await ticket.ready;
     if (!self)
         throw CancelledError();
+    QCoro::Task<StoredTokens> reading = readTokensInTurn();
+    StoredTokens stored = co_await std::move(reading);
+    co_return stored;
+}
+
+QCoro::Task<AuthClient::StoredTokens> AuthClient::readTokensInTurn()
+{
+    QPointer<AuthClient> self(this);
     CredentialStore &store = m_keychain;
     std::optional<QString> values[3];
     const char *const keys[3]
@@ -347,6 +355,31 @@ QCoro::Task<AuthClient::StoredTokens> AuthClient::readTokens()
             throw CancelledError();
     }
     co_return StoredTokens { values[0], values[1], values[2] };
+}
+
+QCoro::Task<void> AuthClient::deleteLeftoverTokens(StoredTokens left, Generation started)
+{
+    QPointer<AuthClient> self(this);
+    CredentialStore &store = m_keychain;
+    SerialLane::Ticket ticket = m_storeLane.take();
+    co_await ticket.ready;
+    if (!self || isOvertaken(started))
+        co_return;
+    std::optional<StoredTokens> now;
+    QCoro::Task<StoredTokens> reading = readTokensInTurn();
+    try {
+        now = co_await std::move(reading);
+    } catch (...) {
+    }
+    if (!self || !now || *now != left || isOvertaken(started)
+        || !QSettings().value(QLatin1String(userDidLogOutKey), false).toBool())
+        co_return;
+    QCoro::Task<void> deleting = store.deleteAll();
+    try {
+        co_await std::move(deleting);
+    } catch (...) {
+        // Still refused: the next start tries again.
+    }
 }
 
 QCoro::Task<void> AuthClient::deleteStoredTokens(std::optional<Generation> started)

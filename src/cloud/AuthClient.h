@@ -103,7 +103,9 @@ public:
     // At start-up: the session from the stored tokens, refreshed first when
     // the PG token has expired.  True when signed in.  A token the service
     // rejects (401 on the user fetch) deletes the stored tokens; every other
-    // failure keeps them.  Never throws.
+    // failure keeps them.  Tokens found while "userDidLogOut" is set are what
+    // a logout could not delete (a completed sign-in removes the flag): they
+    // are deleted again and nobody is signed in.  Never throws.
     QCoro::Task<bool> restore();
 
     // Before an authorised request: makes sure the PG token has more than 300 s
@@ -181,8 +183,17 @@ private:
         std::optional<QString> pgToken;
         std::optional<QString> accessToken;
         std::optional<QString> refreshToken;
+
+        bool isEmpty() const { return !pgToken && !accessToken && !refreshToken; }
+        bool operator==(const StoredTokens &) const = default;
     };
     QCoro::Task<StoredTokens> readTokens();
+    // Reads the three items; the caller holds the store's turn.
+    QCoro::Task<StoredTokens> readTokensInTurn();
+    // Deletes what a logout could not, in one turn of the store: only while
+    // the items are still `left` and the user is still logged out, so a
+    // sign-in's new tokens are never taken for leftovers.  Errors are ignored.
+    QCoro::Task<void> deleteLeftoverTokens(StoredTokens left, Generation started);
     // Deletes every item of the store unless the flow has been overtaken;
     // errors are ignored.
     QCoro::Task<void> deleteStoredTokens(std::optional<Generation> started);

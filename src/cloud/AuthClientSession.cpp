@@ -30,6 +30,17 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     }
     if (!self || !stored || isOvertaken(started))
         co_return false;
+    if (!stored->isEmpty() && QSettings().value(QLatin1String(userDidLogOutKey), false).toBool()) {
+        // A completed sign-in removes the flag, so these are what a logout
+        // could not delete (the keyring refused, or was locked).
+        qCInfo(lcAuthClient, "Auth restore found tokens left by a logout; deleting them");
+        QCoro::Task<void> deleting = deleteLeftoverTokens(*stored, started);
+        co_await std::move(deleting);
+        if (!self || isOvertaken(started))
+            co_return false;
+        apply(AuthEvent::restoreFailed());
+        co_return false;
+    }
     if (!stored->pgToken || !stored->accessToken || !stored->refreshToken) {
         qCDebug(lcAuthClient, "Auth restore skipped because required keychain values are missing");
         apply(AuthEvent::restoreFailed());

@@ -282,6 +282,60 @@ private Q_SLOTS:
         QCOMPARE(auth.authState().kind(), AuthState::Kind::LoggedOut);
     }
 
+    // A logout whose deletion the keyring refuses (with an error, or as a
+    // locked keyring does through qtkeychain: "done", with the items still
+    // there) lasts: the next start signs nobody in with the old tokens, and
+    // deletes them once the keyring lets it.
+    void refusedLogoutLastsAcrossARestart_data()
+    {
+        QTest::addColumn<bool>("refusalSaysSo");
+        QTest::addColumn<bool>("refusedAtRestart");
+        QTest::newRow("refused with an error, then allowed") << true << false;
+        QTest::newRow("kept silently, then allowed") << false << false;
+        QTest::newRow("refused with an error, still at the restart") << true << true;
+        QTest::newRow("kept silently, still at the restart") << false << true;
+    }
+
+    void refusedLogoutLastsAcrossARestart()
+    {
+        QFETCH(bool, refusalSaysSo);
+        QFETCH(bool, refusedAtRestart);
+        f->signIn();
+        const std::optional<AuthTokens> signedIn = f->storedTokens();
+        QVERIFY(signedIn);
+        const auto refuse = [&](bool refused) {
+            f->store.failRemovals = refused && refusalSaysSo;
+            f->store.keepOnDelete = refused && !refusalSaysSo;
+        };
+
+        refuse(true);
+        f->auth.logout();
+        QVERIFY(f->waitForStore(QStringLiteral("deleteAll")));
+        QCOMPARE(f->storedTokens(), signedIn); // the keyring kept them
+        QVERIFY(didLogOut());
+        QVERIFY(f->waitForRequest(Route::Logout));
+
+        // The next start, on the same store.
+        refuse(refusedAtRestart);
+        f->standIn.clearJournal();
+        f->store.journal.clear();
+        AuthClient restarted(*f->client, f->store, ToneShareConfig::oauthConfig(), f->clock);
+        restarted.setEnvironment({ { "ZOZAV_CREDENTIALS", f->email() + u':' + f->password() } });
+        QCOMPARE(runTask(restarted.restore())->value, std::optional<bool>(false));
+        QCOMPARE(restarted.authState().kind(), AuthState::Kind::LoggedOut);
+        QVERIFY(!f->client->tokens());
+        QCOMPARE(f->routes(), QList<Route> {}); // the old tokens were not used
+        QVERIFY(f->store.journal.contains(QStringLiteral("deleteAll")));
+        if (refusedAtRestart)
+            QCOMPARE(f->storedTokens(), signedIn);
+        else
+            QVERIFY(f->store.items.isEmpty());
+        // Still logged out on purpose: no automatic sign-in either.
+        QVERIFY(didLogOut());
+        QCOMPARE(runTask(restarted.autoLoginIfConfigured())->value, std::optional<bool>(false));
+        QCOMPARE(f->routes(), QList<Route> {});
+    }
+
     void logoutFromSignedInAndAfterwards()
     {
         f->signIn();

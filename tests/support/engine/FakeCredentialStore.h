@@ -15,7 +15,8 @@
 // An in-memory credential store whose every operation answers on a later turn
 // of the event loop, as the Secret Service does.  A test can make the write of
 // one key fail (the old item is then gone, as with the keychain's delete and
-// add), make deletions fail, and hold writes or deleteAll() until it lets them go.
+// add), make deletions fail or do nothing, and hold writes or deleteAll() until
+// it lets them go.
 class FakeCredentialStore final : public CredentialStore
 {
 public:
@@ -50,7 +51,8 @@ public:
         journal.append(QStringLiteral("remove:") + key);
         if (failRemovals)
             throw CredentialStoreError::unhandled(-2, QStringLiteral("delete refused"));
-        items.remove(key);
+        if (!keepOnDelete)
+            items.remove(key);
     }
 
     QCoro::Task<void> deleteAll() override
@@ -65,7 +67,8 @@ public:
         journal.append(QStringLiteral("deleteAll"));
         if (failRemovals)
             throw CredentialStoreError::unhandled(-2, QStringLiteral("delete refused"));
-        items.clear();
+        if (!keepOnDelete)
+            items.clear();
     }
 
     // Writes wait from now on until release().
@@ -94,6 +97,9 @@ public:
     QStringList journal;
     std::optional<QString> failingKey;
     bool failRemovals = false;
+    // Deletions report success and keep the items, as a locked keyring's do
+    // through qtkeychain.
+    bool keepOnDelete = false;
     int heldWrites = 0; // writes waiting for release()
     int heldDeletes = 0; // deleteAll() calls waiting for release()
 
