@@ -34,8 +34,15 @@ struct JobDeleter
 } // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(QString service, QObject *parent)
+    : KeychainCredentialStore(std::move(service), std::make_shared<SecretServiceLock>(), parent)
+{
+}
+
+KeychainCredentialStore::KeychainCredentialStore(
+    QString service, std::shared_ptr<KeyringLock> lock, QObject *parent)
     : QObject(parent)
     , m_service(std::move(service))
+    , m_lock(std::move(lock))
 {
 }
 
@@ -60,12 +67,34 @@ QCoro::Task<KeychainCredentialStore::JobResult> KeychainCredentialStore::run(QKe
     co_return result;
 }
 
+QCoro::Task<KeychainCredentialStore::JobResult> KeychainCredentialStore::runUnlocked(
+    QKeychain::Job *job, std::shared_ptr<KeyringLock> lock)
+{
+    const bool reads = qobject_cast<QKeychain::ReadPasswordJob *>(job) != nullptr;
+    QCoro::Task<JobResult> running = run(job);
+    JobResult result = co_await std::move(running);
+    // A locked Secret Service hides its items from qtkeychain: a read finds
+    // none and a deletion "succeeds" while the item stays.
+    const bool answeredNothing
+        = result.error == QKeychain::EntryNotFound || (!reads && result.error == QKeychain::NoError);
+    if (!answeredNothing || !lock)
+        co_return result;
+    QCoro::Task<bool> asking = lock->isLocked();
+    if (co_await std::move(asking)) {
+        result.error = QKeychain::AccessDenied;
+        result.errorString = QStringLiteral("The keyring is locked");
+        result.data.clear();
+    }
+    co_return result;
+}
+
 QCoro::Task<KeychainCredentialStore::ReadResult> KeychainCredentialStore::read(QString key)
 {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     ReadResult result;
-    result.job = co_await run(job);
+    QCoro::Task<JobResult> reading = runUnlocked(job, m_lock);
+    result.job = co_await std::move(reading);
     if (result.job.error == QKeychain::NoError) {
         result.status = ReadStatus::Found;
         result.value = decodeUtf8(result.job.data);
@@ -148,7 +177,8 @@ QCoro::Task<void> KeychainCredentialStore::deleteItem(QString key)
 {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    const JobResult result = co_await run(job);
+    QCoro::Task<JobResult> deleting = runUnlocked(job, m_lock);
+    const JobResult result = co_await std::move(deleting);
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
         throw CredentialStoreError::unhandled(result.error, result.errorString);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CredentialStore.h"
+#include "KeyringLock.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,6 +18,10 @@ class Job;
 // reads answer nothing and its writes throw CredentialStoreError with the
 // store's own text.
 //
+// A locked store is a refusal, never an empty store: when qtkeychain answers
+// "no such item" or "deleted" while the KeyringLock says locked, the read
+// counts as failed (nothing is cached) and the deletion throws.
+//
 // Values read or written are cached in memory.  Once preload() has read every
 // item of the service (or deleteAll() has removed them), reads come from the
 // cache alone.  qtkeychain cannot list a service's items, so preload() and
@@ -29,7 +34,10 @@ public:
     // The service under which the application keeps its items.
     static constexpr auto applicationService = "com.zozav.ampwright";
 
+    // `lock` tells whether the secret store is locked; the Secret Service's
+    // by default.
     explicit KeychainCredentialStore(QString service, QObject *parent = nullptr);
+    KeychainCredentialStore(QString service, std::shared_ptr<KeyringLock> lock, QObject *parent = nullptr);
     ~KeychainCredentialStore() override;
 
     QString service() const { return m_service; }
@@ -60,6 +68,9 @@ private:
     };
 
     static QCoro::Task<JobResult> run(QKeychain::Job *job);
+    // `job` with its "not found" or "done" turned into a refusal when the
+    // secret store turns out to be locked.
+    static QCoro::Task<JobResult> runUnlocked(QKeychain::Job *job, std::shared_ptr<KeyringLock> lock);
     QCoro::Task<ReadResult> read(QString key);
     // Deletes the key's item; not finding one counts as done.
     QCoro::Task<void> deleteItem(QString key);
@@ -82,6 +93,7 @@ private:
     }
 
     QString m_service;
+    std::shared_ptr<KeyringLock> m_lock;
     QHash<QString, QString> m_itemCache;
     bool m_preloaded = false;
     quint64 m_mutations = 0;

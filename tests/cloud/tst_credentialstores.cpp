@@ -6,6 +6,8 @@
 #include "TestSettings.h"
 #include "WebClientFixture.h"
 
+#include <QCoro/QCoroTimer>
+#include <QDBusConnection>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
@@ -43,6 +45,33 @@ QKeychain::Error writeRawBytes(const QString &service, const QString &key, const
         return QKeychain::OtherError;
     return job.error();
 }
+
+// A lock that answers on a later turn of the event loop, as D-Bus does.
+class FakeKeyringLock final : public KeyringLock
+{
+public:
+    QCoro::Task<bool> isLocked() override
+    {
+        ++asked;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return locked;
+    }
+
+    bool locked = false;
+    int asked = 0;
+};
+
+// The Secret Service's default collection as far as its lock goes.
+class FakeCollection final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Secret.Collection")
+    Q_PROPERTY(bool Locked READ locked)
+
+public:
+    bool locked() const { return isLocked; }
+    bool isLocked = false;
+};
 
 const QString pgKey = QString::fromLatin1(CredentialStore::pgTokenKey);
 const QString accessKey = QString::fromLatin1(CredentialStore::accessTokenKey);
@@ -220,6 +249,90 @@ private Q_SLOTS:
 
         QCOMPARE(get(*keychain, pgKey), std::optional<QString>("new"));
         QCOMPARE(get(*keychain, accessKey), std::nullopt);
+    }
+
+    // Through qtkeychain a locked keyring reads as "no such item": the
+    // store takes that for a refusal, caches nothing, and reads the items
+    // once the keyring is open.
+    void keychainLockedThenUnlocked()
+    {
+        auto lock = std::make_shared<FakeKeyringLock>();
+        lock->locked = true;
+        KeychainCredentialStore keychain(service, lock);
+        QVERIFY(runTask(keychain.preload())->finished);
+        QVERIFY(!keychain.isPreloaded());
+        QCOMPARE(get(keychain, pgKey), std::nullopt);
+        QVERIFY(lock->asked > 0);
+
+        // Unlocked: the items are there (written here through another store).
+        lock->locked = false;
+        auto other = store();
+        QVERIFY(!set(*other, QStringLiteral("p"), pgKey));
+        QVERIFY(!set(*other, QStringLiteral("a"), accessKey));
+        QVERIFY(!set(*other, QStringLiteral("r"), refreshKey));
+        QCOMPARE(get(keychain, pgKey), std::optional<QString>("p"));
+        QVERIFY(runTask(keychain.preload())->finished);
+        QVERIFY(keychain.isPreloaded());
+        QCOMPARE(get(keychain, refreshKey), std::optional<QString>("r"));
+
+        // A key that is simply not there reads as nothing, the lock open.
+        KeychainCredentialStore open(service + QStringLiteral(".empty"), lock);
+        QVERIFY(runTask(open.preload())->finished);
+        QVERIFY(open.isPreloaded());
+    }
+
+    // Through qtkeychain a locked keyring "deletes" and keeps the item: the
+    // store reports the refusal instead of success.
+    void keychainLockedRefusesDeletions()
+    {
+        auto lock = std::make_shared<FakeKeyringLock>();
+        KeychainCredentialStore keychain(service, lock);
+        QVERIFY(!set(keychain, QStringLiteral("a"), accessKey));
+        lock->locked = true;
+        for (const std::exception_ptr &error :
+            { runTask(keychain.remove(accessKey))->error, runTask(keychain.deleteAll())->error }) {
+            QVERIFY(error);
+            try {
+                std::rethrow_exception(error);
+            } catch (const CredentialStoreError &refused) {
+                QCOMPARE(refused.status(), int(QKeychain::AccessDenied));
+                QCOMPARE(refused.errorDescription(), QStringLiteral("Keychain error: The keyring is locked"));
+            }
+        }
+        QVERIFY(!keychain.isPreloaded()); // not taken for an empty store
+        QVERIFY(set(keychain, QStringLiteral("b"), accessKey)); // writes go through a deletion first
+    }
+
+    // The Secret Service's own answer, from a stand-in service on the bus.
+    void secretServiceLockReadsTheDefaultCollection_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("locked") << true << true;
+        QTest::newRow("open") << true << false;
+        QTest::newRow("no such service") << false << false;
+    }
+
+    void secretServiceLockReadsTheDefaultCollection()
+    {
+        QFETCH(bool, registered);
+        QFETCH(bool, locked);
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("No session bus (run the suite through scripts/test)");
+        QDBusConnection serviceSide = QDBusConnection::connectToBus(
+            QDBusConnection::SessionBus, QStringLiteral("ampwright-fake-secret-service"));
+        FakeCollection collection;
+        collection.isLocked = locked;
+        if (registered) {
+            QVERIFY(serviceSide.registerObject(QString::fromLatin1(SecretServiceLock::defaultCollectionPath),
+                &collection, QDBusConnection::ExportAllProperties));
+        }
+        SecretServiceLock lock(QDBusConnection::sessionBus(), serviceSide.baseService());
+        const auto answer = runTask(lock.isLocked());
+        QVERIFY(answer->finished);
+        QCOMPARE(answer->value, std::optional<bool>(locked));
+        serviceSide.unregisterObject(QString::fromLatin1(SecretServiceLock::defaultCollectionPath));
+        QDBusConnection::disconnectFromBus(QStringLiteral("ampwright-fake-secret-service"));
     }
 
     void keychainNeverWritesPlainSettings()
