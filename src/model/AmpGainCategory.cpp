@@ -19,6 +19,40 @@ QString AmpGainCategory::rawValue() const
     return {};
 }
 
+QString AmpGainCategory::displayName() const
+{
+    switch (m_value) {
+    case Clean:
+        return QStringLiteral("Clean");
+    case Crunch:
+        return QStringLiteral("Crunch");
+    case HighGain:
+        return QStringLiteral("High Gain");
+    case Acoustic:
+        return QStringLiteral("Acoustic");
+    case Bass:
+        return QStringLiteral("Bass");
+    }
+    return {};
+}
+
+QString AmpGainCategory::systemImage() const
+{
+    switch (m_value) {
+    case Clean:
+        return QStringLiteral("waveform");
+    case Crunch:
+        return QStringLiteral("guitars");
+    case HighGain:
+        return QStringLiteral("bolt.fill");
+    case Acoustic:
+        return QStringLiteral("guitars.fill");
+    case Bass:
+        return QStringLiteral("speaker.wave.3.fill");
+    }
+    return unknownSystemImage();
+}
+
 std::optional<AmpGainCategory> AmpGainCategory::fromRawValue(const QString &raw)
 {
     for (const AmpGainCategory category : allCases()) {

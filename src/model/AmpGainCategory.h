@@ -29,6 +29,13 @@ public:
     QString rawValue() const;
     // Exact, case-sensitive match against the five raw values.
     static std::optional<AmpGainCategory> fromRawValue(const QString &raw);
+    // What the views show for the category ("High Gain"); not translated.
+    QString displayName() const;
+    // The name of the category's symbol ("bolt.fill"), looked up in the
+    // views' symbol set.
+    QString systemImage() const;
+    // The symbol shown where no category is known.
+    static QString unknownSystemImage() { return QStringLiteral("guitars"); }
     // Every category in declaration order (the amp picker's sections).
     static constexpr std::array<AmpGainCategory, 5> allCases()
     {

@@ -16,25 +16,6 @@ namespace {
 // uses for values it cannot take.
 constexpr float neutralParameterValue = 0.5f;
 
-QString iconForGainCategory(const std::optional<AmpGainCategory> &category)
-{
-    if (!category)
-        return u"guitars"_s;
-    switch (AmpGainCategory::Value(*category)) {
-    case AmpGainCategory::Clean:
-        return u"waveform"_s;
-    case AmpGainCategory::Crunch:
-        return u"guitars"_s;
-    case AmpGainCategory::HighGain:
-        return u"bolt.fill"_s;
-    case AmpGainCategory::Acoustic:
-        return u"guitars.fill"_s;
-    case AmpGainCategory::Bass:
-        return u"speaker.wave.3.fill"_s;
-    }
-    return u"guitars"_s;
-}
-
 } // namespace
 
 // Emits hasUnsavedChangesChanged once, at the end of a public operation,
@@ -312,8 +293,9 @@ std::optional<AmpToneModel::AmpInfo> AmpToneModel::ampInfo() const
     if (!amp)
         return std::nullopt;
     const EffectInfo *info = EffectInfo::lookup(amp->dspId);
+    const auto category = AmpGainCategory::categoryForAmpId(amp->dspId);
     return AmpInfo { info ? info->name : amp->dspId,
-        iconForGainCategory(AmpGainCategory::categoryForAmpId(amp->dspId)) };
+        category ? category->systemImage() : AmpGainCategory::unknownSystemImage() };
 }
 
 void AmpToneModel::reset()

@@ -7,6 +7,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<AmpGainCategory>)
+Q_DECLARE_METATYPE(AmpGainCategory)
 
 class TestAmpGainCategory : public QObject
 {
@@ -22,6 +23,8 @@ private slots:
     void categoryForAmpId();
     void categoryForAmpIdList_data();
     void categoryForAmpIdList();
+    void displayTexts_data();
+    void displayTexts();
 };
 
 void TestAmpGainCategory::allCasesInDeclarationOrder()
@@ -150,6 +153,29 @@ void TestAmpGainCategory::categoryForAmpIdList()
     QFETCH(QString, list);
     QFETCH(std::optional<AmpGainCategory>, expected);
     QCOMPARE(AmpGainCategory::categoryForAmpIdList(list), expected);
+}
+
+void TestAmpGainCategory::displayTexts_data()
+{
+    QTest::addColumn<AmpGainCategory>("category");
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<QString>("systemImage");
+    QTest::newRow("clean") << AmpGainCategory(AmpGainCategory::Clean) << u"Clean"_s << u"waveform"_s;
+    QTest::newRow("crunch") << AmpGainCategory(AmpGainCategory::Crunch) << u"Crunch"_s << u"guitars"_s;
+    QTest::newRow("highGain") << AmpGainCategory(AmpGainCategory::HighGain) << u"High Gain"_s
+                              << u"bolt.fill"_s;
+    QTest::newRow("acoustic") << AmpGainCategory(AmpGainCategory::Acoustic) << u"Acoustic"_s
+                              << u"guitars.fill"_s;
+    QTest::newRow("bass") << AmpGainCategory(AmpGainCategory::Bass) << u"Bass"_s << u"speaker.wave.3.fill"_s;
+}
+
+void TestAmpGainCategory::displayTexts()
+{
+    QFETCH(AmpGainCategory, category);
+    QFETCH(QString, displayName);
+    QFETCH(QString, systemImage);
+    QCOMPARE(category.displayName(), displayName);
+    QCOMPARE(category.systemImage(), systemImage);
 }
 
 QTEST_GUILESS_MAIN(TestAmpGainCategory)
