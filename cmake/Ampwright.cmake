@@ -12,10 +12,17 @@ function(ampwright_warnings target)
 endfunction()
 
 # A subsystem library: every .cpp/.h in the folder (not below it) belongs to it.
-#   ampwright_library(<name> [DEPS lib...])
+#   ampwright_library(<name> [DEPS lib...] [QML_URI <uri>] [RESOURCE_GLOBS pattern...])
 # makes ampwright_<name>, an alias Ampwright::<name>, includes the folder.
+#
+# With QML_URI the library is also that QML module (a library with views):
+# every .qml file of the folder is one of its QML files, every file matching
+# RESOURCE_GLOBS (relative to the folder, e.g. "symbols/*.svg") is bundled, and
+# all of them are found under "qrc:/<uri with / for .>/".  The module's static
+# plugin is ampwright_<name>plugin: an executable or test that loads the views
+# links it and imports it with Q_IMPORT_QML_PLUGIN(<uri with _ for .>Plugin).
 function(ampwright_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "QML_URI" "DEPS;RESOURCE_GLOBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     if(NOT sources)
@@ -29,6 +36,23 @@ function(ampwright_library name)
     target_include_directories(ampwright_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(ampwright_${name} PUBLIC ${ARG_DEPS})
     ampwright_warnings(ampwright_${name})
+    if(ARG_QML_URI)
+        file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+            "${CMAKE_CURRENT_SOURCE_DIR}/*.qml")
+        set(resources)
+        foreach(pattern ${ARG_RESOURCE_GLOBS})
+            file(GLOB matched CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+                "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}")
+            list(APPEND resources ${matched})
+        endforeach()
+        qt_add_qml_module(ampwright_${name}
+            URI ${ARG_QML_URI}
+            VERSION 1.0
+            RESOURCE_PREFIX /
+            QML_FILES ${qml_files}
+            RESOURCES ${resources}
+        )
+    endif()
 endfunction()
 
 # Every tst_*.cpp in the calling folder becomes one test executable

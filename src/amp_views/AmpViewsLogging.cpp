@@ -1,0 +1,3 @@
+#include "AmpViewsLogging.h"
+
+Q_LOGGING_CATEGORY(lcAmpViews, "ampwright.views")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// "ampwright.views": the amp views and the view environment.
+Q_DECLARE_LOGGING_CATEGORY(lcAmpViews)

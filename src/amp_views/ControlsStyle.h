@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ColorScheme.h"
+
+#include <QPalette>
+
+// The look of the Qt Quick controls: the Fusion style, and the palette it
+// draws with in each appearance.  The controls take the palette of the item
+// they lie in (ThemeBackground sets it from the theme), not the
+// application's: Qt Quick Controls 6.4 read that only once.
+
+// Chooses the Fusion style; call before the first view is loaded.
+void useControlsStyle();
+
+// The palette the Qt Quick controls draw with in each appearance.
+// Linux gives no dark palette of its own to an application that follows the
+// desktop's colour scheme, so it is set here for both.
+QPalette controlsPalette(ColorScheme scheme);

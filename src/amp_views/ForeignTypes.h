@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ObservableSettings.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// Types of the libraries below the views that QML reads as properties of
+// the view environment.
+struct ObservableSettingsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ObservableSettings)
+    QML_ANONYMOUS
+};

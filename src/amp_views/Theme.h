@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ColorPalette.h"
+#include "ColorScheme.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class ObservableSettings;
+class QJSEngine;
+class QQmlEngine;
+
+// The colours and text sizes every view draws with: the chosen colour theme
+// (the setting "colorPalette") in the current appearance.  QML reaches it as
+// the singleton `Theme` of its engine's view environment; view-models read it
+// through the environment.  Everything notifies through `changed`, so a new
+// theme or appearance redraws every view.
+//
+// Text styles: `primary` is the text colour, `secondary` to `quaternary` the
+// same colour at falling opacities.  `material` is the translucent tint that
+// cards and bars lie on.
+class Theme : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ isDark NOTIFY changed)
+    Q_PROPERTY(QString paletteName READ paletteName NOTIFY changed)
+    Q_PROPERTY(QColor backgroundStart READ backgroundStart NOTIFY changed)
+    Q_PROPERTY(QColor backgroundEnd READ backgroundEnd NOTIFY changed)
+    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY changed)
+    Q_PROPERTY(QColor quaternary READ quaternary NOTIFY changed)
+    Q_PROPERTY(QColor material READ material NOTIFY changed)
+    Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    Q_PROPERTY(QColor green READ green NOTIFY changed)
+    Q_PROPERTY(QColor slotActive READ slotActive NOTIFY changed)
+    Q_PROPERTY(QColor destructive READ destructive NOTIFY changed)
+    Q_PROPERTY(QColor statusOn READ statusOn NOTIFY changed)
+    Q_PROPERTY(QColor statusOff READ statusOff NOTIFY changed)
+    Q_PROPERTY(QColor liked READ liked NOTIFY changed)
+    Q_PROPERTY(QColor verifiedBadge READ verifiedBadge NOTIFY changed)
+    // Pixel sizes of the text styles.
+    Q_PROPERTY(int titleSize MEMBER titleSize CONSTANT)
+    Q_PROPERTY(int title2Size MEMBER title2Size CONSTANT)
+    Q_PROPERTY(int title3Size MEMBER title3Size CONSTANT)
+    Q_PROPERTY(int headlineSize MEMBER headlineSize CONSTANT)
+    Q_PROPERTY(int bodySize MEMBER bodySize CONSTANT)
+    Q_PROPERTY(int calloutSize MEMBER calloutSize CONSTANT)
+    Q_PROPERTY(int subheadlineSize MEMBER subheadlineSize CONSTANT)
+    Q_PROPERTY(int captionSize MEMBER captionSize CONSTANT)
+    Q_PROPERTY(int caption2Size MEMBER caption2Size CONSTANT)
+
+public:
+    static constexpr int titleSize = 22;
+    static constexpr int title2Size = 19;
+    static constexpr int title3Size = 17;
+    static constexpr int headlineSize = 14;
+    static constexpr int bodySize = 14;
+    static constexpr int calloutSize = 13;
+    static constexpr int subheadlineSize = 12;
+    static constexpr int captionSize = 11;
+    static constexpr int caption2Size = 10;
+
+    // `settings` may be null: then the default theme.
+    explicit Theme(
+        ObservableSettings *settings, ColorScheme scheme = ColorScheme::Light, QObject *parent = nullptr);
+
+    // The singleton of `engine`: the theme of the environment installed on it.
+    static Theme *create(QQmlEngine *engine, QJSEngine *scriptEngine);
+
+    ColorScheme colorScheme() const { return m_scheme; }
+    void setColorScheme(ColorScheme scheme);
+    bool isDark() const { return m_scheme == ColorScheme::Dark; }
+    ColorPalette palette() const;
+    QString paletteName() const { return palette().rawValue(); }
+
+    QColor backgroundStart() const;
+    QColor backgroundEnd() const;
+    QColor primary() const;
+    QColor secondary() const { return faded(primary(), 0.6); }
+    QColor tertiary() const { return faded(primary(), 0.4); }
+    QColor quaternary() const { return faded(primary(), 0.18); }
+    QColor material() const;
+    QColor accent() const;
+    QColor green() const;
+    QColor slotActive() const { return ColorPalette::slotActive(m_scheme); }
+    QColor destructive() const { return ColorPalette::destructive(m_scheme); }
+    QColor statusOn() const { return ColorPalette::statusOn(m_scheme); }
+    QColor statusOff() const { return ColorPalette::statusOff(m_scheme); }
+    QColor liked() const { return ColorPalette::liked(m_scheme); }
+    QColor verifiedBadge() const { return ColorPalette::verifiedBadge(m_scheme); }
+
+    // The colour of an effect category (its slot index, 0-6) or of a gain
+    // category (0-4) in the current theme.
+    Q_INVOKABLE QColor effectCategoryColor(int category) const;
+    Q_INVOKABLE QColor gainCategoryColor(int category) const;
+    // The hairlines and washes that differ by appearance: white at
+    // `darkOpacity` in the dark appearance, the text colour at
+    // `lightOpacity` in the light one.
+    Q_INVOKABLE QColor overlay(double darkOpacity, double lightOpacity) const;
+    // A colour of the controls' palette in this appearance, by its role's
+    // name ("Button", "WindowText"); `disabled` for the disabled group.
+    Q_INVOKABLE QColor controlColor(const QString &role, bool disabled = false) const;
+    // `dark` in the dark appearance, else `light`.
+    Q_INVOKABLE QColor choose(const QColor &dark, const QColor &light) const
+    {
+        return isDark() ? dark : light;
+    }
+    // `color` with its opacity multiplied by `opacity`.
+    Q_INVOKABLE static QColor faded(const QColor &color, double opacity);
+
+signals:
+    void changed();
+
+private:
+    QPointer<ObservableSettings> m_settings;
+    ColorScheme m_scheme;
+};

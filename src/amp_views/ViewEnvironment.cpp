@@ -1,0 +1,38 @@
+#include "ViewEnvironment.h"
+
+#include "Symbols.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace {
+
+// The engine keeps a guarded pointer to its environment under this name.
+constexpr auto environmentProperty = "_ampwrightViewEnvironment";
+
+} // namespace
+
+ViewEnvironment::ViewEnvironment(
+    ZozavBLEManager &ble, Clock &clock, ObservableSettings &settings, ColorScheme scheme, QObject *parent)
+    : QObject(parent)
+    , m_ble(ble)
+    , m_clock(clock)
+    , m_settings(settings)
+    , m_theme(&settings, scheme)
+{
+}
+
+ViewEnvironment::~ViewEnvironment() = default;
+
+void ViewEnvironment::install(QQmlEngine &engine)
+{
+    engine.setProperty(environmentProperty, QVariant::fromValue(QPointer<ViewEnvironment>(this)));
+    Symbols::installImageProvider(engine);
+}
+
+ViewEnvironment *ViewEnvironment::of(const QQmlEngine *engine)
+{
+    if (!engine)
+        return nullptr;
+    return engine->property(environmentProperty).value<QPointer<ViewEnvironment>>().data();
+}

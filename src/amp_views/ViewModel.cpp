@@ -1,0 +1,46 @@
+#include "ViewModel.h"
+
+#include "AmpViewsLogging.h"
+#include "ViewEnvironment.h"
+
+ViewModel::ViewModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ViewModel::setEnvironment(ViewEnvironment *environment)
+{
+    if (m_environment == environment)
+        return;
+    if (m_started) {
+        qCWarning(lcAmpViews) << metaObject()->className() << "keeps the environment it started with";
+        return;
+    }
+    m_environment = environment;
+    emit environmentChanged();
+}
+
+void ViewModel::start(ViewEnvironment &environment)
+{
+    setEnvironment(&environment);
+    startIfReady();
+}
+
+void ViewModel::classBegin()
+{
+    m_building = true;
+}
+
+void ViewModel::componentComplete()
+{
+    m_building = false;
+    startIfReady();
+}
+
+void ViewModel::startIfReady()
+{
+    if (m_started || m_building || !m_environment)
+        return;
+    m_started = true;
+    appear();
+}
