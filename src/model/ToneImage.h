@@ -2,6 +2,7 @@
 
 #include "AmpGainCategory.h"
 
+#include <QMetaType>
 #include <QString>
 
 // A tone's picture: the address of a web image with the gain category to
@@ -48,3 +49,7 @@ private:
     QString m_address;
     AmpGainCategory m_category = AmpGainCategory::Clean;
 };
+
+// Views pass a tone's picture on as a QVariant (from the bar to the
+// thumbnail it hosts).
+Q_DECLARE_METATYPE(ToneImage)

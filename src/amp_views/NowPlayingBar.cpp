@@ -1,0 +1,142 @@
+#include "NowPlayingBar.h"
+
+#include "ViewEnvironment.h"
+#include "ZozavBLEManager.h"
+
+#include <algorithm>
+
+NowPlayingBar::NowPlayingBar(QObject *parent)
+    : ViewModel(parent)
+{
+}
+
+QPointF NowPlayingBar::clampedOffset(QPointF proposed, QSizeF container, QSizeF bar)
+{
+    if (container.width() <= 0 || container.height() <= 0 || bar.width() <= 0 || bar.height() <= 0)
+        return proposed;
+    const qreal maxX = std::max((container.width() - bar.width()) / 2, qreal(0));
+    const qreal maxUp = std::max(container.height() - bar.height() - topMargin, qreal(0));
+    return { std::max(std::min(proposed.x(), maxX), -maxX),
+        std::max(std::min(proposed.y(), qreal(0)), -maxUp) };
+}
+
+bool NowPlayingBar::showsCurrentToneLabel(const ManagerState &state)
+{
+    return state.connection.isConnected() && (state.transfer.isIdle() || state.transfer.isRefreshing())
+        && state.amp == AmpViewState::Loaded;
+}
+
+QVariant NowPlayingBar::image() const
+{
+    return m_display.image ? QVariant::fromValue(*m_display.image) : QVariant();
+}
+
+QString NowPlayingBar::ampIcon() const
+{
+    if (!m_display.ampInfo || m_display.ampInfo->icon.isEmpty())
+        return AmpGainCategory::unknownSystemImage();
+    return m_display.ampInfo->icon;
+}
+
+void NowPlayingBar::setContainerSize(const QSizeF &size)
+{
+    if (size == m_containerSize)
+        return;
+    m_containerSize = size;
+    emit containerSizeChanged();
+    if (isStarted())
+        setOffsets(clampedOffset(m_storedOffset, m_containerSize, m_barSize), {});
+}
+
+void NowPlayingBar::setBarSize(const QSizeF &size)
+{
+    if (!m_barMeasured) {
+        m_barMeasured = true;
+        if (size != m_barSize) {
+            m_barSize = size;
+            emit barSizeChanged();
+        }
+        return;
+    }
+    if (size == m_barSize)
+        return;
+    m_barSize = size;
+    emit barSizeChanged();
+    setOffsets(clampedOffset(m_storedOffset, m_containerSize, m_barSize), m_dragOffset);
+}
+
+void NowPlayingBar::handleDragChanged(qreal translationX, qreal translationY)
+{
+    m_lastTranslation = QPointF(translationX, translationY);
+    setDragging(true);
+    const QPointF clamped = clampedOffset(m_storedOffset + m_lastTranslation, m_containerSize, m_barSize);
+    setOffsets(m_storedOffset, clamped - m_storedOffset);
+}
+
+void NowPlayingBar::handleDragEnded(qreal translationX, qreal translationY)
+{
+    const QPointF settled
+        = clampedOffset(m_storedOffset + QPointF(translationX, translationY), m_containerSize, m_barSize);
+    setOffsets(settled, {});
+    m_lastTranslation = {};
+    setDragging(false);
+}
+
+void NowPlayingBar::finishDrag()
+{
+    handleDragEnded(m_lastTranslation.x(), m_lastTranslation.y());
+}
+
+void NowPlayingBar::handleTap()
+{
+    if (!m_dragging)
+        emit tapped();
+}
+
+void NowPlayingBar::appear()
+{
+    ZozavBLEManager &ble = environment()->ble();
+    connect(&ble, &ZozavBLEManager::ampDisplayStateChanged, this, &NowPlayingBar::readDisplayState);
+    connect(&ble, &ZozavBLEManager::stateChanged, this, &NowPlayingBar::readManagerState);
+    readDisplayState();
+    readManagerState();
+}
+
+void NowPlayingBar::readDisplayState()
+{
+    const AmpDisplayState &display = environment()->ble().ampDisplayState();
+    if (display == m_display)
+        return;
+    m_display = display;
+    emit displayChanged();
+}
+
+void NowPlayingBar::readManagerState()
+{
+    const ManagerState &state = environment()->ble().state();
+    const bool progress = state.transfer.isTransferInFlight();
+    const bool label = showsCurrentToneLabel(state);
+    if (progress == m_showsProgress && label == m_showsCurrentToneLabel)
+        return;
+    m_showsProgress = progress;
+    m_showsCurrentToneLabel = label;
+    emit trailingChanged();
+}
+
+void NowPlayingBar::setOffsets(QPointF stored, QPointF drag)
+{
+    const QPointF drawnBefore = m_storedOffset + m_dragOffset;
+    m_storedOffset = stored;
+    m_dragOffset = drag;
+    // Folding a finished drag into the stored displacement moves nothing.
+    if (m_storedOffset + m_dragOffset != drawnBefore)
+        emit offsetChanged();
+}
+
+void NowPlayingBar::setDragging(bool dragging)
+{
+    if (dragging == m_dragging)
+        return;
+    m_dragging = dragging;
+    emit draggingChanged();
+}

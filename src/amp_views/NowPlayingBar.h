@@ -1,0 +1,119 @@
+#pragma once
+
+#include "AmpDisplayState.h"
+#include "ManagerState.h"
+#include "ViewModel.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <QVariant>
+
+// The small floating bar over the tone browser that shows the tone the amp
+// holds: its picture (a thumbnail the host provides), its name, and the
+// creator or else the amp of the chain; a spinner while a tone is sent, or
+// "Current Tone" when the amp is connected, idle and loaded.  A tap opens the
+// amp view (`tapped`); a drag moves the bar within its container, never
+// below its rest position at the bottom centre, and it stays where it is let
+// go.
+//
+// Displacements are in pixels, x to the right and y downwards, zero at the
+// rest position.  The QML file reports the container's and the bar's sizes
+// and forwards the drag and tap handlers; every rule lives here.
+class NowPlayingBar : public ViewModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(NowPlayingBarModel)
+    Q_PROPERTY(QString name READ name NOTIFY displayChanged)
+    // The tone's picture as a ToneImage, or nothing.
+    Q_PROPERTY(QVariant image READ image NOTIFY displayChanged)
+    Q_PROPERTY(QString creatorName READ creatorName NOTIFY displayChanged)
+    Q_PROPERTY(bool showsCreator READ showsCreator NOTIFY displayChanged)
+    Q_PROPERTY(bool showsAmpInfo READ showsAmpInfo NOTIFY displayChanged)
+    Q_PROPERTY(QString ampName READ ampName NOTIFY displayChanged)
+    Q_PROPERTY(QString ampIcon READ ampIcon NOTIFY displayChanged)
+    Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY trailingChanged)
+    Q_PROPERTY(bool showsCurrentToneLabel READ showsCurrentToneLabel NOTIFY trailingChanged)
+    Q_PROPERTY(QSizeF containerSize READ containerSize WRITE setContainerSize NOTIFY containerSizeChanged)
+    Q_PROPERTY(QSizeF barSize READ barSize WRITE setBarSize NOTIFY barSizeChanged)
+    Q_PROPERTY(qreal offsetX READ offsetX NOTIFY offsetChanged)
+    Q_PROPERTY(qreal offsetY READ offsetY NOTIFY offsetChanged)
+    Q_PROPERTY(bool dragging READ isDragging NOTIFY draggingChanged)
+
+public:
+    static constexpr qreal topMargin = 12;
+
+    explicit NowPlayingBar(QObject *parent = nullptr);
+
+    // The displacement (x, y) held within a container of `container` for a
+    // bar of `bar`: sideways by at most half the free width, upwards until
+    // the bar's top is 12 from the container's top, never downwards.
+    // Unchanged while either size is empty.
+    static QPointF clampedOffset(QPointF proposed, QSizeF container, QSizeF bar);
+    // Connected, idle or refreshing, and loaded.
+    static bool showsCurrentToneLabel(const ManagerState &state);
+
+    QString name() const { return m_display.name; }
+    QVariant image() const;
+    QString creatorName() const { return m_display.creatorName.value_or(QString()); }
+    bool showsCreator() const { return m_display.creatorName.has_value(); }
+    bool showsAmpInfo() const { return !showsCreator() && m_display.ampInfo.has_value(); }
+    QString ampName() const { return m_display.ampInfo ? m_display.ampInfo->name : QString(); }
+    // The amp's symbol ("guitars" while there is none to show).
+    QString ampIcon() const;
+    bool showsProgress() const { return m_showsProgress; }
+    bool showsCurrentToneLabel() const { return m_showsCurrentToneLabel; }
+
+    QSizeF containerSize() const { return m_containerSize; }
+    // After the bar has come on screen, a new size pulls the stored
+    // displacement back into range and drops any drag in progress.
+    void setContainerSize(const QSizeF &size);
+    QSizeF barSize() const { return m_barSize; }
+    // The first measurement is only taken; later ones keep the stored
+    // displacement in range for the new size.
+    void setBarSize(const QSizeF &size);
+
+    QPointF storedOffset() const { return m_storedOffset; }
+    QPointF dragOffset() const { return m_dragOffset; }
+    qreal offsetX() const { return m_storedOffset.x() + m_dragOffset.x(); }
+    qreal offsetY() const { return m_storedOffset.y() + m_dragOffset.y(); }
+    bool isDragging() const { return m_dragging; }
+
+    // Every change of a drag, with its translation since the press.
+    Q_INVOKABLE void handleDragChanged(qreal translationX, qreal translationY);
+    // The end of a drag, with its final translation.
+    Q_INVOKABLE void handleDragEnded(qreal translationX, qreal translationY);
+    // The end of a drag whose final translation is the last one reported.
+    Q_INVOKABLE void finishDrag();
+    // A tap: opens the amp view unless a drag is under way.
+    Q_INVOKABLE void handleTap();
+
+signals:
+    void displayChanged();
+    void trailingChanged();
+    void containerSizeChanged();
+    void barSizeChanged();
+    void offsetChanged();
+    void draggingChanged();
+    void tapped();
+
+protected:
+    void appear() override;
+
+private:
+    void readDisplayState();
+    void readManagerState();
+    void setOffsets(QPointF stored, QPointF drag);
+    void setDragging(bool dragging);
+
+    AmpDisplayState m_display;
+    bool m_showsProgress = false;
+    bool m_showsCurrentToneLabel = false;
+    QSizeF m_containerSize;
+    QSizeF m_barSize;
+    bool m_barMeasured = false;
+    QPointF m_storedOffset;
+    QPointF m_dragOffset;
+    QPointF m_lastTranslation;
+    bool m_dragging = false;
+};

@@ -1,0 +1,447 @@
+// The effect slot card's view-model on a Zozav 2 simulated on virtual time:
+// what a card shows for a slot, and what reaches the amp for each edit.
+#include "BoardActions.h"
+#include "EffectSlotPrinting.h"
+#include "EffectSlotView.h"
+#include "SimulatedAmp.h"
+#include "SimulatedBodyReader.h"
+#include "SimulatedPeripheral.h"
+#include "ViewFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using Slot = AmpToneModel::EffectSlot;
+
+namespace {
+
+const QString ampId = u"C0:FF:EE:00:00:02"_s;
+
+Slot slot(const QString &dspId, bool active, QList<float> params, std::optional<QString> wire = std::nullopt)
+{
+    return Slot { dspId, std::move(wire), active, std::move(params) };
+}
+
+// A card fixture: a Zozav 2 whose default tone is
+// noise gate, BlueComp, Overdrive (off), Twin, ChorusAnalog, DelayMono, reverb.
+struct CardFixture : ViewFixture
+{
+    SimulatedAmp *amp = nullptr;
+
+    CardFixture() { amp = central->addAmp(ampId, u"Zozav 2"_s)->amp(); }
+
+    bool connect()
+    {
+        if (!connectTo(ampId))
+            return false;
+        run(1.0);
+        amp->clearRecords();
+        return true;
+    }
+
+    // Puts a slot at a position of the live chain (past the end, the chain
+    // grows with copies of its noise gate).
+    void place(int position, const Slot &placed)
+    {
+        QList<Slot> chain = manager->ampToneModel()->effectSlots();
+        while (chain.size() <= position)
+            chain.append(chain.constFirst());
+        chain[position] = placed;
+        manager->ampToneModel()->setEffectSlots(chain);
+    }
+
+    // What reached the amp since the last look: "switch <id> on|off",
+    // "value <id> <index> <value>", "swap <old> <new>".
+    QStringList edits()
+    {
+        run(0.2);
+        QStringList result;
+        for (const SimulatedFrame &frame : amp->received()) {
+            if (frame.cmd != 0x01)
+                continue;
+            SimulatedBodyReader body(frame.body);
+            if (frame.sub == 0x15) {
+                const auto id = body.shortString();
+                const auto on = body.boolean();
+                result << u"switch %1 %2"_s.arg(id.value_or(u"?"_s), on.value_or(false) ? u"on"_s : u"off"_s);
+            } else if (frame.sub == 0x04) {
+                const auto id = body.shortString();
+                const auto index = body.byte();
+                const auto value = body.float32();
+                result << u"value %1 %2 %3"_s.arg(id.value_or(u"?"_s))
+                              .arg(index.value_or(255))
+                              .arg(double(value.value_or(-1)), 0, 'f', 2);
+            } else if (frame.sub == 0x06) {
+                const auto oldId = body.shortString();
+                const auto newId = body.shortString();
+                result << u"swap %1 %2"_s.arg(oldId.value_or(u"?"_s), newId.value_or(u"?"_s));
+            }
+        }
+        amp->clearRecords();
+        return result;
+    }
+};
+
+// Each row as the card shows it: "name=value%/maximum" for a slider,
+// "name=label (on|off)" for a switch, with "[off]" when the control is
+// disabled.
+QStringList shownRows(const EffectSlotView &card)
+{
+    QStringList rows;
+    for (const auto &row : card.parameters()->rows()) {
+        QString text = row.isSwitch
+            ? u"%1=%2 (%3)"_s.arg(row.name, row.switchLabel, row.switchOn ? u"on"_s : u"off"_s)
+            : u"%1=%2/%3"_s.arg(row.name, row.valueText).arg(row.maximum);
+        if (!row.enabled)
+            text += u" [off]"_s;
+        rows << text;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestEffectSlot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shows_data();
+    void shows();
+    void disabledBySettingIsTheNoiseGatePosition_data();
+    void disabledBySettingIsTheNoiseGatePosition();
+    void toggleSendsTheCanonicalId_data();
+    void toggleSendsTheCanonicalId();
+    void swapsSendHalfValues();
+    void invertedDelayValueShownAndSentBack();
+    void switchesSendOneOrZero();
+    void aDraggedSliderIgnoresTheEcho();
+    void pulsesWhileExpandedAndOn();
+    void cardBeyondTheChainDrawsAndSendsNothing();
+    void rowsChangeOneByOne();
+};
+
+void TestEffectSlot::shows_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<Slot>("shown");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("pickerIndex");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("inverted delay value")
+        << 5 << slot(u"DelayMono"_s, true, { 0.3f, 0.35f, 0.4f, 0.0f, 0.2f }) << u"Digital Delay"_s
+        << u"Delay"_s << 0
+        << QStringList { u"E.Level=30%/1"_s, u"F.Back=35%/1"_s, u"D.Time=40%/1"_s, u"Mode=0%/1"_s,
+               u"BPM=80%/1"_s };
+    QTest::newRow("vintage delay inverts its fourth value")
+        << 5 << slot(u"VintageDelay"_s, true, { 0.1f, 0.2f, 0.3f, 0.25f }) << u"Vintage Delay"_s << u"Delay"_s
+        << 2 << QStringList { u"Repeat Rate=10%/1"_s, u"Intensity=20%/1"_s, u"Echo=30%/1"_s, u"BPM=75%/1"_s };
+    QTest::newRow("eq level runs to 120%")
+        << 4 << slot(u"GuitarEQ6"_s, true, { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 1.1f }) << u"Guitar EQ"_s
+        << u"Mod"_s << 10
+        << QStringList { u"100=50%/1"_s, u"200=50%/1"_s, u"400=50%/1"_s, u"800=50%/1"_s, u"1.6K=50%/1"_s,
+               u"3.2K=100%/1"_s, u"Level=110%/1.2"_s };
+    QTest::newRow("switch at 0.5 is on")
+        << 1 << slot(u"LA2AComp"_s, true, { 0.5f, 0.6f, 0.4f }) << u"LA Comp"_s << u"Comp"_s << 0
+        << QStringList { u"Limit/Compress=Limit (on)"_s, u"Gain=60%/1"_s, u"Peak Reduction=40%/1"_s };
+    QTest::newRow("switch at 0.49 is off")
+        << 1 << slot(u"LA2AComp"_s, true, { 0.49f, 0.6f, 0.4f }) << u"LA Comp"_s << u"Comp"_s << 0
+        << QStringList { u"Limit/Compress=Compress (off)"_s, u"Gain=60%/1"_s, u"Peak Reduction=40%/1"_s };
+    QTest::newRow("fewer values than names")
+        << 3 << slot(u"Plexi"_s, true, { 0.25f, 0.75f }) << u"Plexiglass"_s << u"Amp"_s << 9
+        << QStringList { u"Gain=25%/1"_s, u"Treble=75%/1"_s };
+    QTest::newRow("more values than names")
+        << 2 << slot(u"Booster"_s, true, { 0.5f, 0.1f, 0.2f }) << u"Booster"_s << u"Drive"_s << 0
+        << QStringList { u"Gain=50%/1"_s };
+    QTest::newRow("switched off") << 2 << slot(u"Booster"_s, false, { 0.5f }) << u"Booster"_s << u"Drive"_s
+                                  << 0 << QStringList { u"Gain=50%/1 [off]"_s };
+    QTest::newRow("missing effect") << 5 << slot(u"_missing.delay"_s, true, { 0.5f, 0.5f })
+                                    << u"Unknown Delay"_s << u"Delay"_s << -1 << QStringList {};
+    QTest::newRow("missing effect of two words") << 4 << slot(u"_missing.MOD fx"_s, true, {})
+                                                 << u"Unknown Mod Fx"_s << u"Mod"_s << -1 << QStringList {};
+    QTest::newRow("effect the catalogue lacks")
+        << 2 << slot(u"FutureFuzz"_s, true, { 0.1f, 0.2f }) << u"FutureFuzz"_s << u"Drive"_s << -1
+        << QStringList { u"Parameter 1=10%/1"_s, u"Parameter 2=20%/1"_s };
+    QTest::newRow("the position decides the category")
+        << 6 << slot(u"Booster"_s, true, { 0.5f }) << u"Booster"_s << u"Reverb"_s << -1
+        << QStringList { u"Gain=50%/1"_s };
+    QTest::newRow("past the seventh position")
+        << 8 << slot(u"bias.noisegate"_s, true, { 0.5f, 0.25f }) << u"Noisegate"_s << u"Noisegate"_s << 0
+        << QStringList { u"Threshold=50%/1"_s, u"Decay=25%/1"_s };
+}
+
+void TestEffectSlot::shows()
+{
+    QFETCH(int, position);
+    QFETCH(Slot, shown);
+    QFETCH(QString, name);
+    QFETCH(QString, category);
+    QFETCH(int, pickerIndex);
+    QFETCH(QStringList, rows);
+    CardFixture f;
+    QVERIFY(f.connect());
+    f.place(position, shown);
+    EffectSlotView card;
+    card.setSlotIndex(position);
+    card.start(f.environment);
+
+    QVERIFY(card.exists());
+    QCOMPARE(card.displayName(), name);
+    QCOMPARE(card.categoryLabel(), category);
+    QCOMPARE(card.effectIndex(), pickerIndex);
+    QCOMPARE(shownRows(card), rows);
+    QCOMPARE(card.isMissingEffect(), shown.dspId.startsWith(u"_missing."_s));
+    QCOMPARE(card.pillText(), shown.active ? u"ON"_s : u"OFF"_s);
+    QCOMPARE(card.barOpacity(), shown.active ? 0.8 : 0.25);
+    QCOMPARE(card.categoryColor(), f.environment.theme().effectCategoryColor(qMin(position, 7) % 7));
+    QVERIFY(card.isPickerEnabled());
+    QVERIFY(!card.isDisabledBySettings());
+}
+
+void TestEffectSlot::disabledBySettingIsTheNoiseGatePosition_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<bool>("disabled");
+    QTest::newRow("noise gate, setting on") << 0 << true << true;
+    QTest::newRow("position 7, setting on") << 7 << true << true;
+    QTest::newRow("amp, setting on") << 3 << true << false;
+    QTest::newRow("noise gate, setting off") << 0 << false << false;
+    QTest::newRow("position 7, setting off") << 7 << false << false;
+}
+
+void TestEffectSlot::disabledBySettingIsTheNoiseGatePosition()
+{
+    QFETCH(int, position);
+    QFETCH(bool, setting);
+    QFETCH(bool, disabled);
+    CardFixture f;
+    QVERIFY(f.connect());
+    f.place(position, slot(u"bias.noisegate"_s, true, { 0.5f, 0.25f }));
+    EffectSlotView card;
+    card.setSlotIndex(position);
+    card.start(f.environment);
+    QSignalSpy changed(&card, &EffectSlotView::changed);
+    f.userSettings.setDisableNoiseGate(setting);
+    QCOMPARE(changed.count(), disabled ? 1 : 0);
+
+    QCOMPARE(card.isDisabledBySettings(), disabled);
+    QCOMPARE(card.isPickerEnabled(), !disabled);
+    for (const auto &row : card.parameters()->rows())
+        QCOMPARE(row.enabled, !disabled);
+    card.setHoveringDisabledPill(true);
+    QCOMPARE(card.showsDisabledPopover(), disabled);
+    card.setHoveringDisabledPill(false);
+    QVERIFY(!card.showsDisabledPopover());
+    // The card still expands.
+    QSignalSpy expand(&card, &EffectSlotView::expandToggleRequested);
+    card.requestToggleExpanded();
+    QCOMPARE(expand.count(), 1);
+}
+
+void TestEffectSlot::toggleSendsTheCanonicalId_data()
+{
+    QTest::addColumn<Slot>("placed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("wire id DelayMW") << slot(u"DelayMono"_s, true, { 0.3f, 0.35f, 0.4f, 0.0f, 0.5f },
+        u"DelayMW"_s) << u"switch DelayMono off"_s;
+    QTest::newRow("DelayMW held as it came")
+        << slot(u"DelayMW"_s, false, { 0.3f, 0.35f, 0.4f, 0.0f, 0.5f }) << u"switch DelayMono on"_s;
+    QTest::newRow("catalogue id") << slot(u"DelayReverse"_s, true, { 0.5f }) << u"switch DelayReverse off"_s;
+}
+
+void TestEffectSlot::toggleSendsTheCanonicalId()
+{
+    QFETCH(Slot, placed);
+    QFETCH(QString, sent);
+    CardFixture f;
+    QVERIFY(f.connect());
+    f.place(5, placed);
+    EffectSlotView card;
+    card.setSlotIndex(5);
+    card.start(f.environment);
+    card.toggle();
+    QCOMPARE(f.edits(), QStringList { sent });
+    QCOMPARE(f.manager->ampToneModel()->slotAt(5)->active, !placed.active);
+    QCOMPARE(card.isActive(), !placed.active);
+
+    // The shared action does the same for the floating panel.
+    toggleEffectSlot(*f.manager->ampToneModel()->slotAt(5), *f.manager);
+    QCOMPARE(f.edits().size(), 1);
+    QCOMPARE(f.manager->ampToneModel()->slotAt(5)->active, placed.active);
+}
+
+void TestEffectSlot::swapsSendHalfValues()
+{
+    CardFixture f;
+    QVERIFY(f.connect());
+    EffectSlotView card;
+    card.setSlotIndex(1);
+    card.start(f.environment);
+    QCOMPARE(card.displayName(), u"Sustain Comp"_s);
+
+    // The effect already in the slot sends nothing.
+    card.chooseEffect(card.effectIndex());
+    QVERIFY(f.edits().isEmpty());
+
+    const int la2a = card.effectNames().indexOf(u"LA Comp"_s);
+    card.chooseEffect(la2a);
+    QCOMPARE(f.edits(), QStringList { u"swap BlueComp LA2AComp"_s });
+    QCOMPARE(*f.manager->ampToneModel()->slotAt(1), slot(u"LA2AComp"_s, true, { 0.5f, 0.5f, 0.5f }));
+    QCOMPARE(card.effectIndex(), la2a);
+    QCOMPARE(shownRows(card),
+        (QStringList { u"Limit/Compress=Limit (on)"_s, u"Gain=50%/1"_s, u"Peak Reduction=50%/1"_s }));
+
+    // An id the catalogue lacks gets no values.
+    card.replaceEffect(u"FutureComp"_s);
+    QCOMPARE(f.edits(), QStringList { u"swap LA2AComp FutureComp"_s });
+    QCOMPARE(*f.manager->ampToneModel()->slotAt(1), slot(u"FutureComp"_s, true, {}));
+    QCOMPARE(card.effectIndex(), -1);
+    card.chooseEffect(99);
+    QVERIFY(f.edits().isEmpty());
+}
+
+void TestEffectSlot::invertedDelayValueShownAndSentBack()
+{
+    CardFixture f;
+    ZozavTonePayload tone = f.amp->currentTone();
+    tone.sigpath[5].params[4].value = 0.2f;
+    f.amp->setCurrentTone(tone);
+    QVERIFY(f.connect());
+    EffectSlotView card;
+    card.setSlotIndex(5);
+    card.start(f.environment);
+    QCOMPARE(card.displayName(), u"Digital Delay"_s);
+    QCOMPARE(shownRows(card).at(4), u"BPM=80%/1"_s);
+    QVERIFY(qAbs(card.parameters()->rows().at(4).value - 0.8) < 1e-6);
+
+    card.beginSliderDrag(4);
+    card.moveSlider(4, 0.3);
+    card.endSliderDrag(4);
+    QCOMPARE(f.edits(), QStringList { u"value DelayMono 4 0.70"_s });
+    QVERIFY(qFuzzyCompare(f.manager->ampToneModel()->slotAt(5)->params[4], 0.7f));
+    QCOMPARE(shownRows(card).at(4), u"BPM=30%/1"_s);
+    // A value that is not inverted goes as it is.
+    card.moveSlider(2, 0.65);
+    QCOMPARE(f.edits(), QStringList { u"value DelayMono 2 0.65"_s });
+}
+
+void TestEffectSlot::switchesSendOneOrZero()
+{
+    CardFixture f;
+    QVERIFY(f.connect());
+    f.place(1, slot(u"LA2AComp"_s, true, { 0.5f, 0.6f, 0.4f }));
+    EffectSlotView card;
+    card.setSlotIndex(1);
+    card.start(f.environment);
+    card.flipSwitch(0, false);
+    QCOMPARE(f.edits(), QStringList { u"value LA2AComp 0 0.00"_s });
+    QCOMPARE(shownRows(card).at(0), u"Limit/Compress=Compress (off)"_s);
+    card.flipSwitch(0, true);
+    QCOMPARE(f.edits(), QStringList { u"value LA2AComp 0 1.00"_s });
+    QCOMPARE(shownRows(card).at(0), u"Limit/Compress=Limit (on)"_s);
+    // A switch never takes part in a slider's bookkeeping.
+    QVERIFY(!card.activeDragParam());
+}
+
+void TestEffectSlot::aDraggedSliderIgnoresTheEcho()
+{
+    CardFixture f;
+    QVERIFY(f.connect());
+    EffectSlotView card;
+    card.setSlotIndex(5);
+    card.start(f.environment);
+    QCOMPARE(shownRows(card).at(1), u"F.Back=35%/1"_s);
+
+    card.beginSliderDrag(2);
+    card.moveSlider(2, 0.9);
+    QCOMPARE(shownRows(card).at(2), u"D.Time=90%/1"_s);
+    QCOMPARE(f.edits(), QStringList { u"value DelayMono 2 0.90"_s });
+    // The amp reports other values meanwhile: the dragged slider stays
+    // under the pointer, the others follow.
+    f.amp->turnKnob(u"DelayMono"_s, 2, 0.1f);
+    f.amp->turnKnob(u"DelayMono"_s, 1, 0.6f);
+    f.run(0.2);
+    QVERIFY(qFuzzyCompare(f.manager->ampToneModel()->slotAt(5)->params[2], 0.1f));
+    QCOMPARE(shownRows(card).at(2), u"D.Time=90%/1"_s);
+    QCOMPARE(shownRows(card).at(1), u"F.Back=60%/1"_s);
+    // At the end of the drag the slider shows the model, and nothing more is sent.
+    f.edits();
+    card.endSliderDrag(2);
+    QCOMPARE(shownRows(card).at(2), u"D.Time=10%/1"_s);
+    QVERIFY(f.edits().isEmpty());
+}
+
+void TestEffectSlot::pulsesWhileExpandedAndOn()
+{
+    CardFixture f;
+    QVERIFY(f.connect());
+    EffectSlotView card;
+    card.setSlotIndex(5);
+    card.start(f.environment);
+    QVERIFY(card.isActive());
+    QVERIFY(!card.isPulsing());
+    card.setExpanded(true);
+    QVERIFY(card.isPulsing());
+    QCOMPARE(card.dotGlowColor(), Theme::faded(f.environment.theme().slotActive(), 0.6));
+    card.toggle();
+    QVERIFY(!card.isActive());
+    QVERIFY(!card.isPulsing());
+    QCOMPARE(card.dotColor(), Theme::faded(f.environment.theme().statusOff(), 0.5));
+    QCOMPARE(card.dotGlowColor(), QColor(Qt::transparent));
+    card.toggle();
+    QVERIFY(card.isPulsing());
+    card.setExpanded(false);
+    QVERIFY(!card.isPulsing());
+}
+
+void TestEffectSlot::cardBeyondTheChainDrawsAndSendsNothing()
+{
+    CardFixture f;
+    QVERIFY(f.connect());
+    EffectSlotView card;
+    card.setSlotIndex(9);
+    card.start(f.environment);
+    QVERIFY(!card.exists());
+    QCOMPARE(card.parameters()->rowCount(), 0);
+    card.toggle();
+    card.moveSlider(0, 0.5);
+    card.flipSwitch(0, true);
+    card.replaceEffect(u"Booster"_s);
+    QVERIFY(f.edits().isEmpty());
+}
+
+void TestEffectSlot::rowsChangeOneByOne()
+{
+    CardFixture f;
+    QVERIFY(f.connect());
+    EffectSlotView card;
+    QAbstractItemModelTester tester(
+        card.parameters(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    card.setSlotIndex(2);
+    card.start(f.environment);
+    QCOMPARE(card.parameters()->rowCount(), 3);
+    QSignalSpy changed(card.parameters(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(card.parameters(), &QAbstractItemModel::modelReset);
+
+    f.amp->turnKnob(u"Overdrive"_s, 1, 0.9f);
+    f.run(0.2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
+
+    // Swaps to effects of other sizes add and drop rows at the end.
+    card.replaceEffect(u"SABdriver"_s);
+    QCOMPARE(card.parameters()->rowCount(), 4);
+    card.replaceEffect(u"Booster"_s);
+    QCOMPARE(card.parameters()->rowCount(), 1);
+    QCOMPARE(reset.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestEffectSlot)
+#include "tst_effectslot.moc"

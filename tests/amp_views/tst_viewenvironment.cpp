@@ -1,0 +1,152 @@
+// What every view stands on: the colour scheme from the desktop portal, the
+// symbol set drawn in a colour, the environment on an engine and the
+// life of a view-model.
+#include "ConnectionStepsView.h"
+#include "SymbolImageProvider.h"
+#include "Symbols.h"
+#include "SystemColorScheme.h"
+#include "ViewFixture.h"
+
+#include <QDBusVariant>
+#include <QPalette>
+#include <QQmlEngine>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<ColorScheme>)
+
+class TestViewEnvironment : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void portalValues_data();
+    void portalValues();
+    void paletteFallback();
+    void symbolsAreDrawnInTheirColour();
+    void anUnknownSymbolDrawsTheFallbackAndSaysSo();
+    void theEngineServesTheInstalledEnvironment();
+    void aViewModelStartsOnceWithItsEnvironment();
+};
+
+void TestViewEnvironment::portalValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<std::optional<ColorScheme>>("expected");
+    const std::optional<ColorScheme> none;
+    const auto wrapped = [](const QVariant &inner) { return QVariant::fromValue(QDBusVariant(inner)); };
+    QTest::newRow("1 is dark") << QVariant(1u) << std::optional(ColorScheme::Dark);
+    QTest::newRow("2 is light") << QVariant(2u) << std::optional(ColorScheme::Light);
+    QTest::newRow("0 is no preference") << QVariant(0u) << none;
+    QTest::newRow("3 is unknown") << QVariant(3u) << none;
+    QTest::newRow("Read's variant in a variant")
+        << wrapped(wrapped(QVariant(1u))) << std::optional(ColorScheme::Dark);
+    QTest::newRow("one variant") << wrapped(QVariant(2u)) << std::optional(ColorScheme::Light);
+    QTest::newRow("signed") << QVariant(1) << std::optional(ColorScheme::Dark);
+    QTest::newRow("text") << QVariant(u"1"_s) << none;
+    QTest::newRow("boolean") << QVariant(true) << none;
+    QTest::newRow("nothing") << QVariant() << none;
+    QTest::newRow("empty variant inside") << wrapped(QVariant()) << none;
+}
+
+void TestViewEnvironment::portalValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(std::optional<ColorScheme>, expected);
+    QCOMPARE(SystemColorScheme::fromPortalValue(value), expected);
+}
+
+void TestViewEnvironment::paletteFallback()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 44));
+    QCOMPARE(SystemColorScheme::fromPalette(dark), ColorScheme::Dark);
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(239, 239, 242));
+    QCOMPARE(SystemColorScheme::fromPalette(light), ColorScheme::Light);
+}
+
+void TestViewEnvironment::symbolsAreDrawnInTheirColour()
+{
+    // Every symbol the records and views name has a file.
+    for (const QString &name : { u"waveform"_s, u"guitars"_s, u"bolt.fill"_s, u"guitars.fill"_s,
+             u"speaker.wave.3.fill"_s, u"circle"_s, u"checkmark.circle.fill"_s, u"wifi.slash"_s,
+             u"chevron.right"_s, u"magnifyingglass"_s })
+        QVERIFY2(Symbols::has(name), qPrintable(name));
+
+    QCOMPARE(
+        Symbols::source(u"bolt.fill"_s, QColor(255, 0, 0)), QUrl(u"image://symbol/ffff0000/bolt.fill"_s));
+
+    const QColor tint(20, 160, 90);
+    SymbolImageProvider provider;
+    QSize size;
+    const QImage image = provider.requestImage(u"ff14a05a/checkmark.circle.fill"_s, &size, QSize(48, 48));
+    QCOMPARE(size, QSize(48, 48));
+    // Inside the disc, left of the check: the tint, opaque.
+    const QColor inside = image.pixelColor(8, 24);
+    QCOMPARE(inside.rgb(), tint.rgb());
+    QCOMPARE(inside.alpha(), 255);
+    // The corner lies outside the disc, and the check is cut out of it.
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(image.pixelColor(21, 28).alpha(), 0);
+
+    // Without a size asked for, the default size; the aspect is kept.
+    const QImage wide = provider.requestImage(u"ff000000/circle"_s, &size, QSize(60, 30));
+    QCOMPARE(wide.size(), QSize(60, 30));
+    QCOMPARE(wide.pixelColor(0, 15).alpha(), 0);
+    provider.requestImage(u"ff000000/circle"_s, &size, QSize());
+    QCOMPARE(size, QSize(SymbolImageProvider::defaultSize, SymbolImageProvider::defaultSize));
+}
+
+void TestViewEnvironment::anUnknownSymbolDrawsTheFallbackAndSaysSo()
+{
+    QVERIFY(!Symbols::has(u"sparkles"_s));
+    QVERIFY(!Symbols::has(QString()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no symbol named.*sparkles"_s));
+    Symbols::source(u"sparkles"_s, Qt::black);
+    // Once per name.
+    Symbols::source(u"sparkles"_s, Qt::black);
+    const QImage unknown = SymbolImageProvider::render(u"sparkles"_s, Qt::black, QSize(24, 24));
+    const QImage fallback = SymbolImageProvider::render(Symbols::fallbackName(), Qt::black, QSize(24, 24));
+    QCOMPARE(unknown, fallback);
+    QVERIFY(unknown != SymbolImageProvider::render(u"circle"_s, Qt::black, QSize(24, 24)));
+}
+
+void TestViewEnvironment::theEngineServesTheInstalledEnvironment()
+{
+    ViewFixture fixture;
+    QQmlEngine engine;
+    QVERIFY(!ViewEnvironment::of(&engine));
+    fixture.environment.install(engine);
+    QCOMPARE(ViewEnvironment::of(&engine), &fixture.environment);
+    QCOMPARE(Theme::create(&engine, &engine), &fixture.environment.theme());
+    QVERIFY(engine.imageProvider(u"symbol"_s));
+
+    // An engine without an environment still gets a theme, with a warning.
+    QQmlEngine bare;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no view environment"_s));
+    std::unique_ptr<Theme> fallback(Theme::create(&bare, &bare));
+    QCOMPARE(fallback->paletteName(), u"default"_s);
+}
+
+void TestViewEnvironment::aViewModelStartsOnceWithItsEnvironment()
+{
+    ViewFixture fixture;
+    ViewFixture other;
+    ConnectionStepsView steps;
+    QVERIFY(!steps.isStarted());
+    // As QML builds it: nothing starts before the component is complete.
+    steps.classBegin();
+    steps.setEnvironment(&fixture.environment);
+    QVERIFY(!steps.isStarted());
+    steps.componentComplete();
+    QVERIFY(steps.isStarted());
+    QCOMPARE(steps.environment(), &fixture.environment);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"keeps the environment"_s));
+    steps.setEnvironment(&other.environment);
+    QCOMPARE(steps.environment(), &fixture.environment);
+}
+
+QTEST_MAIN(TestViewEnvironment)
+#include "tst_viewenvironment.moc"
