@@ -1,22 +1,55 @@
 #include "ZozavApp.h"
 
+#include "BLELogStore.h"
+#include "ControlsStyle.h"
 #include "LibraryQmlTypes.h"
+#include "ObservableSettings.h"
+#include "QtBluetoothCentral.h"
 #include "SystemClock.h"
+#include "SystemColorScheme.h"
+#include "ViewEnvironment.h"
+#include "ZozavBLEManager.h"
+#include "ZozavSavedAmpStore.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlEngineExtensionPlugin>
 #include <QUrl>
+
+// The views' QML modules, linked in statically with the application.
+Q_IMPORT_QML_PLUGIN(Ampwright_AmpViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
 
 Q_LOGGING_CATEGORY(lcApp, "ampwright.app")
 
-ZozavApp::ZozavApp(QObject *parent)
+ZozavApp::Parts ZozavApp::Parts::standard()
+{
+    Parts parts;
+    parts.clock = std::make_unique<SystemClock>();
+    parts.central = std::make_unique<QtBluetoothCentral>(*parts.clock);
+    return parts;
+}
+
+ZozavApp::ZozavApp(Parts parts, QObject *parent)
     : QObject(parent)
-    , m_clock(std::make_unique<SystemClock>())
+    , m_clock(std::move(parts.clock))
+    , m_settings(std::make_unique<ObservableSettings>())
+    , m_savedAmps(std::make_unique<ZozavSavedAmpStore>())
+    , m_bleLog(std::make_unique<BLELogStore>(*m_clock))
+    , m_ble(
+          std::make_unique<ZozavBLEManager>(std::move(parts.central), *m_clock, *m_savedAmps, m_bleLog.get()))
+    , m_colorScheme(std::make_unique<SystemColorScheme>())
+    , m_environment(
+          std::make_unique<ViewEnvironment>(*m_ble, *m_clock, *m_settings, m_colorScheme->colorScheme()))
     , m_engine(std::make_unique<QQmlApplicationEngine>())
 {
     registerLibraryQmlTypes();
+    useControlsStyle();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_environment->install(*m_engine);
+    connect(m_colorScheme.get(), &SystemColorScheme::colorSchemeChanged, this,
+        [this] { m_environment->theme().setColorScheme(m_colorScheme->colorScheme()); });
 }
 
 ZozavApp::~ZozavApp() = default;
@@ -36,6 +69,8 @@ QQmlApplicationEngine &ZozavApp::engine()
 
 bool ZozavApp::showMainWindow()
 {
+    m_engine->setInitialProperties(
+        { { QStringLiteral("environment"), QVariant::fromValue(m_environment.get()) } });
     m_engine->load(QUrl(QString::fromLatin1(mainWindowUrl)));
     if (m_engine->rootObjects().isEmpty()) {
         qCCritical(lcApp) << "the main window could not be loaded";

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "Clock.h"
+#include "ZozavCentralManaging.h"
+
 #include <QObject>
 
 #include <memory>
 
+class BLELogStore;
+class ObservableSettings;
 class QQmlApplicationEngine;
-class SystemClock;
+class SystemColorScheme;
+class ViewEnvironment;
+class ZozavBLEManager;
+class ZozavSavedAmpStore;
 
 // The application object: builds the long-lived services once, owns them for
 // the life of the process and shows the main window.
@@ -13,7 +21,18 @@ class ZozavApp : public QObject
 {
     Q_OBJECT
 public:
-    explicit ZozavApp(QObject *parent = nullptr);
+    // What the application runs on: the clock and the Bluetooth central
+    // (made on that clock).  The standard parts are the system clock and the
+    // platform's Bluetooth; tests and the simulated amps give others.
+    struct Parts
+    {
+        std::unique_ptr<Clock> clock;
+        std::unique_ptr<ZozavCentralManaging> central;
+
+        static Parts standard();
+    };
+
+    explicit ZozavApp(Parts parts = Parts::standard(), QObject *parent = nullptr);
     ~ZozavApp() override;
 
     // Sets the organisation and application names that QSettings,
@@ -23,10 +42,20 @@ public:
     // Loads the main window; false when QML could not be loaded.
     bool showMainWindow();
     QQmlApplicationEngine &engine();
+    ZozavBLEManager &ble() const { return *m_ble; }
+    ViewEnvironment &environment() const { return *m_environment; }
 
     static constexpr auto mainWindowUrl = "qrc:/Ampwright/App/Main.qml";
 
 private:
-    std::unique_ptr<SystemClock> m_clock;
+    // Declared in the order of building; destroyed the other way round, the
+    // engine (and every view) first.
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<ObservableSettings> m_settings;
+    std::unique_ptr<ZozavSavedAmpStore> m_savedAmps;
+    std::unique_ptr<BLELogStore> m_bleLog;
+    std::unique_ptr<ZozavBLEManager> m_ble;
+    std::unique_ptr<SystemColorScheme> m_colorScheme;
+    std::unique_ptr<ViewEnvironment> m_environment;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

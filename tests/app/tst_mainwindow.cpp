@@ -1,51 +1,141 @@
+// The main window as the application builds it, on simulated amps: it loads
+// without a QML warning, and a user can scan, connect, follow the steps and
+// reach the slot cards.
+#include "ManualClock.h"
+#include "SimulatedCentral.h"
 #include "TestSettings.h"
+#include "ViewHarness.h"
 #include "ZozavApp.h"
+#include "ZozavBLEManager.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
 
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
+using namespace Qt::StringLiterals;
 
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+namespace {
+
+const QString ampId = u"5C:F2:86:40:00:01"_s;
+
+// The application on virtual time, facing one simulated Zozav 40.
+struct SimulatedApp
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
+    ManualClock *clock = nullptr;
+    SimulatedCentral *central = nullptr;
+    std::unique_ptr<ZozavApp> app;
+
+    SimulatedApp()
+    {
+        ZozavApp::Parts parts;
+        auto manual = std::make_unique<ManualClock>();
+        clock = manual.get();
+        auto simulated = std::make_unique<SimulatedCentral>(*manual);
+        central = simulated.get();
+        central->addAmp(ampId, u"Zozav 40"_s, -61);
+        parts.clock = std::move(manual);
+        parts.central = std::move(simulated);
+        app = std::make_unique<ZozavApp>(std::move(parts));
+    }
+
+    QQuickWindow *window() const
+    {
+        return qobject_cast<QQuickWindow *>(app->engine().rootObjects().value(0));
+    }
+    QStringList texts() const { return ViewHarness::visibleTexts(window()->contentItem()); }
+    QQuickItem *item(const QString &name) const
+    {
+        return ViewHarness::findItem(window()->contentItem(), name);
+    }
+    // Virtual time for the amp, then real time for the views to follow.
+    void run(double seconds)
+    {
+        clock->advance(seconds);
+        QTest::qWait(60);
+    }
+};
+
 } // namespace
 
 class MainWindowTest : public QObject
 {
     Q_OBJECT
+
 private slots:
+    void initTestCase() { ViewHarness::useSoftwareSceneGraph(); }
+    void init() { ViewHarness::failOnWarnings(); }
+
     void loadsWithoutQmlWarnings()
     {
         TestSettings settings;
-        g_previous = qInstallMessageHandler(collectWarnings);
-        {
-            ZozavApp app;
-            QList<QQmlError> engineWarnings;
-            connect(&app.engine(), &QQmlApplicationEngine::warnings, this,
-                [&](const QList<QQmlError> &w) { engineWarnings << w; });
-            QVERIFY(app.showMainWindow());
-            auto *window = qobject_cast<QQuickWindow *>(app.engine().rootObjects().constFirst());
-            QVERIFY(window);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QCOMPARE(window->title(), QStringLiteral("Ampwright"));
-            QTest::qWait(50);
-            for (const auto &error : engineWarnings)
-                g_warnings << error.toString();
-        }
-        qInstallMessageHandler(g_previous);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+        SimulatedApp simulated;
+        QVERIFY(simulated.app->showMainWindow());
+        QQuickWindow *window = simulated.window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->title(), u"Ampwright"_s);
+        QTest::qWait(50);
+    }
+
+    void scanConnectAndReachTheSlotCards()
+    {
+        TestSettings settings;
+        SimulatedApp simulated;
+        QVERIFY(simulated.app->showMainWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(simulated.window()));
+        QTest::qWait(50);
+        QVERIFY(simulated.texts().contains(u"No Amp Connected"_s));
+        QVERIFY(simulated.texts().contains(u"Tap Scan to find your Zozav amp"_s));
+
+        QQuickItem *scan = simulated.item(u"scanButton"_s);
+        QVERIFY(scan);
+        ViewHarness::click(scan);
+        simulated.run(0.1);
+        QVERIFY(simulated.app->ble().state().connection.isScanning());
+        QTRY_VERIFY(simulated.texts().contains(u"RSSI: -61 dBm"_s));
+        QVERIFY(simulated.texts().contains(u"Zozav 40"_s));
+        QVERIFY(simulated.texts().contains(u"Stop Scanning"_s));
+
+        QQuickItem *row = simulated.item(u"foundAmpRow"_s);
+        QVERIFY(row);
+        ViewHarness::click(row);
+        QCOMPARE(simulated.app->ble().state().connection, ZozavConnectionState::connecting(u"Zozav 40"_s));
+        QTRY_VERIFY(simulated.texts().contains(u"Connecting to Zozav 40"_s));
+        const QStringList steps = simulated.texts();
+        for (const QString &text :
+            { u"Bluetooth connected"_s, u"Amp responded"_s, u"Loading tone"_s, u"Forget Amp"_s })
+            QVERIFY2(steps.contains(text), qPrintable(text));
+
+        // The tone is read, and 0.6 s later the slot cards take over.
+        simulated.run(0.3);
+        QVERIFY(simulated.app->ble().state().amp == AmpViewState::Loaded);
+        QVERIFY(simulated.texts().contains(u"Loading tone"_s));
+        simulated.run(0.5);
+        QTRY_VERIFY(simulated.item(u"slotCard3"_s));
+        const QStringList cards = simulated.texts();
+        for (const QString &text :
+            { u"Noisegate"_s, u"LA Comp"_s, u"American High Gain"_s, u"Vintage Delay"_s })
+            QVERIFY2(cards.contains(text), qPrintable(text));
+        QVERIFY(!cards.contains(u"Forget Amp"_s));
+
+        // A card's header expands it; its values show.
+        QQuickItem *header = ViewHarness::findItem(simulated.item(u"slotCard5"_s), u"slotHeader"_s);
+        QVERIFY(header);
+        ViewHarness::click(header);
+        QTRY_VERIFY(simulated.texts().contains(u"Repeat Rate"_s));
+        QVERIFY(simulated.texts().contains(u"Effect"_s));
+        // Its pill switches the delay off on the amp.
+        QQuickItem *pill = ViewHarness::findItem(simulated.item(u"slotCard5"_s), u"onOffPill"_s);
+        QVERIFY(pill);
+        ViewHarness::click(pill);
+        QVERIFY(!simulated.app->ble().ampToneModel()->slotAt(5)->active);
+        simulated.run(0.2);
+        QTRY_VERIFY(simulated.texts().contains(u"OFF"_s));
     }
 };
 

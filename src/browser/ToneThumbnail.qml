@@ -1,0 +1,35 @@
+import QtQuick
+import Ampwright.AmpViews
+import Ampwright.Browser
+
+// A tone's picture, filling whatever its host gives it: the host sets the
+// size, the corner `radius` and the symbol's `iconSize`.
+Item {
+    id: root
+
+    required property ViewEnvironment environment
+    // A ToneImage, or nothing.
+    property var image
+    property real iconSize: Theme.title3Size
+    property real radius: 0
+    readonly property alias viewModel: thumbnail
+
+    ToneThumbnailModel {
+        id: thumbnail
+        environment: root.environment
+        image: root.image
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        color: thumbnail.fillColor
+    }
+
+    SymbolIcon {
+        anchors.centerIn: parent
+        symbol: thumbnail.symbol
+        size: root.iconSize
+        color: thumbnail.symbolColor
+    }
+}
