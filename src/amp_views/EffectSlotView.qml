@@ -198,7 +198,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.primary
-                    font.pixelSize: Theme.title3Size
+                    font.pixelSize: Theme.titleSize
                     font.weight: Font.DemiBold
                 }
 
