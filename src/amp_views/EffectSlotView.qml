@@ -258,10 +258,19 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 ComboBox {
+                    id: picker
                     Layout.preferredWidth: 200
                     model: card.effectNames
                     currentIndex: card.effectIndex
                     onActivated: (index) => card.chooseEffect(index)
+                    // The symbol set's chevron, not the style's picture.
+                    indicator: SymbolIcon {
+                        x: picker.width - width - 8
+                        y: (picker.height - height) / 2
+                        symbol: "chevron.down"
+                        size: 10
+                        color: Theme.secondary
+                    }
                 }
             }
 

@@ -1,41 +1,8 @@
 #include "Symbols.h"
 
-#include "AmpViewsLogging.h"
-#include "SymbolImageProvider.h"
-
 #include <QFile>
-#include <QMutex>
-#include <QQmlEngine>
-#include <QSet>
-
-Symbols::Symbols(QObject *parent)
-    : QObject(parent)
-{
-}
-
-Symbols *Symbols::create(QQmlEngine *engine, QJSEngine *)
-{
-    installImageProvider(*engine);
-    return new Symbols;
-}
-
-QUrl Symbols::source(const QString &name, const QColor &color)
-{
-    if (!has(name)) {
-        // Once per name, so a list of rows does not repeat it.
-        static QMutex mutex;
-        static QSet<QString> reported;
-        const QMutexLocker lock(&mutex);
-        if (!reported.contains(name)) {
-            reported.insert(name);
-            qCWarning(lcAmpViews) << "no symbol named" << name << "; the fallback symbol is drawn";
-        }
-    }
-    const QString colorText
-        = color.isValid() ? color.name(QColor::HexArgb).mid(1) : QStringLiteral("ff000000");
-    return QUrl(QStringLiteral("image://%1/%2/%3")
-                    .arg(QLatin1String(SymbolImageProvider::providerId), colorText, name));
-}
+#include <QPainter>
+#include <QSvgRenderer>
 
 bool Symbols::has(const QString &name)
 {
@@ -47,9 +14,24 @@ QString Symbols::resourcePath(const QString &name)
     return QStringLiteral(":/Ampwright/AmpViews/symbols/") + name + QStringLiteral(".svg");
 }
 
-void Symbols::installImageProvider(QQmlEngine &engine)
+QImage Symbols::render(const QString &name, const QColor &color, const QSize &size)
 {
-    const QString id = QLatin1String(SymbolImageProvider::providerId);
-    if (!engine.imageProvider(id))
-        engine.addImageProvider(id, new SymbolImageProvider);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (size.isEmpty())
+        return image;
+    QSvgRenderer renderer(resourcePath(has(name) ? name : fallbackName()));
+    if (!renderer.isValid())
+        return image;
+    QSizeF drawn = renderer.defaultSize();
+    drawn.scale(QSizeF(size), Qt::KeepAspectRatio);
+    const QRectF target((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2,
+        drawn.width(), drawn.height());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, target);
+    // Keep the drawing's coverage, replace its colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
 }

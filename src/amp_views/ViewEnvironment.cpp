@@ -1,7 +1,5 @@
 #include "ViewEnvironment.h"
 
-#include "Symbols.h"
-
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -27,7 +25,6 @@ ViewEnvironment::~ViewEnvironment() = default;
 void ViewEnvironment::install(QQmlEngine &engine)
 {
     engine.setProperty(environmentProperty, QVariant::fromValue(QPointer<ViewEnvironment>(this)));
-    Symbols::installImageProvider(engine);
 }
 
 ViewEnvironment *ViewEnvironment::of(const QQmlEngine *engine)

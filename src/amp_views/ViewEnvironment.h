@@ -42,8 +42,7 @@ public:
     ColorScheme colorScheme() const { return m_theme.colorScheme(); }
 
     // Makes this the environment whose theme the engine's `Theme` singleton
-    // serves, and gives the engine the symbol images.  Call before loading
-    // any view into the engine.
+    // serves.  Call before loading any view into the engine.
     void install(QQmlEngine &engine);
     // The environment installed on `engine`, or null.
     static ViewEnvironment *of(const QQmlEngine *engine);

@@ -2,7 +2,7 @@
 // symbol set drawn in a colour, the environment on an engine and the
 // life of a view-model.
 #include "ConnectionStepsView.h"
-#include "SymbolImageProvider.h"
+#include "SymbolItem.h"
 #include "Symbols.h"
 #include "SystemColorScheme.h"
 #include "ViewFixture.h"
@@ -72,17 +72,12 @@ void TestViewEnvironment::symbolsAreDrawnInTheirColour()
     // Every symbol the records and views name has a file.
     for (const QString &name : { u"waveform"_s, u"guitars"_s, u"bolt.fill"_s, u"guitars.fill"_s,
              u"speaker.wave.3.fill"_s, u"circle"_s, u"checkmark.circle.fill"_s, u"wifi.slash"_s,
-             u"chevron.right"_s, u"magnifyingglass"_s })
+             u"chevron.right"_s, u"chevron.down"_s, u"magnifyingglass"_s })
         QVERIFY2(Symbols::has(name), qPrintable(name));
 
-    QCOMPARE(
-        Symbols::source(u"bolt.fill"_s, QColor(255, 0, 0)), QUrl(u"image://symbol/ffff0000/bolt.fill"_s));
-
     const QColor tint(20, 160, 90);
-    SymbolImageProvider provider;
-    QSize size;
-    const QImage image = provider.requestImage(u"ff14a05a/checkmark.circle.fill"_s, &size, QSize(48, 48));
-    QCOMPARE(size, QSize(48, 48));
+    const QImage image = Symbols::render(u"checkmark.circle.fill"_s, tint, QSize(48, 48));
+    QCOMPARE(image.size(), QSize(48, 48));
     // Inside the disc, left of the check: the tint, opaque.
     const QColor inside = image.pixelColor(8, 24);
     QCOMPARE(inside.rgb(), tint.rgb());
@@ -91,26 +86,30 @@ void TestViewEnvironment::symbolsAreDrawnInTheirColour()
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(image.pixelColor(21, 28).alpha(), 0);
 
-    // Without a size asked for, the default size; the aspect is kept.
-    const QImage wide = provider.requestImage(u"ff000000/circle"_s, &size, QSize(60, 30));
+    // A wide box: the aspect is kept, the symbol centred.
+    const QImage wide = Symbols::render(u"circle"_s, Qt::black, QSize(60, 30));
     QCOMPARE(wide.size(), QSize(60, 30));
-    QCOMPARE(wide.pixelColor(0, 15).alpha(), 0);
-    provider.requestImage(u"ff000000/circle"_s, &size, QSize());
-    QCOMPARE(size, QSize(SymbolImageProvider::defaultSize, SymbolImageProvider::defaultSize));
+    QCOMPARE(wide.pixelColor(2, 15).alpha(), 0);
+    QVERIFY(wide.pixelColor(30 - 13, 15).alpha() > 0);
+    // Nothing to draw into: an empty image, no crash.
+    QVERIFY(Symbols::render(u"circle"_s, Qt::black, QSize()).isNull());
 }
 
 void TestViewEnvironment::anUnknownSymbolDrawsTheFallbackAndSaysSo()
 {
     QVERIFY(!Symbols::has(u"sparkles"_s));
     QVERIFY(!Symbols::has(QString()));
+    const QImage unknown = Symbols::render(u"sparkles"_s, Qt::black, QSize(24, 24));
+    QCOMPARE(unknown, Symbols::render(Symbols::fallbackName(), Qt::black, QSize(24, 24)));
+    QVERIFY(unknown != Symbols::render(u"circle"_s, Qt::black, QSize(24, 24)));
+
+    // The item that paints it says so, once per name.
+    SymbolItem item;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no symbol named.*sparkles"_s));
-    Symbols::source(u"sparkles"_s, Qt::black);
-    // Once per name.
-    Symbols::source(u"sparkles"_s, Qt::black);
-    const QImage unknown = SymbolImageProvider::render(u"sparkles"_s, Qt::black, QSize(24, 24));
-    const QImage fallback = SymbolImageProvider::render(Symbols::fallbackName(), Qt::black, QSize(24, 24));
-    QCOMPARE(unknown, fallback);
-    QVERIFY(unknown != SymbolImageProvider::render(u"circle"_s, Qt::black, QSize(24, 24)));
+    item.setSymbol(u"sparkles"_s);
+    item.setSymbol(u"circle"_s);
+    item.setSymbol(u"sparkles"_s);
+    QCOMPARE(item.symbol(), u"sparkles"_s);
 }
 
 void TestViewEnvironment::theEngineServesTheInstalledEnvironment()
@@ -121,7 +120,6 @@ void TestViewEnvironment::theEngineServesTheInstalledEnvironment()
     fixture.environment.install(engine);
     QCOMPARE(ViewEnvironment::of(&engine), &fixture.environment);
     QCOMPARE(Theme::create(&engine, &engine), &fixture.environment.theme());
-    QVERIFY(engine.imageProvider(u"symbol"_s));
 
     // An engine without an environment still gets a theme, with a warning.
     QQmlEngine bare;

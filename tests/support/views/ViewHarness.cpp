@@ -69,8 +69,11 @@ ViewHarness::~ViewHarness()
 {
     delete m_view.data();
     delete m_background.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ViewHarness::useSoftwareSceneGraph()
