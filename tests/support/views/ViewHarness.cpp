@@ -1,5 +1,6 @@
 #include "ViewHarness.h"
 
+#include "ConnectionQmlTypes.h"
 #include "ControlsStyle.h"
 #include "ObservableSettings.h"
 #include "ViewEnvironment.h"
@@ -58,6 +59,8 @@ ViewHarness::ViewHarness(ViewEnvironment &environment, QString suite)
 {
     useSoftwareSceneGraph();
     useControlsStyle();
+    // The engine's enums, as the application registers them.
+    registerConnectionQmlTypes();
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_environment.install(*m_engine);
