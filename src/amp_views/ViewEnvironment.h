@@ -6,9 +6,16 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class AuthClient;
 class Clock;
+class ImageCache;
 class ObservableSettings;
 class QQmlEngine;
+class RecentTones;
+class TonePageImageWarmup;
+class TonePageLoadCoordinator;
+class TonesStore;
+class UserToneStore;
 class ZozavBLEManager;
 
 // Everything a view needs of the application, in one object: the services it
@@ -18,9 +25,11 @@ class ZozavBLEManager;
 // takes it as a required property and gives it to its view-model.  Tests
 // build one over a simulated amp and a manual clock.
 //
-// The environment does not own the services; they outlive it.  A service a
-// later view needs is added here as one more reference, given by whoever
-// builds the environment.
+// The environment does not own the services; they outlive it.  The amp, the
+// clock and the settings are always there; the saved tones, the recent tones,
+// the account, the tone listings and the picture caches are given by whoever
+// builds the environment (the application gives all of them, a test only what
+// its view reads) and are null until then.
 class ViewEnvironment : public QObject
 {
     Q_OBJECT
@@ -41,6 +50,21 @@ public:
     const Theme &theme() const { return m_theme; }
     ColorScheme colorScheme() const { return m_theme.colorScheme(); }
 
+    UserToneStore *userToneStore() const { return m_userToneStore; }
+    void setUserToneStore(UserToneStore *store) { m_userToneStore = store; }
+    RecentTones *recentTones() const { return m_recentTones; }
+    void setRecentTones(RecentTones *recents) { m_recentTones = recents; }
+    AuthClient *authClient() const { return m_authClient; }
+    void setAuthClient(AuthClient *auth) { m_authClient = auth; }
+    TonesStore *tonesStore() const { return m_tonesStore; }
+    void setTonesStore(TonesStore *store) { m_tonesStore = store; }
+    ImageCache *imageCache() const { return m_imageCache; }
+    void setImageCache(ImageCache *cache) { m_imageCache = cache; }
+    TonePageLoadCoordinator *pageLoadCoordinator() const { return m_pageLoadCoordinator; }
+    void setPageLoadCoordinator(TonePageLoadCoordinator *coordinator) { m_pageLoadCoordinator = coordinator; }
+    TonePageImageWarmup *imageWarmup() const { return m_imageWarmup; }
+    void setImageWarmup(TonePageImageWarmup *warmup) { m_imageWarmup = warmup; }
+
     // Makes this the environment whose theme the engine's `Theme` singleton
     // serves.  Call before loading any view into the engine.
     void install(QQmlEngine &engine);
@@ -55,4 +79,11 @@ private:
     Clock &m_clock;
     ObservableSettings &m_settings;
     Theme m_theme;
+    UserToneStore *m_userToneStore = nullptr;
+    RecentTones *m_recentTones = nullptr;
+    AuthClient *m_authClient = nullptr;
+    TonesStore *m_tonesStore = nullptr;
+    ImageCache *m_imageCache = nullptr;
+    TonePageLoadCoordinator *m_pageLoadCoordinator = nullptr;
+    TonePageImageWarmup *m_imageWarmup = nullptr;
 };
