@@ -337,3 +337,46 @@ bool UserToneStore::remove(const QUuid &id, QString *error)
     emit changed();
     return true;
 }
+
+bool UserToneStore::remove(const QList<QUuid> &ids, QString *error)
+{
+    if (!m_open)
+        return fail(u"The saved tones are not open."_s, error);
+    if (ids.isEmpty())
+        return succeed();
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        return fail(u"Cannot delete the tones: %1"_s.arg(describe(db.lastError())), error);
+    QString message;
+    {
+        QSqlQuery query(db);
+        query.prepare(u"DELETE FROM UserTone WHERE id = :id"_s);
+        // An id listed twice is one record to delete.
+        QList<QUuid> distinct;
+        for (const QUuid &id : ids) {
+            if (!distinct.contains(id))
+                distinct.append(id);
+        }
+        for (const QUuid &id : std::as_const(distinct)) {
+            query.bindValue(u":id"_s, idText(id));
+            if (!query.exec()) {
+                message = u"Cannot delete the tones: %1"_s.arg(describe(query.lastError()));
+                break;
+            }
+            if (query.numRowsAffected() < 1) {
+                message = u"A tone to delete is no longer saved; none was deleted."_s;
+                break;
+            }
+        }
+        query.finish();
+    }
+    if (message.isEmpty() && !db.commit())
+        message = u"Cannot delete the tones: %1"_s.arg(describe(db.lastError()));
+    if (!message.isEmpty()) {
+        db.rollback();
+        return fail(message, error);
+    }
+    succeed();
+    emit changed();
+    return true;
+}

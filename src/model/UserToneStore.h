@@ -52,6 +52,10 @@ public:
     // Writes every property of the stored record with the same id.
     bool update(const UserTone &tone, QString *error = nullptr);
     bool remove(const QUuid &id, QString *error = nullptr);
+    // Deletes every listed record in one transaction: all of them or, when
+    // any id is not stored or the write fails, none.  One `changed()` after
+    // the commit.  An empty list changes nothing and succeeds.
+    bool remove(const QList<QUuid> &ids, QString *error = nullptr);
 
 signals:
     // After every successful write.

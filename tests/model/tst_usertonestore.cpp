@@ -112,6 +112,9 @@ private slots:
     void twoStoresOnOneFile();
     void defaultLocationIsTheAppDataFolder();
     void closedStoreReportsErrors();
+    void removesSeveralInOneWrite();
+    void removingSeveralIsAllOrNothing_data();
+    void removingSeveralIsAllOrNothing();
 
 private:
     TestSettings m_settings;
@@ -461,6 +464,72 @@ void TestUserToneStore::closedStoreReportsErrors()
     QString error;
     QVERIFY(!store.remove(QUuid::createUuid(), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestUserToneStore::removesSeveralInOneWrite()
+{
+    ManualClock clock;
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    QList<UserTone> tones;
+    for (const QString &name : { u"a"_s, u"b"_s, u"c"_s, u"d"_s }) {
+        clock.advance(1);
+        tones << makeTone(name, clock);
+        QVERIFY(store.insert(tones.last()));
+    }
+    QSignalSpy spy(&store, &UserToneStore::changed);
+    // A listener that reads in the signal sees every deletion at once.
+    QStringList seenInSignal;
+    connect(&store, &UserToneStore::changed, this, [&] { seenInSignal = names(store.allTones()); });
+
+    // The same id twice is one deletion, not a missing record.
+    QVERIFY(store.remove(QList<QUuid> { tones[3].id, tones[1].id, tones[3].id }));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(seenInSignal, (QStringList { u"c"_s, u"a"_s }));
+
+    UserToneStore reopened(m_path);
+    QVERIFY(reopened.open());
+    QCOMPARE(names(reopened.allTones()), (QStringList { u"c"_s, u"a"_s }));
+
+    // Nothing to delete: no write, no signal.
+    QVERIFY(store.remove(QList<QUuid> {}));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestUserToneStore::removingSeveralIsAllOrNothing_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("missingLast");
+    QTest::newRow("one id is not stored") << false << true;
+    QTest::newRow("store closed") << true << false;
+}
+
+void TestUserToneStore::removingSeveralIsAllOrNothing()
+{
+    QFETCH(bool, closed);
+    QFETCH(bool, missingLast);
+    ManualClock clock;
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    const UserTone a = makeTone(u"a"_s, clock);
+    const UserTone b = makeTone(u"b"_s, clock);
+    QVERIFY(store.insert(a));
+    QVERIFY(store.insert(b));
+    QList<QUuid> ids { a.id, b.id };
+    if (missingLast)
+        ids << makeTone(u"never saved"_s, clock).id;
+    if (closed)
+        store.close();
+    QSignalSpy spy(&store, &UserToneStore::changed);
+
+    QString error;
+    QVERIFY(!store.remove(ids, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(spy.count(), 0);
+
+    UserToneStore reopened(m_path);
+    QVERIFY(reopened.open());
+    QCOMPARE(reopened.allTones().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestUserToneStore)
