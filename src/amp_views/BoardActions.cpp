@@ -1,9 +1,25 @@
 #include "BoardActions.h"
 
 #include "EffectInfo.h"
+#include "ToneReference.h"
 #include "ZozavBLEManager.h"
 
 void toggleEffectSlot(const AmpToneModel::EffectSlot &slot, ZozavBLEManager &ble)
 {
     ble.setEffectActive(EffectInfo::canonicalDspId(slot.dspId, slot.wireDspId), !slot.active);
+}
+
+void undoToneChanges(ZozavBLEManager &ble)
+{
+    AmpToneModel &model = *ble.ampToneModel();
+    const std::optional<ZozavTonePayload> payload = model.undoPayload();
+    if (!payload)
+        return;
+    model.revertToBaseline();
+    ble.sendTone(*payload, std::nullopt);
+}
+
+void sendToneReferenceToAmp(ZozavBLEManager &ble, const ToneReference &reference)
+{
+    ble.sendTone(reference.payload, reference);
 }

@@ -1,5 +1,7 @@
 #include "ViewEnvironment.h"
 
+#include "Beeper.h"
+
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -17,10 +19,17 @@ ViewEnvironment::ViewEnvironment(
     , m_clock(clock)
     , m_settings(settings)
     , m_theme(&settings, scheme)
+    , m_systemBeeper(std::make_unique<Beeper>())
+    , m_beeper(m_systemBeeper.get())
 {
 }
 
 ViewEnvironment::~ViewEnvironment() = default;
+
+void ViewEnvironment::setBeeper(Beeper *beeper)
+{
+    m_beeper = beeper ? beeper : m_systemBeeper.get();
+}
 
 void ViewEnvironment::install(QQmlEngine &engine)
 {

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 class AuthClient;
+class Beeper;
 class Clock;
 class ImageCache;
 class ObservableSettings;
@@ -26,7 +29,7 @@ class ZozavBLEManager;
 // build one over a simulated amp and a manual clock.
 //
 // The environment does not own the services; they outlive it.  The amp, the
-// clock and the settings are always there; the saved tones, the recent tones,
+// clock, the settings and the beep are always there; the saved tones, the recent tones,
 // the account, the tone listings and the picture caches are given by whoever
 // builds the environment (the application gives all of them, a test only what
 // its view reads) and are null until then.
@@ -64,6 +67,10 @@ public:
     void setPageLoadCoordinator(TonePageLoadCoordinator *coordinator) { m_pageLoadCoordinator = coordinator; }
     TonePageImageWarmup *imageWarmup() const { return m_imageWarmup; }
     void setImageWarmup(TonePageImageWarmup *warmup) { m_imageWarmup = warmup; }
+    // The system beep; the environment's own until another is set (null
+    // brings the environment's own back).
+    Beeper &beeper() const { return *m_beeper; }
+    void setBeeper(Beeper *beeper);
 
     // Makes this the environment whose theme the engine's `Theme` singleton
     // serves.  Call before loading any view into the engine.
@@ -86,4 +93,6 @@ private:
     ImageCache *m_imageCache = nullptr;
     TonePageLoadCoordinator *m_pageLoadCoordinator = nullptr;
     TonePageImageWarmup *m_imageWarmup = nullptr;
+    std::unique_ptr<Beeper> m_systemBeeper;
+    Beeper *m_beeper = nullptr;
 };

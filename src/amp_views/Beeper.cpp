@@ -1,0 +1,10 @@
+#include "Beeper.h"
+
+#include <QApplication>
+
+Beeper::~Beeper() = default;
+
+void Beeper::beep()
+{
+    QApplication::beep();
+}
