@@ -5,8 +5,10 @@
 #include "LibraryQmlTypes.h"
 #include "ObservableSettings.h"
 #include "QtBluetoothCentral.h"
+#include "RecentTones.h"
 #include "SystemClock.h"
 #include "SystemColorScheme.h"
+#include "UserToneStore.h"
 #include "ViewEnvironment.h"
 #include "ZozavBLEManager.h"
 #include "ZozavSavedAmpStore.h"
@@ -35,6 +37,8 @@ ZozavApp::ZozavApp(Parts parts, QObject *parent)
     : QObject(parent)
     , m_clock(std::move(parts.clock))
     , m_settings(std::make_unique<ObservableSettings>())
+    , m_userTones(std::make_unique<UserToneStore>(UserToneStore::defaultDatabasePath()))
+    , m_recentTones(std::make_unique<RecentTones>())
     , m_savedAmps(std::make_unique<ZozavSavedAmpStore>())
     , m_bleLog(std::make_unique<BLELogStore>(*m_clock))
     , m_ble(
@@ -48,6 +52,15 @@ ZozavApp::ZozavApp(Parts parts, QObject *parent)
     useControlsStyle();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_environment->install(*m_engine);
+    // A store that does not open stays empty and refuses writes; the board
+    // logs each refused save.
+    QString storeError;
+    if (!m_userTones->open(&storeError))
+        qCWarning(lcApp).noquote() << "saved tones unavailable:" << storeError;
+    m_environment->setUserToneStore(m_userTones.get());
+    m_environment->setRecentTones(m_recentTones.get());
+    m_ble->setOnToneSent(
+        [recents = m_recentTones.get()](const ToneReference &sent) { recents->record(sent); });
     connect(m_colorScheme.get(), &SystemColorScheme::colorSchemeChanged, this,
         [this] { m_environment->theme().setColorScheme(m_colorScheme->colorScheme()); });
 }

@@ -10,7 +10,9 @@
 class BLELogStore;
 class ObservableSettings;
 class QQmlApplicationEngine;
+class RecentTones;
 class SystemColorScheme;
+class UserToneStore;
 class ViewEnvironment;
 class ZozavBLEManager;
 class ZozavSavedAmpStore;
@@ -44,6 +46,8 @@ public:
     QQmlApplicationEngine &engine();
     ZozavBLEManager &ble() const { return *m_ble; }
     ViewEnvironment &environment() const { return *m_environment; }
+    UserToneStore &userToneStore() const { return *m_userTones; }
+    RecentTones &recentTones() const { return *m_recentTones; }
 
     static constexpr auto mainWindowUrl = "qrc:/Ampwright/App/Main.qml";
 
@@ -52,6 +56,9 @@ private:
     // engine (and every view) first.
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<ObservableSettings> m_settings;
+    // Before the manager, whose sent-tone callback records into the recents.
+    std::unique_ptr<UserToneStore> m_userTones;
+    std::unique_ptr<RecentTones> m_recentTones;
     std::unique_ptr<ZozavSavedAmpStore> m_savedAmps;
     std::unique_ptr<BLELogStore> m_bleLog;
     std::unique_ptr<ZozavBLEManager> m_ble;
