@@ -61,15 +61,22 @@ QDateTime dateFrom(const QVariant &value)
     return ok && !value.isNull() ? QDateTime::fromMSecsSinceEpoch(msecs) : QDateTime();
 }
 
+// A null text would be bound as SQL NULL, which the columns refuse; an
+// empty amp id (a chain without an amp) is a valid record.
+QString textValue(const QString &text)
+{
+    return text.isNull() ? u""_s : text;
+}
+
 void bindTone(QSqlQuery &query, const UserTone &tone)
 {
     query.bindValue(u":id"_s, idText(tone.id));
-    query.bindValue(u":name"_s, tone.name);
+    query.bindValue(u":name"_s, textValue(tone.name));
     query.bindValue(u":createdAt"_s, dateValue(tone.createdAt));
     query.bindValue(u":updatedAt"_s, dateValue(tone.updatedAt));
     query.bindValue(u":payloadJSON"_s, tone.payloadJSON);
-    query.bindValue(u":ampCategory"_s, tone.ampCategory);
-    query.bindValue(u":ampDspId"_s, tone.ampDspId);
+    query.bindValue(u":ampCategory"_s, textValue(tone.ampCategory));
+    query.bindValue(u":ampDspId"_s, textValue(tone.ampDspId));
     query.bindValue(u":isFavorited"_s, tone.isFavorited ? 1 : 0);
 }
 

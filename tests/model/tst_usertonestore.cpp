@@ -113,6 +113,7 @@ private slots:
     void defaultLocationIsTheAppDataFolder();
     void closedStoreReportsErrors();
     void removesSeveralInOneWrite();
+    void toneWithoutAmpIsStored();
     void removingSeveralIsAllOrNothing_data();
     void removingSeveralIsAllOrNothing();
 
@@ -530,6 +531,23 @@ void TestUserToneStore::removingSeveralIsAllOrNothing()
     UserToneStore reopened(m_path);
     QVERIFY(reopened.open());
     QCOMPARE(reopened.allTones().size(), 2);
+}
+
+void TestUserToneStore::toneWithoutAmpIsStored()
+{
+    // A chain without an amp is saved with no amp id (a null text).
+    ManualClock clock;
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    UserTone tone = makeTone(u"no amp"_s, clock, QString());
+    QVERIFY(tone.ampDspId.isNull());
+    QVERIFY(store.insert(tone));
+    tone.name = QString();
+    QVERIFY(store.update(tone));
+    const std::optional<UserTone> stored = store.tone(tone.id);
+    QVERIFY(stored);
+    QCOMPARE(stored->ampDspId, QString());
+    QCOMPARE(stored->ampCategory, u"clean"_s);
 }
 
 QTEST_GUILESS_MAIN(TestUserToneStore)
