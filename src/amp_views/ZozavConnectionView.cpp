@@ -92,10 +92,9 @@ void ZozavConnectionView::forgetAmp()
         environment()->ble().forgetSavedAmp();
 }
 
-void ZozavConnectionView::toggleSlotExpanded(int slotIndex)
+RecentTones *ZozavConnectionView::recentTones() const
 {
-    m_expandedSlot = m_expandedSlot == slotIndex ? -1 : slotIndex;
-    emit expandedSlotChanged();
+    return environment() ? environment()->recentTones() : nullptr;
 }
 
 void ZozavConnectionView::appear()

@@ -2,6 +2,7 @@
 
 #include "DiscoveredAmpList.h"
 #include "ManagerState.h"
+#include "RecentTones.h"
 #include "ViewModel.h"
 
 #include <QString>
@@ -25,8 +26,7 @@ class ZozavSingleShotScheduler;
 //   hides the board; a ready key shows it after 0.6 s, or at once when the
 //   screen was built with the board already shown.
 //
-// Until the board view exists, the hand-over shows the slot cards, one
-// expanded at a time (`expandedSlot`).
+// The board gets the application's recent tones (`recentTones`).
 class ZozavConnectionView : public ViewModel
 {
     Q_OBJECT
@@ -41,10 +41,10 @@ class ZozavConnectionView : public ViewModel
     Q_PROPERTY(bool showRetryHint READ showRetryHint NOTIFY scanHintChanged)
     Q_PROPERTY(QString scanHintText READ scanHintText NOTIFY scanHintChanged)
     Q_PROPERTY(bool readyToPresentBoard READ readyToPresentBoard NOTIFY boardChanged)
-    // The board (for now the slot cards) replaces the steps card.
+    // The board replaces the steps card.
     Q_PROPERTY(bool showsBoard READ showsBoard NOTIFY boardChanged)
     Q_PROPERTY(int slotCount READ slotCount NOTIFY slotCountChanged)
-    Q_PROPERTY(int expandedSlot READ expandedSlot NOTIFY expandedSlotChanged)
+    Q_PROPERTY(RecentTones *recentTones READ recentTones NOTIFY environmentChanged)
 
 public:
     enum class Face { NoAmp, Scanning, Connection };
@@ -75,15 +75,13 @@ public:
     bool readyToPresentBoard() const { return m_readyToPresentBoard; }
     bool showsBoard() const;
     int slotCount() const;
-    int expandedSlot() const { return m_expandedSlot; }
+    RecentTones *recentTones() const;
 
     // "Scan", "Stop Scanning", a found amp's row, the steps' "Forget Amp".
     Q_INVOKABLE void scan();
     Q_INVOKABLE void stopScanning();
     Q_INVOKABLE void connectToAmp(int row);
     Q_INVOKABLE void forgetAmp();
-    // A slot card's header: expands it, or collapses it when it is expanded.
-    Q_INVOKABLE void toggleSlotExpanded(int slotIndex);
 
 signals:
     void faceChanged();
@@ -92,7 +90,6 @@ signals:
     void scanHintChanged();
     void boardChanged();
     void slotCountChanged();
-    void expandedSlotChanged();
 
 protected:
     void appear() override;
@@ -122,5 +119,4 @@ private:
     bool m_showsBoard = false;
     // The key the hand-over last ran for, while the connection face shows.
     std::optional<QString> m_boardTaskKey;
-    int m_expandedSlot = -1;
 };

@@ -45,9 +45,10 @@ ThemeBackground {
     Loader {
         anchors.fill: parent
         active: screen.face === ZozavConnectionModel.Connection && screen.showsBoard
-        sourceComponent: SlotCards {
+        sourceComponent: BoardView {
+            objectName: "board"
             environment: root.environment
-            viewModel: screen
+            recentTones: screen.recentTones
             NumberAnimation on opacity { from: 0; to: 1; duration: 350; easing.type: Easing.InOutQuad }
         }
     }

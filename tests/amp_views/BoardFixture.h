@@ -46,9 +46,9 @@ struct BoardFixture : ViewFixture
     }
 
     // Connects, lets the first read settle and forgets what the amp heard.
-    bool connect()
+    bool connect(const QString &id = ampId)
     {
-        if (!connectTo(ampId))
+        if (!connectTo(id))
             return false;
         run(1.0);
         amp->clearRecords();

@@ -61,7 +61,6 @@ private slots:
     void boardAtOnceWhenBuiltLoaded();
     void boardTaskKeys_data();
     void boardTaskKeys();
-    void oneSlotCardExpandedAtATime();
 };
 
 void TestConnectionView::facesFollowTheConnection()
@@ -319,20 +318,6 @@ void TestConnectionView::boardTaskKeys()
     state.amp = amp;
     QCOMPARE(ZozavConnectionView::boardTaskKey(state), key);
     QCOMPARE(ZozavConnectionView::boardReadyCondition(state), ready);
-}
-
-void TestConnectionView::oneSlotCardExpandedAtATime()
-{
-    ViewFixture f;
-    ZozavConnectionView screen;
-    screen.start(f.environment);
-    QCOMPARE(screen.expandedSlot(), -1);
-    screen.toggleSlotExpanded(3);
-    QCOMPARE(screen.expandedSlot(), 3);
-    screen.toggleSlotExpanded(5);
-    QCOMPARE(screen.expandedSlot(), 5);
-    screen.toggleSlotExpanded(5);
-    QCOMPARE(screen.expandedSlot(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestConnectionView)

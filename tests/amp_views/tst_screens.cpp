@@ -1,6 +1,7 @@
 // Every face of the amp views drawn through the view harness, in light and
 // dark and in two themes, each grabbed to build/screenshots/amp_views/.
 // Each face also checks the texts it shows.
+#include "BoardView.h"
 #include "EffectSlotView.h"
 #include "NowPlayingBar.h"
 #include "SimulatedAmp.h"
@@ -303,7 +304,9 @@ void TestScreens::slotCardsOnTheScreen()
     s.run(1.0);
     s.run(0.7, 500);
     QVERIFY(s.connectionScreen()->showsBoard());
-    s.connectionScreen()->toggleSlotExpanded(5);
+    QQuickItem *board = s.harness.findItem(u"board"_s);
+    QVERIFY(board);
+    board->property("viewModel").value<BoardView *>()->toggleSlot(5);
     s.harness.settle(300);
     QVERIFY(s.shows({ u"Noisegate"_s, u"Sustain Comp"_s, u"Over Drive"_s, u"Black Duo"_s, u"Digital Chorus"_s,
         u"Digital Delay"_s, u"E.Level"_s, u"BPM"_s }));

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Ampwright.AmpViews
+
+// A modal sheet of a fixed size over the middle of the window.  Its content
+// is made each time it opens and ends when it closes; Escape closes it.
+Popup {
+    id: sheet
+
+    property bool shown: false
+    property int sheetWidth: 360
+    property int sheetHeight: 440
+    property Component content
+
+    parent: Overlay.overlay
+    x: Math.round((parent.width - width) / 2)
+    y: Math.round((parent.height - height) / 2)
+    width: sheetWidth
+    height: sheetHeight
+    padding: 0
+    modal: true
+    visible: shown
+    closePolicy: Popup.CloseOnEscape
+
+    Overlay.modal: Rectangle {
+        color: Theme.choose(Qt.rgba(0, 0, 0, 0.45), Qt.rgba(0, 0, 0, 0.25))
+    }
+
+    contentItem: Loader {
+        active: sheet.shown
+        sourceComponent: sheet.content
+    }
+    background: Rectangle {
+        radius: 10
+        color: Theme.controlColor("Window")
+        border.width: 1
+        border.color: Theme.overlay(0.16, 0.14)
+    }
+}

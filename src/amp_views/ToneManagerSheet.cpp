@@ -1,0 +1,194 @@
+#include "ToneManagerSheet.h"
+
+#include "AmpViewsLogging.h"
+#include "BoardView.h"
+#include "Clock.h"
+#include "UserToneStore.h"
+#include "ViewEnvironment.h"
+
+#include <algorithm>
+
+ToneManagerSheet::ToneManagerSheet(QObject *parent)
+    : ViewModel(parent)
+    , m_rows(std::make_unique<ToneManagerRows>())
+{
+}
+
+ToneManagerSheet::~ToneManagerSheet() = default;
+
+void ToneManagerSheet::setTones(UserToneListModel *tones)
+{
+    if (tones == m_tones)
+        return;
+    if (m_tones)
+        disconnect(m_tones, nullptr, this, nullptr);
+    m_tones = tones;
+    m_rows->setSourceModel(tones);
+    if (tones) {
+        connect(tones, &QAbstractItemModel::rowsRemoved, this, &ToneManagerSheet::listChanged);
+        connect(tones, &QAbstractItemModel::rowsInserted, this, &ToneManagerSheet::listChanged);
+        connect(tones, &QAbstractItemModel::modelReset, this, &ToneManagerSheet::listChanged);
+    }
+    emit tonesChanged();
+    listChanged();
+}
+
+void ToneManagerSheet::setRenameText(const QString &text)
+{
+    if (text == m_renameText)
+        return;
+    m_renameText = text;
+    emit renameTextChanged();
+}
+
+void ToneManagerSheet::startRename(int row)
+{
+    const std::optional<UserTone> tone = m_tones ? m_tones->tone(row) : std::nullopt;
+    if (!tone)
+        return;
+    setRenaming(tone->id);
+    setRenameText(tone->name);
+}
+
+void ToneManagerSheet::commitRename()
+{
+    const QString name = BoardView::trimmedName(m_renameText);
+    UserToneStore *store = m_tones ? m_tones->store() : nullptr;
+    if (!name.isEmpty() && m_renamingToneId && store && isStarted()) {
+        // Read again: the record as it is stored now, not as it was listed.
+        if (std::optional<UserTone> record = store->tone(*m_renamingToneId)) {
+            record->name = name;
+            record->updatedAt = environment()->clock().currentDateTime();
+            QString error;
+            if (!store->update(*record, &error)) {
+                // The typed name stays in the field to try again.
+                qCWarning(lcAmpViews).noquote() << "the tone was not renamed:" << error;
+                return;
+            }
+        }
+    }
+    setRenaming(std::nullopt);
+}
+
+void ToneManagerSheet::cancelRename()
+{
+    setRenaming(std::nullopt);
+}
+
+void ToneManagerSheet::deleteTone(int row)
+{
+    const QUuid id = m_rows->idAt(row);
+    if (!id.isNull())
+        removeIds({ id });
+}
+
+void ToneManagerSheet::deleteTones(const QList<int> &rows)
+{
+    QList<int> ascending = rows;
+    std::sort(ascending.begin(), ascending.end());
+    // The ids first: after the first deletion the positions would point at
+    // other records.
+    QList<QUuid> ids;
+    for (const int row : std::as_const(ascending)) {
+        const QUuid id = m_rows->idAt(row);
+        if (!id.isNull() && !ids.contains(id))
+            ids.append(id);
+    }
+    removeIds(ids);
+}
+
+void ToneManagerSheet::select(int row, bool toggle, bool extend)
+{
+    const QUuid id = m_rows->idAt(row);
+    if (id.isNull())
+        return;
+    QSet<QUuid> selected;
+    const int anchorRow = m_anchor ? m_rows->rowOf(*m_anchor) : -1;
+    if (extend && anchorRow >= 0) {
+        for (int r = std::min(anchorRow, row); r <= std::max(anchorRow, row); ++r)
+            selected.insert(m_rows->idAt(r));
+        setSelected(selected);
+        return;
+    }
+    if (toggle) {
+        selected = m_selectedIds;
+        if (selected.contains(id))
+            selected.remove(id);
+        else
+            selected.insert(id);
+    } else {
+        selected.insert(id);
+    }
+    m_anchor = id;
+    setSelected(selected);
+}
+
+void ToneManagerSheet::clickRow(int row, int modifiers)
+{
+    select(row, modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier);
+}
+
+void ToneManagerSheet::deleteSelected()
+{
+    QList<int> rows;
+    for (const QUuid &id : std::as_const(m_selectedIds)) {
+        const int row = m_rows->rowOf(id);
+        if (row >= 0)
+            rows.append(row);
+    }
+    deleteTones(rows);
+}
+
+void ToneManagerSheet::done()
+{
+    emit dismissed();
+}
+
+bool ToneManagerSheet::removeIds(const QList<QUuid> &ids)
+{
+    UserToneStore *store = m_tones ? m_tones->store() : nullptr;
+    if (ids.isEmpty() || !store)
+        return false;
+    QString error;
+    if (!store->remove(ids, &error)) {
+        qCWarning(lcAmpViews).noquote() << "the tones were not deleted:" << error;
+        return false;
+    }
+    return true;
+}
+
+void ToneManagerSheet::listChanged()
+{
+    // A record that is gone is neither renamed nor selected any more.
+    if (m_renamingToneId && m_rows->rowOf(*m_renamingToneId) < 0)
+        setRenaming(std::nullopt);
+    QSet<QUuid> kept;
+    for (const QUuid &id : std::as_const(m_selectedIds)) {
+        if (m_rows->rowOf(id) >= 0)
+            kept.insert(id);
+    }
+    setSelected(kept);
+    if (m_anchor && m_rows->rowOf(*m_anchor) < 0)
+        m_anchor.reset();
+    if (isEmpty() != m_wasEmpty) {
+        m_wasEmpty = isEmpty();
+        emit emptyChanged();
+    }
+}
+
+void ToneManagerSheet::setRenaming(const std::optional<QUuid> &id)
+{
+    if (id == m_renamingToneId)
+        return;
+    m_renamingToneId = id;
+    m_rows->setRenaming(id);
+    emit renamingChanged();
+}
+
+void ToneManagerSheet::setSelected(const QSet<QUuid> &ids)
+{
+    if (ids == m_selectedIds)
+        return;
+    m_selectedIds = ids;
+    m_rows->setSelected(ids);
+}

@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ampwright.AmpViews
+
+// "My Tones": the saved tones its presenter passes, to rename (pencil) or
+// delete (trash, or Delete on the selected rows).
+Item {
+    id: root
+
+    required property ViewEnvironment environment
+    required property UserToneListModel tones
+    readonly property alias viewModel: sheet
+
+    signal dismissed()
+
+    implicitWidth: 360
+    implicitHeight: 440
+
+    ToneManagerModel {
+        id: sheet
+        environment: root.environment
+        tones: root.tones
+        onDismissed: root.dismissed()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.topMargin: 20
+            Layout.bottomMargin: 12
+
+            Label {
+                text: qsTr("My Tones")
+                color: Theme.primary
+                font.pixelSize: Theme.title2Size
+                font.weight: Font.DemiBold
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "doneButton"
+                text: qsTr("Done")
+                onClicked: sheet.done()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Theme.overlay(0.1, 0.1)
+        }
+
+        Item {
+            visible: sheet.isEmpty
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Label {
+                anchors.centerIn: parent
+                text: qsTr("No saved tones")
+                color: Theme.secondary
+                font.pixelSize: Theme.bodySize
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "toneList"
+            visible: !sheet.isEmpty
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            focus: true
+            model: sheet.rows
+            topMargin: 6
+            bottomMargin: 6
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { }
+            Keys.onDeletePressed: sheet.deleteSelected()
+
+            delegate: Item {
+                id: row
+
+                required property int index
+                required property string name
+                required property string categoryText
+                required property string symbol
+                required property int gainCategoryIndex
+                required property bool renaming
+                required property bool selected
+
+                objectName: "toneRow" + index
+                width: ListView.view.width
+                height: content.implicitHeight + 4 + 12
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    radius: 6
+                    color: row.selected ? Theme.faded(Theme.accent, 0.22) : "transparent"
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: (mouse) => {
+                        sheet.clickRow(row.index, mouse.modifiers)
+                        list.forceActiveFocus()
+                    }
+                }
+
+                RowLayout {
+                    id: content
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: 18
+                    anchors.rightMargin: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+
+                    Item {
+                        Layout.preferredWidth: 24
+                        Layout.preferredHeight: 24
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            symbol: row.symbol
+                            size: Theme.bodySize + 2
+                            color: Theme.gainCategoryColor(row.gainCategoryIndex)
+                        }
+                    }
+
+                    TextField {
+                        objectName: "renameField"
+                        visible: row.renaming
+                        Layout.fillWidth: true
+                        placeholderText: qsTr("Name")
+                        text: sheet.renameText
+                        onTextEdited: sheet.renameText = text
+                        onAccepted: sheet.commitRename()
+                        onVisibleChanged: if (visible) forceActiveFocus()
+                    }
+                    Button {
+                        objectName: "renameSaveButton"
+                        visible: row.renaming
+                        text: qsTr("Save")
+                        highlighted: true
+                        font.pixelSize: Theme.calloutSize
+                        onClicked: sheet.commitRename()
+                    }
+                    Button {
+                        objectName: "renameCancelButton"
+                        visible: row.renaming
+                        text: qsTr("Cancel")
+                        font.pixelSize: Theme.calloutSize
+                        onClicked: sheet.cancelRename()
+                    }
+
+                    Column {
+                        visible: !row.renaming
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        Label {
+                            width: parent.width
+                            text: row.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.primary
+                            font.pixelSize: Theme.bodySize
+                            font.weight: Font.Medium
+                        }
+                        Label {
+                            text: row.categoryText
+                            color: Theme.secondary
+                            font.pixelSize: Theme.captionSize
+                        }
+                    }
+                    AbstractButton {
+                        objectName: "renameButton"
+                        visible: !row.renaming
+                        implicitWidth: 24
+                        implicitHeight: 24
+                        onClicked: sheet.startRename(row.index)
+                        contentItem: SymbolIcon {
+                            symbol: "pencil"
+                            size: Theme.bodySize
+                            color: Theme.secondary
+                        }
+                        background: Item { }
+                    }
+                    AbstractButton {
+                        objectName: "deleteButton"
+                        visible: !row.renaming
+                        implicitWidth: 24
+                        implicitHeight: 24
+                        onClicked: sheet.deleteTone(row.index)
+                        contentItem: SymbolIcon {
+                            symbol: "trash"
+                            size: Theme.bodySize
+                            color: Theme.faded(Theme.destructive, 0.7)
+                        }
+                        background: Item { }
+                    }
+                }
+            }
+        }
+    }
+}
