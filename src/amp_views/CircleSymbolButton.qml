@@ -21,7 +21,7 @@ AbstractButton {
         SymbolIcon {
             anchors.centerIn: parent
             symbol: control.symbol
-            size: Theme.calloutSize
+            size: Theme.bodySize + 1
             color: Theme.primary
         }
     }

@@ -26,9 +26,14 @@ Popup {
         color: Theme.choose(Qt.rgba(0, 0, 0, 0.45), Qt.rgba(0, 0, 0, 0.25))
     }
 
-    contentItem: Loader {
-        active: sheet.shown
-        sourceComponent: sheet.content
+    // On the theme's background, whose palette its controls take (a popup
+    // lies outside the view that opened it).
+    contentItem: ThemeBackground {
+        Loader {
+            anchors.fill: parent
+            active: sheet.shown
+            sourceComponent: sheet.content
+        }
     }
     background: Rectangle {
         radius: 10

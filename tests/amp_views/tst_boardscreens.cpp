@@ -1,0 +1,223 @@
+// The board and its sheets drawn through the view harness, in light and
+// dark and in two themes, each grabbed to build/screenshots/amp_views/;
+// each face also checks the texts it shows.
+#include "BoardFixture.h"
+#include "BoardView.h"
+#include "ToneManagerSheet.h"
+#include "ViewHarness.h"
+
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QSize boardSize(760, 600);
+
+struct BoardScreen
+{
+    BoardFixture fixture;
+    ViewHarness harness { fixture.environment, u"amp_views"_s };
+    BoardView *board = nullptr;
+
+    BoardScreen()
+    {
+        QFETCH_GLOBAL(ColorScheme, scheme);
+        QFETCH_GLOBAL(QString, palette);
+        harness.setAppearance(scheme, palette);
+    }
+    bool show()
+    {
+        if (!fixture.connect())
+            return false;
+        QQuickItem *view = harness.show(u"BoardView.qml"_s,
+            { { u"recentTones"_s, QVariant::fromValue(&fixture.recents) } }, boardSize, 0);
+        board = view ? view->property("viewModel").value<BoardView *>() : nullptr;
+        return board != nullptr;
+    }
+    void run(double seconds, int settleMs = 120)
+    {
+        fixture.run(seconds);
+        harness.settle(settleMs);
+    }
+    void save(const QString &name, AmpGainCategory category, const QString &amp)
+    {
+        fixture.clock.advance(1);
+        ZozavTonePayload payload = fixture.amp->currentTone();
+        payload.meta.name = name;
+        Result<UserTone> tone = UserTone::create(name, payload, amp, fixture.clock);
+        if (!tone || !fixture.store.insert(*tone))
+            qFatal("the tone was not stored");
+        Q_UNUSED(category);
+    }
+    bool shows(const QStringList &texts) const
+    {
+        const QStringList shown = harness.visibleTexts();
+        for (const QString &text : texts) {
+            if (!shown.contains(text)) {
+                qWarning().noquote() << "missing" << text << "among" << shown;
+                return false;
+            }
+        }
+        return true;
+    }
+    bool hides(const QString &text) const { return !harness.visibleTexts().contains(text); }
+};
+
+} // namespace
+
+class TestBoardScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase() { ViewHarness::useSoftwareSceneGraph(); }
+    void init() { ViewHarness::failOnWarnings(); }
+
+    void idleWithACardExpanded();
+    void unsavedAndSending();
+    void naming();
+    void toneMenu();
+    void ampPicker();
+    void toneManager();
+};
+
+void TestBoardScreens::initTestCase_data()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::addColumn<QString>("palette");
+    QTest::newRow("light") << ColorScheme::Light << QString();
+    QTest::newRow("dark") << ColorScheme::Dark << QString();
+    QTest::newRow("light tokyoNight") << ColorScheme::Light << u"tokyoNight"_s;
+    QTest::newRow("dark tokyoNight") << ColorScheme::Dark << u"tokyoNight"_s;
+}
+
+void TestBoardScreens::idleWithACardExpanded()
+{
+    BoardScreen s;
+    QVERIFY(s.show());
+    QVERIFY(s.shows({ u"40 Lead"_s, u"New Tone"_s, u"Noisegate"_s, u"Reverb"_s, u"American High Gain"_s }));
+    QVERIFY(s.hides(u"Press Ctrl+S to save your changes"_s));
+    s.board->toggleSlot(3);
+    s.harness.settle(500);
+    QVERIFY(s.shows({ u"Effect"_s }));
+    QVERIFY(!s.harness.grab(u"board-idle-expanded"_s).isEmpty());
+}
+
+void TestBoardScreens::unsavedAndSending()
+{
+    BoardScreen s;
+    QVERIFY(s.show());
+    s.fixture.manager->setParameter(u"AmericanHighGain"_s, 0, 0.2f);
+    s.harness.settle(300);
+    QVERIFY(s.shows({ u"Press Ctrl+S to save your changes"_s }));
+    QVERIFY(s.harness.findItem(u"saveToneButton"_s)->isEnabled());
+    QVERIFY(!s.harness.grab(u"board-unsaved"_s).isEmpty());
+
+    s.fixture.amp->behaviour().responseDelay = 2.0;
+    s.board->undoToneChanges();
+    s.run(0.1, 300);
+    QVERIFY(s.board->isTransferBusy());
+    QVERIFY(s.shows({ u"Sending…"_s }));
+    QVERIFY(s.hides(u"40 Lead"_s));
+    QVERIFY(!s.harness.findItem(u"undoButton"_s)->isEnabled());
+    QVERIFY(!s.harness.grab(u"board-sending"_s).isEmpty());
+}
+
+void TestBoardScreens::naming()
+{
+    BoardScreen s;
+    QVERIFY(s.show());
+    s.board->createNewTone(u"Twin"_s);
+    s.fixture.finishTransfer();
+    s.harness.settle(500);
+    QVERIFY(s.shows({ u"Save"_s, u"Discard"_s, u"Press Ctrl+S to save your changes"_s, u"Black Duo"_s }));
+    QVERIFY(s.hides(u"New Tone"_s));
+    s.board->setToneName(u"Clean Slate"_s);
+    s.harness.settle();
+    QVERIFY(!s.harness.grab(u"board-naming"_s).isEmpty());
+}
+
+void TestBoardScreens::toneMenu()
+{
+    BoardScreen s;
+    s.save(u"Sunday Clean"_s, AmpGainCategory::Clean, u"Twin"_s);
+    s.save(u"Stage <b>Crunch</b>"_s, AmpGainCategory::Crunch, u"Plexi"_s);
+    QVERIFY(s.show());
+    ToneReference recent;
+    recent.id = u"cloud-1"_s;
+    recent.name = u"Shared Lead"_s;
+    recent.image = ToneImage::url(u"https://example.test/1.png"_s, AmpGainCategory::HighGain);
+    s.fixture.recents.record(recent);
+    QQuickItem *button = s.harness.findItem(u"toneMenuButton"_s);
+    QVERIFY(button);
+    ViewHarness::click(button);
+    s.harness.settle(400);
+    QVERIFY(s.shows({ u"Stored on this computer"_s, u"Sunday Clean"_s, u"Stage <b>Crunch</b>"_s,
+        u"Manage Tones..."_s, u"Recent"_s, u"Shared Lead"_s }));
+    QVERIFY(!s.harness.grab(u"board-tone-menu"_s).isEmpty());
+}
+
+void TestBoardScreens::ampPicker()
+{
+    BoardScreen s;
+    QVERIFY(s.show());
+    ViewHarness::click(s.harness.findItem(u"newToneButton"_s));
+    s.harness.settle(500);
+    QVERIFY(s.board->showAmpPicker());
+    QVERIFY(s.shows({ u"Choose an Amp"_s, u"Clean"_s, u"Silver 120"_s, u"Crunch"_s, u"Match DC"_s }));
+    QVERIFY(!s.harness.grab(u"amp-picker"_s).isEmpty());
+
+    // A row sends the new tone and the sheet goes.
+    QQuickItem *row = s.harness.findItem(u"ampRow-Twin"_s);
+    QVERIFY(row);
+    ViewHarness::click(row);
+    s.harness.settle(400);
+    QVERIFY(!s.board->showAmpPicker());
+    QVERIFY(s.board->isCreatingTone());
+    QCOMPARE(s.board->creationAmpDspId(), u"Twin"_s);
+    QVERIFY(s.hides(u"Choose an Amp"_s));
+}
+
+void TestBoardScreens::toneManager()
+{
+    BoardScreen s;
+    QVERIFY(s.show());
+    s.board->openToneManager();
+    s.harness.settle(500);
+    QVERIFY(s.shows({ u"My Tones"_s, u"Done"_s, u"No saved tones"_s }));
+    QVERIFY(!s.harness.grab(u"tone-manager-empty"_s).isEmpty());
+
+    s.save(u"Sunday Clean"_s, AmpGainCategory::Clean, u"Twin"_s);
+    s.save(u"Stage Crunch"_s, AmpGainCategory::Crunch, u"Plexi"_s);
+    s.save(u"Low End"_s, AmpGainCategory::Bass, u"GK800"_s);
+    s.harness.settle(300);
+    QVERIFY(
+        s.shows({ u"Low End"_s, u"Bass"_s, u"Stage Crunch"_s, u"Crunch"_s, u"Sunday Clean"_s, u"Clean"_s }));
+    QVERIFY(s.hides(u"No saved tones"_s));
+    QVERIFY(!s.harness.grab(u"tone-manager-listing"_s).isEmpty());
+
+    QQuickItem *sheetItem = s.harness.findItem(u"toneManager"_s);
+    QVERIFY(sheetItem);
+    auto *sheet = sheetItem->property("viewModel").value<ToneManagerSheet *>();
+    QVERIFY(sheet);
+    sheet->startRename(1);
+    s.harness.settle(300);
+    QCOMPARE(sheet->renameText(), u"Stage Crunch"_s);
+    QVERIFY(s.shows({ u"Save"_s, u"Cancel"_s }));
+    QVERIFY(ViewHarness::findItem(s.harness.findItem(u"toneRow1"_s), u"renameField"_s)->isVisible());
+    QVERIFY(!s.harness.grab(u"tone-manager-renaming"_s).isEmpty());
+
+    ViewHarness::click(s.harness.findItem(u"doneButton"_s));
+    s.harness.settle(300);
+    QVERIFY(!s.board->showToneManager());
+    QVERIFY(s.hides(u"My Tones"_s));
+}
+
+QTEST_MAIN(TestBoardScreens)
+#include "tst_boardscreens.moc"
