@@ -1,14 +1,17 @@
 // The main window as the application builds it, on simulated amps: it loads
 // without a QML warning, and a user can scan, connect, follow the steps and
-// reach the slot cards.
+// reach the board, and a value moved on a card is saved with Ctrl+S.
 #include "ManualClock.h"
+#include "RecentTones.h"
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
+#include "UserToneStore.h"
 #include "ViewHarness.h"
 #include "ZozavApp.h"
 #include "ZozavBLEManager.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
@@ -136,6 +139,54 @@ private slots:
         QVERIFY(!simulated.app->ble().ampToneModel()->slotAt(5)->active);
         simulated.run(0.2);
         QTRY_VERIFY(simulated.texts().contains(u"OFF"_s));
+    }
+
+    void editAndSaveWithTheShortcut()
+    {
+        TestSettings settings;
+        QFile::remove(UserToneStore::defaultDatabasePath());
+        {
+            SimulatedApp simulated;
+            QVERIFY(simulated.app->showMainWindow());
+            QVERIFY(QTest::qWaitForWindowExposed(simulated.window()));
+            ViewHarness::click(simulated.item(u"scanButton"_s));
+            simulated.run(0.1);
+            QTRY_VERIFY(simulated.item(u"foundAmpRow"_s));
+            ViewHarness::click(simulated.item(u"foundAmpRow"_s));
+            simulated.run(0.3);
+            simulated.run(0.7);
+            QTRY_VERIFY(simulated.item(u"slotCard3"_s));
+            QVERIFY(simulated.texts().contains(u"40 Lead"_s));
+
+            // The amp's card, its first slider moved.
+            QQuickItem *card = simulated.item(u"slotCard3"_s);
+            ViewHarness::click(ViewHarness::findItem(card, u"slotHeader"_s));
+            QTRY_VERIFY(simulated.texts().contains(u"Gain"_s));
+            QTest::qWait(300);
+            const QList<QQuickItem *> sliders = ViewHarness::findItems(card, "QQuickSlider");
+            QVERIFY(!sliders.isEmpty());
+            QQuickItem *slider = sliders.first();
+            const QPoint near
+                = slider->mapToScene(QPointF(slider->width() * 0.2, slider->height() / 2)).toPoint();
+            QTest::mouseClick(simulated.window(), Qt::LeftButton, Qt::NoModifier, near);
+            simulated.run(0.3);
+            QVERIFY(simulated.app->ble().ampToneModel()->hasUnsavedChanges());
+            QTRY_VERIFY(simulated.texts().contains(u"Press Ctrl+S to save your changes"_s));
+
+            QTest::keyClick(simulated.window(), Qt::Key_S, Qt::ControlModifier);
+            QTest::qWait(50);
+            QVERIFY(!simulated.app->ble().ampToneModel()->hasUnsavedChanges());
+            QCOMPARE(simulated.app->recentTones().count(), 1);
+        }
+        UserToneStore reopened(UserToneStore::defaultDatabasePath());
+        QVERIFY(reopened.open());
+        const QList<UserTone> saved = reopened.allTones();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().name, u"40 Lead"_s);
+        QCOMPARE(saved.first().ampDspId, u"AmericanHighGain"_s);
+        QVERIFY(saved.first().payload()->sigpath.at(3).params.at(0).value < 0.5f);
+        reopened.close();
+        QFile::remove(UserToneStore::defaultDatabasePath());
     }
 };
 
