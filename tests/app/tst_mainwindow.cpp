@@ -144,6 +144,9 @@ private slots:
     void editAndSaveWithTheShortcut()
     {
         TestSettings settings;
+        // A data folder of this test's own: other test programs running at
+        // the same time use the default one.
+        QCoreApplication::setApplicationName(u"AmpwrightTests-mainwindow"_s);
         QFile::remove(UserToneStore::defaultDatabasePath());
         {
             SimulatedApp simulated;
