@@ -58,8 +58,9 @@ Item {
                         BusyIndicator {
                             visible: board.isTransferBusy
                             running: visible
-                            Layout.preferredWidth: 20
-                            Layout.preferredHeight: 20
+                            padding: 0
+                            Layout.preferredWidth: 22
+                            Layout.preferredHeight: 22
                         }
                         Label {
                             visible: board.isTransferBusy
