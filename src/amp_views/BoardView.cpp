@@ -123,7 +123,7 @@ void BoardView::setShowAmpPicker(bool show)
     if (show == m_showAmpPicker)
         return;
     m_showAmpPicker = show;
-    emit showAmpPickerChanged();
+    emit sheetsChanged();
 }
 
 void BoardView::setShowToneManager(bool show)
@@ -131,7 +131,7 @@ void BoardView::setShowToneManager(bool show)
     if (show == m_showToneManager)
         return;
     m_showToneManager = show;
-    emit showToneManagerChanged();
+    emit sheetsChanged();
 }
 
 bool BoardView::isTransferBusy() const

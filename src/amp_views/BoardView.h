@@ -42,9 +42,10 @@ class BoardView : public ViewModel
     Q_PROPERTY(qreal shakeOffset READ shakeOffset NOTIFY shakeChanged)
     Q_PROPERTY(qreal shakeDamping READ shakeDamping NOTIFY shakeChanged)
     Q_PROPERTY(int expandedSlotIndex READ expandedSlotIndex NOTIFY expandedSlotIndexChanged)
-    Q_PROPERTY(bool showAmpPicker READ showAmpPicker WRITE setShowAmpPicker NOTIFY showAmpPickerChanged)
-    Q_PROPERTY(
-        bool showToneManager READ showToneManager WRITE setShowToneManager NOTIFY showToneManagerChanged)
+    Q_PROPERTY(bool showAmpPicker READ showAmpPicker WRITE setShowAmpPicker NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showToneManager READ showToneManager WRITE setShowToneManager NOTIFY sheetsChanged)
+    // The Save shortcut acts on the board, not through an open sheet.
+    Q_PROPERTY(bool saveShortcutEnabled READ saveShortcutEnabled NOTIFY sheetsChanged)
     Q_PROPERTY(bool isTransferBusy READ isTransferBusy NOTIFY changed)
     Q_PROPERTY(QString ampIcon READ ampIcon NOTIFY changed)
     // The live tone's name, "No Tone" without one.
@@ -98,6 +99,7 @@ public:
     void setShowAmpPicker(bool show);
     bool showToneManager() const { return m_showToneManager; }
     void setShowToneManager(bool show);
+    bool saveShortcutEnabled() const { return !m_showAmpPicker && !m_showToneManager; }
 
     bool isTransferBusy() const;
     QString ampIcon() const;
@@ -159,8 +161,7 @@ signals:
     void namingChanged();
     void shakeChanged();
     void expandedSlotIndexChanged();
-    void showAmpPickerChanged();
-    void showToneManagerChanged();
+    void sheetsChanged();
     void changed();
     // The expanded card changed to this one: the list brings its top edge to
     // the top of the view.

@@ -24,6 +24,7 @@ Item {
     // saves the current one.
     Shortcut {
         sequence: StandardKey.Save
+        enabled: board.saveShortcutEnabled
         onActivated: board.saveShortcut()
     }
 

@@ -19,6 +19,7 @@ Popup {
     height: sheetHeight
     padding: 0
     modal: true
+    focus: true
     visible: shown
     closePolicy: Popup.CloseOnEscape
 

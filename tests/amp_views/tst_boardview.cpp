@@ -447,6 +447,15 @@ void TestBoardView::saveShortcutFollowsTheHeader()
     f.board.saveShortcut();
     QCOMPARE(f.storedNames(), (QStringList { u"Named"_s, u"40 Lead"_s }));
     QVERIFY(!f.board.isCreatingTone());
+    // Not through an open sheet.
+    QVERIFY(f.board.saveShortcutEnabled());
+    f.board.openAmpPicker();
+    QVERIFY(!f.board.saveShortcutEnabled());
+    f.board.setShowAmpPicker(false);
+    f.board.openToneManager();
+    QVERIFY(!f.board.saveShortcutEnabled());
+    f.board.setShowToneManager(false);
+    QVERIFY(f.board.saveShortcutEnabled());
     QCOMPARE(BoardView::saveShortcutText(), u"Ctrl+S"_s);
     QCOMPARE(f.board.hintText(), u"Press Ctrl+S to save your changes"_s);
     QCOMPARE(f.board.saveToneToolTip(), u"Save Tone (Ctrl+S)"_s);
