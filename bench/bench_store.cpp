@@ -1,7 +1,10 @@
 // bench-libs: ampwright_library ampwright_simulation
 // The tone store against the stand-in on loopback: from a source switch to
 // the restored page on screen, and from a click on the next page (fetched
-// from the stand-in, its artwork already warm) to the page applied.
+// from the stand-in, its artwork already warm) to the page applied.  Beside
+// the click, two floors from the same run: the same listing requests sent by
+// a bare QNetworkAccessManager, and those plus parsing the body into a
+// QJsonDocument; the click's cost over them is ours.
 #include "AuthClient.h"
 #include "InsecureUserDefaultCredentialStore.h"
 #include "ManualClock.h"
@@ -14,13 +17,18 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -160,6 +168,84 @@ void BM_NextPageClickToPageApplied(benchmark::State &state)
     b.settle();
 }
 BENCHMARK(BM_NextPageClickToPageApplied)->Unit(benchmark::kMillisecond);
+
+// A signed-in bench whose store has fetched pages 1 to 10 of Browse, with the
+// ten listing requests as the stand-in received them (address and the
+// authorisation our client adds; QNetworkAccessManager adds the rest itself).
+struct FloorBench : Bench
+{
+    FloorBench()
+    {
+        ok = ok && run(tones->loadPage(1, *auth)) && settle();
+        for (qint64 page = 2; ok && page <= 10; ++page)
+            ok = run(tones->loadPage(page, *auth, true)) && settle();
+        // Each load also prefetched the page after it: every listing once.
+        QSet<QByteArray> seen;
+        for (const ToneShareStandIn::JournalEntry &entry : standIn.journal()) {
+            if (entry.route != ToneShareStandIn::Route::Tones || seen.contains(entry.request.target))
+                continue;
+            seen.insert(entry.request.target);
+            QNetworkRequest request(
+                standIn.contentBaseUrl().resolved(QUrl::fromEncoded(entry.request.target)));
+            request.setRawHeader("Authorization", entry.request.header("Authorization"));
+            listings.append(request);
+        }
+        // Pages 1 to 10, as the click cycles through them.
+        listings.resize(qMin<qsizetype>(listings.size(), 10));
+        ok = ok && listings.size() == 10;
+    }
+
+    // The body of one listing, or nothing when the request failed.
+    std::optional<QByteArray> fetch(const QNetworkRequest &request)
+    {
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        if (!spin([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError)
+            return std::nullopt;
+        return reply->readAll();
+    }
+
+    QList<QNetworkRequest> listings;
+};
+
+// Floor: the next page's listing request alone, sent by a bare client.
+void BM_NextPageBareRequest(benchmark::State &state)
+{
+    FloorBench b;
+    if (!b.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    qsizetype next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % b.listings.size();
+        const std::optional<QByteArray> body = b.fetch(b.listings.at(next));
+        if (!body || body->isEmpty())
+            state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(body);
+    }
+}
+BENCHMARK(BM_NextPageBareRequest)->Unit(benchmark::kMillisecond);
+
+// Floor: the same request and its body parsed into a JSON document.
+void BM_NextPageBareRequestAndJsonParse(benchmark::State &state)
+{
+    FloorBench b;
+    if (!b.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    qsizetype next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % b.listings.size();
+        const std::optional<QByteArray> body = b.fetch(b.listings.at(next));
+        QJsonParseError error;
+        const QJsonDocument document = body ? QJsonDocument::fromJson(*body, &error) : QJsonDocument();
+        if (!body || error.error != QJsonParseError::NoError || document.array().isEmpty())
+            state.SkipWithError("request or parse failed");
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(BM_NextPageBareRequestAndJsonParse)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
