@@ -1,5 +1,7 @@
 #include "StandInHttpServer.h"
 
+#include "LowDelayTcpServer.h"
+
 #include <QHttpServerRequest>
 #include <QTcpSocket>
 #include <QUrl>
@@ -119,7 +121,15 @@ StandInHttpServer::StandInHttpServer(Handler handler, QObject *parent)
 
 quint16 StandInHttpServer::listenOnLoopback()
 {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    // Our own listener, so that every connection it serves sends at once.
+    auto *server = new LowDelayTcpServer(this);
+    if (!server->listen(QHostAddress::LocalHost, 0)) {
+        delete server;
+        m_port = 0;
+        return m_port;
+    }
+    bind(server);
+    m_port = server->serverPort();
     return m_port;
 }
 

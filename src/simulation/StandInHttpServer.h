@@ -66,7 +66,8 @@ public:
 
     explicit StandInHttpServer(Handler handler, QObject *parent = nullptr);
 
-    // Listens on 127.0.0.1 at a free port; 0 when that failed.
+    // Listens on 127.0.0.1 at a free port, every connection sending without
+    // delay (LowDelayTcpServer); 0 when that failed.
     quint16 listenOnLoopback();
     quint16 port() const { return m_port; }
 
