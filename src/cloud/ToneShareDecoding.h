@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonPath.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -11,27 +12,31 @@
 #include <QString>
 
 // Decoding of reply bodies.  A record type decodes itself with
-//     static Result<R> fromJson(const QJsonValue &value, const QString &path);
+//     static Result<R> fromJson(const QJsonValue &value, const JsonPath &path);
 // (the record types of the tone data model).  A list of records is a JSON
-// array whose every element decodes.
+// array whose every element decodes.  Paths are written out only for a
+// failure.
 namespace ToneShareDecoding {
 
 template <typename T> struct Decoder
 {
-    static Result<T> decode(const QJsonValue &value, const QString &path) { return T::fromJson(value, path); }
+    static Result<T> decode(const QJsonValue &value, const JsonPath &path)
+    {
+        return T::fromJson(value, path);
+    }
 };
 
 template <typename T> struct Decoder<QList<T>>
 {
-    static Result<QList<T>> decode(const QJsonValue &value, const QString &path)
+    static Result<QList<T>> decode(const QJsonValue &value, const JsonPath &path)
     {
         if (!value.isArray())
-            return Failure(path + QStringLiteral(": expected an array"));
+            return Failure(path.toString() + QStringLiteral(": expected an array"));
         const QJsonArray array = value.toArray();
         QList<T> items;
         items.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
-            Result<T> item = Decoder<T>::decode(array.at(i), path + QStringLiteral("[%1]").arg(i));
+            Result<T> item = Decoder<T>::decode(array.at(i), path.index(i));
             if (!item)
                 return Failure(std::move(item).error());
             items.append(std::move(item).value());

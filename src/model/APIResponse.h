@@ -17,7 +17,7 @@ template <JsonRecord T> struct APIResponse
     std::optional<T> data;
     std::optional<QString> error;
 
-    static Result<APIResponse> fromJson(const QJsonValue &json, const QString &path)
+    static Result<APIResponse> fromJson(const QJsonValue &json, const JsonPath &path)
     {
         JsonObjectReader reader(json, path);
         APIResponse response;

@@ -3,7 +3,7 @@
 #include "JsonObjectReader.h"
 #include "ToneImageAddress.h"
 
-Result<CloudTone> CloudTone::fromJson(const QJsonValue &json, const QString &path)
+Result<CloudTone> CloudTone::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     CloudTone tone;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudToneRecords.h"
+#include "JsonPath.h"
 #include "Result.h"
 #include "ToneImage.h"
 #include "ZozavTonePayload.h"
@@ -68,7 +69,7 @@ struct CloudTone
         return a.id == b.id && a.userLiked == b.userLiked && a.numLikes == b.numLikes;
     }
 
-    static Result<CloudTone> fromJson(const QJsonValue &json, const QString &path);
+    static Result<CloudTone> fromJson(const QJsonValue &json, const JsonPath &path);
     static Result<CloudTone> fromJson(const QByteArray &json);
     // A listing: one JSON array of tones; one bad tone fails the whole list.
     static Result<QList<CloudTone>> listFromJson(const QByteArray &json);

@@ -2,7 +2,7 @@
 
 #include "JsonObjectReader.h"
 
-Result<CloudToneLikeResponse> CloudToneLikeResponse::fromJson(const QJsonValue &json, const QString &path)
+Result<CloudToneLikeResponse> CloudToneLikeResponse::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     CloudToneLikeResponse response;

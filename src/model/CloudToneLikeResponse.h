@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonPath.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -12,6 +13,6 @@ struct CloudToneLikeResponse
     bool success = false;
     qint64 numLikes = 0; // "num_likes"
 
-    static Result<CloudToneLikeResponse> fromJson(const QJsonValue &json, const QString &path);
+    static Result<CloudToneLikeResponse> fromJson(const QJsonValue &json, const JsonPath &path);
     static Result<CloudToneLikeResponse> fromJson(const QByteArray &json);
 };

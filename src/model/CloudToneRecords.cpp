@@ -12,7 +12,7 @@ size_t hashOptionalText(const std::optional<QString> &text, size_t seed) noexcep
 
 } // namespace
 
-Result<CloudToneVersion> CloudToneVersion::fromJson(const QJsonValue &json, const QString &path)
+Result<CloudToneVersion> CloudToneVersion::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     CloudToneVersion version;
@@ -23,7 +23,7 @@ Result<CloudToneVersion> CloudToneVersion::fromJson(const QJsonValue &json, cons
     return version;
 }
 
-Result<CloudToneMeta> CloudToneMeta::fromJson(const QJsonValue &json, const QString &path)
+Result<CloudToneMeta> CloudToneMeta::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     CloudToneMeta meta;
@@ -33,7 +33,8 @@ Result<CloudToneMeta> CloudToneMeta::fromJson(const QJsonValue &json, const QStr
     return meta;
 }
 
-Result<CloudToneCreatorProfile> CloudToneCreatorProfile::fromJson(const QJsonValue &json, const QString &path)
+Result<CloudToneCreatorProfile> CloudToneCreatorProfile::fromJson(
+    const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     CloudToneCreatorProfile profile;
@@ -47,7 +48,7 @@ Result<CloudToneCreatorProfile> CloudToneCreatorProfile::fromJson(const QJsonVal
     return profile;
 }
 
-Result<CloudToneCreator> CloudToneCreator::fromJson(const QJsonValue &json, const QString &path)
+Result<CloudToneCreator> CloudToneCreator::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     CloudToneCreator creator;

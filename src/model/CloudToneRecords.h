@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonPath.h"
 #include "Result.h"
 
 #include <QHashFunctions>
@@ -20,7 +21,7 @@ struct CloudToneVersion
     qint64 minor = 0;
 
     friend bool operator==(const CloudToneVersion &, const CloudToneVersion &) = default;
-    static Result<CloudToneVersion> fromJson(const QJsonValue &json, const QString &path);
+    static Result<CloudToneVersion> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 // "preset_meta": the effect identifiers of the tone's chain in slot order
@@ -30,7 +31,7 @@ struct CloudToneMeta
     QStringList dspId;
 
     friend bool operator==(const CloudToneMeta &, const CloudToneMeta &) = default;
-    static Result<CloudToneMeta> fromJson(const QJsonValue &json, const QString &path);
+    static Result<CloudToneMeta> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 struct CloudToneCreatorProfile
@@ -42,7 +43,7 @@ struct CloudToneCreatorProfile
     bool followed = false;
 
     friend bool operator==(const CloudToneCreatorProfile &, const CloudToneCreatorProfile &) = default;
-    static Result<CloudToneCreatorProfile> fromJson(const QJsonValue &json, const QString &path);
+    static Result<CloudToneCreatorProfile> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 // The ToneShare user who published the tone.
@@ -52,7 +53,7 @@ struct CloudToneCreator
     CloudToneCreatorProfile userprofile;
 
     friend bool operator==(const CloudToneCreator &, const CloudToneCreator &) = default;
-    static Result<CloudToneCreator> fromJson(const QJsonValue &json, const QString &path);
+    static Result<CloudToneCreator> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 // Each hashes all its fields in declaration order; an optional text hashes

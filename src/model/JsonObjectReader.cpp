@@ -34,29 +34,29 @@ QString jsonTypeName(const QJsonValue &value)
     return QStringLiteral("nothing");
 }
 
-QString jsonTypeMismatch(const QString &path, const char *expected, const QJsonValue &found)
+QString jsonTypeMismatch(const JsonPath &path, const char *expected, const QJsonValue &found)
 {
     return QStringLiteral("%1: expected %2, found %3")
-        .arg(path, QLatin1String(expected), jsonTypeName(found));
+        .arg(path.toString(), QLatin1String(expected), jsonTypeName(found));
 }
 
 namespace JsonRead {
 
-Result<QString> Reader<QString>::read(const QJsonValue &value, const QString &path)
+Result<QString> Reader<QString>::read(const QJsonValue &value, const JsonPath &path)
 {
     if (!value.isString())
         return Failure(jsonTypeMismatch(path, "a string", value));
     return value.toString();
 }
 
-Result<bool> Reader<bool>::read(const QJsonValue &value, const QString &path)
+Result<bool> Reader<bool>::read(const QJsonValue &value, const JsonPath &path)
 {
     if (!value.isBool())
         return Failure(jsonTypeMismatch(path, "a boolean", value));
     return value.toBool();
 }
 
-Result<qint64> Reader<qint64>::read(const QJsonValue &value, const QString &path)
+Result<qint64> Reader<qint64>::read(const QJsonValue &value, const JsonPath &path)
 {
     if (!value.isDouble())
         return Failure(jsonTypeMismatch(path, "an integer", value));
@@ -68,15 +68,15 @@ Result<qint64> Reader<qint64>::read(const QJsonValue &value, const QString &path
     const qint64 second = value.toInteger(1);
     if (first != second || first > maximumInteger || first < -maximumInteger) {
         return Failure(QStringLiteral("%1: expected an integer, found %2")
-                           .arg(path, QString::number(value.toDouble(), 'g', 17)));
+                           .arg(path.toString(), QString::number(value.toDouble(), 'g', 17)));
     }
     return first;
 }
 
 } // namespace JsonRead
 
-JsonObjectReader::JsonObjectReader(const QJsonValue &value, QString path)
-    : m_path(std::move(path))
+JsonObjectReader::JsonObjectReader(const QJsonValue &value, const JsonPath &path)
+    : m_path(path)
 {
     if (value.isObject())
         m_object = value.toObject();

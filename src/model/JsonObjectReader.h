@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonPath.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -15,16 +16,18 @@
 // Strict reading of JSON records.  Every failure is a text naming the key
 // path from the document's root ("$"), for example
 //     $[3].creator.userprofile.followed: required key is missing
+// The path is a JsonPath, written out only for a failure.
 
+// Key paths as text, for writers that report where a value would go.
 QString jsonKeyPath(const QString &path, const char *key);
 QString jsonIndexPath(const QString &path, qsizetype index);
 // "null", "a boolean", "a number", "a string", "an array", "an object".
 QString jsonTypeName(const QJsonValue &value);
-QString jsonTypeMismatch(const QString &path, const char *expected, const QJsonValue &found);
+QString jsonTypeMismatch(const JsonPath &path, const char *expected, const QJsonValue &found);
 
 // A record that reads itself from one JSON value.
 template <typename T>
-concept JsonRecord = requires(const QJsonValue &value, const QString &path)
+concept JsonRecord = requires(const QJsonValue &value, const JsonPath &path)
 {
     {
         T::fromJson(value, path)
@@ -40,12 +43,12 @@ template <typename T> struct Reader;
 
 template <> struct Reader<QString>
 {
-    static Result<QString> read(const QJsonValue &value, const QString &path);
+    static Result<QString> read(const QJsonValue &value, const JsonPath &path);
 };
 
 template <> struct Reader<bool>
 {
-    static Result<bool> read(const QJsonValue &value, const QString &path);
+    static Result<bool> read(const QJsonValue &value, const JsonPath &path);
 };
 
 // The largest magnitude an integer read from JSON may have: 2^53 - 1, the
@@ -56,17 +59,17 @@ inline constexpr qint64 maximumInteger = (qint64(1) << 53) - 1;
 // Counts read this way leave room for any arithmetic done on them.
 template <> struct Reader<qint64>
 {
-    static Result<qint64> read(const QJsonValue &value, const QString &path);
+    static Result<qint64> read(const QJsonValue &value, const JsonPath &path);
 };
 
 template <JsonRecord T> struct Reader<T>
 {
-    static Result<T> read(const QJsonValue &value, const QString &path) { return T::fromJson(value, path); }
+    static Result<T> read(const QJsonValue &value, const JsonPath &path) { return T::fromJson(value, path); }
 };
 
 template <typename T> struct Reader<QList<T>>
 {
-    static Result<QList<T>> read(const QJsonValue &value, const QString &path)
+    static Result<QList<T>> read(const QJsonValue &value, const JsonPath &path)
     {
         if (!value.isArray())
             return Failure(jsonTypeMismatch(path, "an array", value));
@@ -74,7 +77,7 @@ template <typename T> struct Reader<QList<T>>
         QList<T> items;
         items.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
-            Result<T> item = Reader<T>::read(array.at(i), jsonIndexPath(path, i));
+            Result<T> item = Reader<T>::read(array.at(i), path.index(i));
             if (!item)
                 return Failure(std::move(item).error());
             items.append(std::move(item).value());
@@ -83,7 +86,7 @@ template <typename T> struct Reader<QList<T>>
     }
 };
 
-template <typename T> Result<T> read(const QJsonValue &value, const QString &path)
+template <typename T> Result<T> read(const QJsonValue &value, const JsonPath &path)
 {
     return Reader<T>::read(value, path);
 }
@@ -95,12 +98,13 @@ template <typename T> Result<T> read(const QJsonValue &value, const QString &pat
 class JsonObjectReader
 {
 public:
-    // Fails at once unless `value` is an object.
-    JsonObjectReader(const QJsonValue &value, QString path);
+    // Fails at once unless `value` is an object.  Keeps a copy of `path`;
+    // the paths a step extends must outlive the reader (see JsonPath).
+    JsonObjectReader(const QJsonValue &value, const JsonPath &path);
 
     bool ok() const { return m_error.isEmpty(); }
     const QString &error() const { return m_error; }
-    const QString &path() const { return m_path; }
+    const JsonPath &path() const { return m_path; }
     const QJsonObject &object() const { return m_object; }
 
     // The member under `key`; undefined when absent.
@@ -115,10 +119,10 @@ public:
             return false;
         const QJsonValue member = value(key);
         if (member.isUndefined())
-            return fail(jsonKeyPath(m_path, key) + QStringLiteral(": required key is missing"));
+            return fail(m_path.key(key).toString() + QStringLiteral(": required key is missing"));
         if (member.isNull())
-            return fail(jsonKeyPath(m_path, key) + QStringLiteral(": required value is null"));
-        Result<T> read = JsonRead::read<T>(member, jsonKeyPath(m_path, key));
+            return fail(m_path.key(key).toString() + QStringLiteral(": required value is null"));
+        Result<T> read = JsonRead::read<T>(member, m_path.key(key));
         if (!read)
             return fail(std::move(read).error());
         out = std::move(read).value();
@@ -132,9 +136,10 @@ public:
         if (!ok())
             return false;
         out.reset();
-        if (isAbsentOrNull(key))
+        const QJsonValue member = value(key);
+        if (member.isUndefined() || member.isNull())
             return true;
-        Result<T> read = JsonRead::read<T>(value(key), jsonKeyPath(m_path, key));
+        Result<T> read = JsonRead::read<T>(member, m_path.key(key));
         if (!read)
             return fail(std::move(read).error());
         out = std::move(read).value();
@@ -146,7 +151,7 @@ public:
 
 private:
     QJsonObject m_object;
-    QString m_path;
+    JsonPath m_path;
     QString m_error;
 };
 

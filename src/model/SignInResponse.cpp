@@ -2,7 +2,7 @@
 
 #include "JsonObjectReader.h"
 
-Result<SignInResponse> SignInResponse::fromJson(const QJsonValue &json, const QString &path)
+Result<SignInResponse> SignInResponse::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     SignInResponse response;
@@ -14,7 +14,7 @@ Result<SignInResponse> SignInResponse::fromJson(const QJsonValue &json, const QS
 }
 
 Result<OAuthAuthorizationResponse> OAuthAuthorizationResponse::fromJson(
-    const QJsonValue &json, const QString &path)
+    const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     OAuthAuthorizationResponse response;
@@ -26,7 +26,7 @@ Result<OAuthAuthorizationResponse> OAuthAuthorizationResponse::fromJson(
     return response;
 }
 
-Result<PGTokenResponse> PGTokenResponse::fromJson(const QJsonValue &json, const QString &path)
+Result<PGTokenResponse> PGTokenResponse::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     PGTokenResponse response;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonPath.h"
 #include "Result.h"
 
 #include <QJsonValue>
@@ -16,7 +17,7 @@ struct SignInResponse
     std::optional<QString> token; // not used
     QString redirect; // carries the authorization code
 
-    static Result<SignInResponse> fromJson(const QJsonValue &json, const QString &path);
+    static Result<SignInResponse> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 // The reply to the authorization-code exchange.
@@ -26,7 +27,7 @@ struct OAuthAuthorizationResponse
     QString tokenType; // "token_type", not used
     QString refreshToken; // "refresh_token"
 
-    static Result<OAuthAuthorizationResponse> fromJson(const QJsonValue &json, const QString &path);
+    static Result<OAuthAuthorizationResponse> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 // The reply to the PG-token exchange and refresh.
@@ -34,5 +35,5 @@ struct PGTokenResponse
 {
     QString token;
 
-    static Result<PGTokenResponse> fromJson(const QJsonValue &json, const QString &path);
+    static Result<PGTokenResponse> fromJson(const QJsonValue &json, const JsonPath &path);
 };

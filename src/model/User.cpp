@@ -27,7 +27,7 @@ std::optional<T> readEitherKey(JsonObjectReader &reader, const char *key, const 
 
 } // namespace
 
-Result<UserMetadata> UserMetadata::fromJson(const QJsonValue &json, const QString &path)
+Result<UserMetadata> UserMetadata::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     UserMetadata metadata;
@@ -38,12 +38,12 @@ Result<UserMetadata> UserMetadata::fromJson(const QJsonValue &json, const QStrin
     return metadata;
 }
 
-Result<Auth> Auth::fromJson(const QJsonValue &, const QString &)
+Result<Auth> Auth::fromJson(const QJsonValue &, const JsonPath &)
 {
     return Auth {};
 }
 
-Result<ZozavFollow> ZozavFollow::fromJson(const QJsonValue &json, const QString &path)
+Result<ZozavFollow> ZozavFollow::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     ZozavFollow follow;
@@ -55,7 +55,7 @@ Result<ZozavFollow> ZozavFollow::fromJson(const QJsonValue &json, const QString 
     return follow;
 }
 
-Result<FollowSummary> FollowSummary::fromJson(const QJsonValue &json, const QString &path)
+Result<FollowSummary> FollowSummary::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     FollowSummary summary;
@@ -65,12 +65,12 @@ Result<FollowSummary> FollowSummary::fromJson(const QJsonValue &json, const QStr
     return summary;
 }
 
-Result<CloudToneData> CloudToneData::fromJson(const QJsonValue &, const QString &)
+Result<CloudToneData> CloudToneData::fromJson(const QJsonValue &, const JsonPath &)
 {
     return CloudToneData {};
 }
 
-Result<Avatar> Avatar::fromJson(const QJsonValue &json, const QString &path)
+Result<Avatar> Avatar::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     Avatar avatar;
@@ -81,7 +81,7 @@ Result<Avatar> Avatar::fromJson(const QJsonValue &json, const QString &path)
     return avatar;
 }
 
-Result<User> User::fromJson(const QJsonValue &json, const QString &path)
+Result<User> User::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     // The order matters: some defaults are other keys' values.
     JsonObjectReader reader(json, path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonPath.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -16,13 +17,13 @@ struct UserMetadata
     bool gdpr = false;
     std::optional<QString> country;
 
-    static Result<UserMetadata> fromJson(const QJsonValue &json, const QString &path);
+    static Result<UserMetadata> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 // Whatever the service sends under "auth"; nothing of it is kept.
 struct Auth
 {
-    static Result<Auth> fromJson(const QJsonValue &json, const QString &path);
+    static Result<Auth> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 struct ZozavFollow
@@ -31,21 +32,21 @@ struct ZozavFollow
     qint64 follower = 0;
     bool followed = false;
 
-    static Result<ZozavFollow> fromJson(const QJsonValue &json, const QString &path);
+    static Result<ZozavFollow> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 struct FollowSummary
 {
     ZozavFollow zozav;
 
-    static Result<FollowSummary> fromJson(const QJsonValue &json, const QString &path);
+    static Result<FollowSummary> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 // Whatever the service sends under "presetData" or "preset_data"; nothing of
 // it is kept.
 struct CloudToneData
 {
-    static Result<CloudToneData> fromJson(const QJsonValue &json, const QString &path);
+    static Result<CloudToneData> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 struct Avatar
@@ -53,7 +54,7 @@ struct Avatar
     std::optional<QString> image;
     std::optional<QString> thumbnail;
 
-    static Result<Avatar> fromJson(const QJsonValue &json, const QString &path);
+    static Result<Avatar> fromJson(const QJsonValue &json, const JsonPath &path);
 };
 
 // The signed-in account, from the reply to "/user/me".  Read leniently:
@@ -92,6 +93,6 @@ struct User
     CloudToneData presetData; // "presetData", else "preset_data"
     Avatar avatar;
 
-    static Result<User> fromJson(const QJsonValue &json, const QString &path);
+    static Result<User> fromJson(const QJsonValue &json, const JsonPath &path);
     static Result<User> fromJson(const QByteArray &json);
 };

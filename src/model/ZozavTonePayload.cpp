@@ -56,9 +56,9 @@ bool readOptionalFloat(JsonObjectReader &reader, const char *key, std::optional<
     const QJsonValue member = reader.value(key);
     const std::optional<float> number = floatFromJsonNumber(member);
     if (!number) {
-        const QString path = jsonKeyPath(reader.path(), key);
+        const JsonPath path = reader.path().key(key);
         if (member.isDouble())
-            return reader.fail(path + QStringLiteral(": number does not fit in a 32-bit float"));
+            return reader.fail(path.toString() + QStringLiteral(": number does not fit in a 32-bit float"));
         return reader.fail(jsonTypeMismatch(path, "a number", member));
     }
     out = number;
@@ -79,7 +79,8 @@ bool writeFloat(QJsonObject &object, const QString &key, float value, QString &e
 
 } // namespace
 
-Result<ZozavTonePayload::Param> ZozavTonePayload::Param::fromJson(const QJsonValue &json, const QString &path)
+Result<ZozavTonePayload::Param> ZozavTonePayload::Param::fromJson(
+    const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     Param param;
@@ -98,7 +99,7 @@ Result<ZozavTonePayload::Param> ZozavTonePayload::Param::fromJson(const QJsonVal
 }
 
 Result<ZozavTonePayload::Effect> ZozavTonePayload::Effect::fromJson(
-    const QJsonValue &json, const QString &path)
+    const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     Effect effect;
@@ -110,7 +111,7 @@ Result<ZozavTonePayload::Effect> ZozavTonePayload::Effect::fromJson(
     return effect;
 }
 
-Result<ZozavTonePayload::Meta> ZozavTonePayload::Meta::fromJson(const QJsonValue &json, const QString &path)
+Result<ZozavTonePayload::Meta> ZozavTonePayload::Meta::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     Meta meta;
@@ -124,7 +125,7 @@ Result<ZozavTonePayload::Meta> ZozavTonePayload::Meta::fromJson(const QJsonValue
     return meta;
 }
 
-Result<ZozavTonePayload> ZozavTonePayload::fromJson(const QJsonValue &json, const QString &path)
+Result<ZozavTonePayload> ZozavTonePayload::fromJson(const QJsonValue &json, const JsonPath &path)
 {
     JsonObjectReader reader(json, path);
     ZozavTonePayload payload;

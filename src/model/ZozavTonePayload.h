@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonPath.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -27,7 +28,7 @@ struct ZozavTonePayload
         // "index" must be an integer.  "value" never fails: a number in
         // 32-bit range is taken as it is, true/false give 1/0, and anything
         // else (absent, null, text, out of range) gives 0.
-        static Result<Param> fromJson(const QJsonValue &json, const QString &path);
+        static Result<Param> fromJson(const QJsonValue &json, const JsonPath &path);
     };
 
     // One effect of the chain, in slot order.
@@ -39,7 +40,7 @@ struct ZozavTonePayload
 
         friend bool operator==(const Effect &, const Effect &) = default;
 
-        static Result<Effect> fromJson(const QJsonValue &json, const QString &path);
+        static Result<Effect> fromJson(const QJsonValue &json, const JsonPath &path);
     };
 
     // Descriptive text; every key is required on reading.
@@ -53,7 +54,7 @@ struct ZozavTonePayload
 
         friend bool operator==(const Meta &, const Meta &) = default;
 
-        static Result<Meta> fromJson(const QJsonValue &json, const QString &path);
+        static Result<Meta> fromJson(const QJsonValue &json, const JsonPath &path);
     };
 
     enum class JsonFormat {
@@ -74,7 +75,7 @@ struct ZozavTonePayload
     // Reads UTF-8 JSON text whose top level is the payload object.  Keys are
     // matched exactly; unknown keys are ignored at every level.
     static Result<ZozavTonePayload> fromJson(const QByteArray &json);
-    static Result<ZozavTonePayload> fromJson(const QJsonValue &json, const QString &path);
+    static Result<ZozavTonePayload> fromJson(const QJsonValue &json, const JsonPath &path);
 
     // The optional numbers are left out when empty, never written as null.
     // A float that is NaN or infinite cannot be written.
