@@ -47,6 +47,15 @@ void ImageMemoryDiskCache::remember(const QString &key, const QImage &image)
     m_memory.insert(key, image);
 }
 
+std::optional<QImage> ImageMemoryDiskCache::memoryImage(const QUrl &url, const QString &key)
+{
+    if (!ToneShareConfig::isPermittedServiceUrl(url))
+        return std::nullopt;
+    if (const QImage *cached = m_memory.object(key))
+        return *cached;
+    return std::nullopt;
+}
+
 QCoro::Task<ImageMemoryDiskCache::Lookup> ImageMemoryDiskCache::load(QUrl url)
 {
     return loadFrom(QPointer<ImageMemoryDiskCache>(this), std::move(url));

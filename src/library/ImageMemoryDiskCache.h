@@ -62,6 +62,10 @@ public:
     // The picture of an address.  An address the rule does not permit gives
     // nothing, with neither a file read nor a download.  Several requests for one address share one download.
     QCoro::Task<Lookup> load(QUrl url);
+    // The picture of an address when memory holds it (counted as a use, as a
+    // load would), found at once without a coroutine; `key` is the address's
+    // ToneImageAddress::key.  Nothing for an address that may not be fetched.
+    std::optional<QImage> memoryImage(const QUrl &url, const QString &key);
 
     const QString &folder() const { return m_folder; }
     void clearMemory() { m_memory.clear(); }

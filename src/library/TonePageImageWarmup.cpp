@@ -42,22 +42,34 @@ QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warm(QList<CloudTo
 QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warmTones(
     QPointer<TonePageImageWarmup> self, QList<CloudTone> tones)
 {
-    // Every distinct address at once; each load runs on its own.
-    QSet<QString> started;
+    // Each tone's address once; a tone without one is left without a key.
+    std::vector<std::optional<QString>> keys;
+    keys.reserve(tones.size());
+    Warmed warmed;
+    QHash<QString, ImageLoadSource> sources;
+    // The distinct addresses memory does not hold load at once, each on its
+    // own; those it holds are answered here, without a load.
     std::vector<std::pair<QString, QCoro::Task<ImageMemoryDiskCache::Lookup>>> loads;
+    QSet<QString> seen;
     for (const CloudTone &tone : tones) {
         const std::optional<QUrl> url = ToneImageAddress::ofTone(tone);
-        if (!url || !self)
+        if (!url || !self) {
+            keys.emplace_back();
             continue;
+        }
         const QString key = ToneImageAddress::key(*url);
-        if (started.contains(key))
+        keys.emplace_back(key);
+        if (seen.contains(key))
             continue;
-        started.insert(key);
+        seen.insert(key);
+        if (std::optional<QImage> image = self->m_cache.memoryImage(*url, key)) {
+            warmed.images.insert(key, *std::move(image));
+            sources.insert(key, ImageLoadSource::Memory);
+            continue;
+        }
         loads.emplace_back(key, self->m_cache.load(*url));
     }
 
-    Warmed warmed;
-    QHash<QString, ImageLoadSource> sources;
     for (auto &[key, load] : loads) {
         ImageMemoryDiskCache::Lookup found = co_await std::move(load);
         if (found.image)
@@ -65,9 +77,8 @@ QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warmTones(
         sources.insert(key, found.source);
     }
 
-    for (const CloudTone &tone : tones) {
-        const std::optional<QUrl> url = ToneImageAddress::ofTone(tone);
-        const auto source = url ? sources.constFind(ToneImageAddress::key(*url)) : sources.cend();
+    for (const std::optional<QString> &key : keys) {
+        const auto source = key ? sources.constFind(*key) : sources.cend();
         if (source == sources.cend()) {
             ++warmed.summary.missCount;
             continue;

@@ -199,6 +199,29 @@ private Q_SLOTS:
         QCOMPARE(fromDisk.images.value(shared).size(), cold.images.value(shared).size());
     }
 
+    void pagePartlyInMemoryReadsOnlyTheRest()
+    {
+        const QList<CloudTone> page = mixedPage();
+        auto cold = makeWarmup();
+        QCOMPARE(warm(*cold, page).images.size(), 13);
+        QCOMPARE(f->imageRequests(), 13);
+
+        // A fresh warm-up holds the shared picture and four others in memory;
+        // the other eight are read from their files, none is fetched again.
+        auto warmup = makeWarmup();
+        QCOMPARE(warm(*warmup, page.mid(0, 5)).summary, (ToneImageLoadSummary { 0, 5, 0 }));
+        const auto warmed = warm(*warmup, page);
+        QCOMPARE(f->imageRequests(), 13);
+        QCOMPARE(warmed.summary, (ToneImageLoadSummary { 9, 8, 3 }));
+        QCOMPARE(warmed.images.size(), 13);
+        for (const CloudTone &tone : page) {
+            if (const auto url = ToneImageAddress::ofTone(tone))
+                QVERIFY(!warmed.images.value(ToneImageAddress::key(*url)).isNull());
+        }
+        for (const CloudTone &tone : page.mid(5, 8))
+            QVERIFY(warmup->isInMemory(*ToneImageAddress::ofTone(tone)));
+    }
+
     void emptyPageLooksAtNothing()
     {
         auto warmup = makeWarmup();
