@@ -49,7 +49,7 @@ void ImageMemoryDiskCache::remember(const QString &key, const QImage &image)
 
 std::optional<QImage> ImageMemoryDiskCache::memoryImage(const QUrl &url, const QString &key)
 {
-    if (!ToneShareConfig::isPermittedServiceUrl(url))
+    if (!m_rule.permits(url))
         return std::nullopt;
     if (const QImage *cached = m_memory.object(key))
         return *cached;

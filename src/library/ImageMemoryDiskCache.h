@@ -64,7 +64,7 @@ public:
     QCoro::Task<Lookup> load(QUrl url);
     // The picture of an address when memory holds it (counted as a use, as a
     // load would), found at once without a coroutine; `key` is the address's
-    // ToneImageAddress::key.  Nothing for an address that may not be fetched.
+    // ToneImageAddress::key.  Nothing for an address the rule does not permit.
     std::optional<QImage> memoryImage(const QUrl &url, const QString &key);
 
     const QString &folder() const { return m_folder; }

@@ -222,6 +222,30 @@ private Q_SLOTS:
             QVERIFY(warmup->isInMemory(*ToneImageAddress::ofTone(tone)));
     }
 
+    void pageInMemoryIsAnsweredAtOnce()
+    {
+        const QList<CloudTone> page = mixedPage();
+        auto warmup = makeWarmup();
+        QCOMPARE(warm(*warmup, page).images.size(), 13);
+        QCOMPARE(f->imageRequests(), 13);
+        // With the files gone, only memory can answer.
+        for (const QString &name : QDir(f->folder.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(QFile::remove(QDir(f->folder.path()).filePath(name)));
+
+        // Done before the event loop runs again: no file read, no download,
+        // nothing waited for.
+        QCoro::Task<TonePageImageWarmup::Warmed> task = warmup->warm(page);
+        QVERIFY(task.isReady());
+        const auto warmed = runTask(std::move(task));
+        QVERIFY(warmed->finished);
+        QCOMPARE(warmed->value->summary, (ToneImageLoadSummary { 17, 0, 3 }));
+        QCOMPARE(warmed->value->images.size(), 13);
+        for (const QImage &image : std::as_const(warmed->value->images))
+            QVERIFY(!image.isNull());
+        QCOMPARE(f->imageRequests(), 13);
+        QCOMPARE(f->filesInFolder(), 0);
+    }
+
     void emptyPageLooksAtNothing()
     {
         auto warmup = makeWarmup();
