@@ -4,7 +4,10 @@
 // from the stand-in, its artwork already warm) to the page applied.  Beside
 // the click, two floors from the same run: the same listing requests sent by
 // a bare QNetworkAccessManager, and those plus parsing the body into a
-// QJsonDocument; the click's cost over them is ours.
+// QJsonDocument; the click's cost over them is ours.  The three are timed by
+// hand, each up to the moment its work is done: the event loop goes on to
+// other work after that (the store's prefetch of the page after), which is
+// not part of the click.
 #include "AuthClient.h"
 #include "InsecureUserDefaultCredentialStore.h"
 #include "ManualClock.h"
@@ -59,6 +62,27 @@ bool run(QCoro::Task<void> task)
     auto done = std::make_shared<bool>(false);
     auto runner = finish(std::move(task), done);
     return spin([&] { return *done; });
+}
+
+QCoro::Task<void> finishTimed(
+    QCoro::Task<void> task, const QElapsedTimer *timer, std::shared_ptr<std::optional<qint64>> endedAt)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+    *endedAt = timer->nsecsElapsed();
+}
+
+// Runs the event loop until `task` ends; the nanoseconds `timer` showed as
+// it ended, or nothing when it did not end in time.
+std::optional<qint64> runTimed(QCoro::Task<void> task, const QElapsedTimer &timer)
+{
+    auto endedAt = std::make_shared<std::optional<qint64>>();
+    auto runner = finishTimed(std::move(task), &timer, endedAt);
+    if (!spin([&] { return endedAt->has_value(); }))
+        return std::nullopt;
+    return *endedAt;
 }
 
 QCoro::Task<void> signIn(AuthClient &auth, QString email, QString password)
@@ -155,19 +179,23 @@ void BM_NextPageClickToPageApplied(benchmark::State &state)
     }
     qint64 next = 1;
     for (auto _ : state) {
-        state.PauseTiming();
         next = next % 10 + 1;
         b.settle();
-        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         b.tones->paginationTapped(next, QStringLiteral("next"));
         // Fetched again from the stand-in (not the store's page cache).
-        if (!run(b.tones->loadPage(next, *b.auth, true)) || b.tones->page() != next)
+        const std::optional<qint64> applied = runTimed(b.tones->loadPage(next, *b.auth, true), timer);
+        if (!applied || b.tones->page() != next) {
             state.SkipWithError("page not applied");
+            break;
+        }
+        state.SetIterationTime(double(*applied) / 1e9);
     }
     b.tones->cancelTasks();
     b.settle();
 }
-BENCHMARK(BM_NextPageClickToPageApplied)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextPageClickToPageApplied)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A signed-in bench whose store has fetched pages 1 to 10 of Browse, with the
 // ten listing requests as the stand-in received them (address and the
@@ -195,13 +223,22 @@ struct FloorBench : Bench
         ok = ok && listings.size() == 10;
     }
 
-    // The body of one listing, or nothing when the request failed.
-    std::optional<QByteArray> fetch(const QNetworkRequest &request)
+    // Sends one listing request and hands its body to `use` as the reply
+    // finishes.  The nanoseconds from the request to the end of `use`, or
+    // nothing when the request or `use` failed.
+    template <typename Use> std::optional<qint64> fetch(const QNetworkRequest &request, Use use)
     {
+        QElapsedTimer timer;
+        timer.start();
         std::unique_ptr<QNetworkReply> reply(network.get(request));
-        if (!spin([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError)
+        std::optional<qint64> endedAt;
+        QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [&] {
+            if (reply->error() == QNetworkReply::NoError && use(reply->readAll()))
+                endedAt = timer.nsecsElapsed();
+        });
+        if (!spin([&] { return reply->isFinished(); }))
             return std::nullopt;
-        return reply->readAll();
+        return endedAt;
     }
 
     QList<QNetworkRequest> listings;
@@ -218,13 +255,18 @@ void BM_NextPageBareRequest(benchmark::State &state)
     qsizetype next = 0;
     for (auto _ : state) {
         next = (next + 1) % b.listings.size();
-        const std::optional<QByteArray> body = b.fetch(b.listings.at(next));
-        if (!body || body->isEmpty())
+        const std::optional<qint64> fetched = b.fetch(b.listings.at(next), [](const QByteArray &body) {
+            benchmark::DoNotOptimize(body);
+            return !body.isEmpty();
+        });
+        if (!fetched) {
             state.SkipWithError("request failed");
-        benchmark::DoNotOptimize(body);
+            break;
+        }
+        state.SetIterationTime(double(*fetched) / 1e9);
     }
 }
-BENCHMARK(BM_NextPageBareRequest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextPageBareRequest)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Floor: the same request and its body parsed into a JSON document.
 void BM_NextPageBareRequestAndJsonParse(benchmark::State &state)
@@ -237,15 +279,20 @@ void BM_NextPageBareRequestAndJsonParse(benchmark::State &state)
     qsizetype next = 0;
     for (auto _ : state) {
         next = (next + 1) % b.listings.size();
-        const std::optional<QByteArray> body = b.fetch(b.listings.at(next));
-        QJsonParseError error;
-        const QJsonDocument document = body ? QJsonDocument::fromJson(*body, &error) : QJsonDocument();
-        if (!body || error.error != QJsonParseError::NoError || document.array().isEmpty())
+        const std::optional<qint64> parsed = b.fetch(b.listings.at(next), [](const QByteArray &body) {
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+            benchmark::DoNotOptimize(document);
+            return error.error == QJsonParseError::NoError && !document.array().isEmpty();
+        });
+        if (!parsed) {
             state.SkipWithError("request or parse failed");
-        benchmark::DoNotOptimize(document);
+            break;
+        }
+        state.SetIterationTime(double(*parsed) / 1e9);
     }
 }
-BENCHMARK(BM_NextPageBareRequestAndJsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextPageBareRequestAndJsonParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
