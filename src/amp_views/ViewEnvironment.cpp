@@ -26,6 +26,14 @@ ViewEnvironment::ViewEnvironment(
 
 ViewEnvironment::~ViewEnvironment() = default;
 
+void ViewEnvironment::setSelectedTab(SelectedTabKey *tab)
+{
+    if (tab == m_selectedTab)
+        return;
+    m_selectedTab = tab;
+    emit selectedTabChanged();
+}
+
 void ViewEnvironment::setBeeper(Beeper *beeper)
 {
     m_beeper = beeper ? beeper : m_systemBeeper.get();
