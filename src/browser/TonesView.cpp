@@ -3,10 +3,14 @@
 #include "AuthClient.h"
 #include "BrowserLogging.h"
 #include "TonesStore.h"
+#include "UserToneListModel.h"
+#include "UserToneStore.h"
 #include "ViewEnvironment.h"
 
 TonesView::TonesView(QObject *parent)
     : ViewModel(parent)
+    , m_userTones(new UserToneListModel(nullptr, UserToneListModel::Query::All, this))
+    , m_favoritedUserTones(new UserToneListModel(nullptr, UserToneListModel::Query::Favorites, this))
 {
 }
 
@@ -31,6 +35,8 @@ QVariant TonesView::selectedUserToneVariant() const
 
 void TonesView::appear()
 {
+    m_userTones->setStore(environment()->userToneStore());
+    m_favoritedUserTones->setStore(environment()->userToneStore());
     m_store = environment()->tonesStore();
     m_auth = environment()->authClient();
     if (!m_store || !m_auth) {
@@ -123,6 +129,15 @@ void TonesView::showUserToneInfo(const QVariant &tone)
 {
     if (tone.canConvert<UserTone>())
         showUserToneInfo(tone.value<UserTone>());
+}
+
+void TonesView::showUserToneInfoById(const QString &id)
+{
+    const UserToneStore *saved = environment() ? environment()->userToneStore() : nullptr;
+    if (!saved)
+        return;
+    if (const std::optional<UserTone> tone = saved->tone(QUuid::fromString(id)))
+        showUserToneInfo(*tone);
 }
 
 void TonesView::closeDrawer()

@@ -2,6 +2,7 @@
 
 #include "ToneSource.h"
 #include "UserTone.h"
+#include "UserToneListModel.h"
 #include "ViewModel.h"
 
 #include <QCoro/QCoroTask>
@@ -40,6 +41,10 @@ class TonesView : public ViewModel
     Q_PROPERTY(bool showsUserToneDrawer READ showsUserToneDrawer NOTIFY selectedUserToneChanged)
     // The saved tone whose drawer is open (a UserTone), or nothing.
     Q_PROPERTY(QVariant selectedUserTone READ selectedUserToneVariant NOTIFY selectedUserToneChanged)
+    // Every saved tone, and the favourites, newest update first; both follow
+    // every write to the saved tones.
+    Q_PROPERTY(UserToneListModel *userTones READ userTones CONSTANT)
+    Q_PROPERTY(UserToneListModel *favoritedUserTones READ favoritedUserTones CONSTANT)
 
 public:
     explicit TonesView(QObject *parent = nullptr);
@@ -51,11 +56,15 @@ public:
     bool showsUserToneDrawer() const { return m_selectedUserTone.has_value(); }
     const std::optional<UserTone> &selectedUserTone() const { return m_selectedUserTone; }
     QVariant selectedUserToneVariant() const;
+    UserToneListModel *userTones() const { return m_userTones; }
+    UserToneListModel *favoritedUserTones() const { return m_favoritedUserTones; }
 
     // The info button of a saved tone's card: clears the cloud selection, then
     // opens that tone's drawer, or closes it when it is the one open.
     void showUserToneInfo(const UserTone &tone);
     Q_INVOKABLE void showUserToneInfo(const QVariant &tone);
+    // The same for the saved tone of that id (as the list models give it).
+    Q_INVOKABLE void showUserToneInfoById(const QString &id);
     // The close buttons of the two drawers.
     Q_INVOKABLE void closeDrawer();
     Q_INVOKABLE void closeUserToneDrawer();
@@ -86,4 +95,6 @@ private:
     ToneSource m_lastSource;
     std::optional<QString> m_selectedToneId;
     std::optional<UserTone> m_selectedUserTone;
+    UserToneListModel *m_userTones = nullptr;
+    UserToneListModel *m_favoritedUserTones = nullptr;
 };

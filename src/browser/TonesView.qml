@@ -17,6 +17,9 @@ ThemeBackground {
     property Component cloudDrawer
     property Component userToneDrawer
     readonly property alias viewModel: screen
+    // Every saved tone and the favourites (UserToneListModel), for the content.
+    readonly property alias userTones: screen.userTones
+    readonly property alias favoritedUserTones: screen.favoritedUserTones
     // The width a drawer takes at the right edge.
     readonly property real drawerWidth: 340
 

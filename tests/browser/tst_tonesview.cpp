@@ -6,6 +6,7 @@
 #include "BrowserFixture.h"
 #include "TonesHeader.h"
 #include "TonesView.h"
+#include "UserToneListModel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,7 @@ private slots:
     void signInState();
     void disappearanceCancelsTheStoresWork();
     void drawers();
+    void savedToneLists();
     void header_data();
     void header();
     void headerPickerAndClearButton();
@@ -240,6 +242,40 @@ void TestTonesView::drawers()
     view.showUserToneInfo(second);
     view.closeUserToneDrawer();
     QVERIFY(!view.showsUserToneDrawer());
+}
+
+void TestTonesView::savedToneLists()
+{
+    BrowserFixture f;
+    f.store->setPageCache({ { 1, ToneCachedPage {} } });
+    f.store->setIsLoading(false);
+    const Result<ZozavTonePayload> payload
+        = ZozavTonePayload::fromJson(f.standIn.library().tones().at(0).presetData);
+    QVERIFY(payload);
+    Result<UserTone> madeOlder = UserTone::create(u"Older"_s, *payload, u"amp"_s, f.clock);
+    f.clock.advance(10);
+    Result<UserTone> madeNewer = UserTone::create(u"Newer"_s, *payload, u"amp"_s, f.clock);
+    QVERIFY(madeOlder && madeNewer);
+    UserTone older = *madeOlder;
+    older.isFavorited = true;
+    UserTone newer = *madeNewer;
+    QVERIFY(f.userTones->insert(older));
+    QVERIFY(f.userTones->insert(newer));
+    TonesView view;
+    view.start(f.environment);
+    QCOMPARE(view.userTones()->count(), 2);
+    QCOMPARE(view.userTones()->tone(0)->name, u"Newer"_s);
+    QCOMPARE(view.favoritedUserTones()->count(), 1);
+    // The lists follow the store's writes.
+    newer.isFavorited = true;
+    QVERIFY(f.userTones->update(newer));
+    QCOMPARE(view.favoritedUserTones()->count(), 2);
+    // A card's info by the id the lists give.
+    view.showUserToneInfoById(newer.id.toString(QUuid::WithoutBraces));
+    QVERIFY(view.showsUserToneDrawer());
+    QCOMPARE(view.selectedUserTone()->id, newer.id);
+    view.showUserToneInfoById(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QCOMPARE(view.selectedUserTone()->id, newer.id);
 }
 
 void TestTonesView::header_data()
