@@ -60,11 +60,14 @@ ThemeBackground {
         Item {
             id: cloudDrawerHost
             objectName: "cloudDrawerHost"
+            // How far the drawer is pushed out past the right edge: only this
+            // slides, so a resized window moves the drawer with it at once.
+            property real pushedOut: screen.showsCloudDrawer ? 0 : width
             width: root.drawerWidth
             height: parent.height
-            x: screen.showsCloudDrawer ? parent.width - width : parent.width
-            visible: x < parent.width
-            Behavior on x { TonesDrawerSpring {} }
+            x: parent.width - width + pushedOut
+            visible: pushedOut < width
+            Behavior on pushedOut { TonesDrawerSpring {} }
 
             Loader {
                 id: cloudDrawerLoader
@@ -85,11 +88,14 @@ ThemeBackground {
         Item {
             id: userToneDrawerHost
             objectName: "userToneDrawerHost"
+            // How far the drawer is pushed out past the right edge: only this
+            // slides, so a resized window moves the drawer with it at once.
+            property real pushedOut: screen.showsUserToneDrawer ? 0 : width
             width: root.drawerWidth
             height: parent.height
-            x: screen.showsUserToneDrawer ? parent.width - width : parent.width
-            visible: x < parent.width
-            Behavior on x { TonesDrawerSpring {} }
+            x: parent.width - width + pushedOut
+            visible: pushedOut < width
+            Behavior on pushedOut { TonesDrawerSpring {} }
 
             Loader {
                 id: userToneDrawerLoader

@@ -133,6 +133,30 @@ Item {
 }
 )";
 
+const QByteArray screenWithDrawer = R"(
+import QtQuick
+import Ampwright.AmpViews
+import Ampwright.Browser
+
+TonesView {
+    id: screen
+    cloudDrawer: Component {
+        Rectangle {
+            objectName: "cloudDrawer"
+            property var tone
+            color: Theme.controlColor("Window")
+            DrawerToneDetail {
+                x: 16
+                y: 16
+                width: parent.width - 32
+                environment: screen.environment
+                tone: parent.tone
+            }
+        }
+    }
+}
+)";
+
 const QString ampId = u"C0:FF:EE:00:00:40"_s;
 
 } // namespace
@@ -148,6 +172,7 @@ private slots:
 
     void header();
     void tonesView();
+    void tonesViewWithDrawer();
     void cards_data();
     void cards();
     void hoveredCard();
@@ -200,6 +225,31 @@ void TestBrowserScreens::tonesView()
     QVERIFY(s.harness.findItem(u"tonesContent"_s));
     QVERIFY(s.harness.findItem(u"drawerLayer"_s));
     QVERIFY(!s.harness.grab(u"tones-view-empty"_s).isEmpty());
+}
+
+void TestBrowserScreens::tonesViewWithDrawer()
+{
+    Screen s;
+    s.fixture.store->setIsLoading(false);
+    s.fixture.store->setPageCache({ { 1, ToneCachedPage {} } });
+    QVERIFY(s.harness.showSource(screenWithDrawer, {}, QSize(900, 760), 0));
+    QVERIFY(!s.harness.findItem(u"cloudDrawerHost"_s)->isVisible());
+    const CloudTone first = s.fixture.listedTone(0);
+    s.fixture.store->toggleSelection(first);
+    s.harness.settle(600);
+    QVERIFY(s.harness.findItem(u"cloudDrawerHost"_s)->isVisible());
+    QVERIFY(s.shows({ first.name }));
+    QQuickItem *drawer = s.harness.findItem(u"cloudDrawer"_s);
+    // Another tone: a drawer of its own.
+    const CloudTone second = s.fixture.listedTone(1);
+    s.fixture.store->toggleSelection(second);
+    s.harness.settle(200);
+    QVERIFY(s.shows({ second.name }));
+    QVERIFY(s.harness.findItem(u"cloudDrawer"_s) != drawer);
+    QVERIFY(!s.harness.grab(u"tones-view-drawer"_s).isEmpty());
+    s.fixture.store->clearSelection();
+    s.harness.settle(600);
+    QVERIFY(!s.harness.findItem(u"cloudDrawerHost"_s)->isVisible());
 }
 
 void TestBrowserScreens::cards_data()
