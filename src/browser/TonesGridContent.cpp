@@ -213,8 +213,10 @@ ToneJsonExport::Outcome TonesGridContent::exportUserToneOutcome(const QString &i
 
 void TonesGridContent::showUserToneInfo(const QString &id)
 {
-    if (m_offersUserToneInfo)
-        emit userToneInfoRequested(id);
+    if (!m_offersUserToneInfo)
+        return;
+    if (const std::optional<UserTone> tone = storedTone(id))
+        emit userToneInfoRequested(QVariant::fromValue(*tone));
 }
 
 const CloudTone *TonesGridContent::cloudToneAt(int index) const

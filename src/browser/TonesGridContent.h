@@ -121,7 +121,8 @@ signals:
     void storeChanged();
     void refreshRotationChanged();
     void showToneManagerChanged();
-    void userToneInfoRequested(const QString &id);
+    // The saved tone (a UserTone) whose info button was pressed.
+    void userToneInfoRequested(const QVariant &tone);
 
 protected:
     void appear() override;

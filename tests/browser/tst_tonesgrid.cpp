@@ -91,6 +91,7 @@ private slots:
     void highlightsTheAmpsCurrentTone();
     void onlyThePagesFirstCardReportsThePage();
     void undecodableSavedToneSendsAndExportsNothing();
+    void infoOpensTheSavedToneOnlyWhenOffered();
     void favouriteToggleKeepsARenameMadeMeanwhile();
     void refreshTurnsOnceAndIgnoresClicksWhileLoading();
     void suggestedFileName_data();
@@ -234,6 +235,7 @@ void TestTonesGrid::highlightsTheAmpsCurrentTone()
     // A cloud send: its card only, and it is recorded as recent.
     const QString cloudId = f.store->tones().at(2).id;
     QSignalSpy rowChanged(grid.rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(grid.rows(), &QAbstractItemModel::modelReset);
     grid.sendCloudTone(2);
     QTRY_COMPARE(selected(), QStringList { cloudId });
     QVERIFY(rowChanged.count() >= 1);
@@ -245,6 +247,8 @@ void TestTonesGrid::highlightsTheAmpsCurrentTone()
     QTRY_COMPARE(selected(), QStringList { uuidText(lead.id) });
     QCOMPARE(f.recents.items().constFirst().userToneId, std::optional(lead.id));
     QCOMPARE(f.manager->currentTone()->id, u"local-"_s + uuidText(lead.id).toUpper());
+    // A new highlight changes rows in place; the cards on screen stay.
+    QCOMPARE(reset.count(), 0);
 }
 
 void TestTonesGrid::onlyThePagesFirstCardReportsThePage()
@@ -286,6 +290,24 @@ void TestTonesGrid::undecodableSavedToneSendsAndExportsNothing()
     QVERIFY(f.recents.items().isEmpty());
     QCOMPARE(grid.exportUserToneOutcome(uuidText(broken.id)), Outcome::Undecodable);
     QVERIFY(asked->suggested.isEmpty());
+}
+
+void TestTonesGrid::infoOpensTheSavedToneOnlyWhenOffered()
+{
+    ToneBrowserFixture f;
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    TonesGridContent grid;
+    grid.start(f.environment);
+    QSignalSpy info(&grid, &TonesGridContent::userToneInfoRequested);
+    grid.showUserToneInfo(uuidText(lead.id));
+    QCOMPARE(info.count(), 0);
+    grid.setOffersUserToneInfo(true);
+    grid.showUserToneInfo(uuidText(lead.id));
+    QCOMPARE(info.count(), 1);
+    QCOMPARE(info.at(0).at(0).value<UserTone>(), lead);
+    QVERIFY(f.saved.remove(lead.id));
+    grid.showUserToneInfo(uuidText(lead.id)); // gone: nothing to open
+    QCOMPARE(info.count(), 1);
 }
 
 void TestTonesGrid::favouriteToggleKeepsARenameMadeMeanwhile()
