@@ -1,12 +1,10 @@
 #include "ToneJsonExport.h"
 
+#include "BrowserLogging.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcToneExport, "ampwright.browser.export")
 
 QString ToneJsonExport::suggestedFileName(const QString &toneName)
 {
@@ -49,10 +47,10 @@ ToneJsonExport::Outcome ToneJsonExport::run(
     }
     QString error;
     if (!writer.write(path, *bytes, &error)) {
-        qCWarning(lcToneExport).noquote() << "Export of a saved tone failed:" << error;
+        qCWarning(lcBrowser).noquote() << "Export of a saved tone failed:" << error;
         return Outcome::WriteFailed;
     }
-    qCInfo(lcToneExport) << "Exported a saved tone," << bytes->size() << "bytes";
+    qCInfo(lcBrowser) << "Exported a saved tone," << bytes->size() << "bytes";
     if (writtenPath)
         *writtenPath = path;
     return Outcome::Written;

@@ -3,6 +3,7 @@
 #include "AuthClient.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
+#include "ToneGridColumns.h"
 #include "TonesStore.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
@@ -10,17 +11,6 @@
 
 #include <QMetaObject>
 #include <QUuid>
-
-#include <algorithm>
-#include <cmath>
-
-namespace {
-// The adaptive column of the tone grids: cards between these widths, this
-// far apart.
-constexpr qreal minimumCardWidth = 240;
-constexpr qreal maximumCardWidth = 260;
-constexpr qreal columnSpacing = 18;
-} // namespace
 
 TonesGridContent::TonesGridContent(QObject *parent)
     : ViewModel(parent)
@@ -96,18 +86,12 @@ void TonesGridContent::setAvailableWidth(qreal width)
 
 int TonesGridContent::columnCountFor(qreal availableWidth)
 {
-    const int fit = int(std::floor((availableWidth + columnSpacing) / (minimumCardWidth + columnSpacing)));
-    return std::max(fit, 1);
+    return ToneGridColumns::forWidth(availableWidth).count;
 }
 
 qreal TonesGridContent::cardWidthFor(qreal availableWidth)
 {
-    const int columns = columnCountFor(availableWidth);
-    const qreal share = (availableWidth - columnSpacing * (columns - 1)) / columns;
-    // Narrower than one card: the one card takes what there is.
-    if (share < minimumCardWidth)
-        return std::max(share, qreal(0));
-    return std::min(share, maximumCardWidth);
+    return ToneGridColumns::forWidth(availableWidth).itemWidth;
 }
 
 const QList<UserTone> &TonesGridContent::localTones() const

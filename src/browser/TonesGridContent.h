@@ -53,8 +53,6 @@ class TonesGridContent : public ViewModel
         bool showToneManager READ showToneManager WRITE setShowToneManager NOTIFY showToneManagerChanged)
 
 public:
-    static constexpr qreal rowSpacing = 18;
-
     explicit TonesGridContent(QObject *parent = nullptr);
     ~TonesGridContent() override;
 
