@@ -47,6 +47,12 @@ void UserToneDetailDrawer::setToneId(const QString &id)
     readTone();
 }
 
+void UserToneDetailDrawer::setUserTone(const QVariant &tone)
+{
+    if (tone.canConvert<UserTone>())
+        setToneId(tone.value<UserTone>().id.toString(QUuid::WithoutBraces));
+}
+
 QVariant UserToneDetailDrawer::image() const
 {
     return QVariant::fromValue(ToneImage::category(gainCategory()));
@@ -84,7 +90,7 @@ bool UserToneDetailDrawer::editOnAmp()
 {
     if (!send())
         return false;
-    emit ampTabRequested();
+    environment()->selectedTab().setTab(AppTab::Amp);
     return true;
 }
 

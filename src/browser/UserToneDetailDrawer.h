@@ -23,6 +23,9 @@ class UserToneDetailDrawer : public ViewModel
     Q_OBJECT
     QML_NAMED_ELEMENT(UserToneDetailDrawerModel)
     Q_PROPERTY(QString toneId READ toneId WRITE setToneId NOTIFY toneIdChanged)
+    // The same as a UserTone value, as the screen hands it over: only its
+    // id is kept.
+    Q_PROPERTY(QVariant userTone READ userTone WRITE setUserTone NOTIFY toneChanged)
     Q_PROPERTY(bool exists READ exists NOTIFY toneChanged)
     Q_PROPERTY(QString name READ name NOTIFY toneChanged)
     Q_PROPERTY(QVariant image READ image NOTIFY toneChanged)
@@ -47,6 +50,8 @@ public:
 
     QString toneId() const { return m_toneId; }
     void setToneId(const QString &id);
+    QVariant userTone() const { return m_tone ? QVariant::fromValue(*m_tone) : QVariant(); }
+    void setUserTone(const QVariant &tone);
 
     const std::optional<UserTone> &tone() const { return m_tone; }
     bool exists() const { return m_tone.has_value(); }
@@ -64,8 +69,8 @@ public:
     // "Send to Zozav": sends the tone when its payload reads.  False when
     // nothing was sent.
     Q_INVOKABLE bool send();
-    // "Edit on Zozav": sends the tone, then asks for the amp tab
-    // (`ampTabRequested`), only when it was sent.
+    // "Edit on Zozav": sends the tone, then, only when it was sent, selects
+    // the main window's amp tab.
     Q_INVOKABLE bool editOnAmp();
 
 signals:
@@ -74,7 +79,6 @@ signals:
     void showsActionsChanged();
     // The record was deleted while the drawer showed it.
     void removed();
-    void ampTabRequested();
 
 protected:
     void appear() override;

@@ -2,7 +2,9 @@
 // drawer's buttons while an amp is connected, its effect names, dates and
 // sends, and both following the record as it changes or goes.
 #include "EffectInfo.h"
+#include "SelectedTabKey.h"
 #include "ToneBrowserFixture.h"
+#include "TonesView.h"
 #include "UserToneCard.h"
 #include "UserToneDetailDrawer.h"
 
@@ -37,9 +39,10 @@ private slots:
     void abbreviatedDate();
     void showsTheRecord();
     void buttonsOnlyWhileConnected();
-    void editOnAmpSendsThenAsksForTheAmpTab();
+    void editOnAmpSendsThenSelectsTheAmpTab();
     void undecodablePayloadShowsTheRestAndSendsNothing();
     void deletingTheRecordClosesTheDrawer();
+    void theScreenClosesTheDrawerOfADeletedRecord();
     void cardCategory_data();
     void cardCategory();
     void cardButtonsAndColours_data();
@@ -124,22 +127,25 @@ void TestUserToneDrawer::buttonsOnlyWhileConnected()
     QVERIFY(!drawer.showsActions());
 }
 
-void TestUserToneDrawer::editOnAmpSendsThenAsksForTheAmpTab()
+void TestUserToneDrawer::editOnAmpSendsThenSelectsTheAmpTab()
 {
     ToneBrowserFixture f;
     QVERIFY(f.connectAmp());
     const UserTone lead = f.saveTone(u"Lead"_s);
+    SelectedTabKey tab(AppTab::Tones);
+    f.environment.setSelectedTab(&tab);
     UserToneDetailDrawer drawer;
-    drawer.setToneId(uuidText(lead.id));
+    drawer.setUserTone(QVariant::fromValue(lead));
     drawer.start(f.environment);
-    QSignalSpy tab(&drawer, &UserToneDetailDrawer::ampTabRequested);
+    QCOMPARE(drawer.toneId(), uuidText(lead.id));
     QVERIFY(drawer.editOnAmp());
-    QCOMPARE(tab.count(), 1);
+    QCOMPARE(tab.tab(), AppTab::Amp);
     QCOMPARE(f.manager->currentTone()->userToneId, std::optional(lead.id));
     QCOMPARE(f.recents.items().constFirst().id, u"local-"_s + uuidText(lead.id).toUpper());
     f.run(2.0);
+    tab.setTab(AppTab::Tones);
     QVERIFY(drawer.send());
-    QCOMPARE(tab.count(), 1);
+    QCOMPARE(tab.tab(), AppTab::Tones);
     QVERIFY(drawer.exists()); // the drawer stays open
 }
 
@@ -148,17 +154,18 @@ void TestUserToneDrawer::undecodablePayloadShowsTheRestAndSendsNothing()
     ToneBrowserFixture f;
     QVERIFY(f.connectAmp());
     const UserTone broken = f.saveUndecodableTone(u"Broken"_s);
+    SelectedTabKey tab(AppTab::Tones);
+    f.environment.setSelectedTab(&tab);
     UserToneDetailDrawer drawer;
     drawer.setToneId(uuidText(broken.id));
     drawer.start(f.environment);
-    QSignalSpy tab(&drawer, &UserToneDetailDrawer::ampTabRequested);
     QCOMPARE(drawer.name(), u"Broken"_s);
     QVERIFY(!drawer.showsEffects());
     QVERIFY(drawer.showsActions());
     const std::optional<ToneReference> before = f.manager->currentTone();
     QVERIFY(!drawer.send());
     QVERIFY(!drawer.editOnAmp());
-    QCOMPARE(tab.count(), 0);
+    QCOMPARE(tab.tab(), AppTab::Tones);
     QCOMPARE(f.manager->currentTone(), before);
     QVERIFY(f.recents.items().isEmpty());
 }
@@ -186,6 +193,29 @@ void TestUserToneDrawer::deletingTheRecordClosesTheDrawer()
     QVERIFY(!drawer.send());
     f.run(1.0);
     QVERIFY(f.recents.items().isEmpty());
+}
+
+void TestUserToneDrawer::theScreenClosesTheDrawerOfADeletedRecord()
+{
+    ToneBrowserFixture f;
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    const UserTone other = f.saveTone(u"Other"_s);
+    TonesView screen;
+    screen.start(f.environment);
+    screen.showUserToneInfo(lead);
+    QVERIFY(screen.showsUserToneDrawer());
+    // Edits keep it open with the record as it is now.
+    UserTone renamed = lead;
+    renamed.name = u"Lead II"_s;
+    QVERIFY(f.saved.update(renamed));
+    QVERIFY(f.saved.remove(other.id));
+    QVERIFY(screen.showsUserToneDrawer());
+    QCOMPARE(screen.selectedUserTone()->name, u"Lead II"_s);
+    QSignalSpy closed(&screen, &TonesView::selectedUserToneChanged);
+    QVERIFY(f.saved.remove(lead.id));
+    QVERIFY(!screen.showsUserToneDrawer());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(f.settle());
 }
 
 void TestUserToneDrawer::cardCategory_data()
