@@ -13,9 +13,16 @@ ThemeBackground {
     id: root
 
     required property ViewEnvironment environment
-    property Component content
+    property Component content: TonesContent {
+        environment: root.environment
+        onSignInRequested: screen.signIn()
+        onUserToneInfoRequested: tone => screen.showUserToneInfo(tone)
+    }
     property Component cloudDrawer
-    property Component userToneDrawer
+    property Component userToneDrawer: UserToneDetailDrawer {
+        environment: root.environment
+        onCloseRequested: screen.closeUserToneDrawer()
+    }
     readonly property alias viewModel: screen
     // The width a drawer takes at the right edge.
     readonly property real drawerWidth: 340

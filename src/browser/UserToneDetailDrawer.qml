@@ -9,12 +9,9 @@ ToneDrawerShell {
     id: root
 
     required property ViewEnvironment environment
-    required property string toneId
+    // The saved tone shown (a UserTone); the drawer follows its record.
+    property var userTone
     readonly property alias viewModel: drawer
-
-    // The record is gone (deleted elsewhere): the screen closes the drawer.
-    signal removed()
-    signal ampTabRequested()
 
     title: drawer.name
 
@@ -41,9 +38,7 @@ ToneDrawerShell {
     UserToneDetailDrawerModel {
         id: drawer
         environment: root.environment
-        toneId: root.toneId
-        onRemoved: root.removed()
-        onAmpTabRequested: root.ampTabRequested()
+        userTone: root.userTone
     }
 
     ColumnLayout {

@@ -103,15 +103,17 @@ void TestTonesScreen::contentPanels_data()
                                  << u"fuzz"_s
                                  << QStringList { u"No Results for \u201Cfuzz\u201D"_s,
                                         u"Check the spelling or try a new search."_s };
-    QTest::newRow("no favourites") << u"content-no-favorites"_s << int(ToneSource::Favorites) << true << QString()
-                                   << QString()
+    QTest::newRow("no favourites") << u"content-no-favorites"_s << int(ToneSource::Favorites) << true
+                                   << QString() << QString()
                                    << QStringList { u"No Favorites"_s,
-                                          u"Tap the heart on any tone to save it as a favorite."_s, u"Refresh"_s };
+                                          u"Tap the heart on any tone to save it as a favorite."_s,
+                                          u"Refresh"_s };
     QTest::newRow("favourites search miss")
         << u"content-favorites-no-matches"_s << int(ToneSource::Favorites) << true << QString() << u"fuzz"_s
         << QStringList { u"No Matches"_s, u"No favorites match your search"_s };
     QTest::newRow("no uploads") << u"content-no-uploads"_s << int(ToneSource::MyTones) << true << QString()
-                                << QString() << QStringList { u"No ToneShare Tones"_s, u"Refresh"_s, u"tap"_s };
+                                << QString()
+                                << QStringList { u"No ToneShare Tones"_s, u"Refresh"_s, u"tap"_s };
     QTest::newRow("no recents") << u"content-no-recents"_s << int(ToneSource::Recent) << true << QString()
                                 << QString()
                                 << QStringList { u"No Recent Tones"_s,
@@ -154,7 +156,7 @@ void TestTonesScreen::signedOutLinksSwitchTheSource()
     s.settle();
     QQuickItem *links = s.harness.findItem(u"signedOutLinks"_s);
     QVERIFY(links);
-    QCOMPARE(links->property("textFormat").toInt(), 2); // Text.StyledText
+    QCOMPARE(links->property("textFormat").toInt(), 4); // Text.StyledText
     // The link's own handler switches the source; nothing is opened.
     QMetaObject::invokeMethod(links, "linkActivated", Q_ARG(QString, u"mytones"_s));
     QCOMPARE(s.fixture.store->source(), ToneSource(ToneSource::MyTones));
