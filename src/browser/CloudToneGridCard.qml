@@ -10,7 +10,7 @@ Item {
     id: root
 
     required property ViewEnvironment environment
-    required property TonesGridContentModel grid
+    required property TonesGridContentModel gridModel
     // The card's entry of its row: toneId, index, selected, first.
     required property var card
 
@@ -18,7 +18,7 @@ Item {
 
     function reportIfFirst() {
         if (root.card.first)
-            Qt.callLater(root.grid.cloudCardAppeared, root.card.toneId)
+            Qt.callLater(root.gridModel.cloudCardAppeared, root.card.toneId)
     }
     Component.onCompleted: reportIfFirst()
     onCardChanged: reportIfFirst()
@@ -27,17 +27,17 @@ Item {
         id: toneCard
         width: parent.width
         environment: root.environment
-        tone: root.grid.cloudTone(root.card.index)
-        image: root.grid.cloudImage(root.card.index)
+        tone: root.gridModel.cloudTone(root.card.index)
+        image: root.gridModel.cloudImage(root.card.index)
         isSelected: root.card.selected
         hasInfoAction: true
         hasLikeAction: true
-        onInfoTapped: root.grid.showCloudToneInfo(root.card.index)
-        onLikeTapped: root.grid.likeCloudTone(root.card.index)
+        onInfoTapped: root.gridModel.showCloudToneInfo(root.card.index)
+        onLikeTapped: root.gridModel.likeCloudTone(root.card.index)
     }
 
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: root.grid.sendCloudTone(root.card.index)
+        onTapped: root.gridModel.sendCloudTone(root.card.index)
     }
 }

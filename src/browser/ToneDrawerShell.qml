@@ -19,6 +19,12 @@ Item {
     width: 340
     implicitWidth: 340
 
+    // The material over the screen's own background colour: without a
+    // blur behind it, the cards under the drawer would show through.
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.backgroundEnd
+    }
     Rectangle {
         anchors.fill: parent
         color: Theme.material

@@ -158,7 +158,7 @@ Item {
                                 id: cloudCard
                                 CloudToneGridCard {
                                     environment: root.environment
-                                    grid: grid
+                                    gridModel: grid
                                     card: cardSlot.modelData
                                 }
                             }

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // The rows of the tone grid as a list view shows them: a section header,
 // or one row of up to `columnCount` cards.  Rows are made in C++ for the
@@ -11,9 +12,11 @@
 //
 // A new list with the same rows of the same cards only updates the rows
 // whose cards changed (a new highlight), so cards on screen stay as they are.
-class TonesGridRows final : public QAbstractListModel
+class TonesGridRows : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The tone grid makes its rows.")
 
 public:
     enum Role {

@@ -3,6 +3,8 @@
 // build/screenshots/browser/.  Each picture also checks the texts it shows.
 #include "ToneBrowserFixture.h"
 #include "TonesContent.h"
+#include "TonesView.h"
+#include "UserToneCard.h"
 #include "ViewHarness.h"
 
 #include <QQmlEngineExtensionPlugin>
@@ -65,6 +67,10 @@ private slots:
     void signedOutLinksSwitchTheSource();
     void pageBar_data();
     void pageBar();
+    void screen_data();
+    void screen();
+    void savedToneDrawer_data();
+    void savedToneDrawer();
 };
 
 void TestTonesScreen::initTestCase_data()
@@ -192,6 +198,121 @@ void TestTonesScreen::pageBar()
     QCOMPARE(s.harness.findItem(u"pageSpinner"_s)->isVisible(), loading);
     QVERIFY(s.harness.findItem(u"pageLabel"_s)->width() >= 72);
     QVERIFY(!s.harness.grab(name).isEmpty());
+}
+
+void TestTonesScreen::screen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("browse page 1") << u"screen-browse-page-1"_s << u"browse"_s;
+    QTest::newRow("browse loading") << u"screen-browse-loading"_s << u"loading"_s;
+    QTest::newRow("browse last page") << u"screen-browse-last-page"_s << u"last"_s;
+    QTest::newRow("my tones") << u"screen-my-tones"_s << u"mytones"_s;
+    QTest::newRow("favorites first load") << u"screen-favorites-skeleton"_s << u"skeleton"_s;
+    QTest::newRow("selected cards") << u"screen-selected-cards"_s << u"selected"_s;
+    QTest::newRow("local tooltip") << u"screen-local-tooltip"_s << u"tooltip"_s;
+}
+
+// The whole screen with the grid in its situations.
+void TestTonesScreen::screen()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, situation);
+    Screen s;
+    ToneBrowserFixture &f = s.fixture;
+    QVERIFY(f.start());
+    const UserTone lead = f.saveTone(u"Lead"_s, true);
+    f.saveTone(u"A Saved Tone With A Name Far Too Long For Its Card"_s);
+    QStringList expected { u"Tones"_s };
+    if (situation == u"loading"_s) {
+        f.store->setIsLoading(true);
+        expected << u"Page 1"_s;
+    } else if (situation == u"last"_s) {
+        f.store->setHasMore(false);
+        expected << u"Page 1"_s;
+    } else if (situation == u"mytones"_s || situation == u"selected"_s || situation == u"tooltip"_s) {
+        f.switchTo(ToneSource::MyTones);
+        QVERIFY(f.settle());
+        expected << u"My Tones"_s << u"Lead"_s;
+        if (!f.store->tones().isEmpty())
+            expected << u"ToneShare"_s;
+    } else if (situation == u"skeleton"_s) {
+        QVERIFY(f.saved.remove(lead.id));
+        f.store->setSource(ToneSource::Favorites);
+        f.store->setTones({});
+        f.store->setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
+        f.store->setIsLoading(true);
+    }
+    if (situation == u"selected"_s) {
+        QVERIFY(f.connectAmp());
+        f.manager->sendTone(*lead.payload(), ToneReference::fromUserTone(lead, *lead.payload()));
+        f.run(0.1);
+    }
+    QVERIFY(s.harness.show(browserView(u"TonesView.qml"_s), {}, screenSize, 0));
+    s.settle(300);
+    if (situation == u"tooltip"_s) {
+        // The pointer over the first saved card's "Local" badge.
+        QQuickItem *card = s.harness.findItem(u"userToneName"_s);
+        QVERIFY(card);
+        UserToneCard *model = nullptr;
+        for (QQuickItem *item = card; item && !model; item = item->parentItem())
+            model = item->property("viewModel").value<UserToneCard *>();
+        QVERIFY(model);
+        model->setBadgeHovered(true);
+        model->setHovered(true);
+        s.settle(250);
+        expected << u"Local"_s;
+    }
+    if (situation == u"skeleton"_s)
+        QVERIFY(!s.harness.findItem(u"toneGrid"_s));
+    QVERIFY(s.shows(expected));
+    QVERIFY(!s.harness.grab(name).isEmpty());
+}
+
+void TestTonesScreen::savedToneDrawer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("undecodable");
+    QTest::addColumn<QString>("toneName");
+    QTest::newRow("connected") << u"drawer-saved-connected"_s << true << false << u"Lead"_s;
+    QTest::newRow("disconnected") << u"drawer-saved-disconnected"_s << false << false << u"Lead"_s;
+    QTest::newRow("undecodable") << u"drawer-saved-undecodable"_s << true << true << u"Broken"_s;
+    QTest::newRow("long name") << u"drawer-saved-long-name"_s << true << false
+                               << u"A Saved Tone With A Name Far Too Long For Any Header"_s;
+}
+
+// The saved tone's drawer on the screen, opened from its card's info.
+void TestTonesScreen::savedToneDrawer()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, connected);
+    QFETCH(bool, undecodable);
+    QFETCH(QString, toneName);
+    Screen s;
+    ToneBrowserFixture &f = s.fixture;
+    QVERIFY(f.start());
+    const UserTone tone = undecodable ? f.saveUndecodableTone(toneName) : f.saveTone(toneName);
+    if (connected)
+        QVERIFY(f.connectAmp());
+    f.switchTo(ToneSource::MyTones);
+    QVERIFY(f.settle());
+    QVERIFY(s.harness.show(browserView(u"TonesView.qml"_s), {}, screenSize, 0));
+    s.settle(200);
+    TonesView *screen = s.harness.view()->property("viewModel").value<TonesView *>();
+    QVERIFY(screen);
+    screen->showUserToneInfo(tone);
+    s.settle(900);
+    QVERIFY(s.shows({ u"Info"_s, u"Category"_s, u"Created"_s, u"Updated"_s }));
+    QCOMPARE(s.harness.findItem(u"userToneDrawerActions"_s)->isVisible(), connected);
+    QCOMPARE(s.harness.findItem(u"userToneDrawerEffects"_s)->isVisible(), !undecodable);
+    QQuickItem *title = s.harness.findItem(u"drawerTitle"_s);
+    QCOMPARE(title->property("text").toString(), toneName);
+    QVERIFY(title->property("truncated").toBool() == (toneName.size() > 30));
+    QVERIFY(!s.harness.grab(name).isEmpty());
+    // Deleting the record closes the drawer.
+    QVERIFY(f.saved.remove(tone.id));
+    QVERIFY(!screen->showsUserToneDrawer());
 }
 
 QTEST_MAIN(TestTonesScreen)
