@@ -111,6 +111,30 @@ Item {
 }
 )";
 
+const QByteArray drawerHost = R"(
+import QtQuick
+import Ampwright.AmpViews
+import Ampwright.Browser
+
+Item {
+    id: host
+    required property ViewEnvironment environment
+    property var tone
+    implicitHeight: drawer.implicitHeight + 32
+    DrawerToneDetail {
+        id: drawer
+        objectName: "drawer"
+        x: 16
+        y: 16
+        width: 308
+        environment: host.environment
+        tone: host.tone
+    }
+}
+)";
+
+const QString ampId = u"C0:FF:EE:00:00:40"_s;
+
 } // namespace
 
 class TestBrowserScreens : public QObject
@@ -128,6 +152,8 @@ private slots:
     void cards();
     void hoveredCard();
     void skeleton();
+    void drawer();
+    void drawerActions();
 };
 
 void TestBrowserScreens::initTestCase_data()
@@ -245,6 +271,61 @@ void TestBrowserScreens::skeleton()
     Screen s;
     QVERIFY(s.harness.showSource(skeletonHost, {}, QSize(300, 300)));
     QVERIFY(!s.harness.grab(u"card-skeleton"_s).isEmpty());
+}
+
+void TestBrowserScreens::drawer()
+{
+    Screen s;
+    QVERIFY(s.fixture.signIn());
+    CloudTone::payloadCache().clear();
+    QVERIFY(s.harness.showSource(drawerHost, { { u"tone"_s, QVariant::fromValue(s.fixture.listedTone(2)) } },
+        QSize(340 + 32, 860), 0));
+    QObject *model = s.harness.findItem(u"drawer"_s)->property("viewModel").value<QObject *>();
+    QTRY_VERIFY(model->property("hasDetail").toBool());
+    s.harness.settle(300);
+    const StandInTone &tone = s.fixture.standIn.library().tones().at(2);
+    QVERIFY(s.shows({ tone.name, u"Likes"_s, u"Downloads"_s, u"Comments"_s, u"Effects"_s, u"Info"_s,
+        u"Category"_s, tone.description }));
+    QVERIFY(s.hides(u"Play Tone"_s));
+    QVERIFY(!s.harness.grab(u"drawer-disconnected"_s).isEmpty());
+
+    s.fixture.central->addAmp(ampId, u"Zozav 40"_s, -60);
+    QVERIFY(s.fixture.connectTo(ampId));
+    s.harness.settle(300);
+    QVERIFY(s.shows({ u"Play Tone"_s, u"Play & Edit"_s }));
+    QVERIFY(!s.harness.grab(u"drawer-connected"_s).isEmpty());
+}
+
+void TestBrowserScreens::drawerActions()
+{
+    Screen s;
+    QVERIFY(s.fixture.signIn());
+    CloudTone::payloadCache().clear();
+    s.fixture.central->addAmp(ampId, u"Zozav 40"_s, -60);
+    QVERIFY(s.fixture.connectTo(ampId));
+    // The details fail: the listing record stays, and a play shows the error.
+    s.fixture.standIn.setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+    QVERIFY(s.harness.showSource(drawerHost, { { u"tone"_s, QVariant::fromValue(s.fixture.listedTone(3)) } },
+        QSize(340 + 32, 860), 0));
+    QObject *model = s.harness.findItem(u"drawer"_s)->property("viewModel").value<QObject *>();
+    QMetaObject::invokeMethod(model, "play", Q_ARG(bool, false));
+    QTRY_VERIFY(model->property("hasSendError").toBool());
+    s.harness.settle(200);
+    QVERIFY(s.shows({ model->property("sendError").toString() }));
+    QVERIFY(!s.harness.grab(u"drawer-error"_s).isEmpty());
+
+    s.fixture.standIn.setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::delayed(3));
+    QMetaObject::invokeMethod(model, "play", Q_ARG(bool, false));
+    s.harness.settle(200);
+    QVERIFY(s.shows({ u"Loading…"_s }));
+    QVERIFY(!s.harness.grab(u"drawer-loading"_s).isEmpty());
+    s.fixture.clock.advance(3);
+    QTRY_VERIFY(!model->property("isSending").toBool());
+
+    QMetaObject::invokeMethod(model, "saveLocally");
+    QTRY_VERIFY(model->property("savedLocally").toBool());
+    s.harness.settle(200);
+    QVERIFY(!s.harness.grab(u"drawer-saved"_s).isEmpty());
 }
 
 QTEST_MAIN(TestBrowserScreens)

@@ -1,0 +1,231 @@
+#include "DrawerToneDetail.h"
+
+#include "AuthClient.h"
+#include "AuthToneDetailsClient.h"
+#include "BrowserLogging.h"
+#include "CompactCountText.h"
+#include "ToneReference.h"
+#include "ToneShareClient.h"
+#include "TransportError.h"
+#include "UserTone.h"
+#include "UserToneStore.h"
+#include "ViewEnvironment.h"
+#include "ZozavBLEManager.h"
+
+#include <algorithm>
+
+DrawerToneDetail::DrawerToneDetail(QObject *parent)
+    : ViewModel(parent)
+{
+}
+
+DrawerToneDetail::~DrawerToneDetail() = default;
+
+QStringList DrawerToneDetail::effectList(const QString &activeEffects)
+{
+    return activeEffects.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+QString DrawerToneDetail::ampDspId(const ZozavTonePayload &payload)
+{
+    // An empty text, not a null one: the saved-tone store keeps no null amp.
+    return payload.sigpath.size() >= 4 ? payload.sigpath.at(3).dspId : QStringLiteral("");
+}
+
+void DrawerToneDetail::setTone(const CloudTone &tone)
+{
+    const bool otherTone = !m_hasTone || tone.id != m_tone.id;
+    m_tone = tone;
+    m_hasTone = true;
+    emit toneChanged();
+    emit displayChanged();
+    if (otherTone && isStarted())
+        loadDetail();
+}
+
+void DrawerToneDetail::setToneVariant(const QVariant &tone)
+{
+    if (tone.canConvert<CloudTone>())
+        setTone(tone.value<CloudTone>());
+}
+
+QString DrawerToneDetail::likesText() const
+{
+    return compactCountText(std::max<qint64>(displayTone().numLikes, 0));
+}
+
+QString DrawerToneDetail::downloadsText() const
+{
+    return compactCountText(displayTone().numDownloads);
+}
+
+QString DrawerToneDetail::commentsText() const
+{
+    return compactCountText(displayTone().numComments);
+}
+
+QString DrawerToneDetail::playLabel() const
+{
+    return m_sending ? QStringLiteral("Loading…") : QStringLiteral("Play Tone");
+}
+
+QString DrawerToneDetail::saveSymbol() const
+{
+    return m_saved ? QStringLiteral("checkmark") : QStringLiteral("square.and.arrow.down");
+}
+
+void DrawerToneDetail::appear()
+{
+    connect(&environment()->ble(), &ZozavBLEManager::stateChanged, this, &DrawerToneDetail::readConnection);
+    readConnection();
+    if (m_hasTone)
+        loadDetail();
+}
+
+void DrawerToneDetail::readConnection()
+{
+    const bool connected = environment()->ble().state().connection.isConnected();
+    if (connected == m_connected)
+        return;
+    m_connected = connected;
+    emit connectionChanged();
+}
+
+void DrawerToneDetail::loadDetail()
+{
+    if (m_detail && m_detail->id == m_tone.id)
+        return;
+    setDetail(std::nullopt);
+    if (m_fetching == m_tone.id)
+        return;
+    AuthClient *auth = environment()->authClient();
+    if (!auth)
+        return;
+    m_fetching = m_tone.id;
+    fetchDetail(this, auth, m_tone.id);
+}
+
+QCoro::Task<void> DrawerToneDetail::fetchDetail(
+    QPointer<DrawerToneDetail> self, QPointer<AuthClient> auth, QString id)
+{
+    // Every failure leaves the listing record on screen, silently.
+    std::optional<CloudTone> fetched;
+    try {
+        QCoro::Task<QString> session = auth->validSession();
+        const QString note = co_await std::move(session);
+        if (!auth)
+            co_return;
+        QCoro::Task<CloudTone> details = auth->api().fetchToneDetails(id, note);
+        fetched = co_await std::move(details);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (self->m_fetching == id)
+        self->m_fetching.reset();
+    // A reply for a tone this drawer no longer shows, or a record of
+    // another tone, never shows or plays here.
+    if (!fetched || self->m_tone.id != id)
+        co_return;
+    if (fetched->id != id) {
+        qCWarning(lcBrowser) << "Dropped a tone detail record whose id is not the one asked for";
+        co_return;
+    }
+    self->setDetail(std::move(fetched));
+}
+
+void DrawerToneDetail::setDetail(std::optional<CloudTone> detail)
+{
+    if (!detail && !m_detail)
+        return;
+    m_detail = std::move(detail);
+    emit displayChanged();
+}
+
+void DrawerToneDetail::play(bool andEdit)
+{
+    if (m_sending || !isStarted() || !environment()->authClient())
+        return;
+    m_sending = true;
+    m_sendError.reset();
+    emit sendingChanged();
+    runPlay(this, environment()->authClient(), &environment()->ble(), &environment()->selectedTab(),
+        displayTone(), m_tone, andEdit);
+}
+
+QCoro::Task<void> DrawerToneDetail::runPlay(QPointer<DrawerToneDetail> self, QPointer<AuthClient> auth,
+    QPointer<ZozavBLEManager> ble, QPointer<SelectedTabKey> tab, CloudTone shown, CloudTone listed,
+    bool andEdit)
+{
+    std::optional<ZozavTonePayload> payload;
+    std::optional<QString> error;
+    try {
+        QCoro::Task<ZozavTonePayload> load = AuthToneDetailsClient::loadPayload(shown, *auth);
+        payload = co_await std::move(load);
+    } catch (...) {
+        error = describeError(std::current_exception());
+    }
+    if (payload) {
+        // The reference names the tone as listed, whatever record was shown.
+        const ToneReference reference = ToneReference::fromCloudTone(listed, *payload);
+        if (ble)
+            ble->sendTone(reference.payload, reference);
+        if (andEdit && tab)
+            tab->setTab(AppTab::Amp);
+    }
+    if (self)
+        self->endSend(error);
+}
+
+void DrawerToneDetail::endSend(std::optional<QString> error)
+{
+    m_sending = false;
+    m_sendError = std::move(error);
+    emit sendingChanged();
+}
+
+void DrawerToneDetail::saveLocally()
+{
+    if (!saveEnabled() || !isStarted() || !environment()->authClient())
+        return;
+    m_saving = true;
+    emit savingChanged();
+    runSave(this, environment()->authClient(), environment()->userToneStore(), &environment()->clock(),
+        displayTone());
+}
+
+QCoro::Task<void> DrawerToneDetail::runSave(QPointer<DrawerToneDetail> self, QPointer<AuthClient> auth,
+    QPointer<UserToneStore> store, const Clock *clock, CloudTone shown)
+{
+    std::optional<ZozavTonePayload> payload;
+    try {
+        QCoro::Task<ZozavTonePayload> load = AuthToneDetailsClient::loadPayload(shown, *auth);
+        payload = co_await std::move(load);
+    } catch (...) {
+        // A payload that cannot be had is a silent failure: the button is
+        // offered again.
+    }
+    bool saved = false;
+    if (payload) {
+        Result<UserTone> created = UserTone::create(shown.name, *payload, ampDspId(*payload), *clock);
+        QString error;
+        if (!created)
+            error = created.error();
+        else if (!store)
+            error = QStringLiteral("no saved-tone store");
+        else if (store->insert(*created, &error))
+            saved = true;
+        if (!saved)
+            qCWarning(lcBrowser).noquote()
+                << "Could not save the ToneShare tone" << shown.id << "locally:" << error;
+    }
+    if (self)
+        self->endSave(saved);
+}
+
+void DrawerToneDetail::endSave(bool saved)
+{
+    m_saving = false;
+    m_saved = saved;
+    emit savingChanged();
+}
