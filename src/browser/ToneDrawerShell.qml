@@ -79,10 +79,11 @@ Item {
             Layout.fillHeight: true
             clip: true
             contentWidth: width
-            contentHeight: bodyColumn.implicitHeight + 20 + 16
+            contentHeight: bodyColumn.height + 20 + 16
             boundsBehavior: Flickable.StopAtBounds
 
-            ColumnLayout {
+            // The body's items take this column's width.
+            Column {
                 id: bodyColumn
                 x: 16
                 y: 20

@@ -175,4 +175,22 @@ Item {
             environment: root.environment
         }
     }
+
+    // "Manage Tones": the saved tones' manager as a modal sheet.
+    Sheet {
+        sheetWidth: 360
+        sheetHeight: 440
+        shown: grid.showToneManager
+        onClosed: grid.showToneManager = false
+        content: Component {
+            ToneManagerSheet {
+                objectName: "toneManager"
+                environment: root.environment
+                tones: UserToneListModel {
+                    environment: root.environment
+                }
+                onDismissed: grid.showToneManager = false
+            }
+        }
+    }
 }

@@ -18,7 +18,10 @@ ThemeBackground {
         onSignInRequested: screen.signIn()
         onUserToneInfoRequested: tone => screen.showUserToneInfo(tone)
     }
-    property Component cloudDrawer
+    property Component cloudDrawer: ToneDetailDrawer {
+        environment: root.environment
+        onCloseRequested: screen.closeDrawer()
+    }
     property Component userToneDrawer: UserToneDetailDrawer {
         environment: root.environment
         onCloseRequested: screen.closeUserToneDrawer()

@@ -42,7 +42,7 @@ ToneDrawerShell {
     }
 
     ColumnLayout {
-        Layout.fillWidth: true
+        width: parent.width
         spacing: 16
 
         ToneThumbnail {

@@ -71,6 +71,9 @@ private slots:
     void screen();
     void savedToneDrawer_data();
     void savedToneDrawer();
+    void cloudToneDrawer_data();
+    void cloudToneDrawer();
+    void manageTonesSheet();
 };
 
 void TestTonesScreen::initTestCase_data()
@@ -306,13 +309,76 @@ void TestTonesScreen::savedToneDrawer()
     QVERIFY(s.shows({ u"Info"_s, u"Category"_s, u"Created"_s, u"Updated"_s }));
     QCOMPARE(s.harness.findItem(u"userToneDrawerActions"_s)->isVisible(), connected);
     QCOMPARE(s.harness.findItem(u"userToneDrawerEffects"_s)->isVisible(), !undecodable);
-    QQuickItem *title = s.harness.findItem(u"drawerTitle"_s);
+    QQuickItem *title = ViewHarness::findItem(s.harness.findItem(u"userToneDrawerHost"_s), u"drawerTitle"_s);
+    QVERIFY(title);
     QCOMPARE(title->property("text").toString(), toneName);
     QVERIFY(title->property("truncated").toBool() == (toneName.size() > 30));
     QVERIFY(!s.harness.grab(name).isEmpty());
     // Deleting the record closes the drawer.
     QVERIFY(f.saved.remove(tone.id));
     QVERIFY(!screen->showsUserToneDrawer());
+}
+
+void TestTonesScreen::cloudToneDrawer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("connected") << u"drawer-cloud-connected"_s << true;
+    QTest::newRow("disconnected") << u"drawer-cloud-disconnected"_s << false;
+}
+
+// A ToneShare tone's drawer on the screen, opened from its card's info.
+void TestTonesScreen::cloudToneDrawer()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, connected);
+    Screen s;
+    ToneBrowserFixture &f = s.fixture;
+    QVERIFY(f.start());
+    if (connected)
+        QVERIFY(f.connectAmp());
+    QVERIFY(s.harness.show(browserView(u"TonesView.qml"_s), {}, screenSize, 0));
+    s.settle(200);
+    const CloudTone tone = f.store->tones().at(1);
+    f.store->toggleSelection(tone);
+    QQuickItem *host = s.harness.findItem(u"cloudDrawerHost"_s);
+    QTRY_VERIFY(ViewHarness::findItem(host, u"drawerTitle"_s)
+        && ViewHarness::findItem(host, u"drawerTitle"_s)->property("text").toString() == tone.name);
+    s.settle(900);
+    QVERIFY(s.shows({ tone.name, u"Info"_s, u"Likes"_s }));
+    QCOMPARE(s.harness.visibleTexts().contains(u"Play Tone"_s), connected);
+    QVERIFY(!s.harness.grab(name).isEmpty());
+    // Its close button clears the store's selection.
+    QQuickItem *close = nullptr;
+    const auto buttons
+        = ViewHarness::findItems(s.harness.findItem(u"cloudDrawerHost"_s), "QQuickAbstractButton");
+    for (QQuickItem *button : buttons) {
+        if (button->objectName() == u"drawerCloseButton"_s)
+            close = button;
+    }
+    QVERIFY(close);
+    ViewHarness::click(close);
+    QTRY_VERIFY(!f.store->selectedTone());
+    s.settle(900);
+}
+
+void TestTonesScreen::manageTonesSheet()
+{
+    Screen s;
+    ToneBrowserFixture &f = s.fixture;
+    QVERIFY(f.start());
+    f.saveTone(u"Lead"_s);
+    f.saveTone(u"Rhythm"_s);
+    f.switchTo(ToneSource::MyTones);
+    QVERIFY(f.settle());
+    QVERIFY(s.harness.show(browserView(u"TonesView.qml"_s), {}, screenSize, 0));
+    s.settle(200);
+    QQuickItem *manage = s.harness.findItem(u"manageTonesButton"_s);
+    QVERIFY(manage && manage->isVisible());
+    ViewHarness::click(manage);
+    s.settle(300);
+    QVERIFY(s.harness.findItem(u"toneManager"_s));
+    QVERIFY(!s.harness.grab(u"screen-manage-tones"_s).isEmpty());
 }
 
 QTEST_MAIN(TestTonesScreen)
