@@ -52,6 +52,8 @@ void TonesView::appear()
     connect(m_store, qOverload<>(&TonesStore::searchTextChanged), this, &TonesView::storeSearchTextChanged);
     connect(m_store, &TonesStore::selectedToneChanged, this, &TonesView::storeSelectedToneChanged);
     connect(m_auth, &AuthClient::authStateChanged, this, &TonesView::authStateChanged);
+    if (UserToneStore *saved = environment()->userToneStore())
+        connect(saved, &UserToneStore::changed, this, &TonesView::savedTonesChanged);
 
     loadIfEmpty(this, m_store, m_auth);
 }
@@ -149,6 +151,16 @@ void TonesView::closeDrawer()
 void TonesView::closeUserToneDrawer()
 {
     setSelectedUserTone(std::nullopt);
+}
+
+void TonesView::savedTonesChanged()
+{
+    const UserToneStore *saved = environment()->userToneStore();
+    if (!m_selectedUserTone || !saved)
+        return;
+    // A drawer never shows a record that is gone (deleted in the manager
+    // beside it, say): it closes as its close button would close it.
+    setSelectedUserTone(saved->tone(m_selectedUserTone->id));
 }
 
 void TonesView::setSelectedUserTone(std::optional<UserTone> tone)

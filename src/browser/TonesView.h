@@ -85,6 +85,7 @@ private:
     void storeSearchTextChanged();
     void storeSelectedToneChanged();
     void authStateChanged();
+    void savedTonesChanged();
     void setSelectedUserTone(std::optional<UserTone> tone);
     static QCoro::Task<void> loadIfEmpty(
         QPointer<TonesView> self, QPointer<TonesStore> store, QPointer<AuthClient> auth);

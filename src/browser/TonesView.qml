@@ -13,9 +13,19 @@ ThemeBackground {
     id: root
 
     required property ViewEnvironment environment
-    property Component content
-    property Component cloudDrawer
-    property Component userToneDrawer
+    property Component content: TonesContent {
+        environment: root.environment
+        onSignInRequested: screen.signIn()
+        onUserToneInfoRequested: tone => screen.showUserToneInfo(tone)
+    }
+    property Component cloudDrawer: ToneDetailDrawer {
+        environment: root.environment
+        onCloseRequested: screen.closeDrawer()
+    }
+    property Component userToneDrawer: UserToneDetailDrawer {
+        environment: root.environment
+        onCloseRequested: screen.closeUserToneDrawer()
+    }
     readonly property alias viewModel: screen
     // Every saved tone and the favourites (UserToneListModel), for the content.
     readonly property alias userTones: screen.userTones

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Where the user picks the file a saved tone is exported to.  The
+// application asks through a file dialog; tests give answers of their own.
+class ToneExportDialog
+{
+public:
+    virtual ~ToneExportDialog() = default;
+    // The path chosen for a file first named `suggestedName`, or nothing
+    // when the user cancelled.
+    virtual std::optional<QString> chooseFile(const QString &suggestedName) = 0;
+    // Whether the existing file at `path` may be replaced.
+    virtual bool confirmReplace(const QString &path) = 0;
+};
+
+// The platform's save dialog (the desktop portal's or GTK's where the
+// platform theme offers one, else Qt's own), for JSON files.
+class FileToneExportDialog final : public ToneExportDialog
+{
+public:
+    std::optional<QString> chooseFile(const QString &suggestedName) override;
+    bool confirmReplace(const QString &path) override;
+};

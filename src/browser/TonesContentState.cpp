@@ -1,0 +1,66 @@
+#include "TonesContentState.h"
+
+TonesContentState TonesContentState::list(QList<CloudTone> items, bool showsLocalTones)
+{
+    TonesContentState state;
+    state.kind = List;
+    state.items = std::move(items);
+    state.showsLocalTones = showsLocalTones;
+    return state;
+}
+
+TonesContentState TonesContentState::of(Kind kind)
+{
+    TonesContentState state;
+    state.kind = kind;
+    return state;
+}
+
+TonesContentState TonesContentState::decide(const Inputs &in)
+{
+    const bool tonesEmpty = in.tonesEmpty;
+    // Recent is never fetched: only the recents decide, and local tones do
+    // not depend on the search.
+    if (in.source == ToneSource::Recent) {
+        if (in.displayedTones.isEmpty() && !in.hasLocalRecentUserTones) {
+            TonesContentState state = of(RecentEmpty);
+            state.isSearching = in.hasSearchText;
+            return state;
+        }
+        return list(in.displayedTones, in.hasLocalRecentUserTones);
+    }
+    // Saved tones take precedence over loading and errors on the two
+    // account sources.
+    if (in.source == ToneSource::MyTones && in.hasUserTones)
+        return list(in.displayedTones, true);
+    if (in.source == ToneSource::MyTones && !in.isLoading && tonesEmpty && !in.error)
+        return of(MyTonesCloudEmpty);
+    if (in.source == ToneSource::Favorites && in.hasFavoritedUserTones)
+        return list(in.displayedTones, true);
+    if (in.source == ToneSource::Favorites && !in.isLoading && tonesEmpty && in.hasSearchText) {
+        TonesContentState state = of(Empty);
+        state.title = QStringLiteral("No Matches");
+        state.systemImage = QStringLiteral("magnifyingglass");
+        state.description = QStringLiteral("No favorites match your search");
+        return state;
+    }
+    if (in.source == ToneSource::Favorites && !in.isLoading && tonesEmpty && !in.error)
+        return of(FavoritesCloudEmpty);
+    if (in.source == ToneSource::Browse && !in.signedIn && !in.isLoading && tonesEmpty)
+        return of(BrowseSignedOut);
+    if (in.showsEmptySkeleton)
+        return of(LoadingSkeleton);
+    if (in.isLoading && tonesEmpty)
+        return of(Loading);
+    if (in.error && tonesEmpty) {
+        TonesContentState state = of(Error);
+        state.message = *in.error;
+        return state;
+    }
+    if (tonesEmpty && in.hasSearchText) {
+        TonesContentState state = of(SearchEmpty);
+        state.message = in.searchText;
+        return state;
+    }
+    return list(in.displayedTones, false);
+}

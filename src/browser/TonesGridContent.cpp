@@ -1,0 +1,332 @@
+#include "TonesGridContent.h"
+
+#include "AuthClient.h"
+#include "ToneExportDialog.h"
+#include "ToneFileWriter.h"
+#include "ToneGridColumns.h"
+#include "TonesStore.h"
+#include "UserToneStore.h"
+#include "ViewEnvironment.h"
+#include "ZozavBLEManager.h"
+
+#include <QMetaObject>
+#include <QUuid>
+
+TonesGridContent::TonesGridContent(QObject *parent)
+    : ViewModel(parent)
+{
+}
+
+TonesGridContent::~TonesGridContent() = default;
+
+bool TonesGridContent::isSelected(const std::optional<ToneReference> &current, const UserTone &tone)
+{
+    return current && current->userToneId && *current->userToneId == tone.id;
+}
+
+bool TonesGridContent::isSelected(const std::optional<ToneReference> &current, const CloudTone &tone)
+{
+    return current && current->cloudToneId && *current->cloudToneId == tone.id;
+}
+
+void TonesGridContent::setItems(QList<CloudTone> items)
+{
+    if (items == m_items)
+        return;
+    m_items = std::move(items);
+    emit inputsChanged();
+    rebuildRows();
+}
+
+void TonesGridContent::setShowsLocalTones(bool shows)
+{
+    if (shows == m_showsLocalTones)
+        return;
+    m_showsLocalTones = shows;
+    emit inputsChanged();
+    rebuildRows();
+}
+
+void TonesGridContent::setUserTones(QList<UserTone> tones)
+{
+    if (tones == m_userTones)
+        return;
+    m_userTones = std::move(tones);
+    emit inputsChanged();
+    rebuildRows();
+}
+
+void TonesGridContent::setFavoritedUserTones(QList<UserTone> tones)
+{
+    if (tones == m_favoritedUserTones)
+        return;
+    m_favoritedUserTones = std::move(tones);
+    emit inputsChanged();
+    rebuildRows();
+}
+
+void TonesGridContent::setOffersUserToneInfo(bool offers)
+{
+    if (offers == m_offersUserToneInfo)
+        return;
+    m_offersUserToneInfo = offers;
+    emit inputsChanged();
+}
+
+void TonesGridContent::setAvailableWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_availableWidth + 1))
+        return;
+    const int before = columnCount();
+    m_availableWidth = width;
+    emit layoutChanged();
+    if (columnCount() != before)
+        rebuildRows();
+}
+
+int TonesGridContent::columnCountFor(qreal availableWidth)
+{
+    return ToneGridColumns::forWidth(availableWidth).count;
+}
+
+qreal TonesGridContent::cardWidthFor(qreal availableWidth)
+{
+    return ToneGridColumns::forWidth(availableWidth).itemWidth;
+}
+
+const QList<UserTone> &TonesGridContent::localTones() const
+{
+    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    return store && store->source() == ToneSource::Favorites ? m_favoritedUserTones : m_userTones;
+}
+
+QString TonesGridContent::localSectionTitle() const
+{
+    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    return store && store->source() == ToneSource::Favorites ? QStringLiteral("Favorites")
+                                                             : QStringLiteral("My Tones");
+}
+
+bool TonesGridContent::showsManageButton() const
+{
+    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    return store && store->source() == ToneSource::MyTones;
+}
+
+bool TonesGridContent::showsPagination() const
+{
+    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    if (!store || store->source() == ToneSource::Recent)
+        return false;
+    return !store->tones().isEmpty() || store->isLoading() || store->hasError();
+}
+
+bool TonesGridContent::refreshEnabled() const
+{
+    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    return store && !store->isLoading();
+}
+
+void TonesGridContent::setShowToneManager(bool show)
+{
+    if (show == m_showToneManager)
+        return;
+    m_showToneManager = show;
+    emit showToneManagerChanged();
+}
+
+void TonesGridContent::setExportDialog(std::unique_ptr<ToneExportDialog> dialog)
+{
+    m_exportDialog = std::move(dialog);
+}
+
+void TonesGridContent::setFileWriter(std::unique_ptr<ToneFileWriter> writer)
+{
+    m_fileWriter = std::move(writer);
+}
+
+std::optional<UserTone> TonesGridContent::storedTone(const QString &id) const
+{
+    const UserToneStore *store = isStarted() ? environment()->userToneStore() : nullptr;
+    const QUuid uuid = QUuid::fromString(id);
+    if (!store || uuid.isNull())
+        return std::nullopt;
+    return store->tone(uuid);
+}
+
+bool TonesGridContent::sendUserTone(const QString &id)
+{
+    const std::optional<UserTone> tone = storedTone(id);
+    if (!tone)
+        return false;
+    const std::optional<ZozavTonePayload> payload = tone->payload();
+    if (!payload)
+        return false;
+    environment()->ble().sendTone(*payload, ToneReference::fromUserTone(*tone, *payload));
+    return true;
+}
+
+void TonesGridContent::toggleUserToneFavorite(const QString &id)
+{
+    // The record as stored now: writing an older copy back would undo a
+    // rename made meanwhile, since an update writes every field.
+    std::optional<UserTone> tone = storedTone(id);
+    if (!tone)
+        return;
+    tone->isFavorited = !tone->isFavorited;
+    tone->updatedAt = environment()->clock().currentDateTime();
+    environment()->userToneStore()->update(*tone);
+}
+
+void TonesGridContent::exportUserTone(const QString &id)
+{
+    (void)exportUserToneOutcome(id);
+}
+
+ToneJsonExport::Outcome TonesGridContent::exportUserToneOutcome(const QString &id)
+{
+    const std::optional<UserTone> tone = storedTone(id);
+    if (!tone)
+        return ToneJsonExport::Outcome::Undecodable;
+    if (!m_exportDialog)
+        m_exportDialog = std::make_unique<FileToneExportDialog>();
+    if (!m_fileWriter)
+        m_fileWriter = std::make_unique<SaveFileToneWriter>();
+    return ToneJsonExport::run(*tone, *m_exportDialog, *m_fileWriter);
+}
+
+void TonesGridContent::showUserToneInfo(const QString &id)
+{
+    if (!m_offersUserToneInfo)
+        return;
+    if (const std::optional<UserTone> tone = storedTone(id))
+        emit userToneInfoRequested(QVariant::fromValue(*tone));
+}
+
+const CloudTone *TonesGridContent::cloudToneAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? &m_items[index] : nullptr;
+}
+
+QVariant TonesGridContent::cloudTone(int index) const
+{
+    const CloudTone *tone = cloudToneAt(index);
+    return tone ? QVariant::fromValue(*tone) : QVariant();
+}
+
+QVariant TonesGridContent::cloudImage(int index) const
+{
+    const CloudTone *tone = cloudToneAt(index);
+    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    if (!tone || !store)
+        return {};
+    const auto found = store->pageImages().constFind(TonesStore::pageImageKey(*tone));
+    return found == store->pageImages().cend() ? QVariant() : QVariant(*found);
+}
+
+void TonesGridContent::sendCloudTone(int index)
+{
+    const CloudTone *tone = cloudToneAt(index);
+    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
+    if (!tone || !store || !auth)
+        return;
+    store->send(*tone, *auth, environment()->ble());
+}
+
+void TonesGridContent::likeCloudTone(int index)
+{
+    const CloudTone *tone = cloudToneAt(index);
+    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
+    if (!tone || !store || !auth)
+        return;
+    store->toggleLike(*tone, *auth);
+}
+
+void TonesGridContent::showCloudToneInfo(int index)
+{
+    const CloudTone *tone = cloudToneAt(index);
+    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    if (tone && store)
+        store->toggleSelection(*tone);
+}
+
+void TonesGridContent::cloudCardAppeared(const QString &toneId)
+{
+    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    if (!store || m_items.isEmpty() || m_items.constFirst().id != toneId)
+        return;
+    store->pageRendered(store->page());
+}
+
+void TonesGridContent::refresh()
+{
+    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
+    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
+    if (!store || !auth || store->isLoading())
+        return;
+    // One more full turn of the icon per click; the angle only grows.
+    m_refreshRotation += 360;
+    emit refreshRotationChanged();
+    store->reloadCurrentPage(*auth);
+}
+
+void TonesGridContent::appear()
+{
+    if (TonesStore *store = environment()->tonesStore()) {
+        for (const auto signal : { &TonesStore::sourceChanged, &TonesStore::tonesChanged,
+                 &TonesStore::isLoadingChanged, &TonesStore::errorChanged, &TonesStore::pageImagesChanged })
+            connect(store, signal, this, &TonesGridContent::scheduleStoreRead);
+    }
+    connect(
+        &environment()->ble(), &ZozavBLEManager::currentToneChanged, this, &TonesGridContent::rebuildRows);
+    readStore();
+}
+
+void TonesGridContent::scheduleStoreRead()
+{
+    if (m_storeReadPending)
+        return;
+    m_storeReadPending = true;
+    QMetaObject::invokeMethod(this, &TonesGridContent::readStore, Qt::QueuedConnection);
+}
+
+void TonesGridContent::readStore()
+{
+    m_storeReadPending = false;
+    emit storeChanged();
+    rebuildRows();
+}
+
+void TonesGridContent::rebuildRows()
+{
+    if (!isStarted())
+        return;
+    const std::optional<ToneReference> &current = environment()->ble().currentTone();
+    const int columns = columnCount();
+    QList<TonesGridRows::Row> rows;
+    const auto appendCards = [&](QList<TonesGridRows::Card> cards) {
+        for (qsizetype start = 0; start < cards.size(); start += columns)
+            rows.append(TonesGridRows::Row { TonesGridRows::CardRow, cards.mid(start, columns) });
+    };
+    if (m_showsLocalTones) {
+        rows.append(TonesGridRows::Row { TonesGridRows::LocalHeader, {} });
+        QList<TonesGridRows::Card> cards;
+        const QList<UserTone> &local = localTones();
+        for (qsizetype i = 0; i < local.size(); ++i)
+            cards.append(TonesGridRows::Card { true, local[i].id.toString(QUuid::WithoutBraces), int(i),
+                isSelected(current, local[i]), false });
+        appendCards(std::move(cards));
+    }
+    if (!m_items.isEmpty()) {
+        if (m_showsLocalTones)
+            rows.append(TonesGridRows::Row { TonesGridRows::CloudHeader, {} });
+        QList<TonesGridRows::Card> cards;
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            cards.append(TonesGridRows::Card {
+                false, m_items[i].id, int(i), isSelected(current, m_items[i]), i == 0 });
+        appendCards(std::move(cards));
+    }
+    m_rows.setRows(std::move(rows));
+}

@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ampwright.AmpViews
+import Ampwright.Browser
+
+// The card grid of the Tones tab with the page bar under it.  The rows come
+// from the view-model for the grid's width, so the list view makes cards
+// only for the rows it shows.
+Item {
+    id: root
+
+    required property ViewEnvironment environment
+    // A list of CloudTone, the saved tones (lists of UserTone).
+    property var items
+    property bool showsLocalTones: false
+    property var userTones
+    property var favoritedUserTones
+    property bool offersUserToneInfo: false
+    readonly property alias viewModel: grid
+
+    signal userToneInfoRequested(var tone)
+
+    TonesGridContentModel {
+        id: grid
+        environment: root.environment
+        items: root.items
+        showsLocalTones: root.showsLocalTones
+        userTones: root.userTones
+        favoritedUserTones: root.favoritedUserTones
+        offersUserToneInfo: root.offersUserToneInfo
+        availableWidth: Math.max(list.width - 32, 0)
+        onUserToneInfoRequested: tone => root.userToneInfoRequested(tone)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ListView {
+            id: list
+            objectName: "toneGrid"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: grid.rows
+            spacing: 18
+            topMargin: 12
+            bottomMargin: 12
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            // The rows of full width, centred; a short last row starts at
+            // the same left edge as the others.
+            readonly property real rowWidth: grid.columnCount * grid.cardWidth + (grid.columnCount - 1) * 18
+            readonly property real rowX: Math.max((width - rowWidth) / 2, 16)
+
+            delegate: Item {
+                id: rowItem
+                required property int kind
+                required property var cards
+
+                width: list.width
+                height: kind === TonesGridRows.CardRow ? cardRow.implicitHeight
+                                                       : header.implicitHeight
+                                                         + (kind === TonesGridRows.CloudHeader ? 8 : 0)
+
+                RowLayout {
+                    id: header
+                    visible: rowItem.kind !== TonesGridRows.CardRow
+                    x: list.rowX
+                    y: rowItem.kind === TonesGridRows.CloudHeader ? 8 : 0
+                    width: list.rowWidth
+                    spacing: 6
+
+                    Label {
+                        text: rowItem.kind === TonesGridRows.LocalHeader ? grid.localSectionTitle : "ToneShare"
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.headlineSize
+                        font.weight: Font.DemiBold
+                        color: Theme.secondary
+                    }
+                    AbstractButton {
+                        objectName: "manageTonesButton"
+                        visible: rowItem.kind === TonesGridRows.LocalHeader && grid.showsManageButton
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        Accessible.name: "Manage Tones"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Manage Tones"
+                        contentItem: Item {
+                            SymbolIcon {
+                                anchors.centerIn: parent
+                                symbol: "slider.horizontal.3"
+                                size: Theme.calloutSize
+                                color: Theme.secondary
+                            }
+                        }
+                        onClicked: grid.openToneManager()
+                    }
+                    AbstractButton {
+                        objectName: "refreshButton"
+                        visible: rowItem.kind === TonesGridRows.CloudHeader
+                        enabled: grid.refreshEnabled
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        Accessible.name: "Refresh from ToneShare"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Refresh from ToneShare"
+                        contentItem: Item {
+                            SymbolIcon {
+                                anchors.centerIn: parent
+                                symbol: "arrow.clockwise"
+                                size: Theme.calloutSize
+                                color: Theme.secondary
+                                rotation: grid.refreshRotation
+                                Behavior on rotation {
+                                    NumberAnimation { duration: 600; easing.type: Easing.InOutQuad }
+                                }
+                            }
+                        }
+                        onClicked: grid.refresh()
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                }
+
+                Row {
+                    id: cardRow
+                    visible: rowItem.kind === TonesGridRows.CardRow
+                    x: list.rowX
+                    spacing: 18
+
+                    Repeater {
+                        model: rowItem.kind === TonesGridRows.CardRow ? rowItem.cards : []
+
+                        delegate: Loader {
+                            id: cardSlot
+                            required property var modelData
+                            width: grid.cardWidth
+                            sourceComponent: modelData.local ? localCard : cloudCard
+
+                            Component {
+                                id: localCard
+                                UserToneCard {
+                                    environment: root.environment
+                                    toneId: cardSlot.modelData.toneId
+                                    isSelected: cardSlot.modelData.selected
+                                    hasInfo: grid.offersUserToneInfo
+                                    hasFavorite: true
+                                    onClicked: grid.sendUserTone(toneId)
+                                    onInfoTapped: grid.showUserToneInfo(toneId)
+                                    onFavoriteTapped: grid.toggleUserToneFavorite(toneId)
+                                    onExportRequested: grid.exportUserTone(toneId)
+                                }
+                            }
+                            Component {
+                                id: cloudCard
+                                CloudToneGridCard {
+                                    environment: root.environment
+                                    gridModel: grid
+                                    card: cardSlot.modelData
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        TonesPaginationControls {
+            objectName: "paginationControls"
+            Layout.fillWidth: true
+            visible: grid.showsPagination
+            environment: root.environment
+        }
+    }
+
+    // "Manage Tones": the saved tones' manager as a modal sheet.
+    Sheet {
+        sheetWidth: 360
+        sheetHeight: 440
+        shown: grid.showToneManager
+        onClosed: grid.showToneManager = false
+        content: Component {
+            ToneManagerSheet {
+                objectName: "toneManager"
+                environment: root.environment
+                tones: UserToneListModel {
+                    environment: root.environment
+                }
+                onDismissed: grid.showToneManager = false
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The rows of the tone grid as a list view shows them: a section header,
+// or one row of up to `columnCount` cards.  Rows are made in C++ for the
+// column count that fits the grid's width, so the list view makes cards
+// only for the rows on screen.
+//
+// A new list with the same rows of the same cards only updates the rows
+// whose cards changed (a new highlight), so cards on screen stay as they are.
+class TonesGridRows : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The tone grid makes its rows.")
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, // a Kind
+        CardsRole, // a list of maps: local, toneId, index, selected, first
+    };
+    Q_ENUM(Role)
+
+    enum Kind { LocalHeader, CloudHeader, CardRow };
+    Q_ENUM(Kind)
+
+    struct Card
+    {
+        bool local = false; // a saved tone, else a ToneShare tone
+        QString toneId; // the saved tone's UUID text or the ToneShare id
+        int index = 0; // in its section's list
+        bool selected = false; // the amp's current tone
+        bool first = false; // the first ToneShare tone of the page
+        friend bool operator==(const Card &, const Card &) = default;
+    };
+    struct Row
+    {
+        Kind kind = CardRow;
+        QList<Card> cards;
+        friend bool operator==(const Row &, const Row &) = default;
+    };
+
+    explicit TonesGridRows(QObject *parent = nullptr);
+
+    const QList<Row> &rows() const { return m_rows; }
+    void setRows(QList<Row> rows);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    static bool sameLayout(const QList<Row> &a, const QList<Row> &b);
+
+    QList<Row> m_rows;
+};

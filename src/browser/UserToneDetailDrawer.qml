@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ampwright.AmpViews
+import Ampwright.Browser
+
+// The drawer of one saved tone.
+ToneDrawerShell {
+    id: root
+
+    required property ViewEnvironment environment
+    // The saved tone shown (a UserTone); the drawer follows its record.
+    property var userTone
+    readonly property alias viewModel: drawer
+
+    title: drawer.name
+
+    // A labelled value of the info section.
+    component InfoRow: RowLayout {
+        property string title
+        property string value
+        Layout.fillWidth: true
+        spacing: 12
+        Label {
+            text: parent.title
+            font.pixelSize: Theme.calloutSize
+            color: Theme.primary
+        }
+        Item { Layout.fillWidth: true }
+        Label {
+            text: parent.value
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.calloutSize
+            color: Theme.secondary
+        }
+    }
+
+    UserToneDetailDrawerModel {
+        id: drawer
+        environment: root.environment
+        userTone: root.userTone
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 16
+
+        ToneThumbnail {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 180
+            environment: root.environment
+            image: drawer.image
+            iconSize: Theme.titleSize
+            radius: 12
+        }
+        Label {
+            objectName: "userToneDrawerName"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: drawer.name
+            font.pixelSize: 26
+            font.weight: Font.Bold
+            color: Theme.primary
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 6
+            SymbolIcon {
+                symbol: drawer.categorySymbol
+                size: Theme.bodySize
+                color: drawer.categoryColor
+            }
+            Label {
+                text: drawer.categoryLabel
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.bodySize
+                color: Theme.secondary
+            }
+        }
+        ColumnLayout {
+            objectName: "userToneDrawerActions"
+            Layout.fillWidth: true
+            visible: drawer.showsActions
+            spacing: 8
+
+            ProminentButton {
+                objectName: "sendToAmpButton"
+                Layout.fillWidth: true
+                topPadding: 9
+                bottomPadding: 9
+                contentItem: RowLayout {
+                    spacing: 6
+                    Item { Layout.fillWidth: true }
+                    SymbolIcon {
+                        symbol: "bolt.fill"
+                        size: Theme.bodySize
+                        color: "white"
+                    }
+                    Label {
+                        text: "Send to Zozav"
+                        font.pixelSize: Theme.bodySize
+                        font.weight: Font.DemiBold
+                        color: "white"
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+                onClicked: drawer.send()
+            }
+            Button {
+                objectName: "editOnAmpButton"
+                Layout.fillWidth: true
+                topPadding: 9
+                bottomPadding: 9
+                contentItem: RowLayout {
+                    spacing: 6
+                    Item { Layout.fillWidth: true }
+                    SymbolIcon {
+                        symbol: "slider.horizontal.3"
+                        size: Theme.bodySize
+                        color: Theme.accent
+                    }
+                    Label {
+                        text: "Edit on Zozav"
+                        font.pixelSize: Theme.bodySize
+                        color: Theme.accent
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+                onClicked: drawer.editOnAmp()
+            }
+        }
+        ColumnLayout {
+            objectName: "userToneDrawerEffects"
+            Layout.fillWidth: true
+            visible: drawer.showsEffects
+            spacing: 6
+            Label {
+                text: "Effects"
+                font.pixelSize: Theme.bodySize
+                font.weight: Font.DemiBold
+                color: Theme.primary
+            }
+            WrappingChips {
+                Layout.fillWidth: true
+                items: drawer.effectNames
+                tint: Theme.accent
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Label {
+                text: "Info"
+                font.pixelSize: Theme.bodySize
+                font.weight: Font.DemiBold
+                color: Theme.primary
+            }
+            InfoRow { title: "Category"; value: drawer.categoryLabel }
+            InfoRow { title: "Created"; value: drawer.createdText }
+            InfoRow { title: "Updated"; value: drawer.updatedText }
+        }
+    }
+}

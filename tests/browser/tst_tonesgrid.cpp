@@ -1,0 +1,477 @@
+// The tone grid: its sections per source, the rows of cards for a width,
+// the highlight of the amp's current tone, the page's first card reporting
+// the page, sending and favouriting saved tones, the refresh button, and
+// "Export as JSON" with its file dialog and writer.
+#include "ToneBrowserFixture.h"
+#include "ToneExportDialog.h"
+#include "ToneFileWriter.h"
+#include "TonesGridContent.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Outcome = ToneJsonExport::Outcome;
+using Kind = TonesGridRows::Kind;
+
+namespace {
+// Answers the save dialog as a test says, and remembers what it was asked.
+class FakeExportDialog final : public ToneExportDialog
+{
+public:
+    std::optional<QString> answer;
+    bool replace = false;
+    QStringList suggested;
+    QStringList askedToReplace;
+
+    std::optional<QString> chooseFile(const QString &suggestedName) override
+    {
+        suggested.append(suggestedName);
+        return answer;
+    }
+    bool confirmReplace(const QString &path) override
+    {
+        askedToReplace.append(path);
+        return replace;
+    }
+};
+
+// The application's writer, whose write stops half-way as a full disk would.
+class HalfWriteSaveFile final : public SaveFileToneWriter
+{
+protected:
+    qint64 writeBytes(QIODevice &file, const QByteArray &bytes) override
+    {
+        file.write(bytes.left(bytes.size() / 2));
+        return -1;
+    }
+};
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+QList<int> kinds(const TonesGridRows &rows)
+{
+    QList<int> result;
+    for (const TonesGridRows::Row &row : rows.rows())
+        result.append(int(row.kind));
+    return result;
+}
+
+QList<TonesGridRows::Card> cards(const TonesGridRows &rows)
+{
+    QList<TonesGridRows::Card> result;
+    for (const TonesGridRows::Row &row : rows.rows())
+        result.append(row.cards);
+    return result;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestTonesGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sectionsPerSource_data();
+    void sectionsPerSource();
+    void rowsFollowTheWidth_data();
+    void rowsFollowTheWidth();
+    void highlightsTheAmpsCurrentTone();
+    void onlyThePagesFirstCardReportsThePage();
+    void undecodableSavedToneSendsAndExportsNothing();
+    void infoOpensTheSavedToneOnlyWhenOffered();
+    void favouriteToggleKeepsARenameMadeMeanwhile();
+    void refreshTurnsOnceAndIgnoresClicksWhileLoading();
+    void suggestedFileName_data();
+    void suggestedFileName();
+    void exportWritesSortedPrettyJson();
+    void exportCancelledWritesNothing();
+    void exportAsksBeforeReplacingWhenItAddedTheSuffix();
+    void failedWriteLeavesTheOldFile();
+};
+
+void TestTonesGrid::sectionsPerSource_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("showsLocalTones");
+    QTest::addColumn<bool>("cloudItems");
+    QTest::addColumn<QList<int>>("rowKinds");
+    QTest::addColumn<QString>("localTitle");
+    QTest::addColumn<bool>("manageButton");
+    QTest::addColumn<bool>("pagination");
+    const int local = Kind::LocalHeader, cloud = Kind::CloudHeader, row = Kind::CardRow;
+    QTest::newRow("browse") << int(ToneSource::Browse) << false << true
+                            << QList<int> { row, row, row, row, row } << u"My Tones"_s << false << true;
+    QTest::newRow("my tones with uploads")
+        << int(ToneSource::MyTones) << true << true
+        << QList<int> { local, row, cloud, row, row, row, row, row } << u"My Tones"_s << true << true;
+    QTest::newRow("my tones, saved only") << int(ToneSource::MyTones) << true << false
+                                          << QList<int> { local, row } << u"My Tones"_s << true << false;
+    QTest::newRow("favorites") << int(ToneSource::Favorites) << true << false << QList<int> { local, row }
+                               << u"Favorites"_s << false << false;
+    QTest::newRow("recent") << int(ToneSource::Recent) << true << false << QList<int> { local, row }
+                            << u"My Tones"_s << false << false;
+}
+
+void TestTonesGrid::sectionsPerSource()
+{
+    QFETCH(int, source);
+    QFETCH(bool, showsLocalTones);
+    QFETCH(bool, cloudItems);
+    QFETCH(QList<int>, rowKinds);
+    QFETCH(QString, localTitle);
+    QFETCH(bool, manageButton);
+    QFETCH(bool, pagination);
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    const QList<CloudTone> page = f.store->tones();
+    const UserTone lead = f.saveTone(u"Lead"_s, true);
+    const UserTone rhythm = f.saveTone(u"Rhythm"_s);
+    f.switchTo(ToneSource::Value(source));
+    QVERIFY(f.settle());
+    if (!cloudItems) {
+        f.store->cancelTasks();
+        f.store->setTones({});
+        f.store->setIsLoading(false);
+        f.store->setError(std::nullopt);
+    }
+
+    TonesGridContent grid;
+    QAbstractItemModelTester tester(grid.rows());
+    grid.setAvailableWidth(4 * 240 + 3 * 18); // four columns
+    grid.start(f.environment);
+    grid.setItems(cloudItems ? page : QList<CloudTone>());
+    grid.setShowsLocalTones(showsLocalTones);
+    grid.setUserTones({ rhythm, lead });
+    grid.setFavoritedUserTones({ lead });
+    QCOMPARE(kinds(*grid.rows()), rowKinds);
+    QCOMPARE(grid.localSectionTitle(), localTitle);
+    QCOMPARE(grid.showsManageButton(), manageButton);
+    QCOMPARE(grid.showsPagination(), pagination);
+    if (showsLocalTones) {
+        // Favorites shows the favourites; the others the list handed in.
+        const QList<TonesGridRows::Card> first = grid.rows()->rows().at(1).cards;
+        QCOMPARE(first.size(), source == int(ToneSource::Favorites) ? 1 : 2);
+        QVERIFY(first.constFirst().local);
+    }
+    // The page bar stays while a load runs or after an error, off Recent.
+    f.store->setError(u"Invalid server response"_s);
+    QTest::qWait(0);
+    QCOMPARE(grid.showsPagination(), source != int(ToneSource::Recent));
+}
+
+void TestTonesGrid::rowsFollowTheWidth_data()
+{
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<qreal>("cardWidth");
+    QTest::addColumn<int>("cardRows");
+    QTest::newRow("narrower than a card") << qreal(200) << 1 << qreal(200) << 3;
+    QTest::newRow("one card") << qreal(250) << 1 << qreal(250) << 3;
+    QTest::newRow("one card, room to spare") << qreal(497) << 1 << qreal(260) << 3;
+    QTest::newRow("two cards") << qreal(498) << 2 << qreal(240) << 2;
+    QTest::newRow("three cards") << qreal(800) << 3 << qreal(254.666666666666667) << 1;
+}
+
+void TestTonesGrid::rowsFollowTheWidth()
+{
+    QFETCH(qreal, width);
+    QFETCH(int, columns);
+    QFETCH(qreal, cardWidth);
+    QFETCH(int, cardRows);
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    TonesGridContent grid;
+    QAbstractItemModelTester tester(grid.rows());
+    grid.start(f.environment);
+    grid.setItems(f.store->tones().mid(0, 3));
+    QSignalSpy reset(grid.rows(), &QAbstractItemModel::modelReset);
+    grid.setAvailableWidth(width);
+    QCOMPARE(grid.columnCount(), columns);
+    QCOMPARE(grid.cardWidth(), cardWidth);
+    QCOMPARE(grid.rows()->rowCount(), cardRows);
+    QCOMPARE(cards(*grid.rows()).size(), 3);
+    // Only a new column count lays the rows out again.
+    const int resets = int(reset.count());
+    grid.setAvailableWidth(width + 0.5);
+    QCOMPARE(int(reset.count()), grid.columnCount() == columns ? resets : resets + 1);
+}
+
+void TestTonesGrid::highlightsTheAmpsCurrentTone()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    QVERIFY(f.connectAmp());
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    TonesGridContent grid;
+    QAbstractItemModelTester tester(grid.rows());
+    grid.setAvailableWidth(1000);
+    grid.start(f.environment);
+    grid.setItems(f.store->tones());
+    grid.setShowsLocalTones(true);
+    grid.setUserTones({ lead });
+    const auto selected = [&] {
+        QStringList ids;
+        for (const TonesGridRows::Card &card : cards(*grid.rows())) {
+            if (card.selected)
+                ids.append(card.toneId);
+        }
+        return ids;
+    };
+    QVERIFY(selected().isEmpty());
+
+    // A cloud send: its card only, and it is recorded as recent.
+    const QString cloudId = f.store->tones().at(2).id;
+    QSignalSpy rowChanged(grid.rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(grid.rows(), &QAbstractItemModel::modelReset);
+    grid.sendCloudTone(2);
+    QTRY_COMPARE(selected(), QStringList { cloudId });
+    QVERIFY(rowChanged.count() >= 1);
+    QCOMPARE(f.recents.items().constFirst().cloudToneId, std::optional(cloudId));
+
+    // A saved send: its card only.
+    f.run(2.0);
+    QVERIFY(grid.sendUserTone(uuidText(lead.id)));
+    QTRY_COMPARE(selected(), QStringList { uuidText(lead.id) });
+    QCOMPARE(f.recents.items().constFirst().userToneId, std::optional(lead.id));
+    QCOMPARE(f.manager->currentTone()->id, u"local-"_s + uuidText(lead.id).toUpper());
+    // A new highlight changes rows in place; the cards on screen stay.
+    QCOMPARE(reset.count(), 0);
+}
+
+void TestTonesGrid::onlyThePagesFirstCardReportsThePage()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    TonesGridContent grid;
+    grid.start(f.environment);
+    f.store->paginationTapped(2, u"next"_s);
+    const auto loaded = runTask(f.store->loadPage(2, f.web.auth));
+    QVERIFY(loaded->finished);
+    grid.setItems(f.store->tones());
+    QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
+    for (int i = 1; i < 5; ++i)
+        grid.cloudCardAppeared(f.store->tones().at(i).id);
+    QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
+    grid.cloudCardAppeared(f.store->tones().constFirst().id);
+    QCOMPARE(f.store->pendingRenderPage(), std::nullopt);
+    // The first card is the one marked so in the rows.
+    const QList<TonesGridRows::Card> all = cards(*grid.rows());
+    QCOMPARE(std::count_if(all.cbegin(), all.cend(), [](const auto &card) { return card.first; }), 1);
+    QVERIFY(all.constFirst().first);
+}
+
+void TestTonesGrid::undecodableSavedToneSendsAndExportsNothing()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.connectAmp());
+    const UserTone broken = f.saveUndecodableTone(u"Broken"_s);
+    TonesGridContent grid;
+    auto dialog = std::make_unique<FakeExportDialog>();
+    FakeExportDialog *asked = dialog.get();
+    grid.setExportDialog(std::move(dialog));
+    grid.start(f.environment);
+    const std::optional<ToneReference> before = f.manager->currentTone();
+    QVERIFY(!grid.sendUserTone(uuidText(broken.id)));
+    f.run(1.0);
+    QCOMPARE(f.manager->currentTone(), before);
+    QVERIFY(f.recents.items().isEmpty());
+    QCOMPARE(grid.exportUserToneOutcome(uuidText(broken.id)), Outcome::Undecodable);
+    QVERIFY(asked->suggested.isEmpty());
+}
+
+void TestTonesGrid::infoOpensTheSavedToneOnlyWhenOffered()
+{
+    ToneBrowserFixture f;
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    TonesGridContent grid;
+    grid.start(f.environment);
+    QSignalSpy info(&grid, &TonesGridContent::userToneInfoRequested);
+    grid.showUserToneInfo(uuidText(lead.id));
+    QCOMPARE(info.count(), 0);
+    grid.setOffersUserToneInfo(true);
+    grid.showUserToneInfo(uuidText(lead.id));
+    QCOMPARE(info.count(), 1);
+    QCOMPARE(info.at(0).at(0).value<UserTone>(), lead);
+    QVERIFY(f.saved.remove(lead.id));
+    grid.showUserToneInfo(uuidText(lead.id)); // gone: nothing to open
+    QCOMPARE(info.count(), 1);
+}
+
+void TestTonesGrid::favouriteToggleKeepsARenameMadeMeanwhile()
+{
+    ToneBrowserFixture f;
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    TonesGridContent grid;
+    grid.start(f.environment);
+    grid.setUserTones({ lead }); // the copy the grid was handed
+    UserTone renamed = lead;
+    renamed.name = u"Lead (live)"_s;
+    QVERIFY(f.saved.update(renamed));
+    f.run(60);
+    grid.toggleUserToneFavorite(uuidText(lead.id));
+    const std::optional<UserTone> stored = f.saved.tone(lead.id);
+    QVERIFY(stored);
+    QCOMPARE(stored->name, u"Lead (live)"_s);
+    QVERIFY(stored->isFavorited);
+    QCOMPARE(stored->updatedAt, f.clock.currentDateTime());
+    grid.toggleUserToneFavorite(uuidText(lead.id));
+    QVERIFY(!f.saved.tone(lead.id)->isFavorited);
+}
+
+void TestTonesGrid::refreshTurnsOnceAndIgnoresClicksWhileLoading()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    f.web.standIn.clearJournal();
+    TonesGridContent grid;
+    grid.start(f.environment);
+    QSignalSpy turned(&grid, &TonesGridContent::refreshRotationChanged);
+    grid.refresh();
+    QCOMPARE(grid.refreshRotation(), 360.0);
+    QVERIFY(f.store->isLoading());
+    QTest::qWait(0);
+    QVERIFY(!grid.refreshEnabled());
+    grid.refresh(); // disabled: nothing
+    QCOMPARE(grid.refreshRotation(), 360.0);
+    QVERIFY(f.settle());
+    QTRY_VERIFY(grid.refreshEnabled());
+    grid.refresh();
+    QCOMPARE(grid.refreshRotation(), 720.0);
+    QVERIFY(f.settle());
+    QCOMPARE(turned.count(), 2);
+    QCOMPARE(f.requests(ToneShareStandIn::Route::Tones, 1), 2);
+}
+
+void TestTonesGrid::suggestedFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("plain") << u"Lead"_s << u"Lead.json"_s;
+    QTest::newRow("already .json") << u"Lead.json"_s << u"Lead.json.json"_s;
+    QTest::newRow("slash") << u"a/b"_s << u"a_b.json"_s;
+    QTest::newRow("climbing out") << u"../../.bashrc"_s << u".._.._.bashrc.json"_s;
+    QTest::newRow("control characters") << u"a\nb\tc\u007Fd\u0000e"_s << u"a_b_c_d_e.json"_s;
+    QTest::newRow("backslash and accents stay") << u"Crème\\Brûlée"_s << u"Crème\\Brûlée.json"_s;
+}
+
+void TestTonesGrid::suggestedFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, suggested);
+    QCOMPARE(ToneJsonExport::suggestedFileName(name), suggested);
+}
+
+void TestTonesGrid::exportWritesSortedPrettyJson()
+{
+    ToneBrowserFixture f;
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    QTemporaryDir out;
+    TonesGridContent grid;
+    auto dialog = std::make_unique<FakeExportDialog>();
+    FakeExportDialog *asked = dialog.get();
+    asked->answer = out.filePath(u"Lead.json"_s);
+    grid.setExportDialog(std::move(dialog));
+    grid.start(f.environment);
+    QCOMPARE(grid.exportUserToneOutcome(uuidText(lead.id)), Outcome::Written);
+    QCOMPARE(asked->suggested, QStringList { u"Lead.json"_s });
+    QVERIFY(asked->askedToReplace.isEmpty());
+
+    const QByteArray written = readFile(out.filePath(u"Lead.json"_s));
+    QVERIFY(written.contains("\n    \"")); // indented
+    // Reads back as the same tone.
+    QCOMPARE(*ZozavTonePayload::fromJson(written), *lead.payload());
+    // Every object's keys in sorted order, as they appear in the text.
+    const QJsonObject top = QJsonDocument::fromJson(written).object();
+    qsizetype last = -1;
+    for (const QString &key : top.keys()) {
+        const qsizetype at = written.indexOf("\n    \"" + key.toUtf8() + "\"");
+        QVERIFY2(at > last, qPrintable(key));
+        last = at;
+    }
+    const QStringList metaKeys = top.value(u"meta"_s).toObject().keys();
+    QStringList sorted = metaKeys;
+    sorted.sort();
+    QCOMPARE(metaKeys, sorted);
+    QVERIFY(written.indexOf("\"description\"") < written.indexOf("\"icon\""));
+    QVERIFY(written.indexOf("\"icon\"") < written.indexOf("\"id\""));
+}
+
+void TestTonesGrid::exportCancelledWritesNothing()
+{
+    ToneBrowserFixture f;
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    QTemporaryDir out;
+    TonesGridContent grid;
+    grid.setExportDialog(std::make_unique<FakeExportDialog>());
+    grid.start(f.environment);
+    QCOMPARE(grid.exportUserToneOutcome(uuidText(lead.id)), Outcome::Cancelled);
+    QVERIFY(QDir(out.path()).isEmpty());
+}
+
+void TestTonesGrid::exportAsksBeforeReplacingWhenItAddedTheSuffix()
+{
+    ToneBrowserFixture f;
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    QTemporaryDir out;
+    const QString existing = out.filePath(u"Lead.json"_s);
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    TonesGridContent grid;
+    auto dialog = std::make_unique<FakeExportDialog>();
+    FakeExportDialog *asked = dialog.get();
+    asked->answer = out.filePath(u"Lead"_s); // typed without the suffix
+    grid.setExportDialog(std::move(dialog));
+    grid.start(f.environment);
+
+    QCOMPARE(grid.exportUserToneOutcome(uuidText(lead.id)), Outcome::NotReplaced);
+    QCOMPARE(asked->askedToReplace, QStringList { existing });
+    QCOMPARE(readFile(existing), QByteArray("keep me"));
+    QVERIFY(!QFile::exists(out.filePath(u"Lead"_s)));
+
+    asked->replace = true;
+    QCOMPARE(grid.exportUserToneOutcome(uuidText(lead.id)), Outcome::Written);
+    QCOMPARE(*ZozavTonePayload::fromJson(readFile(existing)), *lead.payload());
+}
+
+void TestTonesGrid::failedWriteLeavesTheOldFile()
+{
+    ToneBrowserFixture f;
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    QTemporaryDir out;
+    const QString existing = out.filePath(u"Lead.json"_s);
+    const QByteArray old("{\"an\": \"older export\"}\n");
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    TonesGridContent grid;
+    auto dialog = std::make_unique<FakeExportDialog>();
+    dialog->answer = existing;
+    grid.setExportDialog(std::move(dialog));
+    grid.setFileWriter(std::make_unique<HalfWriteSaveFile>());
+    grid.start(f.environment);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Export of a saved tone failed"_s));
+    QCOMPARE(grid.exportUserToneOutcome(uuidText(lead.id)), Outcome::WriteFailed);
+    QCOMPARE(readFile(existing), old);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList { u"Lead.json"_s });
+}
+
+QTEST_MAIN(TestTonesGrid)
+#include "tst_tonesgrid.moc"

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "AuthClientFixture.h"
+#include "RecentTones.h"
+#include "TonePageImageWarmup.h"
+#include "TonePageLoadCoordinator.h"
+#include "TonesStore.h"
+#include "UserToneStore.h"
+#include "ViewFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Everything the tone browser's views read, as the application wires it:
+// a view environment over a simulated amp, the tone store on the ToneShare
+// stand-in (signed in unless asked otherwise), the recent tones recording
+// every tone the amp is sent, and a saved-tone store of its own.
+struct ToneBrowserFixture : ViewFixture
+{
+    static constexpr const char *ampId = "AA:BB:CC:00:00:01";
+
+    explicit ToneBrowserFixture(int librarySize = 70, bool signIn = true)
+        : saved(folder.filePath(QStringLiteral("UserTones.sqlite")))
+    {
+        web.standIn.setLibrarySize(librarySize);
+        warmup = std::make_unique<TonePageImageWarmup>(web.network, web.clock,
+            ArtworkAddressRule::forService(web.standIn.contentBaseUrl()),
+            folder.filePath(QStringLiteral("art")));
+        loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
+        store = std::make_unique<TonesStore>(web.clock, *loader);
+        QObject::connect(store.get(), qOverload<>(&TonesStore::searchTextChanged), store.get(),
+            [this] { store->searchTextChanged(web.auth); });
+        (void)saved.open();
+        manager->setOnToneSent([this](const ToneReference &reference) { recents.record(reference); });
+        environment.setTonesStore(store.get());
+        environment.setAuthClient(&web.auth);
+        environment.setRecentTones(&recents);
+        environment.setUserToneStore(&saved);
+        if (signIn)
+            web.signIn();
+        else
+            web.signOutFirst();
+    }
+
+    ~ToneBrowserFixture()
+    {
+        store->cancelTasks();
+        web.clock.advance(600);
+        (void)QTest::qWaitFor([&] { return loader->loadsInFlight() == 0; }, 5000);
+        QTest::qWait(10);
+        store.reset();
+        loader.reset();
+        warmup.reset();
+    }
+
+    // As the source picker and the screen do it.
+    void switchTo(ToneSource to)
+    {
+        const ToneSource from = store->source();
+        store->setSource(to);
+        store->sourceChanged(from, to, web.auth);
+    }
+
+    // The screen's first appearance: page 1, then the background loads.
+    bool start()
+    {
+        const auto loaded = runTask(store->loadPage(1, web.auth));
+        store->prefetchSources(store->source(), web.auth);
+        return loaded->finished && settle();
+    }
+
+    bool settle(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return loader->loadsInFlight() == 0 && !store->isLoading()
+                    && !store->isPrefetchingSource(ToneSource::Favorites);
+            },
+            timeoutMs);
+    }
+
+    // Requests on `route` the stand-in received for `page` (any page: 0).
+    int requests(ToneShareStandIn::Route route, qint64 page = 0) const
+    {
+        int count = 0;
+        for (const auto &entry : web.standIn.journal()) {
+            if (entry.route != route)
+                continue;
+            if (page == 0 || entry.request.queryValue(QStringLiteral("page")) == QString::number(page))
+                ++count;
+        }
+        return count;
+    }
+
+    // A saved tone of the seven-effect test tone under `name`, stored.
+    UserTone saveTone(const QString &name, bool favorite = false)
+    {
+        QFile file(QStringLiteral(AMPWRIGHT_TEST_DATA_DIR "/tone-payload-seven-effects.json"));
+        (void)file.open(QIODevice::ReadOnly);
+        const Result<ZozavTonePayload> payload = ZozavTonePayload::fromJson(file.readAll());
+        Result<UserTone> tone = UserTone::create(name, *payload, QStringLiteral("Twin"), clock);
+        UserTone record = *tone;
+        record.isFavorited = favorite;
+        (void)saved.insert(record);
+        return record;
+    }
+
+    // A saved tone whose stored JSON does not read as a tone.
+    UserTone saveUndecodableTone(const QString &name)
+    {
+        UserTone record = saveTone(name);
+        record.payloadJSON = "{\"not\": \"a tone\"}";
+        (void)saved.update(record);
+        return record;
+    }
+
+    bool connectAmp()
+    {
+        central->addAmp(QLatin1String(ampId), QStringLiteral("Zozav 2"));
+        return connectTo(QLatin1String(ampId));
+    }
+
+    AuthClientFixture web;
+    QTemporaryDir folder;
+    std::unique_ptr<TonePageImageWarmup> warmup;
+    std::unique_ptr<TonePageLoadCoordinator> loader;
+    std::unique_ptr<TonesStore> store;
+    RecentTones recents;
+    UserToneStore saved;
+};
