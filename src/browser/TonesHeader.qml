@@ -39,11 +39,12 @@ Item {
         Row {
             id: picker
             objectName: "sourcePicker"
-            spacing: -1
+            spacing: 2
             ButtonGroup { id: segments }
             Repeater {
                 model: header.sources
-                Button {
+                AbstractButton {
+                    id: segment
                     required property string modelData
                     required property int index
                     objectName: "sourceSegment" + index
@@ -52,6 +53,24 @@ Item {
                     checked: header.sourceIndex === index
                     ButtonGroup.group: segments
                     onClicked: header.pickSource(index)
+                    implicitWidth: label.implicitWidth + 24
+                    implicitHeight: label.implicitHeight + 10
+                    background: Rectangle {
+                        radius: 6
+                        color: segment.checked ? Theme.accent : (segment.hovered ? Theme.overlay(0.14, 0.10) : Theme.overlay(0.08, 0.05))
+                        border.width: 0.5
+                        border.color: Theme.overlay(0.16, 0.14)
+                    }
+                    contentItem: Text {
+                        id: label
+                        text: segment.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: segment.checked ? "white" : Theme.primary
+                        font.pixelSize: Theme.calloutSize
+                        font.weight: segment.checked ? Font.DemiBold : Font.Normal
+                    }
                 }
             }
         }
