@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ColorScheme.h"
+#include "SelectedTabKey.h"
 #include "Theme.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -40,6 +42,7 @@ class ViewEnvironment : public QObject
     QML_UNCREATABLE("The application builds the view environment.")
     Q_PROPERTY(ObservableSettings *settings READ settingsObject CONSTANT)
     Q_PROPERTY(Theme *theme READ themeObject CONSTANT)
+    Q_PROPERTY(SelectedTabKey *selectedTab READ selectedTabObject NOTIFY selectedTabChanged)
 
 public:
     ViewEnvironment(ZozavBLEManager &ble, Clock &clock, ObservableSettings &settings,
@@ -71,7 +74,15 @@ public:
     // brings the environment's own back).
     Beeper &beeper() const { return *m_beeper; }
     void setBeeper(Beeper *beeper);
+    // The main window's selected tab: the one plugged in by the main window,
+    // else an unbound one (reads the amp tab, ignores writes).
+    SelectedTabKey &selectedTab() const { return m_selectedTab ? *m_selectedTab : m_unboundTab; }
+    void setSelectedTab(SelectedTabKey *tab);
 
+signals:
+    void selectedTabChanged();
+
+public:
     // Makes this the environment whose theme the engine's `Theme` singleton
     // serves.  Call before loading any view into the engine.
     void install(QQmlEngine &engine);
@@ -81,6 +92,7 @@ public:
 private:
     ObservableSettings *settingsObject() const { return &m_settings; }
     Theme *themeObject() { return &m_theme; }
+    SelectedTabKey *selectedTabObject() const { return &selectedTab(); }
 
     ZozavBLEManager &m_ble;
     Clock &m_clock;
@@ -95,4 +107,6 @@ private:
     TonePageImageWarmup *m_imageWarmup = nullptr;
     std::unique_ptr<Beeper> m_systemBeeper;
     Beeper *m_beeper = nullptr;
+    QPointer<SelectedTabKey> m_selectedTab;
+    mutable SelectedTabKey m_unboundTab;
 };

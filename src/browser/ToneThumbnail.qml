@@ -3,7 +3,9 @@ import Ampwright.AmpViews
 import Ampwright.Browser
 
 // A tone's picture, filling whatever its host gives it: the host sets the
-// size, the corner `radius` and the symbol's `iconSize`.
+// size, the corner `radius` and the symbol's `iconSize`.  A web image shows
+// through CloudToneImage (its placeholder while there is none), a category
+// as its tinted tile.
 Item {
     id: root
 
@@ -20,16 +22,26 @@ Item {
         image: root.image
     }
 
-    Rectangle {
+    CloudToneImage {
         anchors.fill: parent
+        visible: !thumbnail.showsCategoryTile
+        environment: root.environment
+        url: thumbnail.imageUrl
+        iconSize: root.iconSize
         radius: root.radius
-        color: thumbnail.fillColor
     }
 
-    SymbolIcon {
-        anchors.centerIn: parent
-        symbol: thumbnail.symbol
-        size: root.iconSize
-        color: thumbnail.symbolColor
+    Rectangle {
+        anchors.fill: parent
+        visible: thumbnail.showsCategoryTile
+        radius: root.radius
+        color: thumbnail.fillColor
+
+        SymbolIcon {
+            anchors.centerIn: parent
+            symbol: thumbnail.symbol
+            size: root.iconSize
+            color: thumbnail.symbolColor
+        }
     }
 }

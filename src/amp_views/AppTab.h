@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The main window's two tabs.  QML reads them as `AppTab.Amp` and
+// `AppTab.Tones`.
+namespace AppTab {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum Value {
+    Amp, // the amp board of the connected amp
+    Tones, // the tone browser
+};
+Q_ENUM_NS(Value)
+
+} // namespace AppTab

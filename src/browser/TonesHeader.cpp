@@ -1,0 +1,90 @@
+#include "TonesHeader.h"
+
+#include "TonesStore.h"
+#include "ViewEnvironment.h"
+
+TonesHeader::TonesHeader(QObject *parent)
+    : ViewModel(parent)
+{
+}
+
+TonesStore *TonesHeader::store() const
+{
+    return isStarted() ? environment()->tonesStore() : nullptr;
+}
+
+QStringList TonesHeader::sources() const
+{
+    QStringList names;
+    for (const ToneSource source : ToneSource::allCases())
+        names.append(source.rawValue());
+    return names;
+}
+
+int TonesHeader::sourceIndex() const
+{
+    const TonesStore *tones = store();
+    return tones ? int(ToneSource::Value(tones->source())) : 0;
+}
+
+QString TonesHeader::searchText() const
+{
+    const TonesStore *tones = store();
+    return tones ? tones->searchText() : QString();
+}
+
+void TonesHeader::setSearchText(const QString &text)
+{
+    if (TonesStore *tones = store())
+        tones->setSearchText(text);
+}
+
+QString TonesHeader::placeholder() const
+{
+    const TonesStore *tones = store();
+    switch (tones ? ToneSource::Value(tones->source()) : ToneSource::Browse) {
+    case ToneSource::Browse:
+        return QStringLiteral("Search tones");
+    case ToneSource::Favorites:
+        return QStringLiteral("Filter favorites");
+    case ToneSource::MyTones:
+        return QStringLiteral("Filter tones");
+    case ToneSource::Recent:
+        return QStringLiteral("Filter recent");
+    }
+    return {};
+}
+
+QColor TonesHeader::capsuleColor() const
+{
+    if (!isStarted())
+        return {};
+    const Theme &theme = environment()->theme();
+    return theme.isDark() ? Theme::faded(Qt::white, 0.1) : Theme::faded(theme.primary(), 0.08);
+}
+
+void TonesHeader::pickSource(int index)
+{
+    const auto all = ToneSource::allCases();
+    if (index < 0 || index >= int(all.size()))
+        return;
+    if (TonesStore *tones = store())
+        tones->setSource(all.at(index));
+}
+
+void TonesHeader::clearSearch()
+{
+    setSearchText(QString());
+}
+
+void TonesHeader::appear()
+{
+    if (TonesStore *tones = store()) {
+        connect(tones, qOverload<>(&TonesStore::sourceChanged), this, &TonesHeader::sourceIndexChanged);
+        connect(tones, qOverload<>(&TonesStore::searchTextChanged), this, &TonesHeader::searchTextChanged);
+    }
+    connect(&environment()->theme(), &Theme::changed, this, &TonesHeader::styleChanged);
+    emit sourceIndexChanged();
+    emit searchTextChanged();
+    emit styleChanged();
+}

@@ -1,0 +1,145 @@
+#include "TonesView.h"
+
+#include "AuthClient.h"
+#include "BrowserLogging.h"
+#include "TonesStore.h"
+#include "ViewEnvironment.h"
+
+TonesView::TonesView(QObject *parent)
+    : ViewModel(parent)
+{
+}
+
+TonesView::~TonesView()
+{
+    // The screen goes: the store outlives it, its pending work does not.
+    if (m_store)
+        m_store->cancelTasks();
+}
+
+QVariant TonesView::selectedTone() const
+{
+    if (!m_store || !m_store->selectedTone())
+        return {};
+    return QVariant::fromValue(*m_store->selectedTone());
+}
+
+QVariant TonesView::selectedUserToneVariant() const
+{
+    return m_selectedUserTone ? QVariant::fromValue(*m_selectedUserTone) : QVariant();
+}
+
+void TonesView::appear()
+{
+    m_store = environment()->tonesStore();
+    m_auth = environment()->authClient();
+    if (!m_store || !m_auth) {
+        qCWarning(lcBrowser) << "The tone browser needs the tone store and the account";
+        return;
+    }
+    m_lastSource = m_store->source();
+    if (const auto &selected = m_store->selectedTone())
+        m_selectedToneId = selected->id;
+
+    // The store's handlers share these signals' names.
+    connect(m_store, qOverload<>(&TonesStore::sourceChanged), this, &TonesView::storeSourceChanged);
+    connect(m_store, qOverload<>(&TonesStore::searchTextChanged), this, &TonesView::storeSearchTextChanged);
+    connect(m_store, &TonesStore::selectedToneChanged, this, &TonesView::storeSelectedToneChanged);
+    connect(m_auth, &AuthClient::authStateChanged, this, &TonesView::authStateChanged);
+
+    loadIfEmpty(this, m_store, m_auth);
+}
+
+QCoro::Task<void> TonesView::loadIfEmpty(
+    QPointer<TonesView> self, QPointer<TonesStore> store, QPointer<AuthClient> auth)
+{
+    if (!store || !auth || !store->pageCache().isEmpty() || !store->tones().isEmpty())
+        co_return;
+    QCoro::Task<void> load = store->loadPage(1, *auth);
+    co_await std::move(load);
+    // The appearance's work ends with the screen.
+    if (!self || !store || !auth)
+        co_return;
+    store->prefetchSources(store->source(), *auth);
+}
+
+QCoro::Task<void> TonesView::loadAfterSignIn(QPointer<TonesStore> store, QPointer<AuthClient> auth)
+{
+    QCoro::Task<void> load = store->loadPage(1, *auth);
+    co_await std::move(load);
+    if (!store || !auth)
+        co_return;
+    store->prefetchSources(store->source(), *auth);
+}
+
+void TonesView::storeSourceChanged()
+{
+    const ToneSource from = m_lastSource;
+    const ToneSource to = m_store->source();
+    m_lastSource = to;
+    m_store->sourceChanged(from, to, *m_auth);
+}
+
+void TonesView::storeSearchTextChanged()
+{
+    m_store->searchTextChanged(*m_auth);
+}
+
+void TonesView::storeSelectedToneChanged()
+{
+    const auto &selected = m_store->selectedTone();
+    const std::optional<QString> id = selected ? std::optional(selected->id) : std::nullopt;
+    if (id != m_selectedToneId) {
+        m_selectedToneId = id;
+        // Only one drawer at a time: a cloud tone replaces a saved one.
+        if (id)
+            setSelectedUserTone(std::nullopt);
+        emit selectedToneIdChanged();
+    }
+    emit selectedToneChanged();
+}
+
+void TonesView::authStateChanged()
+{
+    // The per-account sources belong to the account that loaded them.
+    m_store->accountChanged(*m_auth);
+    if (!m_auth->isLoggedIn())
+        return;
+    if (m_store->source() == ToneSource::Browse && m_store->tones().isEmpty())
+        loadAfterSignIn(m_store, m_auth);
+}
+
+void TonesView::showUserToneInfo(const UserTone &tone)
+{
+    if (m_store)
+        m_store->clearSelection();
+    if (m_selectedUserTone && m_selectedUserTone->id == tone.id)
+        setSelectedUserTone(std::nullopt);
+    else
+        setSelectedUserTone(tone);
+}
+
+void TonesView::showUserToneInfo(const QVariant &tone)
+{
+    if (tone.canConvert<UserTone>())
+        showUserToneInfo(tone.value<UserTone>());
+}
+
+void TonesView::closeDrawer()
+{
+    if (m_store)
+        m_store->clearSelection();
+}
+
+void TonesView::closeUserToneDrawer()
+{
+    setSelectedUserTone(std::nullopt);
+}
+
+void TonesView::setSelectedUserTone(std::optional<UserTone> tone)
+{
+    if (tone == m_selectedUserTone)
+        return;
+    m_selectedUserTone = std::move(tone);
+    emit selectedUserToneChanged();
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Layouts
+import Ampwright.AmpViews
+import Ampwright.Browser
+
+// The Tones tab: the header above the content area on the theme's
+// background, and the drawer layer over the right edge, where a tone's
+// detail drawer slides in.  `content`, `cloudDrawer` and `userToneDrawer`
+// are the components shown there (the cloud drawer's item gets the tone
+// and is made anew for each tone id; the saved-tone drawer's gets the saved
+// tone).  `signInRequested` is the host's sign-in action.
+ThemeBackground {
+    id: root
+
+    required property ViewEnvironment environment
+    property Component content
+    property Component cloudDrawer
+    property Component userToneDrawer
+    readonly property alias viewModel: screen
+    // The width a drawer takes at the right edge.
+    readonly property real drawerWidth: 340
+
+    signal signInRequested()
+
+    TonesViewModel {
+        id: screen
+        environment: root.environment
+        onSignInRequested: root.signInRequested()
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        spacing: 0
+
+        TonesHeader {
+            Layout.fillWidth: true
+            environment: root.environment
+        }
+
+        Loader {
+            id: contentSlot
+            objectName: "tonesContent"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: root.content
+        }
+    }
+
+    // The drawer layer: over the column, at the right edge.
+    Item {
+        id: drawerLayer
+        objectName: "drawerLayer"
+        anchors.fill: parent
+        z: 1
+
+        Item {
+            id: cloudDrawerHost
+            objectName: "cloudDrawerHost"
+            width: root.drawerWidth
+            height: parent.height
+            x: screen.showsCloudDrawer ? parent.width - width : parent.width
+            visible: x < parent.width
+            Behavior on x { TonesDrawerSpring {} }
+
+            Loader {
+                id: cloudDrawerLoader
+                anchors.fill: parent
+                // A new drawer for each tone id; a like updates its record.
+                property string toneId: screen.selectedToneId
+                onToneIdChanged: if (toneId !== "") { active = false; active = true }
+                sourceComponent: root.cloudDrawer
+            }
+            Binding {
+                target: cloudDrawerLoader.item
+                property: "tone"
+                value: screen.selectedTone
+                when: cloudDrawerLoader.status === Loader.Ready && screen.showsCloudDrawer
+            }
+        }
+
+        Item {
+            id: userToneDrawerHost
+            objectName: "userToneDrawerHost"
+            width: root.drawerWidth
+            height: parent.height
+            x: screen.showsUserToneDrawer ? parent.width - width : parent.width
+            visible: x < parent.width
+            Behavior on x { TonesDrawerSpring {} }
+
+            Loader {
+                id: userToneDrawerLoader
+                anchors.fill: parent
+                sourceComponent: root.userToneDrawer
+            }
+            Binding {
+                target: userToneDrawerLoader.item
+                property: "userTone"
+                value: screen.selectedUserTone
+                when: userToneDrawerLoader.status === Loader.Ready && screen.showsUserToneDrawer
+            }
+        }
+    }
+}

@@ -1,0 +1,313 @@
+// The tone browser screen and its header against the tone store, the
+// stand-in and the manual clock: what the screen's appearance loads, which
+// store handler each edit, switch and change of the sign-in state reaches
+// (once each, none for the values present at appearance), the drawers'
+// exclusivity, and the header's picker, placeholder and clear button.
+#include "BrowserFixture.h"
+#include "TonesHeader.h"
+#include "TonesView.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Route = ToneShareStandIn::Route;
+
+class TestTonesView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void appearance_data();
+    void appearance();
+    void valuesPresentAtAppearanceStartNothing();
+    void editsReachTheStoreOnce();
+    void signInState_data();
+    void signInState();
+    void disappearanceCancelsTheStoresWork();
+    void drawers();
+    void header_data();
+    void header();
+    void headerPickerAndClearButton();
+};
+
+namespace {
+
+UserTone savedTone(const QString &name)
+{
+    UserTone tone;
+    tone.id = QUuid::createUuid();
+    tone.name = name;
+    return tone;
+}
+
+} // namespace
+
+void TestTonesView::appearance_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("pageOneRequests");
+    QTest::addColumn<bool>("prefetchesFavorites");
+    QTest::newRow("empty store: page 1, then the other sources") << u"empty"_s << 1 << true;
+    QTest::newRow("tones shown: no load") << u"tones"_s << 0 << false;
+    QTest::newRow("only a cached page: no load") << u"cached"_s << 0 << false;
+}
+
+void TestTonesView::appearance()
+{
+    QFETCH(QString, before);
+    QFETCH(int, pageOneRequests);
+    QFETCH(bool, prefetchesFavorites);
+    BrowserFixture f;
+    QVERIFY(f.signIn());
+    if (before != u"empty"_s)
+        f.store->setIsLoading(false); // what the load that filled it left
+    if (before == u"tones"_s) {
+        f.store->setTones({ f.listedTone(0) });
+    } else if (before == u"cached"_s) {
+        ToneCachedPage page;
+        page.tones = { f.listedTone(0) };
+        f.store->setPageCache({ { 1, page } });
+    }
+    TonesView view;
+    view.start(f.environment);
+    QVERIFY(f.settle());
+    QCOMPARE(f.requests(Route::Tones, 1), pageOneRequests);
+    QCOMPARE(f.requests(Route::LikedTones) > 0, prefetchesFavorites);
+    if (pageOneRequests)
+        QCOMPARE(f.store->tones().size(), f.store->pageSize());
+}
+
+void TestTonesView::valuesPresentAtAppearanceStartNothing()
+{
+    BrowserFixture f;
+    QVERIFY(f.signIn());
+    f.store->setTones({ f.listedTone(0) });
+    f.store->setSource(ToneSource::Favorites);
+    f.store->setSearchText(u"crunch"_s);
+    const qint64 generation = f.store->loadGeneration();
+    TonesView view;
+    view.start(f.environment);
+    f.clock.advance(1);
+    QTest::qWait(20);
+    QCOMPARE(f.store->loadGeneration(), generation);
+    QVERIFY(!f.store->isSearchPending());
+    QCOMPARE(f.standIn.journal().size(), 0);
+}
+
+void TestTonesView::editsReachTheStoreOnce()
+{
+    BrowserFixture f;
+    QVERIFY(f.signIn());
+    TonesView view;
+    view.start(f.environment);
+    QVERIFY(f.settle());
+    f.standIn.clearJournal();
+
+    // A switch: one sourceChanged(from, to), with the source seen last as `from`.
+    const qint64 generation = f.store->loadGeneration();
+    f.store->setSource(ToneSource::Recent);
+    QCOMPARE(f.store->loadGeneration(), generation + 1);
+    QVERIFY(f.store->tones().isEmpty());
+    f.store->setSource(ToneSource::Browse);
+    QVERIFY(f.settle());
+    // Browse was snapshotted when left (from = Browse) and is back at once.
+    QCOMPARE(f.store->tones().size(), f.store->pageSize());
+    QCOMPARE(f.requests(Route::Tones, 1), 0);
+
+    // An edit: one searchTextChanged, which waits 0.4 s for the next edit.
+    f.store->setSearchText(u"glass"_s);
+    QVERIFY(f.store->isSearchPending());
+    f.clock.advance(0.5);
+    QVERIFY(f.settle());
+    QCOMPARE(f.requests(Route::SearchTones), 1);
+}
+
+void TestTonesView::signInState_data()
+{
+    QTest::addColumn<ToneSource>("source");
+    QTest::addColumn<bool>("tonesShown");
+    QTest::addColumn<bool>("signIn");
+    QTest::addColumn<int>("generationSteps");
+    QTest::addColumn<int>("pageOneRequests");
+    // Each change of the state's case is one accountChanged (a step of the
+    // load generation on Recent, where nothing else counts); signing in is
+    // two changes (logging in, logged in).
+    QTest::newRow("sign-out on Recent: one call")
+        << ToneSource(ToneSource::Recent) << false << false << 1 << 0;
+    QTest::newRow("sign-in on Recent: one call per change")
+        << ToneSource(ToneSource::Recent) << false << true << 2 << 0;
+    QTest::newRow("sign-in with Browse empty loads page 1")
+        << ToneSource(ToneSource::Browse) << false << true << -1 << 1;
+    QTest::newRow("sign-in with Browse shown loads nothing")
+        << ToneSource(ToneSource::Browse) << true << true << -1 << 0;
+}
+
+void TestTonesView::signInState()
+{
+    QFETCH(ToneSource, source);
+    QFETCH(bool, tonesShown);
+    QFETCH(bool, signIn);
+    QFETCH(int, generationSteps);
+    QFETCH(int, pageOneRequests);
+    BrowserFixture f;
+    if (signIn)
+        QVERIFY(f.signOutFirst());
+    else
+        QVERIFY(f.signIn());
+    f.store->setSource(source);
+    f.store->setIsLoading(false);
+    if (tonesShown)
+        f.store->setTones({ f.listedTone(0) });
+    TonesView view;
+    view.start(f.environment);
+    QVERIFY(f.settle());
+    f.standIn.clearJournal();
+    const qint64 generation = f.store->loadGeneration();
+
+    if (signIn)
+        QVERIFY(f.signIn());
+    else
+        f.auth->logout();
+    QVERIFY(f.settle());
+    if (generationSteps >= 0)
+        QCOMPARE(f.store->loadGeneration(), generation + generationSteps);
+    QCOMPARE(f.requests(Route::Tones, 1), pageOneRequests);
+}
+
+void TestTonesView::disappearanceCancelsTheStoresWork()
+{
+    BrowserFixture f;
+    QVERIFY(f.signIn());
+    auto view = std::make_unique<TonesView>();
+    view->start(f.environment);
+    QVERIFY(f.settle());
+    f.store->setSearchText(u"glass"_s);
+    QVERIFY(f.store->isSearchPending());
+    view.reset();
+    QVERIFY(!f.store->isSearchPending());
+    // Gone: edits reach no handler.
+    f.store->setSearchText(u"glassy"_s);
+    QVERIFY(!f.store->isSearchPending());
+}
+
+void TestTonesView::drawers()
+{
+    BrowserFixture f;
+    QVERIFY(f.signIn());
+    f.store->setPageCache({ { 1, ToneCachedPage {} } });
+    f.store->setIsLoading(false);
+    TonesView view;
+    view.start(f.environment);
+    QSignalSpy idChanged(&view, &TonesView::selectedToneIdChanged);
+    QSignalSpy recordChanged(&view, &TonesView::selectedToneChanged);
+
+    // A saved tone's drawer.
+    const UserTone first = savedTone(u"First"_s);
+    const UserTone second = savedTone(u"Second"_s);
+    view.showUserToneInfo(first);
+    QVERIFY(view.showsUserToneDrawer());
+    QCOMPARE(view.selectedUserTone()->id, first.id);
+    // Another saved tone replaces it without closing.
+    view.showUserToneInfo(second);
+    QCOMPARE(view.selectedUserTone()->id, second.id);
+    // A cloud tone closes it.
+    CloudTone cloud = f.listedTone(0);
+    f.store->toggleSelection(cloud);
+    QVERIFY(view.showsCloudDrawer());
+    QVERIFY(!view.showsUserToneDrawer());
+    QCOMPARE(view.selectedToneId(), cloud.id);
+    QCOMPARE(idChanged.count(), 1);
+    // A like changes the record, not the drawer.
+    cloud.userLiked = true;
+    cloud.numLikes += 1;
+    f.store->setSelectedTone(cloud);
+    QCOMPARE(idChanged.count(), 1);
+    QCOMPARE(recordChanged.count(), 2);
+    QVERIFY(view.selectedTone().value<CloudTone>().userLiked);
+    // A saved tone clears the cloud selection first.
+    view.showUserToneInfo(first);
+    QVERIFY(!f.store->selectedTone());
+    QVERIFY(!view.showsCloudDrawer());
+    QVERIFY(view.showsUserToneDrawer());
+    // The same saved tone again closes it.
+    view.showUserToneInfo(first);
+    QVERIFY(!view.showsUserToneDrawer());
+    // The close buttons.
+    f.store->toggleSelection(cloud);
+    view.closeDrawer();
+    QVERIFY(!view.showsCloudDrawer());
+    view.showUserToneInfo(second);
+    view.closeUserToneDrawer();
+    QVERIFY(!view.showsUserToneDrawer());
+}
+
+void TestTonesView::header_data()
+{
+    QTest::addColumn<int>("segment");
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("Browse") << 0 << u"Search tones"_s;
+    QTest::newRow("Favorites") << 1 << u"Filter favorites"_s;
+    QTest::newRow("My Tones") << 2 << u"Filter tones"_s;
+    QTest::newRow("Recent") << 3 << u"Filter recent"_s;
+}
+
+void TestTonesView::header()
+{
+    QFETCH(int, segment);
+    QFETCH(QString, placeholder);
+    BrowserFixture f;
+    TonesHeader header;
+    header.start(f.environment);
+    QCOMPARE(header.sources(), (QStringList { u"Browse"_s, u"Favorites"_s, u"My Tones"_s, u"Recent"_s }));
+    header.pickSource(segment);
+    QCOMPARE(header.sourceIndex(), segment);
+    QCOMPARE(int(ToneSource::Value(f.store->source())), segment);
+    QCOMPARE(header.placeholder(), placeholder);
+}
+
+void TestTonesView::headerPickerAndClearButton()
+{
+    BrowserFixture f;
+    QVERIFY(f.signIn());
+    TonesView view;
+    view.start(f.environment);
+    TonesHeader header;
+    header.start(f.environment);
+    QVERIFY(f.settle());
+    f.standIn.clearJournal();
+
+    // The segment already chosen: no change, no store call.
+    const qint64 generation = f.store->loadGeneration();
+    QSignalSpy sourceIndex(&header, &TonesHeader::sourceIndexChanged);
+    header.pickSource(0);
+    QCOMPARE(sourceIndex.count(), 0);
+    QCOMPARE(f.store->loadGeneration(), generation);
+
+    // Spaces show the clear button (the raw text counts) but search nothing.
+    header.setSearchText(u"  "_s);
+    QVERIFY(header.showsClearButton());
+    QCOMPARE(f.store->searchText(), u"  "_s);
+    header.clearSearch();
+    QVERIFY(!header.showsClearButton());
+    QCOMPARE(f.store->searchText(), QString());
+
+    // A switch with text clears it, and the clearing searches nothing.
+    header.setSearchText(u"glass"_s);
+    header.pickSource(1);
+    QCOMPARE(header.searchText(), QString());
+    QVERIFY(!header.showsClearButton());
+    QCOMPARE(header.placeholder(), u"Filter favorites"_s);
+    QVERIFY(f.settle());
+    f.clock.advance(1);
+    QVERIFY(f.settle());
+    QCOMPARE(f.requests(Route::SearchTones), 0);
+
+    // In the dark the capsule is white at 0.1; in the light the text colour at 0.08.
+    QCOMPARE(header.capsuleColor(), Theme::faded(f.environment.theme().primary(), 0.08));
+    f.environment.theme().setColorScheme(ColorScheme::Dark);
+    QCOMPARE(header.capsuleColor(), Theme::faded(Qt::white, 0.1));
+}
+
+QTEST_MAIN(TestTonesView)
+#include "tst_tonesview.moc"
