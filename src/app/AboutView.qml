@@ -15,6 +15,10 @@ Item {
 
     implicitWidth: 320
     implicitHeight: content.implicitHeight + 64
+    focus: true
+    // "OK" is the sheet's default action.
+    Keys.onReturnPressed: about.dismiss()
+    Keys.onEnterPressed: about.dismiss()
 
     AboutModel {
         id: about
@@ -72,10 +76,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "OK"
             highlighted: true
-            focus: true
             onClicked: about.dismiss()
-            Keys.onReturnPressed: about.dismiss()
-            Keys.onEnterPressed: about.dismiss()
         }
     }
 }

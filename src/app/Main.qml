@@ -3,6 +3,8 @@ import QtQuick.Controls
 import Ampwright.AmpViews
 import Ampwright.App
 
+// The main window: the menu bar with the application's commands, the root
+// view over the theme's background, and the About sheet.
 ApplicationWindow {
     id: window
 
@@ -18,8 +20,80 @@ ApplicationWindow {
 
     Component.onCompleted: app.windowDidAppear()
 
-    ZozavConnectionView {
+    menuBar: MenuBar {
+        Menu {
+            title: "Ampwright"
+            MenuItem {
+                objectName: "aboutCommand"
+                text: "About Ampwright"
+                onTriggered: window.app.showAboutSheet()
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "settingsCommand"
+                text: "Settings…\t" + window.app.settingsShortcut
+                onTriggered: window.app.openSettings()
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "quitCommand"
+                text: "Quit Ampwright\t" + window.app.quitShortcut
+                onTriggered: window.app.quit()
+            }
+        }
+        Menu {
+            title: "View"
+            MenuItem {
+                objectName: "toggleFloatingPanelCommand"
+                text: "Toggle Floating Panel\t" + window.app.toggleFloatingPanelShortcut
+                onTriggered: window.app.toggleFloatingPanelCommand()
+            }
+        }
+    }
+
+    // The shortcuts work from every window of the application.
+    Shortcut {
+        sequence: window.app.settingsShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: window.app.openSettings()
+    }
+    Shortcut {
+        sequence: window.app.quitShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: window.app.quit()
+    }
+    Shortcut {
+        sequence: window.app.toggleFloatingPanelShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: window.app.toggleFloatingPanelCommand()
+    }
+
+    RootView {
         anchors.fill: parent
         environment: window.environment
+        app: window.app
+    }
+
+    Popup {
+        id: aboutSheet
+        objectName: "aboutSheet"
+        modal: true
+        focus: true
+        anchors.centerIn: Overlay.overlay
+        padding: 0
+        width: 320
+        height: about.item ? about.item.implicitHeight : 0
+        visible: window.app.showAbout
+        onClosed: window.app.showAbout = false
+        Loader {
+            id: about
+            anchors.fill: parent
+            focus: true
+            active: aboutSheet.visible
+            sourceComponent: AboutView {
+                environment: window.environment
+                onDismissRequested: aboutSheet.close()
+            }
+        }
     }
 }

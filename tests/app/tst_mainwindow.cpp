@@ -92,6 +92,8 @@ private slots:
     void scanConnectAndReachTheSlotCards()
     {
         TestSettings settings;
+        // Not the first start: no welcome sheet over the window.
+        QSettings().setValue(u"hasSeenWelcomeTips"_s, true);
         SimulatedApp simulated;
         QVERIFY(simulated.app->showMainWindow());
         QVERIFY(QTest::qWaitForWindowExposed(simulated.window()));
