@@ -86,6 +86,12 @@ struct WindowFixture
     {
         return ViewHarness::findItem(window()->contentItem(), name);
     }
+    // The account menu has finished opening (clicks before that may miss).
+    bool menuOpened() const
+    {
+        const QObject *menu = window()->findChild<QObject *>(u"accountMenu"_s);
+        return menu && menu->property("opened").toBool();
+    }
     // A sheet (a popup, not an item) is shown.
     bool sheetShown(const QString &name) const
     {
@@ -168,7 +174,8 @@ private slots:
 
         // "Sign In" in the account menu opens the sign-in sheet.
         ViewHarness::click(fixture.item(u"accountButton"_s));
-        QTRY_VERIFY(fixture.texts().contains(u"Not signed in"_s));
+        QTRY_VERIFY(fixture.menuOpened());
+        QVERIFY(fixture.texts().contains(u"Not signed in"_s));
         ViewHarness::click(fixture.item(u"signInItem"_s));
         QTRY_VERIFY(fixture.sheetShown(u"loginSheet"_s));
         QTRY_VERIFY(fixture.texts().contains(u"Log In"_s));
@@ -191,7 +198,8 @@ private slots:
         QTRY_VERIFY(fixture.item(u"nowPlayingBar"_s)->property("item").value<QQuickItem *>());
         QVERIFY(fixture.texts().contains(u"Account"_s));
         ViewHarness::click(fixture.item(u"accountButton"_s));
-        QTRY_VERIFY(fixture.texts().contains(fixture.standIn.account().fullName));
+        QTRY_VERIFY(fixture.menuOpened());
+        QVERIFY(fixture.texts().contains(fixture.standIn.account().fullName));
         QVERIFY(fixture.texts().contains(u"Log Out"_s));
         QVERIFY(fixture.texts().contains(fixture.standIn.account().email));
         fixture.grab(u"window-tones-signed-in-menu"_s);
