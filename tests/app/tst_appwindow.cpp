@@ -39,6 +39,7 @@ struct WindowFixture
     ManualClock serviceClock;
     ToneShareStandIn standIn { serviceClock };
     ManualClock *clock = nullptr;
+    FakeCredentialStore *keyring = nullptr;
     std::unique_ptr<ZozavApp> app;
 
     explicit WindowFixture(bool firstStart = false, QHash<QString, QString> environment = {})
@@ -55,7 +56,9 @@ struct WindowFixture
         central->addAmp(ampId, u"Zozav 40"_s, -61);
         parts.clock = std::move(manual);
         parts.central = std::move(central);
-        parts.credentials = std::make_unique<FakeCredentialStore>();
+        auto store = std::make_unique<FakeCredentialStore>();
+        keyring = store.get();
+        parts.credentials = std::move(store);
         parts.environment = environment;
         app = std::make_unique<ZozavApp>(std::move(parts));
     }
@@ -176,7 +179,11 @@ private slots:
         ViewHarness::click(fixture.item(u"accountButton"_s));
         QTRY_VERIFY(fixture.menuOpened());
         QVERIFY(fixture.texts().contains(u"Not signed in"_s));
-        ViewHarness::click(fixture.item(u"signInItem"_s));
+        QQuickItem *signIn = fixture.item(u"signInItem"_s);
+        QVERIFY(signIn && signIn->isEnabled() && signIn->isVisible());
+        // Pressed as the menu presses it (a synthetic click this close to
+        // the one that opened the menu is sometimes taken for a double click).
+        QVERIFY(QMetaObject::invokeMethod(signIn, "clicked"));
         QTRY_VERIFY(fixture.sheetShown(u"loginSheet"_s));
         QTRY_VERIFY(fixture.texts().contains(u"Log In"_s));
         fixture.grab(u"window-signin-sheet"_s);
@@ -204,8 +211,10 @@ private slots:
         QVERIFY(fixture.texts().contains(fixture.standIn.account().email));
         fixture.grab(u"window-tones-signed-in-menu"_s);
         // "Log Out" signs out; the label follows.
-        ViewHarness::click(fixture.item(u"logOutItem"_s));
+        QVERIFY(QMetaObject::invokeMethod(fixture.item(u"logOutItem"_s), "clicked"));
         QTRY_VERIFY(!fixture.app->auth()->isLoggedIn());
+        // The keyring's tokens go before the application does.
+        QTRY_VERIFY(fixture.keyring->journal.contains(u"deleteAll"_s));
         QTRY_VERIFY(fixture.texts().contains(u"Sign in"_s));
     }
 
