@@ -1,21 +1,99 @@
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
+import Ampwright.App
 
+// The main window: the menu bar with the application's commands, the root
+// view over the theme's background, and the About sheet.
 ApplicationWindow {
     id: window
 
+    required property ZozavApp app
     required property ViewEnvironment environment
 
     width: 1100
-    height: 720
-    minimumWidth: 820
-    minimumHeight: 560
+    height: 760
+    minimumWidth: 1120
+    minimumHeight: 760
     visible: true
-    title: qsTr("Ampwright")
+    title: "Ampwright"
 
-    ZozavConnectionView {
+    Component.onCompleted: app.windowDidAppear()
+
+    menuBar: MenuBar {
+        Menu {
+            title: "Ampwright"
+            MenuItem {
+                objectName: "aboutCommand"
+                text: "About Ampwright"
+                onTriggered: window.app.showAboutSheet()
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "settingsCommand"
+                text: "Settings…\t" + window.app.settingsShortcut
+                onTriggered: window.app.openSettings()
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "quitCommand"
+                text: "Quit Ampwright\t" + window.app.quitShortcut
+                onTriggered: window.app.quit()
+            }
+        }
+        Menu {
+            title: "View"
+            MenuItem {
+                objectName: "toggleFloatingPanelCommand"
+                text: "Toggle Floating Panel\t" + window.app.toggleFloatingPanelShortcut
+                onTriggered: window.app.toggleFloatingPanelCommand()
+            }
+        }
+    }
+
+    // The shortcuts work from every window of the application.
+    Shortcut {
+        sequence: window.app.settingsShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: window.app.openSettings()
+    }
+    Shortcut {
+        sequence: window.app.quitShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: window.app.quit()
+    }
+    Shortcut {
+        sequence: window.app.toggleFloatingPanelShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: window.app.toggleFloatingPanelCommand()
+    }
+
+    RootView {
         anchors.fill: parent
         environment: window.environment
+        app: window.app
+    }
+
+    Popup {
+        id: aboutSheet
+        objectName: "aboutSheet"
+        modal: true
+        focus: true
+        anchors.centerIn: Overlay.overlay
+        padding: 0
+        width: 320
+        height: about.item ? about.item.implicitHeight : 0
+        visible: window.app.showAbout
+        onClosed: window.app.showAbout = false
+        Loader {
+            id: about
+            anchors.fill: parent
+            focus: true
+            active: aboutSheet.visible
+            sourceComponent: AboutView {
+                environment: window.environment
+                onDismissRequested: aboutSheet.close()
+            }
+        }
     }
 }

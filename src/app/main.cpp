@@ -3,12 +3,22 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QQuickWindow>
+
+#include <atomic>
 
 Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
 
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+
 int main(int argc, char *argv[])
 {
+    QElapsedTimer launch;
+    launch.start();
     ZozavApp::setUpIdentity();
     QApplication application(argc, argv);
     QCommandLineParser options;
@@ -22,5 +32,16 @@ int main(int argc, char *argv[])
     ZozavApp app(options.isSet(simulatedAmp) ? simulatedAmpParts() : ZozavApp::Parts::standard());
     if (!app.showMainWindow())
         return 1;
+    // How long a launch takes to show something, for whoever measures it.
+    if (auto *window = qobject_cast<QQuickWindow *>(app.engine().rootObjects().value(0))) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &app,
+            [&launch] {
+                static std::atomic_bool logged = false;
+                if (!logged.exchange(true))
+                    qCInfo(lcApp, "first frame of the main window after %lld ms", launch.elapsed());
+            },
+            Qt::DirectConnection);
+    }
     return QApplication::exec();
 }

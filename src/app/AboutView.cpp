@@ -1,0 +1,13 @@
+#include "AboutView.h"
+
+#include "AppVersion.h"
+
+AboutView::AboutView(QObject *parent)
+    : ViewModel(parent)
+{
+}
+
+QString AboutView::versionLine()
+{
+    return QStringLiteral("Version %1 (%2)").arg(appShortVersion(), appBuildNumber());
+}

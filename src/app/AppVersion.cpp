@@ -1,0 +1,22 @@
+#include "AppVersion.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString orDash(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("\u2014") : text;
+}
+
+} // namespace
+
+QString appShortVersion()
+{
+    return orDash(QCoreApplication::applicationVersion());
+}
+
+QString appBuildNumber()
+{
+    return orDash(QStringLiteral(AMPWRIGHT_BUILD_NUMBER));
+}

@@ -1,0 +1,170 @@
+#include "HomeView.h"
+
+#include "AuthClient.h"
+#include "CachedAsyncImage.h"
+#include "ObservableSettings.h"
+#include "ToneImageAddress.h"
+#include "ZozavBLEManager.h"
+
+HomeView::HomeView(QObject *parent)
+    : ViewModel(parent)
+{
+    connect(&m_selectedTab, &SelectedTabKey::tabChanged, this, [this] {
+        emit selectedTabChanged();
+        updateNowPlayingBar();
+    });
+}
+
+HomeView::~HomeView()
+{
+    if (ViewEnvironment *env = environment(); env && &env->selectedTab() == &m_selectedTab)
+        env->setSelectedTab(nullptr);
+}
+
+void HomeView::appear()
+{
+    ViewEnvironment &env = *environment();
+    env.setSelectedTab(&m_selectedTab);
+    m_avatar = std::make_unique<CachedAsyncImage>(env.imageCache());
+    connect(m_avatar.get(), &CachedAsyncImage::imageChanged, this, &HomeView::avatarChanged);
+    if (AuthClient *auth = env.authClient())
+        connect(auth, &AuthClient::authStateChanged, this, &HomeView::authStateChanged);
+    connect(&env.ble(), &ZozavBLEManager::stateChanged, this, &HomeView::updateNowPlayingBar);
+    authStateChanged();
+    updateNowPlayingBar();
+    if (!env.settings().hasSeenWelcomeTips()) {
+        m_showWelcomeTips = true;
+        emit showWelcomeTipsChanged();
+    }
+}
+
+std::optional<QString> HomeView::accountAvatarAddress(const User &user)
+{
+    if (user.profileThumbUrl)
+        return user.profileThumbUrl;
+    if (user.profileImageUrl)
+        return user.profileImageUrl;
+    return user.avatar.thumbnail;
+}
+
+std::optional<QUrl> HomeView::accountAvatarUrl(const User &user)
+{
+    const std::optional<QString> address = accountAvatarAddress(user);
+    if (!address)
+        return std::nullopt;
+    return ToneImageAddress::normalized(*address);
+}
+
+void HomeView::setSelectedTab(AppTab::Value tab)
+{
+    m_selectedTab.setTab(tab);
+}
+
+void HomeView::selectRow(int row)
+{
+    if (row == AppTab::Amp || row == AppTab::Tones)
+        setSelectedTab(AppTab::Value(row));
+}
+
+bool HomeView::isSignedIn() const
+{
+    const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
+    return auth && auth->isLoggedIn();
+}
+
+bool HomeView::canSignIn() const
+{
+    const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
+    return auth && auth->authState().kind() == AuthState::Kind::LoggedOut;
+}
+
+QString HomeView::accountLabel() const
+{
+    return isSignedIn() ? QStringLiteral("Account") : QStringLiteral("Sign in");
+}
+
+QString HomeView::accountName() const
+{
+    if (!isSignedIn())
+        return QStringLiteral("Not signed in");
+    return environment()->authClient()->authState().session()->user.fullName;
+}
+
+QString HomeView::accountEmail() const
+{
+    if (!isSignedIn())
+        return {};
+    return environment()->authClient()->authState().session()->user.email;
+}
+
+QImage HomeView::avatar() const
+{
+    return m_avatar && m_avatarUrl ? m_avatar->image() : QImage();
+}
+
+bool HomeView::hasAvatar() const
+{
+    return !avatar().isNull();
+}
+
+void HomeView::authStateChanged()
+{
+    std::optional<QUrl> url;
+    if (isSignedIn())
+        url = accountAvatarUrl(environment()->authClient()->authState().session()->user);
+    m_avatarUrl = url;
+    if (m_avatar)
+        m_avatar->setUrl(url);
+    emit accountChanged();
+    emit avatarChanged();
+}
+
+bool HomeView::showsNowPlayingBar() const
+{
+    return m_showsNowPlayingBar;
+}
+
+void HomeView::updateNowPlayingBar()
+{
+    const bool shows = environment() && isStarted() && selectedTab() == AppTab::Tones
+        && environment()->ble().state().amp == AmpViewState::Loaded;
+    if (shows == m_showsNowPlayingBar)
+        return;
+    m_showsNowPlayingBar = shows;
+    emit showsNowPlayingBarChanged();
+}
+
+void HomeView::requestSignIn()
+{
+    if (canSignIn())
+        setShowLoginSheet(true);
+}
+
+void HomeView::loginSheetClosed()
+{
+    setShowLoginSheet(false);
+}
+
+void HomeView::setShowLoginSheet(bool show)
+{
+    if (m_showLoginSheet == show)
+        return;
+    m_showLoginSheet = show;
+    emit showLoginSheetChanged();
+}
+
+void HomeView::welcomeTipsClosed()
+{
+    if (environment())
+        environment()->settings().setHasSeenWelcomeTips(true);
+    if (m_showWelcomeTips) {
+        m_showWelcomeTips = false;
+        emit showWelcomeTipsChanged();
+    }
+}
+
+void HomeView::logOut()
+{
+    if (AuthClient *auth = environment() ? environment()->authClient() : nullptr; auth && auth->isLoggedIn())
+        auth->logout();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "AppTab.h"
+#include "SelectedTabKey.h"
+#include "ViewModel.h"
+
+#include <QImage>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class CachedAsyncImage;
+struct User;
+
+// The main window's content: the sidebar with the two tabs, the account
+// menu, the floating-panel and settings buttons; the selected tab; the
+// now-playing bar over the tone browser; and the sign-in and welcome
+// sheets.  It owns the selected tab (served to every view inside the window
+// through the environment, so a drawer can switch to the amp tab) and the
+// two sheet flags.
+//
+// "Sign In" (the account menu's, or the browser's request) opens the sheet
+// only while signed out: a sign-in started while restoring or signed in
+// would store new tokens but leave the window in its old state.
+class HomeView : public ViewModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(HomeModel)
+    Q_PROPERTY(AppTab::Value selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
+    Q_PROPERTY(bool showWelcomeTips READ showWelcomeTips NOTIFY showWelcomeTipsChanged)
+    Q_PROPERTY(bool showLoginSheet READ showLoginSheet NOTIFY showLoginSheetChanged)
+    // The account area: "Account" or "Sign in"; the menu's items.
+    Q_PROPERTY(QString accountLabel READ accountLabel NOTIFY accountChanged)
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY accountChanged)
+    Q_PROPERTY(QString accountName READ accountName NOTIFY accountChanged)
+    Q_PROPERTY(QString accountEmail READ accountEmail NOTIFY accountChanged)
+    Q_PROPERTY(bool canSignIn READ canSignIn NOTIFY accountChanged)
+    // The avatar's address when it is one that may load (http or https with
+    // a host); the picture once loaded.
+    Q_PROPERTY(bool hasAvatarAddress READ hasAvatarAddress NOTIFY accountChanged)
+    Q_PROPERTY(QImage avatar READ avatar NOTIFY avatarChanged)
+    Q_PROPERTY(bool hasAvatar READ hasAvatar NOTIFY avatarChanged)
+    Q_PROPERTY(bool showsNowPlayingBar READ showsNowPlayingBar NOTIFY showsNowPlayingBarChanged)
+
+public:
+    explicit HomeView(QObject *parent = nullptr);
+    ~HomeView() override;
+
+    // The first present of the user's profile thumbnail, profile picture
+    // and avatar thumbnail; only the first is tried.
+    static std::optional<QString> accountAvatarAddress(const User &user);
+    // That address when it may load: http or https with a host.
+    static std::optional<QUrl> accountAvatarUrl(const User &user);
+
+    AppTab::Value selectedTab() const { return m_selectedTab.tab(); }
+    void setSelectedTab(AppTab::Value tab);
+    SelectedTabKey &selectedTabKey() { return m_selectedTab; }
+    bool showWelcomeTips() const { return m_showWelcomeTips; }
+    bool showLoginSheet() const { return m_showLoginSheet; }
+    QString accountLabel() const;
+    bool isSignedIn() const;
+    QString accountName() const;
+    QString accountEmail() const;
+    bool canSignIn() const;
+    bool hasAvatarAddress() const { return m_avatarUrl.has_value(); }
+    const std::optional<QUrl> &avatarUrl() const { return m_avatarUrl; }
+    QImage avatar() const;
+    bool hasAvatar() const;
+    bool showsNowPlayingBar() const;
+
+    // A row of the sidebar's list; -1 (a click on empty space) is ignored.
+    Q_INVOKABLE void selectRow(int row);
+    // The now-playing bar's tap.
+    Q_INVOKABLE void nowPlayingTapped() { setSelectedTab(AppTab::Amp); }
+    // "Sign In" in the account menu, or the browser's request.
+    Q_INVOKABLE void requestSignIn();
+    // The sign-in sheet closed, however.
+    Q_INVOKABLE void loginSheetClosed();
+    // The welcome sheet closed, however: it is never shown again.
+    Q_INVOKABLE void welcomeTipsClosed();
+    // "Log Out".
+    Q_INVOKABLE void logOut();
+
+signals:
+    void selectedTabChanged();
+    void showWelcomeTipsChanged();
+    void showLoginSheetChanged();
+    void accountChanged();
+    void avatarChanged();
+    void showsNowPlayingBarChanged();
+
+protected:
+    void appear() override;
+
+private:
+    void authStateChanged();
+    void updateNowPlayingBar();
+    void setShowLoginSheet(bool show);
+
+    SelectedTabKey m_selectedTab { AppTab::Amp };
+    bool m_showWelcomeTips = false;
+    bool m_showLoginSheet = false;
+    bool m_showsNowPlayingBar = false;
+    std::optional<QUrl> m_avatarUrl;
+    std::unique_ptr<CachedAsyncImage> m_avatar;
+};

@@ -1,0 +1,305 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ampwright.AmpViews
+import Ampwright.Browser
+import Ampwright.App
+
+// The main window's content: the sidebar (the two tabs, the account menu,
+// the floating-panel and settings buttons) beside the selected tab, the
+// now-playing bar over the tone browser, and the sign-in and welcome sheets.
+Item {
+    id: root
+
+    required property ViewEnvironment environment
+    required property ZozavApp app
+    readonly property alias viewModel: home
+
+    HomeModel {
+        id: home
+        environment: root.environment
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // --- Sidebar ---
+        Rectangle {
+            objectName: "sidebar"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 212
+            Layout.minimumWidth: 160
+            Layout.maximumWidth: 220
+            color: Theme.overlay(0.04, 0.03)
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                ListView {
+                    id: tabList
+                    objectName: "tabList"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.topMargin: 10
+                    interactive: false
+                    model: [ { title: "Zozav", symbol: "amplifier" }, { title: "Tones", symbol: "guitars" } ]
+                    currentIndex: home.selectedTab
+                    delegate: ItemDelegate {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        objectName: "tabRow" + index
+                        width: ListView.view.width - 16
+                        x: 8
+                        height: 32
+                        highlighted: ListView.isCurrentItem
+                        onClicked: home.selectRow(index)
+                        background: Rectangle {
+                            radius: 6
+                            color: row.highlighted ? Theme.faded(Theme.accent, 0.22)
+                                : (row.hovered ? Theme.overlay(0.06, 0.05) : "transparent")
+                        }
+                        contentItem: RowLayout {
+                            spacing: 8
+                            SymbolIcon {
+                                symbol: row.modelData.symbol
+                                size: 16
+                                color: row.highlighted ? Theme.accent : Theme.secondary
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.modelData.title
+                                color: Theme.primary
+                                font.pixelSize: Theme.bodySize
+                            }
+                        }
+                    }
+                    // A click on empty space selects nothing.
+                    MouseArea {
+                        anchors.fill: parent
+                        z: -1
+                        onClicked: home.selectRow(tabList.indexAt(mouse.x, mouse.y))
+                    }
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    height: 1
+                    color: Theme.overlay(0.1, 0.08)
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 48
+                    spacing: 4
+
+                    // The account menu.
+                    ItemDelegate {
+                        id: account
+                        objectName: "accountButton"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 8
+                        leftPadding: 4
+                        rightPadding: 4
+                        onClicked: accountMenu.open()
+                        background: Rectangle {
+                            radius: 6
+                            color: account.hovered ? Theme.overlay(0.06, 0.05) : "transparent"
+                        }
+                        contentItem: RowLayout {
+                            spacing: 6
+                            Item {
+                                Layout.preferredWidth: 24
+                                Layout.preferredHeight: 24
+                                SymbolIcon {
+                                    anchors.centerIn: parent
+                                    visible: !home.hasAvatar
+                                    symbol: "person.crop.circle.fill"
+                                    size: 22
+                                    color: Theme.secondary
+                                }
+                                PictureItem {
+                                    objectName: "avatar"
+                                    anchors.fill: parent
+                                    visible: home.hasAvatar
+                                    image: home.avatar
+                                    radius: 12
+                                }
+                            }
+                            Label {
+                                objectName: "accountLabel"
+                                Layout.fillWidth: true
+                                text: home.accountLabel
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: Theme.primary
+                                font.pixelSize: Theme.calloutSize
+                            }
+                            SymbolIcon {
+                                symbol: "ellipsis.circle"
+                                size: 14
+                                color: Theme.tertiary
+                            }
+                        }
+
+                        Menu {
+                            id: accountMenu
+                            objectName: "accountMenu"
+                            y: -height - 4
+                            MenuItem {
+                                enabled: false
+                                text: home.accountName
+                            }
+                            MenuItem {
+                                enabled: false
+                                visible: home.isSignedIn
+                                height: visible ? implicitHeight : 0
+                                text: home.accountEmail
+                            }
+                            MenuSeparator {}
+                            MenuItem {
+                                id: logOut
+                                objectName: "logOutItem"
+                                visible: home.isSignedIn
+                                height: visible ? implicitHeight : 0
+                                text: "Log Out"
+                                onTriggered: home.logOut()
+                                contentItem: Label {
+                                    text: logOut.text
+                                    color: Theme.destructive
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                            }
+                            MenuItem {
+                                objectName: "signInItem"
+                                visible: !home.isSignedIn
+                                height: visible ? implicitHeight : 0
+                                enabled: home.canSignIn
+                                text: "Sign In"
+                                onTriggered: home.requestSignIn()
+                            }
+                        }
+                    }
+                    ToolButton {
+                        objectName: "floatingPanelButton"
+                        Layout.preferredWidth: 28
+                        Layout.preferredHeight: 28
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Toggle Floating Panel"
+                        Accessible.name: "Toggle Floating Panel"
+                        onClicked: root.app.toggleFloatingPanel()
+                        contentItem: SymbolIcon {
+                            symbol: "rectangle.on.rectangle"
+                            size: 16
+                            color: Theme.secondary
+                        }
+                        background: null
+                    }
+                    ToolButton {
+                        objectName: "settingsButton"
+                        Layout.preferredWidth: 28
+                        Layout.preferredHeight: 28
+                        Layout.rightMargin: 8
+                        Accessible.name: "Settings"
+                        onClicked: root.app.openSettings()
+                        contentItem: SymbolIcon {
+                            symbol: "gearshape"
+                            size: 16
+                            color: Theme.secondary
+                        }
+                        background: null
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillHeight: true
+            width: 1
+            color: Theme.overlay(0.1, 0.08)
+        }
+
+        // --- Detail column ---
+        Item {
+            id: detail
+            objectName: "detail"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Loader {
+                anchors.fill: parent
+                active: home.selectedTab === AppTab.Amp
+                sourceComponent: ZozavConnectionView {
+                    environment: root.environment
+                }
+            }
+            Loader {
+                anchors.fill: parent
+                active: home.selectedTab === AppTab.Tones
+                sourceComponent: TonesView {
+                    environment: root.environment
+                    onSignInRequested: home.requestSignIn()
+                }
+            }
+            Loader {
+                objectName: "nowPlayingBar"
+                active: home.showsNowPlayingBar
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                sourceComponent: NowPlayingBar {
+                    environment: root.environment
+                    containerSize: Qt.size(detail.width, detail.height)
+                    thumbnail: Component { ToneThumbnail { environment: root.environment } }
+                    onTapped: home.nowPlayingTapped()
+                }
+            }
+        }
+    }
+
+    // --- Sheets: modal popups over the window ---
+    Popup {
+        id: loginSheet
+        objectName: "loginSheet"
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: Math.max(640, Math.min(root.width - 80, 700))
+        height: Math.max(400, Math.min(root.height - 80, 460))
+        padding: 0
+        visible: home.showLoginSheet
+        onClosed: home.loginSheetClosed()
+        Loader {
+            anchors.fill: parent
+            active: loginSheet.visible
+            sourceComponent: LoginView {
+                environment: root.environment
+                onDismissRequested: loginSheet.close()
+            }
+        }
+    }
+
+    Popup {
+        id: welcomeSheet
+        objectName: "welcomeSheet"
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: 500
+        height: 660
+        padding: 0
+        visible: home.showWelcomeTips
+        onClosed: home.welcomeTipsClosed()
+        Loader {
+            anchors.fill: parent
+            active: welcomeSheet.visible
+            sourceComponent: WelcomeTipsView {
+                environment: root.environment
+                onDismissRequested: welcomeSheet.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,278 @@
+// The main window as the application shows it, against simulated amps and
+// the web services' stand-in: the sidebar, the account menu, the tones tab
+// with the now-playing bar, the welcome and About sheets, and the test
+// host's window.  Fails on any QML warning; grabbed in light and dark.
+#include "AuthClient.h"
+#include "FakeCredentialStore.h"
+#include "HomeView.h"
+#include "ManualClock.h"
+#include "ObservableSettings.h"
+#include "SimulatedCentral.h"
+#include "TestSettings.h"
+#include "ToneShareStandIn.h"
+#include "ViewEnvironment.h"
+#include "ViewHarness.h"
+#include "WebClientFixture.h"
+#include "ZozavApp.h"
+#include "ZozavBLEManager.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ampId = u"5C:F2:86:40:00:01"_s;
+
+// The application on virtual time, one simulated Zozav 40, a fake keyring
+// and the stand-in's addresses.
+struct WindowFixture
+{
+    TestSettings settings;
+    ManualClock serviceClock;
+    ToneShareStandIn standIn { serviceClock };
+    ManualClock *clock = nullptr;
+    FakeCredentialStore *keyring = nullptr;
+    std::unique_ptr<ZozavApp> app;
+
+    explicit WindowFixture(bool firstStart = false, QHash<QString, QString> environment = {})
+    {
+        if (!firstStart)
+            QSettings().setValue(u"hasSeenWelcomeTips"_s, true);
+        standIn.start();
+        environment.insert(u"AMPWRIGHT_USER_API_BASE"_s, standIn.userBaseUrl().toString());
+        environment.insert(u"AMPWRIGHT_CONTENT_API_BASE"_s, standIn.contentBaseUrl().toString());
+        ZozavApp::Parts parts;
+        auto manual = std::make_unique<ManualClock>();
+        clock = manual.get();
+        auto central = std::make_unique<SimulatedCentral>(*manual);
+        central->addAmp(ampId, u"Zozav 40"_s, -61);
+        parts.clock = std::move(manual);
+        parts.central = std::move(central);
+        auto store = std::make_unique<FakeCredentialStore>();
+        keyring = store.get();
+        parts.credentials = std::move(store);
+        parts.environment = environment;
+        app = std::make_unique<ZozavApp>(std::move(parts));
+    }
+
+    ~WindowFixture()
+    {
+        // Lets the requests of the window's last moments end first.
+        app.reset();
+        QTest::qWait(20);
+    }
+
+    bool show(ColorScheme scheme = ColorScheme::Light)
+    {
+        if (ViewEnvironment *environment = app->environment())
+            environment->theme().setColorScheme(scheme);
+        if (!app->showMainWindow() || !QTest::qWaitForWindowExposed(window()))
+            return false;
+        QTest::qWait(80);
+        return true;
+    }
+
+    QQuickWindow *window() const
+    {
+        return qobject_cast<QQuickWindow *>(app->engine().rootObjects().value(0));
+    }
+    QStringList texts() const { return ViewHarness::visibleTexts(window()->contentItem()); }
+    QQuickItem *item(const QString &name) const
+    {
+        return ViewHarness::findItem(window()->contentItem(), name);
+    }
+    // The account menu has finished opening (clicks before that may miss).
+    bool menuOpened() const
+    {
+        const QObject *menu = window()->findChild<QObject *>(u"accountMenu"_s);
+        return menu && menu->property("opened").toBool();
+    }
+    // A sheet (a popup, not an item) is shown.
+    bool sheetShown(const QString &name) const
+    {
+        const QObject *sheet = window()->findChild<QObject *>(name);
+        return sheet && sheet->property("visible").toBool();
+    }
+    HomeView *home() const
+    {
+        QQuickItem *sidebar = item(u"sidebar"_s);
+        for (QQuickItem *up = sidebar; up; up = up->parentItem()) {
+            if (auto *model = up->property("viewModel").value<HomeView *>())
+                return model;
+        }
+        return nullptr;
+    }
+
+    bool signIn()
+    {
+        const auto done = runTask(app->auth()->login(standIn.account().email, standIn.account().password));
+        return done->finished && !done->error && app->auth()->isLoggedIn();
+    }
+
+    bool connectAmp()
+    {
+        ZozavBLEManager &ble = *app->ble();
+        ble.startScanning();
+        clock->advance(0.05);
+        for (const ZozavDevice &device : ble.discoveredDevices()) {
+            if (device.id == ampId)
+                ble.connect(device);
+        }
+        clock->advance(1.0);
+        return ble.state().amp == AmpViewState::Loaded;
+    }
+
+    QString grab(const QString &name)
+    {
+        QTest::qWait(120);
+        const QImage image = window()->grabWindow();
+        const bool dark = app->environment() && app->environment()->colorScheme() == ColorScheme::Dark;
+        const QDir directory(ViewHarness::screenshotDirectory(u"app"_s));
+        directory.mkpath(u"."_s);
+        const QString path = directory.filePath(name + (dark ? u"-dark.png"_s : u"-light.png"_s));
+        return image.save(path) ? path : QString();
+    }
+};
+
+} // namespace
+
+class AppWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ViewHarness::useSoftwareSceneGraph(); }
+    void init() { ViewHarness::failOnWarnings(); }
+
+    void schemes_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::Light;
+        QTest::newRow("dark") << ColorScheme::Dark;
+    }
+
+    void ampTabSignedOut_data() { schemes_data(); }
+    void ampTabSignedOut()
+    {
+        QFETCH(ColorScheme, scheme);
+        WindowFixture fixture;
+        QVERIFY(fixture.show(scheme));
+        QCOMPARE(fixture.window()->title(), u"Ampwright"_s);
+        QVERIFY(fixture.window()->minimumWidth() == 1120 && fixture.window()->minimumHeight() == 760);
+        QTRY_COMPARE(fixture.app->auth()->authState().kind(), AuthState::Kind::LoggedOut);
+        const QStringList texts = fixture.texts();
+        for (const QString &text : { u"Zozav"_s, u"Tones"_s, u"Sign in"_s, u"No Amp Connected"_s })
+            QVERIFY2(texts.contains(text), qPrintable(text));
+        QVERIFY(fixture.app->didConfigureBLE());
+        QVERIFY(!fixture.sheetShown(u"welcomeSheet"_s));
+        fixture.grab(u"window-amp-signed-out"_s);
+
+        // "Sign In" in the account menu opens the sign-in sheet.
+        ViewHarness::click(fixture.item(u"accountButton"_s));
+        QTRY_VERIFY(fixture.menuOpened());
+        QVERIFY(fixture.texts().contains(u"Not signed in"_s));
+        QQuickItem *signIn = fixture.item(u"signInItem"_s);
+        QVERIFY(signIn && signIn->isEnabled() && signIn->isVisible());
+        // Pressed as the menu presses it (a synthetic click this close to
+        // the one that opened the menu is sometimes taken for a double click).
+        QVERIFY(QMetaObject::invokeMethod(signIn, "clicked"));
+        QTRY_VERIFY(fixture.sheetShown(u"loginSheet"_s));
+        QTRY_VERIFY(fixture.texts().contains(u"Log In"_s));
+        fixture.grab(u"window-signin-sheet"_s);
+    }
+
+    void tonesTabSignedInWithTheBar_data() { schemes_data(); }
+    void tonesTabSignedInWithTheBar()
+    {
+        QFETCH(ColorScheme, scheme);
+        WindowFixture fixture;
+        QVERIFY(fixture.show(scheme));
+        QTRY_COMPARE(fixture.app->auth()->authState().kind(), AuthState::Kind::LoggedOut);
+        QVERIFY(fixture.signIn());
+        QVERIFY(fixture.connectAmp());
+        ViewHarness::click(fixture.item(u"tabRow1"_s));
+        HomeView *home = fixture.home();
+        QVERIFY(home);
+        QTRY_COMPARE(home->selectedTab(), AppTab::Tones);
+        QTRY_VERIFY(fixture.item(u"nowPlayingBar"_s)->property("item").value<QQuickItem *>());
+        QVERIFY(fixture.texts().contains(u"Account"_s));
+        ViewHarness::click(fixture.item(u"accountButton"_s));
+        QTRY_VERIFY(fixture.menuOpened());
+        QVERIFY(fixture.texts().contains(fixture.standIn.account().fullName));
+        QVERIFY(fixture.texts().contains(u"Log Out"_s));
+        QVERIFY(fixture.texts().contains(fixture.standIn.account().email));
+        fixture.grab(u"window-tones-signed-in-menu"_s);
+        // "Log Out" signs out; the label follows.
+        QVERIFY(QMetaObject::invokeMethod(fixture.item(u"logOutItem"_s), "clicked"));
+        QTRY_VERIFY(!fixture.app->auth()->isLoggedIn());
+        // The keyring's tokens go before the application does.
+        QTRY_VERIFY(fixture.keyring->journal.contains(u"deleteAll"_s));
+        QTRY_VERIFY(fixture.texts().contains(u"Sign in"_s));
+    }
+
+    void welcomeAtFirstStart_data() { schemes_data(); }
+    void welcomeAtFirstStart()
+    {
+        QFETCH(ColorScheme, scheme);
+        WindowFixture fixture(true);
+        QVERIFY(fixture.show(scheme));
+        QTRY_VERIFY(fixture.texts().contains(u"Thanks for using Ampwright"_s));
+        fixture.grab(u"window-welcome"_s);
+        // Closed any way (here Escape), it is never shown again.
+        QTest::keyClick(fixture.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!fixture.sheetShown(u"welcomeSheet"_s));
+        QVERIFY(fixture.app->settings().hasSeenWelcomeTips());
+    }
+
+    void aboutCommand()
+    {
+        WindowFixture fixture;
+        QVERIFY(fixture.show());
+        fixture.app->showAboutSheet();
+        QTRY_VERIFY(fixture.texts().contains(u"Control your Zozav amps from Linux."_s));
+        fixture.grab(u"window-about"_s);
+        QTest::keyClick(fixture.window(), Qt::Key_Return);
+        QTRY_VERIFY(!fixture.app->showAbout());
+    }
+
+    void shortcutsAndCommands()
+    {
+        WindowFixture fixture;
+        QVERIFY(fixture.show());
+        QSignalSpy settingsRequested(fixture.app.get(), &ZozavApp::settingsRequested);
+        QSignalSpy toggled(fixture.app.get(), &ZozavApp::toggleFloatingPanel);
+        QSignalSpy quit(fixture.app.get(), &ZozavApp::quitRequested);
+        int panelToggles = 0;
+        fixture.app->setPanelToggle([&] { ++panelToggles; });
+        QTest::keyClick(fixture.window(), Qt::Key_Comma, Qt::ControlModifier);
+        QTest::keyClick(fixture.window(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        ViewHarness::click(fixture.item(u"floatingPanelButton"_s));
+        ViewHarness::click(fixture.item(u"settingsButton"_s));
+        QCOMPARE(settingsRequested.count(), 2);
+        QCOMPARE(toggled.count(), 2);
+        QCOMPARE(panelToggles, 2);
+        QTest::keyClick(fixture.window(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quit.count(), 1);
+    }
+
+    void testHostWindow()
+    {
+        WindowFixture fixture(true, { { QLatin1String(ZozavApp::testHostVariable), QString() } });
+        QVERIFY(fixture.app->showMainWindow());
+        QQuickWindow *window = fixture.window();
+        QVERIFY(window);
+        QCOMPARE(window->size(), QSize(1, 1));
+        QVERIFY(ViewHarness::visibleTexts(window->contentItem()).isEmpty());
+    }
+};
+
+QTEST_MAIN(AppWindowTest)
+#include "tst_appwindow.moc"
