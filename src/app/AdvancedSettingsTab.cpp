@@ -1,6 +1,7 @@
 #include "AdvancedSettingsTab.h"
 
 #include "AppSettings.h"
+#include "Beeper.h"
 #include "DesktopLogging.h"
 #include "LogsFolder.h"
 #include "ObservableSettings.h"
@@ -10,7 +11,6 @@
 #include "ViewEnvironment.h"
 #include "ZozavBLEManager.h"
 
-#include <QApplication> // TEMP-BOARD
 #include <QSettings>
 #include <QUrl>
 
@@ -75,7 +75,7 @@ void AdvancedSettingsTab::openLogsFolder()
     if (!LogsFolder::createLogsDirectory(folder, &error)) {
         // The beep is silent on some desktops (Wayland), so say it here too.
         qCWarning(lcDesktop).noquote() << "the logs folder could not be made:" << error;
-        QApplication::beep(); // TEMP-BOARD
+        environment()->beeper().beep();
         return;
     }
     if (UrlOpener *opener = environment()->urlOpener())

@@ -114,7 +114,7 @@ void FloatingPanelView::undo()
 {
     if (!environment() || !m_undoEnabled)
         return;
-    // TEMP-BOARD undoToneChanges(environment()->ble());
+    undoToneChanges(environment()->ble());
 }
 
 void FloatingPanelView::appear()

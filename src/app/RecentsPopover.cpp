@@ -4,7 +4,6 @@
 #include "RecentTones.h"
 #include "ToneReference.h"
 #include "ViewEnvironment.h"
-#include "ZozavBLEManager.h" // TEMP-BOARD
 
 #include <algorithm>
 
@@ -98,8 +97,7 @@ void RecentsPopover::send(int row)
     if (!environment() || !recents || row < 0 || row >= m_tones->rowCount())
         return;
     const QModelIndex source = m_tones->mapToSource(m_tones->index(row, 0));
-    environment()->ble().sendTone(
-        recents->items().at(source.row()).payload, recents->items().at(source.row())); // TEMP-BOARD
+    sendToneReferenceToAmp(environment()->ble(), recents->items().at(source.row()));
 }
 
 void RecentsPopover::appear()

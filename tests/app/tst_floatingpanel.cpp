@@ -97,6 +97,7 @@ private slots:
     void background();
     void effectButtonsSwitchTheEffectOnTheAmp();
     void effectButtonsWaitWhileAToneIsSent();
+    void undoRevertsAndSendsTheBaseline();
     void theButtonListChangesOnlyTheRowThatChanged();
     void effectButtonLooks_data();
     void effectButtonLooks();
@@ -350,6 +351,26 @@ void TestFloatingPanel::effectButtonsWaitWhileAToneIsSent()
     QCOMPARE(f.panel.effectsOpacity(), 1.0);
     f.panel.toggleEffect(4);
     QCOMPARE(f.live(u"Flanger"_s)->active, !before);
+}
+
+void TestFloatingPanel::undoRevertsAndSendsTheBaseline()
+{
+    PanelFixture f;
+    // Nothing to undo: nothing happens.
+    f.panel.undo();
+    QVERIFY(!f.manager->state().transfer.isTransferInFlight());
+    QVERIFY(f.connect());
+    f.panel.toggleEffect(4);
+    f.run(0.3);
+    QVERIFY(f.panel.undoEnabled());
+    f.panel.undo();
+    QVERIFY(!f.live(u"Flanger"_s)->active);
+    QVERIFY(f.manager->state().transfer.isTransferInFlight());
+    QVERIFY(!f.panel.undoEnabled());
+    f.run(3.0);
+    QVERIFY(!f.amp->currentTone().sigpath[4].active);
+    QVERIFY(!f.panel.undoEnabled());
+    QCOMPARE(f.panel.undoOpacity(), FloatingPanelView::disabledOpacity);
 }
 
 void TestFloatingPanel::theButtonListChangesOnlyTheRowThatChanged()
