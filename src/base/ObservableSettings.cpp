@@ -15,51 +15,134 @@ template <typename T> bool store(T &field, const T &value, const char *key)
     return true;
 }
 
+// Takes the value read anew and tells when it differs.
+template <typename T> bool take(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 } // namespace
 
 ObservableSettings::ObservableSettings(QObject *parent)
     : QObject(parent)
+    , m_values(read())
 {
+}
+
+ObservableSettings::Values ObservableSettings::read()
+{
+    using namespace AppSettings;
     const QSettings settings;
-    m_colorPalette = AppSettings::colorPalette(settings);
-    m_disableNoiseGate = AppSettings::disableNoiseGate(settings);
-    m_preferCategoryIcons = AppSettings::preferCategoryIcons(settings);
+    Values values;
+    values.colorPalette = AppSettings::colorPalette(settings);
+    values.disableNoiseGate = AppSettings::disableNoiseGate(settings);
+    values.preferCategoryIcons = AppSettings::preferCategoryIcons(settings);
+    values.floatingPanelOpaque = readBool(settings, floatingPanelOpaqueKey, floatingPanelOpaqueDefault);
+    values.floatingPanelThemeBackground
+        = readBool(settings, floatingPanelThemeBackgroundKey, floatingPanelThemeBackgroundDefault);
+    values.floatingPanelOrientation
+        = readText(settings, floatingPanelOrientationKey, QLatin1String(floatingPanelOrientationDefault));
+    values.floatingPanelScale
+        = readText(settings, floatingPanelScaleKey, QLatin1String(floatingPanelScaleDefault));
+    values.hideDockIcon = readBool(settings, hideDockIconKey, hideDockIconDefault);
+    values.persistentLoggingEnabled = AppSettings::persistentLoggingEnabled(settings);
+    values.hasSeenWelcomeTips = readBool(settings, hasSeenWelcomeTipsKey, false);
+    values.hasSeenMenuBarOnboarding = readBool(settings, hasSeenMenuBarOnboardingKey, false);
+    return values;
 }
 
 void ObservableSettings::setColorPalette(const QString &name)
 {
-    if (store(m_colorPalette, name, AppSettings::colorPaletteKey))
+    if (store(m_values.colorPalette, name, AppSettings::colorPaletteKey))
         emit colorPaletteChanged();
 }
 
 void ObservableSettings::setDisableNoiseGate(bool disabled)
 {
-    if (store(m_disableNoiseGate, disabled, AppSettings::disableNoiseGateKey))
+    if (store(m_values.disableNoiseGate, disabled, AppSettings::disableNoiseGateKey))
         emit disableNoiseGateChanged();
 }
 
 void ObservableSettings::setPreferCategoryIcons(bool prefer)
 {
-    if (store(m_preferCategoryIcons, prefer, AppSettings::preferCategoryIconsKey))
+    if (store(m_values.preferCategoryIcons, prefer, AppSettings::preferCategoryIconsKey))
         emit preferCategoryIconsChanged();
+}
+
+void ObservableSettings::setFloatingPanelOpaque(bool opaque)
+{
+    if (store(m_values.floatingPanelOpaque, opaque, AppSettings::floatingPanelOpaqueKey))
+        emit floatingPanelOpaqueChanged();
+}
+
+void ObservableSettings::setFloatingPanelThemeBackground(bool themed)
+{
+    if (store(m_values.floatingPanelThemeBackground, themed, AppSettings::floatingPanelThemeBackgroundKey))
+        emit floatingPanelThemeBackgroundChanged();
+}
+
+void ObservableSettings::setFloatingPanelOrientation(const QString &orientation)
+{
+    if (store(m_values.floatingPanelOrientation, orientation, AppSettings::floatingPanelOrientationKey))
+        emit floatingPanelOrientationChanged();
+}
+
+void ObservableSettings::setFloatingPanelScale(const QString &scale)
+{
+    if (store(m_values.floatingPanelScale, scale, AppSettings::floatingPanelScaleKey))
+        emit floatingPanelScaleChanged();
+}
+
+void ObservableSettings::setHideDockIcon(bool hide)
+{
+    if (store(m_values.hideDockIcon, hide, AppSettings::hideDockIconKey))
+        emit hideDockIconChanged();
+}
+
+void ObservableSettings::setPersistentLoggingEnabled(bool enabled)
+{
+    if (store(m_values.persistentLoggingEnabled, enabled, AppSettings::persistentLoggingEnabledKey))
+        emit persistentLoggingEnabledChanged();
+}
+
+void ObservableSettings::setHasSeenWelcomeTips(bool seen)
+{
+    if (store(m_values.hasSeenWelcomeTips, seen, AppSettings::hasSeenWelcomeTipsKey))
+        emit hasSeenWelcomeTipsChanged();
+}
+
+void ObservableSettings::setHasSeenMenuBarOnboarding(bool seen)
+{
+    if (store(m_values.hasSeenMenuBarOnboarding, seen, AppSettings::hasSeenMenuBarOnboardingKey))
+        emit hasSeenMenuBarOnboardingChanged();
 }
 
 void ObservableSettings::reload()
 {
-    const QSettings settings;
-    const QString palette = AppSettings::colorPalette(settings);
-    const bool noiseGate = AppSettings::disableNoiseGate(settings);
-    const bool categoryIcons = AppSettings::preferCategoryIcons(settings);
-    if (palette != m_colorPalette) {
-        m_colorPalette = palette;
+    const Values now = read();
+    if (take(m_values.colorPalette, now.colorPalette))
         emit colorPaletteChanged();
-    }
-    if (noiseGate != m_disableNoiseGate) {
-        m_disableNoiseGate = noiseGate;
+    if (take(m_values.disableNoiseGate, now.disableNoiseGate))
         emit disableNoiseGateChanged();
-    }
-    if (categoryIcons != m_preferCategoryIcons) {
-        m_preferCategoryIcons = categoryIcons;
+    if (take(m_values.preferCategoryIcons, now.preferCategoryIcons))
         emit preferCategoryIconsChanged();
-    }
+    if (take(m_values.floatingPanelOpaque, now.floatingPanelOpaque))
+        emit floatingPanelOpaqueChanged();
+    if (take(m_values.floatingPanelThemeBackground, now.floatingPanelThemeBackground))
+        emit floatingPanelThemeBackgroundChanged();
+    if (take(m_values.floatingPanelOrientation, now.floatingPanelOrientation))
+        emit floatingPanelOrientationChanged();
+    if (take(m_values.floatingPanelScale, now.floatingPanelScale))
+        emit floatingPanelScaleChanged();
+    if (take(m_values.hideDockIcon, now.hideDockIcon))
+        emit hideDockIconChanged();
+    if (take(m_values.persistentLoggingEnabled, now.persistentLoggingEnabled))
+        emit persistentLoggingEnabledChanged();
+    if (take(m_values.hasSeenWelcomeTips, now.hasSeenWelcomeTips))
+        emit hasSeenWelcomeTipsChanged();
+    if (take(m_values.hasSeenMenuBarOnboarding, now.hasSeenMenuBarOnboarding))
+        emit hasSeenMenuBarOnboardingChanged();
 }
