@@ -1,68 +1,192 @@
 #pragma once
 
 #include "Clock.h"
+#include "CredentialStore.h"
 #include "ZozavCentralManaging.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class APILogStore;
+class AuthClient;
 class BLELogStore;
+class ImageCache;
 class ObservableSettings;
+class QNetworkAccessManager;
 class QQmlApplicationEngine;
+class QWindow;
 class RecentTones;
 class SystemColorScheme;
+class TerminationSignals;
+class TonePageImageWarmup;
+class TonePageLoadCoordinator;
+class ToneReference;
+class ToneShareClient;
 class UserToneStore;
 class ViewEnvironment;
 class ZozavBLEManager;
 class ZozavSavedAmpStore;
 
-// The application object: builds the long-lived services once, owns them for
-// the life of the process and shows the main window.
+// The application object: builds the long-lived services once, in a fixed
+// order, owns them for the life of the process, hands them to the views
+// through the view environment, shows the main window and supplies the
+// menu commands.  It holds no logic beyond this composition and the rules
+// of when the process quits.
+//
+// Test-host mode: when the environment holds "XCTestConfigurationFilePath"
+// (whatever its value) the object builds no service at all (no keyring, no
+// network, no Bluetooth) and the main window is a 1×1 empty window without
+// commands.
+//
+// Quitting: closing windows never quits by itself; the process quits on
+// "Quit Ampwright", on SIGTERM, SIGINT or SIGHUP, or when neither a main
+// window nor the settings window is visible any more (a tool window alone,
+// such as the floating panel, gives no way back in).  The Bluetooth manager
+// releases the amp as the event loop ends.
 class ZozavApp : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("main() makes the application object.")
+    Q_PROPERTY(bool isRunningTests READ isRunningTests CONSTANT)
+    // The About sheet is shown over the main window.
+    Q_PROPERTY(bool showAbout READ showAbout WRITE setShowAbout NOTIFY showAboutChanged)
+    Q_PROPERTY(QString settingsShortcut READ settingsShortcut CONSTANT)
+    Q_PROPERTY(QString quitShortcut READ quitShortcut CONSTANT)
+    Q_PROPERTY(QString toggleFloatingPanelShortcut READ toggleFloatingPanelShortcut CONSTANT)
+
 public:
-    // What the application runs on: the clock and the Bluetooth central
-    // (made on that clock).  The standard parts are the system clock and the
-    // platform's Bluetooth; tests and the simulated amps give others.
+    // What the application runs on.  Every part left empty is the standard
+    // one, made only when a service needs it (so test-host mode touches
+    // none): the system clock, the platform's Bluetooth central (made on the
+    // clock), the desktop's keyring for the sign-in tokens, and the process
+    // environment.  Tests and the simulated amps give others.
     struct Parts
     {
         std::unique_ptr<Clock> clock;
         std::unique_ptr<ZozavCentralManaging> central;
+        std::unique_ptr<CredentialStore> credentials;
+        std::optional<QHash<QString, QString>> environment;
 
-        static Parts standard();
+        static Parts standard() { return {}; }
     };
+
+    // Its presence, with any value, puts the process in test-host mode.
+    static constexpr auto testHostVariable = "XCTestConfigurationFilePath";
+    // The application's id: the desktop entry's name and the window class.
+    static constexpr auto applicationId = "app.ampwright.Ampwright";
+    static constexpr auto mainWindowUrl = "qrc:/Ampwright/App/Main.qml";
+    static constexpr auto testHostWindowUrl = "qrc:/Ampwright/App/TestHostWindow.qml";
+    static constexpr auto iconUrl = ":/Ampwright/App/artwork/ampwright.svg";
 
     explicit ZozavApp(Parts parts = Parts::standard(), QObject *parent = nullptr);
     ~ZozavApp() override;
 
     // Sets the organisation and application names that QSettings,
-    // QStandardPaths and the logging categories rely on.
+    // QStandardPaths and the logging categories rely on, and the
+    // application id.  Call before the application object is made.
     static void setUpIdentity();
 
-    // Loads the main window; false when QML could not be loaded.
+    static bool isRunningTests(const QHash<QString, QString> &environment);
+    bool isRunningTests() const { return m_isRunningTests; }
+
+    // Loads the main window (the test host's in test-host mode); false when
+    // QML could not be loaded.
     bool showMainWindow();
     QQmlApplicationEngine &engine();
-    ZozavBLEManager &ble() const { return *m_ble; }
-    ViewEnvironment &environment() const { return *m_environment; }
-    UserToneStore &userToneStore() const { return *m_userTones; }
-    RecentTones &recentTones() const { return *m_recentTones; }
 
-    static constexpr auto mainWindowUrl = "qrc:/Ampwright/App/Main.qml";
+    // Null in test-host mode.
+    ZozavBLEManager *ble() const { return m_ble.get(); }
+    AuthClient *auth() const { return m_auth.get(); }
+    RecentTones *recentTones() const { return m_recentTones.get(); }
+    UserToneStore *userToneStore() const { return m_userTones.get(); }
+    ViewEnvironment *environment() const { return m_environment.get(); }
+    QNetworkAccessManager *network() const { return m_network.get(); }
+    // Always there.
+    ObservableSettings &settings() const { return *m_settings; }
+    Clock &clock() const { return *m_clock; }
+
+    // The main window came on screen: wires the Bluetooth manager once per
+    // process (every tone it sends goes to the recent tones) and tells
+    // `mainWindowAppeared`.  Called by each main window, each time.
+    Q_INVOKABLE void windowDidAppear();
+    bool didConfigureBLE() const { return m_didConfigureBLE; }
+
+    bool showAbout() const { return m_showAbout; }
+    void setShowAbout(bool show);
+
+    // The menu commands.
+    Q_INVOKABLE void showAboutSheet() { setShowAbout(true); }
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void toggleFloatingPanelCommand();
+    Q_INVOKABLE void quit();
+
+    // What the floating panel's toggle does once the panel exists; until
+    // then a toggle request is ignored.
+    void setPanelToggle(std::function<void()> toggle) { m_panelToggle = std::move(toggle); }
+
+    // A window that keeps the process alive while visible: the main window
+    // and the settings window.  When the last of them is hidden (and none is
+    // shown again in the same turn of the event loop) the process quits.
+    void watchPrimaryWindow(QWindow *window);
+
+    static QString settingsShortcut() { return QStringLiteral("Ctrl+,"); }
+    static QString quitShortcut() { return QStringLiteral("Ctrl+Q"); }
+    static QString toggleFloatingPanelShortcut() { return QStringLiteral("Ctrl+Shift+F"); }
+
+signals:
+    void showAboutChanged();
+    // Posted by the sidebar's panel button, "Toggle Floating Panel" and the
+    // tray icon; connected once, to the panel toggle.
+    void toggleFloatingPanel();
+    // "Settings…" or the sidebar's settings button: the settings window
+    // should come to the front.
+    void settingsRequested();
+    // Once per appearance of a main window, after the wiring.
+    void mainWindowAppeared();
+    // Just before the event loop is told to quit.
+    void quitRequested();
 
 private:
+    void buildServices(Parts &parts);
+    void recordSentTone(const ToneReference &reference);
+    void toggleFloatingPanelReceived();
+    void checkPrimaryWindows();
+
+    bool m_isRunningTests = false;
+    bool m_didConfigureBLE = false;
+    bool m_showAbout = false;
+    bool m_primaryCheckQueued = false;
+    std::function<void()> m_panelToggle;
+    QList<QPointer<QWindow>> m_primaryWindows;
+
     // Declared in the order of building; destroyed the other way round, the
     // engine (and every view) first.
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<ObservableSettings> m_settings;
-    // Before the manager, whose sent-tone callback records into the recents.
-    std::unique_ptr<UserToneStore> m_userTones;
-    std::unique_ptr<RecentTones> m_recentTones;
+    std::unique_ptr<CredentialStore> m_credentials;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<APILogStore> m_apiLog;
+    std::unique_ptr<ToneShareClient> m_api;
+    std::unique_ptr<AuthClient> m_auth;
     std::unique_ptr<ZozavSavedAmpStore> m_savedAmps;
     std::unique_ptr<BLELogStore> m_bleLog;
     std::unique_ptr<ZozavBLEManager> m_ble;
+    std::unique_ptr<RecentTones> m_recentTones;
+    std::unique_ptr<TonePageImageWarmup> m_imageWarmup;
+    std::unique_ptr<TonePageLoadCoordinator> m_pageLoader;
+    std::unique_ptr<ImageCache> m_imageCache;
+    std::unique_ptr<UserToneStore> m_userTones;
     std::unique_ptr<SystemColorScheme> m_colorScheme;
     std::unique_ptr<ViewEnvironment> m_environment;
+    std::unique_ptr<TerminationSignals> m_signals;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -6,15 +6,6 @@
 
 namespace {
 
-// The keys and defaults of the settings that only the settings window and
-// the floating panel read.
-constexpr auto floatingPanelOpaqueKey = "floatingPanelOpaque";
-constexpr auto floatingPanelThemeBackgroundKey = "floatingPanelThemeBackground";
-constexpr auto floatingPanelOrientationKey = "floatingPanelOrientation";
-constexpr auto floatingPanelScaleKey = "floatingPanelScale";
-constexpr auto hideDockIconKey = "hideDockIcon";
-constexpr auto enableAutomaticChecksKey = "SUEnableAutomaticChecks";
-
 template <typename T> bool store(T &field, const T &value, const char *key)
 {
     if (field == value)
@@ -24,172 +15,134 @@ template <typename T> bool store(T &field, const T &value, const char *key)
     return true;
 }
 
-bool readBool(const QSettings &settings, const char *key, bool fallback)
+// Takes the value read anew and tells when it differs.
+template <typename T> bool take(T &field, const T &value)
 {
-    return settings.value(QLatin1String(key), fallback).toBool();
-}
-
-QString readText(const QSettings &settings, const char *key, const char *fallback)
-{
-    return settings.value(QLatin1String(key), QString::fromLatin1(fallback)).toString();
+    if (field == value)
+        return false;
+    field = value;
+    return true;
 }
 
 } // namespace
 
-// Every setting, with its field, key, default and signal, for reading,
-// reloading and resetting alike.
-struct ObservableSettings::Entry
-{
-    enum Kind { Bool, Text };
-    Kind kind;
-    const char *key;
-    bool boolDefault;
-    const char *textDefault; // the default a reset writes
-    const char *readDefault; // what an absent key reads as
-    bool ObservableSettings::*boolField;
-    QString ObservableSettings::*textField;
-    void (ObservableSettings::*changed)();
-};
-
-const std::vector<ObservableSettings::Entry> &ObservableSettings::entries()
-{
-    // In the order a reset writes them back.
-    static const std::vector<Entry> all {
-        { Entry::Text, AppSettings::colorPaletteKey, false, "default", "", nullptr,
-            &ObservableSettings::m_colorPalette, &ObservableSettings::colorPaletteChanged },
-        { Entry::Bool, AppSettings::preferCategoryIconsKey, false, nullptr, nullptr,
-            &ObservableSettings::m_preferCategoryIcons, nullptr,
-            &ObservableSettings::preferCategoryIconsChanged },
-        { Entry::Bool, floatingPanelOpaqueKey, true, nullptr, nullptr,
-            &ObservableSettings::m_floatingPanelOpaque, nullptr,
-            &ObservableSettings::floatingPanelOpaqueChanged },
-        { Entry::Bool, floatingPanelThemeBackgroundKey, false, nullptr, nullptr,
-            &ObservableSettings::m_floatingPanelThemeBackground, nullptr,
-            &ObservableSettings::floatingPanelThemeBackgroundChanged },
-        { Entry::Text, floatingPanelOrientationKey, false, "horizontal", "horizontal", nullptr,
-            &ObservableSettings::m_floatingPanelOrientation,
-            &ObservableSettings::floatingPanelOrientationChanged },
-        { Entry::Text, floatingPanelScaleKey, false, "default", "default", nullptr,
-            &ObservableSettings::m_floatingPanelScale, &ObservableSettings::floatingPanelScaleChanged },
-        { Entry::Bool, hideDockIconKey, false, nullptr, nullptr, &ObservableSettings::m_hideDockIcon, nullptr,
-            &ObservableSettings::hideDockIconChanged },
-        { Entry::Bool, AppSettings::disableNoiseGateKey, false, nullptr, nullptr,
-            &ObservableSettings::m_disableNoiseGate, nullptr, &ObservableSettings::disableNoiseGateChanged },
-        { Entry::Bool, enableAutomaticChecksKey, true, nullptr, nullptr,
-            &ObservableSettings::m_enableAutomaticUpdateChecks, nullptr,
-            &ObservableSettings::enableAutomaticUpdateChecksChanged },
-        { Entry::Bool, AppSettings::persistentLoggingEnabledKey, false, nullptr, nullptr,
-            &ObservableSettings::m_persistentLoggingEnabled, nullptr,
-            &ObservableSettings::persistentLoggingEnabledChanged },
-    };
-    return all;
-}
-
 ObservableSettings::ObservableSettings(QObject *parent)
     : QObject(parent)
+    , m_values(read())
 {
+}
+
+ObservableSettings::Values ObservableSettings::read()
+{
+    using namespace AppSettings;
     const QSettings settings;
-    for (const Entry &entry : entries()) {
-        if (entry.kind == Entry::Bool)
-            this->*entry.boolField = readBool(settings, entry.key, entry.boolDefault);
-        else
-            this->*entry.textField = readText(settings, entry.key, entry.readDefault);
-    }
+    Values values;
+    values.colorPalette = AppSettings::colorPalette(settings);
+    values.disableNoiseGate = AppSettings::disableNoiseGate(settings);
+    values.preferCategoryIcons = AppSettings::preferCategoryIcons(settings);
+    values.floatingPanelOpaque = readBool(settings, floatingPanelOpaqueKey, floatingPanelOpaqueDefault);
+    values.floatingPanelThemeBackground
+        = readBool(settings, floatingPanelThemeBackgroundKey, floatingPanelThemeBackgroundDefault);
+    values.floatingPanelOrientation
+        = readText(settings, floatingPanelOrientationKey, QLatin1String(floatingPanelOrientationDefault));
+    values.floatingPanelScale
+        = readText(settings, floatingPanelScaleKey, QLatin1String(floatingPanelScaleDefault));
+    values.hideDockIcon = readBool(settings, hideDockIconKey, hideDockIconDefault);
+    values.persistentLoggingEnabled = AppSettings::persistentLoggingEnabled(settings);
+    values.hasSeenWelcomeTips = readBool(settings, hasSeenWelcomeTipsKey, false);
+    values.hasSeenMenuBarOnboarding = readBool(settings, hasSeenMenuBarOnboardingKey, false);
+    return values;
 }
 
 void ObservableSettings::setColorPalette(const QString &name)
 {
-    if (store(m_colorPalette, name, AppSettings::colorPaletteKey))
+    if (store(m_values.colorPalette, name, AppSettings::colorPaletteKey))
         emit colorPaletteChanged();
 }
 
 void ObservableSettings::setDisableNoiseGate(bool disabled)
 {
-    if (store(m_disableNoiseGate, disabled, AppSettings::disableNoiseGateKey))
+    if (store(m_values.disableNoiseGate, disabled, AppSettings::disableNoiseGateKey))
         emit disableNoiseGateChanged();
 }
 
 void ObservableSettings::setPreferCategoryIcons(bool prefer)
 {
-    if (store(m_preferCategoryIcons, prefer, AppSettings::preferCategoryIconsKey))
+    if (store(m_values.preferCategoryIcons, prefer, AppSettings::preferCategoryIconsKey))
         emit preferCategoryIconsChanged();
 }
 
 void ObservableSettings::setFloatingPanelOpaque(bool opaque)
 {
-    if (store(m_floatingPanelOpaque, opaque, floatingPanelOpaqueKey))
+    if (store(m_values.floatingPanelOpaque, opaque, AppSettings::floatingPanelOpaqueKey))
         emit floatingPanelOpaqueChanged();
 }
 
 void ObservableSettings::setFloatingPanelThemeBackground(bool themed)
 {
-    if (store(m_floatingPanelThemeBackground, themed, floatingPanelThemeBackgroundKey))
+    if (store(m_values.floatingPanelThemeBackground, themed, AppSettings::floatingPanelThemeBackgroundKey))
         emit floatingPanelThemeBackgroundChanged();
 }
 
 void ObservableSettings::setFloatingPanelOrientation(const QString &orientation)
 {
-    if (store(m_floatingPanelOrientation, orientation, floatingPanelOrientationKey))
+    if (store(m_values.floatingPanelOrientation, orientation, AppSettings::floatingPanelOrientationKey))
         emit floatingPanelOrientationChanged();
 }
 
 void ObservableSettings::setFloatingPanelScale(const QString &scale)
 {
-    if (store(m_floatingPanelScale, scale, floatingPanelScaleKey))
+    if (store(m_values.floatingPanelScale, scale, AppSettings::floatingPanelScaleKey))
         emit floatingPanelScaleChanged();
 }
 
 void ObservableSettings::setHideDockIcon(bool hide)
 {
-    if (store(m_hideDockIcon, hide, hideDockIconKey))
+    if (store(m_values.hideDockIcon, hide, AppSettings::hideDockIconKey))
         emit hideDockIconChanged();
-}
-
-void ObservableSettings::setEnableAutomaticUpdateChecks(bool enabled)
-{
-    if (store(m_enableAutomaticUpdateChecks, enabled, enableAutomaticChecksKey))
-        emit enableAutomaticUpdateChecksChanged();
 }
 
 void ObservableSettings::setPersistentLoggingEnabled(bool enabled)
 {
-    if (store(m_persistentLoggingEnabled, enabled, AppSettings::persistentLoggingEnabledKey))
+    if (store(m_values.persistentLoggingEnabled, enabled, AppSettings::persistentLoggingEnabledKey))
         emit persistentLoggingEnabledChanged();
+}
+
+void ObservableSettings::setHasSeenWelcomeTips(bool seen)
+{
+    if (store(m_values.hasSeenWelcomeTips, seen, AppSettings::hasSeenWelcomeTipsKey))
+        emit hasSeenWelcomeTipsChanged();
+}
+
+void ObservableSettings::setHasSeenMenuBarOnboarding(bool seen)
+{
+    if (store(m_values.hasSeenMenuBarOnboarding, seen, AppSettings::hasSeenMenuBarOnboardingKey))
+        emit hasSeenMenuBarOnboardingChanged();
 }
 
 void ObservableSettings::reload()
 {
-    const QSettings settings;
-    for (const Entry &entry : entries()) {
-        bool changed = false;
-        if (entry.kind == Entry::Bool) {
-            const bool value = readBool(settings, entry.key, entry.boolDefault);
-            changed = value != this->*entry.boolField;
-            this->*entry.boolField = value;
-        } else {
-            const QString value = readText(settings, entry.key, entry.readDefault);
-            changed = value != this->*entry.textField;
-            this->*entry.textField = value;
-        }
-        if (changed)
-            (this->*entry.changed)();
-    }
-}
-
-void ObservableSettings::writeDefaults()
-{
-    QSettings settings;
-    for (const Entry &entry : entries()) {
-        if (entry.kind == Entry::Bool) {
-            settings.setValue(QLatin1String(entry.key), entry.boolDefault);
-            this->*entry.boolField = entry.boolDefault;
-        } else {
-            const QString value = QString::fromLatin1(entry.textDefault);
-            settings.setValue(QLatin1String(entry.key), value);
-            this->*entry.textField = value;
-        }
-    }
-    settings.sync();
-    for (const Entry &entry : entries())
-        (this->*entry.changed)();
+    const Values now = read();
+    if (take(m_values.colorPalette, now.colorPalette))
+        emit colorPaletteChanged();
+    if (take(m_values.disableNoiseGate, now.disableNoiseGate))
+        emit disableNoiseGateChanged();
+    if (take(m_values.preferCategoryIcons, now.preferCategoryIcons))
+        emit preferCategoryIconsChanged();
+    if (take(m_values.floatingPanelOpaque, now.floatingPanelOpaque))
+        emit floatingPanelOpaqueChanged();
+    if (take(m_values.floatingPanelThemeBackground, now.floatingPanelThemeBackground))
+        emit floatingPanelThemeBackgroundChanged();
+    if (take(m_values.floatingPanelOrientation, now.floatingPanelOrientation))
+        emit floatingPanelOrientationChanged();
+    if (take(m_values.floatingPanelScale, now.floatingPanelScale))
+        emit floatingPanelScaleChanged();
+    if (take(m_values.hideDockIcon, now.hideDockIcon))
+        emit hideDockIconChanged();
+    if (take(m_values.persistentLoggingEnabled, now.persistentLoggingEnabled))
+        emit persistentLoggingEnabledChanged();
+    if (take(m_values.hasSeenWelcomeTips, now.hasSeenWelcomeTips))
+        emit hasSeenWelcomeTipsChanged();
+    if (take(m_values.hasSeenMenuBarOnboarding, now.hasSeenMenuBarOnboarding))
+        emit hasSeenMenuBarOnboardingChanged();
 }

@@ -3,13 +3,14 @@
 #include <QObject>
 #include <QString>
 
-#include <vector>
-
 // The user's settings that views draw from, over the application's default
-// QSettings.  Every view reads them through this one object, so a change made
+// QSettings.  Every view (and every shell object that reads a setting at the
+// moment it needs it) reads them through this one object, so a change made
 // here redraws every view at once; a setter writes through to QSettings and
-// notifies only on a real change.  Services that read QSettings directly (the
-// Bluetooth manager) see the same values.  Main thread only.
+// notifies only on a real change.  Services that read QSettings directly
+// (the Bluetooth manager, the log stores) see the same values.  Nothing is
+// written until a setter changes a value: a fresh settings file stays empty
+// and reads the defaults of AppSettings.h.  Main thread only.
 //
 // A later setting is added as one more property here, with its key and
 // default in AppSettings.h.
@@ -26,33 +27,35 @@ class ObservableSettings : public QObject
             floatingPanelOpaqueChanged)
     Q_PROPERTY(bool floatingPanelThemeBackground READ floatingPanelThemeBackground WRITE
             setFloatingPanelThemeBackground NOTIFY floatingPanelThemeBackgroundChanged)
-    // "horizontal" or "vertical" (any other text lays the panel out horizontally).
     Q_PROPERTY(QString floatingPanelOrientation READ floatingPanelOrientation WRITE
             setFloatingPanelOrientation NOTIFY floatingPanelOrientationChanged)
-    // "default" or "larger" (any other text is the default size).
     Q_PROPERTY(QString floatingPanelScale READ floatingPanelScale WRITE setFloatingPanelScale NOTIFY
             floatingPanelScaleChanged)
     // Hides the tray icon.
     Q_PROPERTY(bool hideDockIcon READ hideDockIcon WRITE setHideDockIcon NOTIFY hideDockIconChanged)
-    Q_PROPERTY(bool enableAutomaticUpdateChecks READ enableAutomaticUpdateChecks WRITE
-            setEnableAutomaticUpdateChecks NOTIFY enableAutomaticUpdateChecksChanged)
+    // Read by the log stores at start-up only; shown and edited here.
     Q_PROPERTY(bool persistentLoggingEnabled READ persistentLoggingEnabled WRITE setPersistentLoggingEnabled
             NOTIFY persistentLoggingEnabledChanged)
+    Q_PROPERTY(bool hasSeenWelcomeTips READ hasSeenWelcomeTips WRITE setHasSeenWelcomeTips NOTIFY
+            hasSeenWelcomeTipsChanged)
+    Q_PROPERTY(bool hasSeenMenuBarOnboarding READ hasSeenMenuBarOnboarding WRITE setHasSeenMenuBarOnboarding
+            NOTIFY hasSeenMenuBarOnboardingChanged)
 
 public:
     // Reads every value from the default QSettings.
     explicit ObservableSettings(QObject *parent = nullptr);
 
-    const QString &colorPalette() const { return m_colorPalette; }
-    bool disableNoiseGate() const { return m_disableNoiseGate; }
-    bool preferCategoryIcons() const { return m_preferCategoryIcons; }
-    bool floatingPanelOpaque() const { return m_floatingPanelOpaque; }
-    bool floatingPanelThemeBackground() const { return m_floatingPanelThemeBackground; }
-    const QString &floatingPanelOrientation() const { return m_floatingPanelOrientation; }
-    const QString &floatingPanelScale() const { return m_floatingPanelScale; }
-    bool hideDockIcon() const { return m_hideDockIcon; }
-    bool enableAutomaticUpdateChecks() const { return m_enableAutomaticUpdateChecks; }
-    bool persistentLoggingEnabled() const { return m_persistentLoggingEnabled; }
+    const QString &colorPalette() const { return m_values.colorPalette; }
+    bool disableNoiseGate() const { return m_values.disableNoiseGate; }
+    bool preferCategoryIcons() const { return m_values.preferCategoryIcons; }
+    bool floatingPanelOpaque() const { return m_values.floatingPanelOpaque; }
+    bool floatingPanelThemeBackground() const { return m_values.floatingPanelThemeBackground; }
+    const QString &floatingPanelOrientation() const { return m_values.floatingPanelOrientation; }
+    const QString &floatingPanelScale() const { return m_values.floatingPanelScale; }
+    bool hideDockIcon() const { return m_values.hideDockIcon; }
+    bool persistentLoggingEnabled() const { return m_values.persistentLoggingEnabled; }
+    bool hasSeenWelcomeTips() const { return m_values.hasSeenWelcomeTips; }
+    bool hasSeenMenuBarOnboarding() const { return m_values.hasSeenMenuBarOnboarding; }
 
     void setColorPalette(const QString &name);
     void setDisableNoiseGate(bool disabled);
@@ -62,16 +65,13 @@ public:
     void setFloatingPanelOrientation(const QString &orientation);
     void setFloatingPanelScale(const QString &scale);
     void setHideDockIcon(bool hide);
-    void setEnableAutomaticUpdateChecks(bool enabled);
     void setPersistentLoggingEnabled(bool enabled);
+    void setHasSeenWelcomeTips(bool seen);
+    void setHasSeenMenuBarOnboarding(bool seen);
 
     // Reads every value again (after QSettings was written elsewhere, or
     // cleared) and notifies what changed.
     Q_INVOKABLE void reload();
-    // Writes every setting's default to QSettings, whatever is stored, and
-    // notifies every setting, changed or not, so every view and handler
-    // takes the values again (the settings' "Reset All Settings").
-    void writeDefaults();
 
 signals:
     void colorPaletteChanged();
@@ -82,21 +82,26 @@ signals:
     void floatingPanelOrientationChanged();
     void floatingPanelScaleChanged();
     void hideDockIconChanged();
-    void enableAutomaticUpdateChecksChanged();
     void persistentLoggingEnabledChanged();
+    void hasSeenWelcomeTipsChanged();
+    void hasSeenMenuBarOnboardingChanged();
 
 private:
-    struct Entry;
-    static const std::vector<Entry> &entries();
+    struct Values
+    {
+        QString colorPalette;
+        bool disableNoiseGate = false;
+        bool preferCategoryIcons = false;
+        bool floatingPanelOpaque = true;
+        bool floatingPanelThemeBackground = false;
+        QString floatingPanelOrientation;
+        QString floatingPanelScale;
+        bool hideDockIcon = false;
+        bool persistentLoggingEnabled = false;
+        bool hasSeenWelcomeTips = false;
+        bool hasSeenMenuBarOnboarding = false;
+    };
+    static Values read();
 
-    QString m_colorPalette;
-    bool m_disableNoiseGate = false;
-    bool m_preferCategoryIcons = false;
-    bool m_floatingPanelOpaque = true;
-    bool m_floatingPanelThemeBackground = false;
-    QString m_floatingPanelOrientation;
-    QString m_floatingPanelScale;
-    bool m_hideDockIcon = false;
-    bool m_enableAutomaticUpdateChecks = true;
-    bool m_persistentLoggingEnabled = false;
+    Values m_values;
 };

@@ -12,8 +12,8 @@ CredentialStoreError::CredentialStoreError(int status, QString message)
 QString CredentialStoreError::errorDescription() const
 {
     if (!m_message.isEmpty())
-        return QStringLiteral("Keychain error: ") + m_message;
-    return QStringLiteral("Keychain error: code %1").arg(m_status);
+        return QStringLiteral("Keyring error: ") + m_message;
+    return QStringLiteral("Keyring error: code %1").arg(m_status);
 }
 
 QStringList CredentialStore::knownKeys()

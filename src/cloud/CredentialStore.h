@@ -19,7 +19,7 @@ public:
 
     int status() const { return m_status; }
     QString message() const { return m_message; }
-    // "Keychain error: " and the store's text, or "code " and the status.
+    // "Keyring error: " and the store's text, or "code " and the status.
     QString errorDescription() const;
     const char *what() const noexcept override { return m_what.constData(); }
 

@@ -1,6 +1,7 @@
 // The main window as the application builds it, on simulated amps: it loads
 // without a QML warning, and a user can scan, connect, follow the steps and
 // reach the board, and a value moved on a card is saved with Ctrl+S.
+#include "FakeCredentialStore.h"
 #include "ManualClock.h"
 #include "RecentTones.h"
 #include "SimulatedCentral.h"
@@ -43,6 +44,9 @@ struct SimulatedApp
         central->addAmp(ampId, u"Zozav 40"_s, -61);
         parts.clock = std::move(manual);
         parts.central = std::move(simulated);
+        // No keyring and no automatic sign-in from the machine running the test.
+        parts.credentials = std::make_unique<FakeCredentialStore>();
+        parts.environment = QHash<QString, QString> {};
         app = std::make_unique<ZozavApp>(std::move(parts));
     }
 
@@ -99,7 +103,7 @@ private slots:
         QVERIFY(scan);
         ViewHarness::click(scan);
         simulated.run(0.1);
-        QVERIFY(simulated.app->ble().state().connection.isScanning());
+        QVERIFY(simulated.app->ble()->state().connection.isScanning());
         QTRY_VERIFY(simulated.texts().contains(u"RSSI: -61 dBm"_s));
         QVERIFY(simulated.texts().contains(u"Zozav 40"_s));
         QVERIFY(simulated.texts().contains(u"Stop Scanning"_s));
@@ -107,7 +111,7 @@ private slots:
         QQuickItem *row = simulated.item(u"foundAmpRow"_s);
         QVERIFY(row);
         ViewHarness::click(row);
-        QCOMPARE(simulated.app->ble().state().connection, ZozavConnectionState::connecting(u"Zozav 40"_s));
+        QCOMPARE(simulated.app->ble()->state().connection, ZozavConnectionState::connecting(u"Zozav 40"_s));
         QTRY_VERIFY(simulated.texts().contains(u"Connecting to Zozav 40"_s));
         const QStringList steps = simulated.texts();
         for (const QString &text :
@@ -116,7 +120,7 @@ private slots:
 
         // The tone is read, and 0.6 s later the slot cards take over.
         simulated.run(0.3);
-        QVERIFY(simulated.app->ble().state().amp == AmpViewState::Loaded);
+        QVERIFY(simulated.app->ble()->state().amp == AmpViewState::Loaded);
         QVERIFY(simulated.texts().contains(u"Loading tone"_s));
         simulated.run(0.5);
         QTRY_VERIFY(simulated.item(u"slotCard3"_s));
@@ -136,7 +140,7 @@ private slots:
         QQuickItem *pill = ViewHarness::findItem(simulated.item(u"slotCard5"_s), u"onOffPill"_s);
         QVERIFY(pill);
         ViewHarness::click(pill);
-        QVERIFY(!simulated.app->ble().ampToneModel()->slotAt(5)->active);
+        QVERIFY(!simulated.app->ble()->ampToneModel()->slotAt(5)->active);
         simulated.run(0.2);
         QTRY_VERIFY(simulated.texts().contains(u"OFF"_s));
     }
@@ -173,13 +177,13 @@ private slots:
                 = slider->mapToScene(QPointF(slider->width() * 0.2, slider->height() / 2)).toPoint();
             QTest::mouseClick(simulated.window(), Qt::LeftButton, Qt::NoModifier, near);
             simulated.run(0.3);
-            QVERIFY(simulated.app->ble().ampToneModel()->hasUnsavedChanges());
+            QVERIFY(simulated.app->ble()->ampToneModel()->hasUnsavedChanges());
             QTRY_VERIFY(simulated.texts().contains(u"Press Ctrl+S to save your changes"_s));
 
             QTest::keyClick(simulated.window(), Qt::Key_S, Qt::ControlModifier);
             QTest::qWait(50);
-            QVERIFY(!simulated.app->ble().ampToneModel()->hasUnsavedChanges());
-            QCOMPARE(simulated.app->recentTones().count(), 1);
+            QVERIFY(!simulated.app->ble()->ampToneModel()->hasUnsavedChanges());
+            QCOMPARE(simulated.app->recentTones()->count(), 1);
         }
         UserToneStore reopened(UserToneStore::defaultDatabasePath());
         QVERIFY(reopened.open());

@@ -105,7 +105,7 @@ private Q_SLOTS:
         const auto written = runTask(probe->set(QStringLiteral("probe"), pgKey));
         const std::exception_ptr error = written->error;
         if (!written->finished) {
-            unavailableReason = QStringLiteral("Keychain error: the Secret Service did not answer");
+            unavailableReason = QStringLiteral("Keyring error: the Secret Service did not answer");
         } else if (error) {
             try {
                 std::rethrow_exception(error);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         if (QByteArray(QTest::currentTestFunction()).startsWith("keychain")) {
             if (!unavailableReason.isEmpty()) {
                 // The store reported the failure; it did not pass silently.
-                QVERIFY(unavailableReason.startsWith(u"Keychain error: "));
+                QVERIFY(unavailableReason.startsWith(u"Keyring error: "));
                 QSKIP(qPrintable(QStringLiteral("No Secret Service on this session bus (run the "
                                                 "suite through scripts/test): ")
                     + unavailableReason));
@@ -296,7 +296,7 @@ private Q_SLOTS:
                 std::rethrow_exception(error);
             } catch (const CredentialStoreError &refused) {
                 QCOMPARE(refused.status(), int(QKeychain::AccessDenied));
-                QCOMPARE(refused.errorDescription(), QStringLiteral("Keychain error: The keyring is locked"));
+                QCOMPARE(refused.errorDescription(), QStringLiteral("Keyring error: The keyring is locked"));
             }
         }
         QVERIFY(!keychain.isPreloaded()); // not taken for an empty store
@@ -346,9 +346,9 @@ private Q_SLOTS:
     void errorDescriptions()
     {
         QCOMPARE(CredentialStoreError::unhandled(8, QStringLiteral("No Secret Service")).errorDescription(),
-            QStringLiteral("Keychain error: No Secret Service"));
+            QStringLiteral("Keyring error: No Secret Service"));
         QCOMPARE(CredentialStoreError::unhandled(-25299).errorDescription(),
-            QStringLiteral("Keychain error: code -25299"));
+            QStringLiteral("Keyring error: code -25299"));
     }
 
     void insecureStoreUsesPrefixedSettingsKeys()

@@ -52,9 +52,9 @@ private slots:
                 TransportError(QNetworkReply::ConnectionRefusedError, "Connection refused")),
             K::Network, "Connection refused", "network_error");
         row("keychain with a message", std::make_exception_ptr(CredentialStoreError::unhandled(5, "locked")),
-            K::CredentialStore, "Keychain error: locked", "transport_error");
+            K::CredentialStore, "Keyring error: locked", "transport_error");
         row("keychain with a code", std::make_exception_ptr(CredentialStoreError::unhandled(7)),
-            K::CredentialStore, "Keychain error: code 7", "transport_error");
+            K::CredentialStore, "Keyring error: code 7", "transport_error");
         row("decoding", std::make_exception_ptr(JsonDecodingError("$.data: required key is missing")),
             K::Decoding, "$.data: required key is missing", "transport_error");
         row("cancellation", std::make_exception_ptr(CancelledError()), K::Cancelled, "cancelled",

@@ -1,0 +1,264 @@
+#include "LoginView.h"
+
+#include "AuthClient.h"
+#include "CancellationToken.h"
+#include "ToneShareError.h"
+#include "TransportError.h"
+#include "ZozavSingleShotScheduler.h"
+
+#include <QLoggingCategory>
+#include <QSettings>
+
+Q_LOGGING_CATEGORY(lcLoginView, "ampwright.LoginView")
+
+LoginView::LoginView(QObject *parent)
+    : ViewModel(parent)
+{
+}
+
+LoginView::~LoginView() = default;
+
+void LoginView::appear()
+{
+    Clock &clock = environment()->clock();
+    m_settle = std::make_unique<ZozavSingleShotScheduler>(clock);
+    m_reveal = std::make_unique<ZozavSingleShotScheduler>(clock);
+    m_close = std::make_unique<ZozavSingleShotScheduler>(clock);
+    qCDebug(lcLoginView, "LoginView appeared. showSplash=%d isRestoring=%d", m_showSplash, m_isRestoring);
+    if (!m_showSplash) {
+        setPhase(AnimationPhase::ContentReady);
+        setBoltFloating(true);
+    } else {
+        setPhase(AnimationPhase::BoltSplash);
+        if (!m_isRestoring)
+            scheduleReveal();
+    }
+    prefillRememberedEmail();
+}
+
+void LoginView::prefillRememberedEmail()
+{
+    qCDebug(lcLoginView, "LoginView task started. isRestoring=%d showSplash=%d", m_isRestoring, m_showSplash);
+    if (!m_email.isEmpty()) {
+        qCDebug(lcLoginView) << "No remembered email restored for login view";
+        return;
+    }
+    const QString remembered = QSettings().value(QLatin1String(AuthClient::lastEmailKey)).toString();
+    if (remembered.isEmpty()) {
+        qCDebug(lcLoginView) << "No remembered email restored for login view";
+        return;
+    }
+    setEmail(remembered);
+    qCDebug(lcLoginView) << "Restored remembered email for login view";
+}
+
+void LoginView::setIsRestoring(bool restoring)
+{
+    if (m_isRestoring == restoring)
+        return;
+    m_isRestoring = restoring;
+    emit isRestoringChanged();
+    if (!isStarted())
+        return;
+    qCDebug(lcLoginView, "LoginView restoring state changed to %d", restoring);
+    if (!restoring && m_phase == AnimationPhase::BoltSplash)
+        scheduleReveal();
+}
+
+void LoginView::setShowSplash(bool splash)
+{
+    if (m_showSplash == splash)
+        return;
+    m_showSplash = splash;
+    emit showSplashChanged();
+}
+
+void LoginView::scheduleReveal()
+{
+    if (!m_settle)
+        return;
+    qCDebug(lcLoginView, "Scheduling login view reveal with delay %fs", revealDelay);
+    const quint64 presentation = m_presentation;
+    // Both timed from now.  Each step checks that the sheet that scheduled
+    // it is still the one shown.
+    m_settle->schedule(revealDelay, [this, presentation] {
+        if (presentation == m_presentation)
+            settleBolt();
+    });
+    m_reveal->schedule(revealDelay + settleDuration, [this, presentation] {
+        if (presentation == m_presentation)
+            revealContent();
+    });
+}
+
+void LoginView::settleBolt()
+{
+    setPhase(AnimationPhase::BoltSettled);
+    qCDebug(lcLoginView) << "LoginView bolt settled";
+}
+
+void LoginView::revealContent()
+{
+    setBoltFloating(true);
+    setPhase(AnimationPhase::ContentReady);
+    qCDebug(lcLoginView) << "LoginView content ready";
+}
+
+void LoginView::submitFromPasswordField()
+{
+    if (signInEnabled())
+        submitLogin();
+}
+
+void LoginView::submitLogin()
+{
+    // The button's own rule: nothing while a sign-in runs or after one
+    // completed (a second would sign in again and replace the tokens).
+    if (!signInEnabled() || !isStarted())
+        return;
+    AuthClient *auth = environment()->authClient();
+    if (!auth)
+        return;
+    qCDebug(lcLoginView, "Manual login requested. emailLength=%lld passwordLength=%lld",
+        qlonglong(m_email.size()), qlonglong(m_password.size()));
+    setError(QString());
+    setIsLoading(true);
+    runLogin(this, m_presentation, auth, m_email, m_password);
+}
+
+QCoro::Task<void> LoginView::runLogin(
+    QPointer<LoginView> self, quint64 presentation, AuthClient *auth, QString email, QString password)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> login = auth->login(email, password);
+        co_await std::move(login);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The sign-in itself has ended either way; only the sheet that started
+    // it, still shown, hears of it.
+    if (!self || self->m_presentation != presentation)
+        co_return;
+    if (failure)
+        self->handleLoginFailure(failure);
+    else
+        self->handleLoginSuccess();
+}
+
+void LoginView::handleLoginSuccess()
+{
+    qCInfo(lcLoginView) << "Manual login succeeded";
+    setLoginSuccess(true);
+    setIsLoading(false);
+    const quint64 presentation = m_presentation;
+    m_close->schedule(closeDelay, [this, presentation] {
+        if (presentation == m_presentation)
+            dismiss();
+    });
+}
+
+void LoginView::handleLoginFailure(const std::exception_ptr &error)
+{
+    const QString text = failureText(error);
+    setIsLoading(false);
+    if (text.isEmpty()) {
+        // Overtaken by a newer sign-in or a logout: nothing to report.
+        qCDebug(lcLoginView) << "Manual login overtaken";
+        return;
+    }
+    qCCritical(lcLoginView, "Manual login failed: %s", qUtf8Printable(describeError(error)));
+    setError(text);
+}
+
+QString LoginView::failureText(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ToneShareError &e) {
+        if (e.kind() == ToneShareError::Kind::ApiError && e.status() >= 400 && e.status() <= 499)
+            return QLatin1String(invalidCredentialsText);
+    } catch (const CancelledError &) {
+        return {};
+    } catch (...) {
+    }
+    return describeError(error);
+}
+
+void LoginView::cancel()
+{
+    dismiss();
+}
+
+void LoginView::dismiss()
+{
+    // Whatever this presentation started stops touching the sheet.
+    ++m_presentation;
+    if (m_settle) {
+        m_settle->cancel();
+        m_reveal->cancel();
+        m_close->cancel();
+    }
+    emit dismissRequested();
+}
+
+void LoginView::setEmail(const QString &email)
+{
+    if (m_email == email)
+        return;
+    m_email = email;
+    emit emailChanged();
+    emit canSubmitChanged();
+}
+
+void LoginView::setPassword(const QString &password)
+{
+    if (m_password == password)
+        return;
+    m_password = password;
+    emit passwordChanged();
+    emit canSubmitChanged();
+}
+
+void LoginView::setIsLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+    emit canSubmitChanged();
+}
+
+void LoginView::setLoginSuccess(bool success)
+{
+    if (m_loginSuccess == success)
+        return;
+    m_loginSuccess = success;
+    emit loginSuccessChanged();
+    emit canSubmitChanged();
+}
+
+void LoginView::setError(const QString &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    emit errorChanged();
+}
+
+void LoginView::setPhase(AnimationPhase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    emit phaseChanged();
+}
+
+void LoginView::setBoltFloating(bool floating)
+{
+    if (m_boltFloating == floating)
+        return;
+    m_boltFloating = floating;
+    emit boltFloatingChanged();
+}

@@ -1,0 +1,280 @@
+// The application object without a window: what it builds in each mode,
+// the wiring at the main window's first appearance, the saved tones it
+// opens, and the rules of when the process quits.
+#include "AuthClient.h"
+#include "FakeCredentialStore.h"
+#include "ManualClock.h"
+#include "ObservableSettings.h"
+#include "RecentTones.h"
+#include "SimulatedCentral.h"
+#include "TestSettings.h"
+#include "ToneSendHelpers.h"
+#include "UserToneStore.h"
+#include "ViewEnvironment.h"
+#include "ZozavApp.h"
+#include "ZozavBLEManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <csignal>
+
+Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ampId = u"5C:F2:86:40:00:01"_s;
+
+// The application on virtual time, one simulated Zozav 40, a fake keyring
+// and the environment given.
+struct AppUnderTest
+{
+    ManualClock *clock = nullptr;
+    SimulatedCentral *central = nullptr;
+    FakeCredentialStore *keyring = nullptr;
+    std::unique_ptr<ZozavApp> app;
+
+    explicit AppUnderTest(QHash<QString, QString> environment = {})
+    {
+        ZozavApp::Parts parts;
+        auto manual = std::make_unique<ManualClock>();
+        clock = manual.get();
+        auto simulated = std::make_unique<SimulatedCentral>(*manual);
+        central = simulated.get();
+        central->addAmp(ampId, u"Zozav 40"_s, -61);
+        auto store = std::make_unique<FakeCredentialStore>();
+        keyring = store.get();
+        parts.clock = std::move(manual);
+        parts.central = std::move(simulated);
+        parts.credentials = std::move(store);
+        parts.environment = std::move(environment);
+        app = std::make_unique<ZozavApp>(std::move(parts));
+    }
+
+    bool connectAmp()
+    {
+        ZozavBLEManager &ble = *app->ble();
+        ble.startScanning();
+        clock->advance(0.05);
+        for (const ZozavDevice &device : ble.discoveredDevices()) {
+            if (device.id == ampId)
+                ble.connect(device);
+        }
+        clock->advance(1.0);
+        return ble.state().connection.isConnected() && ble.ampToneModel()->isToneLoaded();
+    }
+
+    // Sends a tone and lets the send finish.
+    void send(const ToneReference &reference)
+    {
+        app->ble()->sendTone(reference.payload, reference);
+        clock->advance(2.0);
+    }
+
+    QStringList recentIds() const
+    {
+        QStringList ids;
+        for (const ToneReference &reference : app->recentTones()->items())
+            ids.append(reference.id);
+        return ids;
+    }
+};
+
+} // namespace
+
+class ZozavAppTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    void buildsEveryServiceIntoTheEnvironment()
+    {
+        TestSettings settings;
+        AppUnderTest under;
+        ZozavApp &app = *under.app;
+        QVERIFY(!app.isRunningTests());
+        QVERIFY(app.ble());
+        QVERIFY(app.auth());
+        QVERIFY(app.network());
+        ViewEnvironment *environment = app.environment();
+        QVERIFY(environment);
+        QCOMPARE(&environment->ble(), app.ble());
+        QCOMPARE(environment->authClient(), app.auth());
+        QCOMPARE(environment->recentTones(), app.recentTones());
+        QCOMPARE(environment->userToneStore(), app.userToneStore());
+        QVERIFY(environment->imageWarmup());
+        QVERIFY(environment->pageLoadCoordinator());
+        QVERIFY(environment->imageCache());
+        QCOMPARE(&environment->settings(), &app.settings());
+        // The sign-in client starts restoring; the saved tones are open.
+        QCOMPARE(app.auth()->authState().kind(), AuthState::Kind::Restoring);
+        QVERIFY(app.userToneStore()->isOpen());
+        QCOMPARE(app.recentTones()->count(), 0);
+        // Nothing is wired before the window appears.
+        QVERIFY(!app.didConfigureBLE());
+    }
+
+    void testHostModeBuildsNothing_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("with a path") << u"/tmp/session.xctestconfiguration"_s;
+        QTest::newRow("empty") << QString();
+    }
+
+    void testHostModeBuildsNothing()
+    {
+        QFETCH(QString, value);
+        TestSettings settings;
+        AppUnderTest under({ { QLatin1String(ZozavApp::testHostVariable), value } });
+        ZozavApp &app = *under.app;
+        QVERIFY(app.isRunningTests());
+        QVERIFY(!app.ble());
+        QVERIFY(!app.auth());
+        QVERIFY(!app.recentTones());
+        QVERIFY(!app.userToneStore());
+        QVERIFY(!app.network());
+        QVERIFY(!app.environment());
+        // The keyring was never asked for anything.
+        QVERIFY(under.keyring->journal.isEmpty());
+        // No commands: About and Settings do nothing.
+        QSignalSpy settingsRequested(&app, &ZozavApp::settingsRequested);
+        QSignalSpy toggled(&app, &ZozavApp::toggleFloatingPanel);
+        app.showAboutSheet();
+        app.openSettings();
+        app.toggleFloatingPanelCommand();
+        QVERIFY(!app.showAbout());
+        QCOMPARE(settingsRequested.count(), 0);
+        QCOMPARE(toggled.count(), 0);
+        // The appearance wires nothing.
+        app.windowDidAppear();
+        QVERIFY(!app.didConfigureBLE());
+    }
+
+    void sentTonesGoToRecentOnceWired()
+    {
+        TestSettings settings;
+        AppUnderTest under;
+        ZozavApp &app = *under.app;
+        QVERIFY(under.connectAmp());
+        const ZozavTonePayload base = app.ble()->ampToneModel()->snapshotPayload();
+        const ToneReference first
+            = ToneSendHelpers::cloudReference(ToneSendHelpers::variantTone(base, u"First"_s, 0.2f));
+        const ToneReference second
+            = ToneSendHelpers::savedReference(ToneSendHelpers::variantTone(base, u"Second"_s, 0.4f));
+
+        // Not wired yet: a tone sent before the window appears is not kept.
+        under.send(first);
+        QVERIFY(under.recentIds().isEmpty());
+
+        QSignalSpy appeared(&app, &ZozavApp::mainWindowAppeared);
+        app.windowDidAppear();
+        app.windowDidAppear();
+        QVERIFY(app.didConfigureBLE());
+        QCOMPARE(appeared.count(), 2);
+        QCOMPARE(app.ble()->debugLogger(), nullptr);
+
+        under.send(first);
+        QCOMPARE(under.recentIds(), QStringList { first.id });
+        under.send(second);
+        QCOMPARE(under.recentIds(), (QStringList { second.id, first.id }));
+        // Sent again, it moves to the top instead of appearing twice.
+        under.send(first);
+        QCOMPARE(under.recentIds(), (QStringList { first.id, second.id }));
+    }
+
+    void savedTonesThatCannotOpenStayClosedAndUntouched()
+    {
+        TestSettings settings;
+        // A database of a later version of the application.
+        const QString path = UserToneStore::defaultDatabasePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile::remove(path);
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"newer"_s);
+            database.setDatabaseName(path);
+            QVERIFY(database.open());
+            QSqlQuery query(database);
+            QVERIFY(query.exec(u"CREATE TABLE future (x INTEGER)"_s));
+            QVERIFY(query.exec(u"PRAGMA user_version = 99"_s));
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(u"newer"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"the saved tones could not be opened"_s));
+        AppUnderTest under;
+        UserToneStore *store = under.app->userToneStore();
+        QVERIFY(store);
+        QVERIFY(!store->isOpen());
+        QVERIFY(store->allTones().isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QFile::remove(path);
+    }
+
+    void quitsWhenNoPrimaryWindowIsLeft()
+    {
+        TestSettings settings;
+        AppUnderTest under;
+        ZozavApp &app = *under.app;
+        QSignalSpy quit(&app, &ZozavApp::quitRequested);
+        QWindow main;
+        QWindow settingsWindow;
+        QWindow panel; // a tool window keeps nothing alive
+        app.watchPrimaryWindow(&main);
+        app.watchPrimaryWindow(&settingsWindow);
+        main.show();
+        settingsWindow.show();
+        panel.show();
+
+        main.hide();
+        QTest::qWait(20);
+        QCOMPARE(quit.count(), 0);
+        // Hidden while the other is shown in the same turn: still one left.
+        settingsWindow.hide();
+        main.show();
+        QTest::qWait(20);
+        QCOMPARE(quit.count(), 0);
+
+        main.hide();
+        QVERIFY(panel.isVisible());
+        QTRY_COMPARE(quit.count(), 1);
+    }
+
+    void terminationSignalsQuit_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void terminationSignalsQuit()
+    {
+        QFETCH(int, signalNumber);
+        TestSettings settings;
+        AppUnderTest under;
+        QSignalSpy quit(under.app.get(), &ZozavApp::quitRequested);
+        std::raise(signalNumber);
+        QVERIFY(quit.wait(2000));
+        QCOMPARE(quit.count(), 1);
+    }
+};
+
+QTEST_MAIN(ZozavAppTest)
+#include "tst_zozavapp.moc"
