@@ -52,8 +52,18 @@ public:
         m_icon.setIcon(dimmed ? m_dimmed : m_normal);
     }
     bool isDimmed() const override { return m_isDimmed; }
-    void setVisible(bool visible) override { m_icon.setVisible(visible); }
-    bool isVisible() const override { return m_icon.isVisible(); }
+    void setVisible(bool visible) override
+    {
+        m_wanted = visible;
+        // Without a tray Qt falls back to the X11 tray protocol, which waits
+        // for a tray to appear; elsewhere (Wayland) that fallback cannot work
+        // and only complains, so the icon waits for a tray instead.
+        if (visible && !QSystemTrayIcon::isSystemTrayAvailable()
+            && QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        m_icon.setVisible(visible);
+    }
+    bool isVisible() const override { return m_wanted; }
     void showMessage(const QString &title, const QString &text) override
     {
         m_icon.showMessage(title, text, m_normal);
@@ -65,6 +75,7 @@ private:
     QIcon m_normal;
     QIcon m_dimmed;
     bool m_isDimmed = false;
+    bool m_wanted = false;
 };
 
 } // namespace
