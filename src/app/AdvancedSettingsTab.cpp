@@ -87,7 +87,10 @@ void AdvancedSettingsTab::resetAllSettings()
     if (!environment())
         return;
     QSettings().clear();
-    environment()->settings().writeDefaults();
+    ObservableSettings &settings = environment()->settings();
+    settings.writeDefaults();
+    // The flags are gone with the rest: the settings object follows.
+    settings.reload();
     qCInfo(lcDesktop) << "all settings reset";
     readSavedAmp();
 }

@@ -1,5 +1,6 @@
 #include "FloatingPanelController.h"
 
+#include "AppSettings.h"
 #include "DesktopLogging.h"
 #include "ViewEnvironment.h"
 

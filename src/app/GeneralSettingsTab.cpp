@@ -17,6 +17,9 @@
 #ifndef AMPWRIGHT_FEEDBACK_ADDRESS
 #define AMPWRIGHT_FEEDBACK_ADDRESS ""
 #endif
+#ifndef AMPWRIGHT_BUILD_NUMBER
+#define AMPWRIGHT_BUILD_NUMBER ""
+#endif
 
 GeneralSettingsTab::GeneralSettingsTab(QObject *parent)
     : ViewModel(parent)
@@ -208,7 +211,7 @@ bool GeneralSettingsTab::themeBackgroundEnabled() const
 
 QString GeneralSettingsTab::versionText() const
 {
-    return versionText(QCoreApplication::applicationVersion(), QString());
+    return versionText(QCoreApplication::applicationVersion(), QStringLiteral(AMPWRIGHT_BUILD_NUMBER));
 }
 
 QUrl GeneralSettingsTab::feedbackUrl() const

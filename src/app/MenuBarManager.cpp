@@ -1,16 +1,11 @@
 #include "MenuBarManager.h"
 
+#include "AppSettings.h"
 #include "DesktopLogging.h"
 #include "SystemTray.h"
 
 #include <QPointer>
 #include <QSettings>
-
-namespace {
-
-const QString onboardingKey = QStringLiteral("hasSeenMenuBarOnboarding");
-
-} // namespace
 
 MenuBarManager::MenuBarManager(SystemTray &tray, Clock &clock, QObject *parent)
     : QObject(parent)
@@ -61,10 +56,11 @@ void MenuBarManager::setVisible(bool visible)
 void MenuBarManager::showOnboardingIfNeeded()
 {
     QSettings settings;
-    if (settings.value(onboardingKey, false).toBool() || !m_item || !m_tray.isAvailable())
+    const char *key = AppSettings::hasSeenMenuBarOnboardingKey;
+    if (AppSettings::readBool(settings, key, false) || !m_item || !m_tray.isAvailable())
         return;
     // Marked before anything is shown, so the hint is offered once at most.
-    settings.setValue(onboardingKey, true);
+    settings.setValue(QLatin1String(key), true);
     m_hintTimer.schedule(hintDelay, [this] { showHint(); });
 }
 

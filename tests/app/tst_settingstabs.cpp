@@ -285,7 +285,7 @@ void TestSettingsTabs::theAutostartEntry()
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray text = written.readAll();
     written.close();
-    for (const QByteArray line : { QByteArray("[Desktop Entry]"), QByteArray("Type=Application"),
+    for (const QByteArray &line : { QByteArray("[Desktop Entry]"), QByteArray("Type=Application"),
              QByteArray("Name=Ampwright"), QByteArray("Exec=\"/opt/Amp 100%%/ampwright\""),
              QByteArray("Icon=app.ampwright.Ampwright"), QByteArray("Categories=AudioVideo;Audio;") })
         QVERIFY2(text.split('\n').contains(line), line.constData());
