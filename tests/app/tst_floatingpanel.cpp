@@ -7,6 +7,7 @@
 #include "EffectToggleList.h"
 #include "FloatingPanelController.h"
 #include "FloatingPanelView.h"
+#include "PopoverWindow.h"
 #include "RecentTones.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
 #include <QScreen>
@@ -88,6 +90,7 @@ private slots:
     void thePanelIsBuiltHiddenAndTogglesHome();
     void aLayoutChangeWhileHiddenReplacesWithoutShowing();
     void aToggleBeforeThePanelIsBuiltDoesNothing();
+    void theRecentsOpenBesideTheButtonAndCloseAtAPressOutside();
 
     void visibleSlots_data();
     void visibleSlots();
@@ -213,6 +216,46 @@ void TestFloatingPanel::aToggleBeforeThePanelIsBuiltDoesNothing()
     QVERIFY(!controller.panel());
     QVERIFY(!controller.isShown());
     QCOMPARE(shown.count(), 0);
+}
+
+void TestFloatingPanel::theRecentsOpenBesideTheButtonAndCloseAtAPressOutside()
+{
+    ViewHarness::failOnWarnings();
+    PanelFixture f;
+    ViewHarness harness(f.environment, u"app"_s);
+    FloatingPanelController controller;
+    QVERIFY(controller.buildPanel(harness.engine(), f.environment));
+    controller.toggle();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));
+    auto *panel = controller.panelView()->property("viewModel").value<FloatingPanelView *>();
+    QVERIFY(panel);
+    QQuickItem *button = ViewHarness::findItem(controller.panelView(), u"recentsButton"_s);
+    QVERIFY(button);
+
+    // The offscreen platform cannot grab the pointer; a desktop does.
+    const char *noGrab = "This plugin does not support grabbing the mouse";
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    ViewHarness::click(button);
+    QVERIFY(panel->showRecents());
+    auto *popover = controller.panelView()->findChild<PopoverWindow *>();
+    QVERIFY(popover);
+    QTRY_VERIFY(popover->isVisible());
+    QCOMPARE(popover->transientParent(), controller.panel());
+    QCOMPARE(popover->position(), popover->placement());
+    // Above the button of the panel at the bottom of the screen.
+    const QPointF buttonTop = button->mapToGlobal(QPointF(0, 0));
+    QVERIFY(popover->y() + popover->height() <= buttonTop.y());
+    QVERIFY(ViewHarness::visibleTexts(popover->contentItem()).contains(u"No recent tones"_s));
+
+    // A press outside it (the recents button among others) only closes it.
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    const QPointF outside(-20, popover->height() + 20);
+    QMouseEvent press(QEvent::MouseButtonPress, outside, popover->mapToGlobal(outside), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(popover, &press);
+    QVERIFY(!popover->isVisible());
+    QVERIFY(!panel->showRecents());
+    controller.toggle();
 }
 
 void TestFloatingPanel::visibleSlots_data()
