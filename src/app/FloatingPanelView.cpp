@@ -135,6 +135,9 @@ void FloatingPanelView::appear()
     readDisplay();
     readControls();
     readSlots();
+    // What QML read before the environment was there is read again.
+    emit displayChanged();
+    emit controlsChanged();
     emit layoutChanged();
 }
 

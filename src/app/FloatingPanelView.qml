@@ -51,6 +51,7 @@ Item {
     }
 
     component Dot: Rectangle {
+        objectName: "connectionDot"
         implicitWidth: 8
         implicitHeight: 8
         radius: 4

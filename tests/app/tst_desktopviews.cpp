@@ -154,6 +154,9 @@ void TestDesktopViews::panelWithoutATone()
     Screen s;
     QVERIFY(s.show(u"FloatingPanelView.qml"_s, QSize(632, 88)));
     QVERIFY(s.shows({ s.fixture.manager->ampDisplayState().name }));
+    QQuickItem *dot = s.harness.findItem(u"connectionDot"_s);
+    QVERIFY(dot);
+    QCOMPARE(dot->property("color").value<QColor>(), s.fixture.environment.theme().statusOff());
     s.harness.grab(u"panel-no-tone"_s);
 }
 
@@ -164,6 +167,8 @@ void TestDesktopViews::panelWithATone()
     QVERIFY(s.show(u"FloatingPanelView.qml"_s, QSize(632, 88)));
     // The Zozav 40's tone, its flanger off.
     QVERIFY(s.shows({ u"40 Lead"_s, u"N"_s, u"C"_s, u"D"_s, u"A"_s, u"M"_s, u"Y"_s, u"R"_s }));
+    QCOMPARE(s.harness.findItem(u"connectionDot"_s)->property("color").value<QColor>(),
+        s.fixture.environment.theme().statusOn());
     s.harness.grab(u"panel-tone"_s);
     s.fixture.environment.settings().setFloatingPanelScale(u"larger"_s);
     QVERIFY(s.show(u"FloatingPanelView.qml"_s, QSize(752, 99)));
