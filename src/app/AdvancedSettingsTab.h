@@ -59,6 +59,8 @@ public:
     // Removes every setting and flag, then writes the settings' defaults
     // back, at once.
     Q_INVOKABLE void resetAllSettings();
+    // The tab or its window came on screen again: reads the saved amp anew.
+    Q_INVOKABLE void refresh() { readSavedAmp(); }
     // The folder openLogsFolder() opens.
     static QString logsFolder();
     void setLogsFolderForTesting(const QString &folder) { m_logsFolder = folder; }

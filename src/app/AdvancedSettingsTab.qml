@@ -14,6 +14,17 @@ ScrollView {
 
     contentWidth: availableWidth
     clip: true
+    onVisibleChanged: {
+        if (visible)
+            advanced.refresh()
+    }
+
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() {
+            advanced.refresh()
+        }
+    }
 
     AdvancedSettingsModel {
         id: advanced

@@ -123,6 +123,7 @@ private slots:
     void aLayoutChangeWhileHiddenReplacesWithoutShowing();
     void theTraySettingShowsAndHidesTheIcon();
     void theTrayWorksWithOnlyTheSettingsWindowOpen();
+    void theSavedAmpIsReadAgainWhenTheSettingsShowAgain();
     void testHostModeHasNoDesktop();
 };
 
@@ -235,6 +236,25 @@ void TestDesktopIntegration::theTrayWorksWithOnlyTheSettingsWindowOpen()
     QVERIFY(d.tray->item->dimmed);
     d.tray->item->activated();
     QVERIFY(!d.panelShown());
+}
+
+void TestDesktopIntegration::theSavedAmpIsReadAgainWhenTheSettingsShowAgain()
+{
+    DesktopApp d;
+    d.app->openSettings();
+    QQuickWindow *settings = d.desktop().settingsWindow();
+    QVERIFY(settings);
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QQuickItem *advancedTab = ViewHarness::findItem(settings->contentItem(), u"advancedTab"_s);
+    QVERIFY(advancedTab);
+    ViewHarness::click(advancedTab);
+    QTRY_VERIFY(ViewHarness::visibleTexts(settings->contentItem()).contains(u"No saved amp"_s));
+
+    settings->close();
+    QSettings().setValue(u"ZozavSavedPeripheralName"_s, u"Zozav 2"_s);
+    d.app->openSettings();
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QTRY_VERIFY(ViewHarness::visibleTexts(settings->contentItem()).contains(u"Zozav 2"_s));
 }
 
 void TestDesktopIntegration::testHostModeHasNoDesktop()
