@@ -14,6 +14,7 @@
 #include "Theme.h"
 #include "ViewFixture.h"
 #include "ViewHarness.h"
+#include "WindowDrag.h"
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
@@ -90,6 +91,7 @@ private slots:
     void thePanelIsBuiltHiddenAndTogglesHome();
     void aLayoutChangeWhileHiddenReplacesWithoutShowing();
     void aToggleBeforeThePanelIsBuiltDoesNothing();
+    void aDragMovesTheWindowWhereTheSystemDoesNot();
     void theRecentsOpenBesideTheButtonAndCloseAtAPressOutside();
 
     void visibleSlots_data();
@@ -216,6 +218,27 @@ void TestFloatingPanel::aToggleBeforeThePanelIsBuiltDoesNothing()
     QVERIFY(!controller.panel());
     QVERIFY(!controller.isShown());
     QCOMPARE(shown.count(), 0);
+}
+
+void TestFloatingPanel::aDragMovesTheWindowWhereTheSystemDoesNot()
+{
+    // The offscreen platform has no system move, as some window systems.
+    QQuickWindow window;
+    window.setGeometry(200, 300, 100, 50);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WindowDrag drag;
+    drag.press(&window, QPointF(210, 310));
+    QVERIFY(drag.isMovingByHand());
+    drag.move(QPointF(240, 300));
+    QCOMPARE(window.position(), QPoint(230, 290));
+    drag.move(QPointF(200, 330));
+    QCOMPARE(window.position(), QPoint(190, 320));
+    drag.release();
+    drag.move(QPointF(0, 0));
+    QCOMPARE(window.position(), QPoint(190, 320));
+    drag.press(nullptr, QPointF(0, 0));
+    QVERIFY(!drag.isMovingByHand());
 }
 
 void TestFloatingPanel::theRecentsOpenBesideTheButtonAndCloseAtAPressOutside()
