@@ -27,5 +27,14 @@ RowLayout {
         Layout.preferredWidth: 160
         Accessible.name: row.text
         onActivated: (index) => row.activated(index)
+        // The style's arrow is an Image, whose texture Qt 6.4's software
+        // scene graph keeps past its window; the symbol is painted.
+        indicator: SymbolIcon {
+            x: picker.width - width - 8
+            y: (picker.height - height) / 2
+            symbol: "chevron.down"
+            size: 10
+            color: Theme.secondary
+        }
     }
 }
