@@ -27,10 +27,27 @@ void DiagonalGradient::setEndColor(const QColor &color)
     update();
 }
 
+void DiagonalGradient::setRadius(qreal radius)
+{
+    if (m_radius == radius)
+        return;
+    m_radius = radius;
+    setOpaquePainting(m_radius <= 0);
+    emit radiusChanged();
+    update();
+}
+
 void DiagonalGradient::paint(QPainter *painter)
 {
     QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
     gradient.setColorAt(0, m_start);
     gradient.setColorAt(1, m_end);
-    painter->fillRect(QRectF(0, 0, width(), height()), gradient);
+    if (m_radius <= 0) {
+        painter->fillRect(QRectF(0, 0, width(), height()), gradient);
+        return;
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(gradient);
+    painter->drawRoundedRect(QRectF(0, 0, width(), height()), m_radius, m_radius);
 }

@@ -13,6 +13,8 @@ class DiagonalGradient : public QQuickPaintedItem
     QML_ELEMENT
     Q_PROPERTY(QColor startColor READ startColor WRITE setStartColor NOTIFY startColorChanged)
     Q_PROPERTY(QColor endColor READ endColor WRITE setEndColor NOTIFY endColorChanged)
+    // Rounds the corners (the rest stays transparent); 0 fills the whole item.
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
 
 public:
     explicit DiagonalGradient(QQuickItem *parent = nullptr);
@@ -21,14 +23,18 @@ public:
     QColor endColor() const { return m_end; }
     void setStartColor(const QColor &color);
     void setEndColor(const QColor &color);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
 
     void paint(QPainter *painter) override;
 
 signals:
     void startColorChanged();
     void endColorChanged();
+    void radiusChanged();
 
 private:
     QColor m_start;
     QColor m_end;
+    qreal m_radius = 0;
 };

@@ -14,12 +14,14 @@ class AuthClient;
 class Beeper;
 class Clock;
 class ImageCache;
+class LoginItem;
 class ObservableSettings;
 class QQmlEngine;
 class RecentTones;
 class TonePageImageWarmup;
 class TonePageLoadCoordinator;
 class TonesStore;
+class UrlOpener;
 class UserToneStore;
 class ZozavBLEManager;
 
@@ -55,6 +57,14 @@ public:
     Theme &theme() { return m_theme; }
     const Theme &theme() const { return m_theme; }
     ColorScheme colorScheme() const { return m_theme.colorScheme(); }
+
+    // The settings window's hold on the desktop: starting at login, and
+    // opening folders and mail addresses.  Null until given, like the
+    // services below.
+    LoginItem *loginItem() const { return m_loginItem; }
+    void setLoginItem(LoginItem *item) { m_loginItem = item; }
+    UrlOpener *urlOpener() const { return m_urlOpener; }
+    void setUrlOpener(UrlOpener *opener) { m_urlOpener = opener; }
 
     UserToneStore *userToneStore() const { return m_userToneStore; }
     void setUserToneStore(UserToneStore *store) { m_userToneStore = store; }
@@ -102,6 +112,8 @@ private:
     Clock &m_clock;
     ObservableSettings &m_settings;
     Theme m_theme;
+    LoginItem *m_loginItem = nullptr;
+    UrlOpener *m_urlOpener = nullptr;
     UserToneStore *m_userToneStore = nullptr;
     RecentTones *m_recentTones = nullptr;
     AuthClient *m_authClient = nullptr;

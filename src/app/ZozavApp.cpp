@@ -7,6 +7,7 @@
 #include "BLELogStore.h"
 #include "ControlsStyle.h"
 #include "CredentialStore.h"
+#include "DesktopIntegration.h"
 #include "ImageCache.h"
 #include "KeychainCredentialStore.h"
 #include "LibraryQmlTypes.h"
@@ -16,6 +17,7 @@
 #include "RecentTones.h"
 #include "SystemClock.h"
 #include "SystemColorScheme.h"
+#include "SystemTray.h"
 #include "TerminationSignals.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
@@ -69,6 +71,7 @@ ZozavApp::ZozavApp(Parts parts, QObject *parent)
         m_environment->install(*m_engine);
         connect(m_colorScheme.get(), &SystemColorScheme::colorSchemeChanged, this,
             [this] { m_environment->theme().setColorScheme(m_colorScheme->colorScheme()); });
+        m_desktop = std::make_unique<DesktopIntegration>(*this, std::move(parts.tray));
     }
 }
 

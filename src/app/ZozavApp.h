@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CredentialStore.h"
+#include "SystemTray.h"
 #include "ZozavCentralManaging.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 class APILogStore;
 class AuthClient;
 class BLELogStore;
+class DesktopIntegration;
 class ImageCache;
 class ObservableSettings;
 class QNetworkAccessManager;
@@ -75,6 +77,8 @@ public:
         std::unique_ptr<ZozavCentralManaging> central;
         std::unique_ptr<CredentialStore> credentials;
         std::optional<QHash<QString, QString>> environment;
+        // The desktop's system tray (the tray icon's seam).
+        std::unique_ptr<SystemTray> tray;
 
         static Parts standard() { return {}; }
     };
@@ -113,6 +117,9 @@ public:
     // Always there.
     ObservableSettings &settings() const { return *m_settings; }
     Clock &clock() const { return *m_clock; }
+    // The tray icon, the floating panel and the settings window; null in
+    // test-host mode.
+    DesktopIntegration *desktop() const { return m_desktop.get(); }
 
     // The main window came on screen: wires the Bluetooth manager once per
     // process (every tone it sends goes to the recent tones) and tells
@@ -189,4 +196,6 @@ private:
     std::unique_ptr<ViewEnvironment> m_environment;
     std::unique_ptr<TerminationSignals> m_signals;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    // Holds windows of the engine: goes first.
+    std::unique_ptr<DesktopIntegration> m_desktop;
 };

@@ -48,6 +48,8 @@ ObservableSettings::Values ObservableSettings::read()
     values.floatingPanelScale
         = readText(settings, floatingPanelScaleKey, QLatin1String(floatingPanelScaleDefault));
     values.hideDockIcon = readBool(settings, hideDockIconKey, hideDockIconDefault);
+    values.enableAutomaticUpdateChecks
+        = readBool(settings, automaticUpdateChecksKey, automaticUpdateChecksDefault);
     values.persistentLoggingEnabled = AppSettings::persistentLoggingEnabled(settings);
     values.hasSeenWelcomeTips = readBool(settings, hasSeenWelcomeTipsKey, false);
     values.hasSeenMenuBarOnboarding = readBool(settings, hasSeenMenuBarOnboardingKey, false);
@@ -102,6 +104,12 @@ void ObservableSettings::setHideDockIcon(bool hide)
         emit hideDockIconChanged();
 }
 
+void ObservableSettings::setEnableAutomaticUpdateChecks(bool enabled)
+{
+    if (store(m_values.enableAutomaticUpdateChecks, enabled, AppSettings::automaticUpdateChecksKey))
+        emit enableAutomaticUpdateChecksChanged();
+}
+
 void ObservableSettings::setPersistentLoggingEnabled(bool enabled)
 {
     if (store(m_values.persistentLoggingEnabled, enabled, AppSettings::persistentLoggingEnabledKey))
@@ -139,10 +147,53 @@ void ObservableSettings::reload()
         emit floatingPanelScaleChanged();
     if (take(m_values.hideDockIcon, now.hideDockIcon))
         emit hideDockIconChanged();
+    if (take(m_values.enableAutomaticUpdateChecks, now.enableAutomaticUpdateChecks))
+        emit enableAutomaticUpdateChecksChanged();
     if (take(m_values.persistentLoggingEnabled, now.persistentLoggingEnabled))
         emit persistentLoggingEnabledChanged();
     if (take(m_values.hasSeenWelcomeTips, now.hasSeenWelcomeTips))
         emit hasSeenWelcomeTipsChanged();
     if (take(m_values.hasSeenMenuBarOnboarding, now.hasSeenMenuBarOnboarding))
         emit hasSeenMenuBarOnboardingChanged();
+}
+
+void ObservableSettings::writeDefaults()
+{
+    using namespace AppSettings;
+    QSettings settings;
+    // In the order the settings window lists them.
+    settings.setValue(QLatin1String(colorPaletteKey), QStringLiteral("default"));
+    settings.setValue(QLatin1String(preferCategoryIconsKey), preferCategoryIconsDefault);
+    settings.setValue(QLatin1String(floatingPanelOpaqueKey), floatingPanelOpaqueDefault);
+    settings.setValue(QLatin1String(floatingPanelThemeBackgroundKey), floatingPanelThemeBackgroundDefault);
+    settings.setValue(
+        QLatin1String(floatingPanelOrientationKey), QLatin1String(floatingPanelOrientationDefault));
+    settings.setValue(QLatin1String(floatingPanelScaleKey), QLatin1String(floatingPanelScaleDefault));
+    settings.setValue(QLatin1String(hideDockIconKey), hideDockIconDefault);
+    settings.setValue(QLatin1String(disableNoiseGateKey), disableNoiseGateDefault);
+    settings.setValue(QLatin1String(automaticUpdateChecksKey), automaticUpdateChecksDefault);
+    settings.setValue(QLatin1String(persistentLoggingEnabledKey), persistentLoggingEnabledDefault);
+    settings.sync();
+
+    const Values now = read();
+    m_values.colorPalette = now.colorPalette;
+    m_values.preferCategoryIcons = now.preferCategoryIcons;
+    m_values.floatingPanelOpaque = now.floatingPanelOpaque;
+    m_values.floatingPanelThemeBackground = now.floatingPanelThemeBackground;
+    m_values.floatingPanelOrientation = now.floatingPanelOrientation;
+    m_values.floatingPanelScale = now.floatingPanelScale;
+    m_values.hideDockIcon = now.hideDockIcon;
+    m_values.disableNoiseGate = now.disableNoiseGate;
+    m_values.enableAutomaticUpdateChecks = now.enableAutomaticUpdateChecks;
+    m_values.persistentLoggingEnabled = now.persistentLoggingEnabled;
+    emit colorPaletteChanged();
+    emit preferCategoryIconsChanged();
+    emit floatingPanelOpaqueChanged();
+    emit floatingPanelThemeBackgroundChanged();
+    emit floatingPanelOrientationChanged();
+    emit floatingPanelScaleChanged();
+    emit hideDockIconChanged();
+    emit disableNoiseGateChanged();
+    emit enableAutomaticUpdateChecksChanged();
+    emit persistentLoggingEnabledChanged();
 }

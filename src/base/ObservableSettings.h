@@ -33,6 +33,9 @@ class ObservableSettings : public QObject
             floatingPanelScaleChanged)
     // Hides the tray icon.
     Q_PROPERTY(bool hideDockIcon READ hideDockIcon WRITE setHideDockIcon NOTIFY hideDockIconChanged)
+    // Kept for the settings file's shape only: nothing here updates itself.
+    Q_PROPERTY(bool enableAutomaticUpdateChecks READ enableAutomaticUpdateChecks WRITE
+            setEnableAutomaticUpdateChecks NOTIFY enableAutomaticUpdateChecksChanged)
     // Read by the log stores at start-up only; shown and edited here.
     Q_PROPERTY(bool persistentLoggingEnabled READ persistentLoggingEnabled WRITE setPersistentLoggingEnabled
             NOTIFY persistentLoggingEnabledChanged)
@@ -53,6 +56,7 @@ public:
     const QString &floatingPanelOrientation() const { return m_values.floatingPanelOrientation; }
     const QString &floatingPanelScale() const { return m_values.floatingPanelScale; }
     bool hideDockIcon() const { return m_values.hideDockIcon; }
+    bool enableAutomaticUpdateChecks() const { return m_values.enableAutomaticUpdateChecks; }
     bool persistentLoggingEnabled() const { return m_values.persistentLoggingEnabled; }
     bool hasSeenWelcomeTips() const { return m_values.hasSeenWelcomeTips; }
     bool hasSeenMenuBarOnboarding() const { return m_values.hasSeenMenuBarOnboarding; }
@@ -65,6 +69,7 @@ public:
     void setFloatingPanelOrientation(const QString &orientation);
     void setFloatingPanelScale(const QString &scale);
     void setHideDockIcon(bool hide);
+    void setEnableAutomaticUpdateChecks(bool enabled);
     void setPersistentLoggingEnabled(bool enabled);
     void setHasSeenWelcomeTips(bool seen);
     void setHasSeenMenuBarOnboarding(bool seen);
@@ -72,6 +77,11 @@ public:
     // Reads every value again (after QSettings was written elsewhere, or
     // cleared) and notifies what changed.
     Q_INVOKABLE void reload();
+    // Writes the ten settings of the settings window back with their
+    // defaults, whatever is stored, and tells of every one of them, changed
+    // or not, so every view and handler takes them again ("Reset All
+    // Settings").  The flags are left as they are.
+    void writeDefaults();
 
 signals:
     void colorPaletteChanged();
@@ -82,6 +92,7 @@ signals:
     void floatingPanelOrientationChanged();
     void floatingPanelScaleChanged();
     void hideDockIconChanged();
+    void enableAutomaticUpdateChecksChanged();
     void persistentLoggingEnabledChanged();
     void hasSeenWelcomeTipsChanged();
     void hasSeenMenuBarOnboardingChanged();
@@ -97,6 +108,7 @@ private:
         QString floatingPanelOrientation;
         QString floatingPanelScale;
         bool hideDockIcon = false;
+        bool enableAutomaticUpdateChecks = true;
         bool persistentLoggingEnabled = false;
         bool hasSeenWelcomeTips = false;
         bool hasSeenMenuBarOnboarding = false;

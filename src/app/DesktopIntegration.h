@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+
+#include <memory>
+
+class FloatingPanelController;
+class LoginItem;
+class MenuBarManager;
+class SystemTray;
+class UrlOpener;
+class ZozavApp;
+
+// The application's place on the desktop beside its main window: the tray
+// icon, the floating panel, the settings window, the login item and the
+// address opener.  The application object makes one (never in test-host
+// mode) once its services and engine exist, and it lives as long as they do.
+//
+// Its handlers are connected once, here, not per main window: a main window
+// closed while the settings window stays open leaves the tray toggling the
+// panel and following the amp, and a second main window does not toggle the
+// panel twice.  Each handler checks that the panel or the tray icon exists,
+// so a change before the first main window appears changes nothing.
+class DesktopIntegration : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `tray` null: the desktop's own tray.
+    DesktopIntegration(ZozavApp &app, std::unique_ptr<SystemTray> tray, QObject *parent = nullptr);
+    ~DesktopIntegration() override;
+
+    FloatingPanelController &panelController() const { return *m_panel; }
+    MenuBarManager &menuBarManager() const { return *m_menuBar; }
+    // The settings window, once opened.
+    QQuickWindow *settingsWindow() const { return m_settingsWindow; }
+
+    // Each appearance of a main window: the tray icon (made once, shown by
+    // "hideDockIcon"), the hidden panel (built once), and the one-time hint
+    // while the icon is shown.
+    void windowDidAppear();
+    // Builds the hidden floating panel once.
+    void configureFloatingPanel();
+    // Opens the settings window (made once) or brings it to the front.
+    void openSettingsWindow();
+
+    // The change handlers.
+    void hideMenuBarIconChanged(bool hide);
+    void connectionChanged(bool connected);
+    void panelLayoutChanged();
+
+    static constexpr auto settingsWindowUrl = "qrc:/Ampwright/App/SettingsWindow.qml";
+
+private:
+    void readConnection();
+
+    ZozavApp &m_app;
+    std::unique_ptr<SystemTray> m_tray;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<UrlOpener> m_opener;
+    std::unique_ptr<MenuBarManager> m_menuBar;
+    std::unique_ptr<FloatingPanelController> m_panel;
+    QPointer<QQuickWindow> m_settingsWindow;
+    bool m_connected = false;
+};

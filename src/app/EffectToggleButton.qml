@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import Ampwright.AmpViews
+import Ampwright.App
+
+// One effect of the floating panel: its category's letter on a circle,
+// coloured while the effect is on.
+Button {
+    id: button
+
+    required property ViewEnvironment environment
+    // An AmpToneEffectSlot.
+    required property var slot
+    readonly property alias viewModel: toggle
+
+    implicitWidth: 30
+    implicitHeight: 30
+    padding: 0
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+
+    ToolTip.visible: hovered
+    ToolTip.text: toggle.toolTip
+    ToolTip.delay: 600
+    Accessible.name: toggle.toolTip
+
+    EffectToggleModel {
+        id: toggle
+        environment: button.environment
+        slot: button.slot
+    }
+
+    background: Rectangle {
+        radius: width / 2
+        color: toggle.fillColor
+    }
+    contentItem: Text {
+        text: toggle.letter
+        color: toggle.letterColor
+        font.pixelSize: 12
+        font.bold: true
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

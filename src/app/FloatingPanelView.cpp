@@ -1,0 +1,171 @@
+#include "FloatingPanelView.h"
+
+#include "BoardActions.h"
+#include "EffectInfo.h"
+#include "EffectToggleList.h"
+#include "FloatingPanelController.h"
+#include "ObservableSettings.h"
+#include "Theme.h"
+#include "ViewEnvironment.h"
+#include "ZozavBLEManager.h"
+
+FloatingPanelView::FloatingPanelView(QObject *parent)
+    : ViewModel(parent)
+    , m_effects(std::make_unique<EffectToggleList>())
+{
+}
+
+FloatingPanelView::~FloatingPanelView() = default;
+
+QList<FloatingPanelView::EffectSlot> FloatingPanelView::visibleSlots(const QList<EffectSlot> &chain)
+{
+    QList<EffectSlot> visible;
+    for (const EffectCategory category : EffectCategory::allCases()) {
+        for (const EffectSlot &slot : chain) {
+            if (EffectInfo::categoryForDspId(slot.dspId) == category) {
+                visible.append(slot);
+                break;
+            }
+        }
+    }
+    return visible;
+}
+
+bool FloatingPanelView::canUndo(bool hasUnsavedChanges, const ToneTransferState &transfer)
+{
+    return hasUnsavedChanges && (transfer.isIdle() || transfer.isRefreshing());
+}
+
+FloatingPanelView::Background FloatingPanelView::background(bool opaque, bool themeBackground)
+{
+    if (opaque && themeBackground)
+        return Background::ThemeGradient;
+    if (opaque)
+        return Background::ControlBackground;
+    return Background::Material;
+}
+
+QVariant FloatingPanelView::image() const
+{
+    return m_display.image ? QVariant::fromValue(*m_display.image) : QVariant();
+}
+
+QString FloatingPanelView::ampIcon() const
+{
+    if (!m_display.ampInfo || m_display.ampInfo->icon.isEmpty())
+        return AmpGainCategory::unknownSystemImage();
+    return m_display.ampInfo->icon;
+}
+
+bool FloatingPanelView::isVertical() const
+{
+    return environment()
+        && FloatingPanelController::isVertical(environment()->settings().floatingPanelOrientation());
+}
+
+QSize FloatingPanelView::panelSize() const
+{
+    const bool larger
+        = environment() && FloatingPanelController::isLarger(environment()->settings().floatingPanelScale());
+    return FloatingPanelController::panelSize(isVertical(), larger);
+}
+
+FloatingPanelView::Background FloatingPanelView::background() const
+{
+    if (!environment())
+        return Background::ControlBackground;
+    const ObservableSettings &settings = environment()->settings();
+    return background(settings.floatingPanelOpaque(), settings.floatingPanelThemeBackground());
+}
+
+QColor FloatingPanelView::dotColor() const
+{
+    if (!environment())
+        return {};
+    const Theme &theme = environment()->theme();
+    return m_connected ? theme.statusOn() : theme.statusOff();
+}
+
+QColor FloatingPanelView::backgroundColor() const
+{
+    if (!environment())
+        return {};
+    const Theme &theme = environment()->theme();
+    return background() == Background::Material ? theme.material()
+                                                : theme.controlColor(QStringLiteral("Base"));
+}
+
+void FloatingPanelView::setShowRecents(bool show)
+{
+    if (show == m_showRecents)
+        return;
+    m_showRecents = show;
+    emit showRecentsChanged();
+}
+
+void FloatingPanelView::toggleEffect(int row)
+{
+    if (!environment() || !m_effectsEnabled || row < 0 || row >= m_effects->count())
+        return;
+    toggleEffectSlot(m_effects->slotList().at(row), environment()->ble());
+}
+
+void FloatingPanelView::undo()
+{
+    if (!environment() || !m_undoEnabled)
+        return;
+    undoToneChanges(environment()->ble());
+}
+
+void FloatingPanelView::appear()
+{
+    ZozavBLEManager &ble = environment()->ble();
+    AmpToneModel *model = ble.ampToneModel();
+    connect(&ble, &ZozavBLEManager::ampDisplayStateChanged, this, &FloatingPanelView::readDisplay);
+    connect(&ble, &ZozavBLEManager::stateChanged, this, &FloatingPanelView::readControls);
+    connect(model, &AmpToneModel::hasUnsavedChangesChanged, this, &FloatingPanelView::readControls);
+    connect(model, &AmpToneModel::effectSlotsChanged, this, &FloatingPanelView::readSlots);
+    ObservableSettings &settings = environment()->settings();
+    for (const auto signal : { &ObservableSettings::floatingPanelOrientationChanged,
+             &ObservableSettings::floatingPanelScaleChanged, &ObservableSettings::floatingPanelOpaqueChanged,
+             &ObservableSettings::floatingPanelThemeBackgroundChanged })
+        connect(&settings, signal, this, &FloatingPanelView::layoutChanged);
+    connect(&environment()->theme(), &Theme::changed, this, &FloatingPanelView::layoutChanged);
+    connect(&environment()->theme(), &Theme::changed, this, &FloatingPanelView::controlsChanged);
+    readDisplay();
+    readControls();
+    readSlots();
+    // What QML read before the environment was there is read again.
+    emit displayChanged();
+    emit controlsChanged();
+    emit layoutChanged();
+}
+
+void FloatingPanelView::readDisplay()
+{
+    const AmpDisplayState &display = environment()->ble().ampDisplayState();
+    if (display == m_display)
+        return;
+    m_display = display;
+    emit displayChanged();
+}
+
+void FloatingPanelView::readControls()
+{
+    const ZozavBLEManager &ble = environment()->ble();
+    const ManagerState &state = ble.state();
+    const bool connected = state.connection.isConnected();
+    const bool effects = effectsEnabled(state.transfer);
+    const bool undo = canUndo(ble.ampToneModel()->hasUnsavedChanges(), state.transfer);
+    if (connected == m_connected && effects == m_effectsEnabled && undo == m_undoEnabled)
+        return;
+    m_connected = connected;
+    m_effectsEnabled = effects;
+    m_undoEnabled = undo;
+    emit controlsChanged();
+}
+
+void FloatingPanelView::readSlots()
+{
+    m_effects->setSlotList(visibleSlots(environment()->ble().ampToneModel()->effectSlots()));
+}

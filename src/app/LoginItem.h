@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// Starting the application when the user logs in, behind a seam so that
+// tests never touch the real session.  Each call answers at once.
+class LoginItem
+{
+public:
+    virtual ~LoginItem() = default;
+    // The application starts at login.
+    virtual bool isEnabled() const = 0;
+    // Registers (true) or unregisters; false when that failed.
+    virtual bool setEnabled(bool enabled) = 0;
+};
+
+// The freedesktop autostart entry: "autostart/<app id>.desktop" in the
+// user's configuration folder.  Ours is on when that file exists and is not
+// marked Hidden; turning it off deletes the file.
+class AutostartLoginItem final : public LoginItem
+{
+public:
+    // `configFolder` empty: the user's configuration folder
+    // (QStandardPaths::GenericConfigLocation).  `executable` empty: this
+    // process's executable.
+    AutostartLoginItem(QString appId, QString configFolder = {}, QString executable = {});
+
+    bool isEnabled() const override;
+    bool setEnabled(bool enabled) override;
+
+    QString entryPath() const;
+    // The entry's text for an executable: Name, Exec, Icon and Categories as
+    // the application's own desktop entry has them.
+    static QByteArray entryText(const QString &appId, const QString &executable);
+    // One argument of an Exec line: quoted, with the characters that quoting
+    // reserves escaped, then escaped again as a Desktop Entry string value,
+    // and "%" doubled (a lone "%" would be a field code).
+    static QString quotedExecArgument(const QString &argument);
+
+private:
+    QString m_appId;
+    QString m_configFolder;
+    QString m_executable;
+};

@@ -1,0 +1,74 @@
+#include "MenuBarManager.h"
+
+#include "AppSettings.h"
+#include "DesktopLogging.h"
+#include "SystemTray.h"
+
+#include <QPointer>
+#include <QSettings>
+
+MenuBarManager::MenuBarManager(SystemTray &tray, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_tray(tray)
+    , m_hintTimer(clock)
+{
+}
+
+MenuBarManager::~MenuBarManager() = default;
+
+QString MenuBarManager::hintTitle()
+{
+    return QStringLiteral("Ampwright");
+}
+
+QString MenuBarManager::hintText()
+{
+    return QStringLiteral("Click the Ampwright icon in the tray to show or hide the floating tone bar.");
+}
+
+void MenuBarManager::setConnected(bool connected)
+{
+    m_connected = connected;
+    if (m_item)
+        m_item->setDimmed(!connected);
+}
+
+void MenuBarManager::setUp()
+{
+    if (m_item)
+        return;
+    const QPointer<MenuBarManager> self(this);
+    m_item = m_tray.createItem([self] {
+        if (self)
+            self->handleClick();
+    });
+    m_item->setDimmed(!m_connected);
+    if (!m_tray.isAvailable())
+        qCInfo(lcDesktop) << "no system tray yet: the tray icon shows when one appears";
+}
+
+void MenuBarManager::setVisible(bool visible)
+{
+    if (m_item)
+        m_item->setVisible(visible);
+}
+
+void MenuBarManager::showOnboardingIfNeeded()
+{
+    QSettings settings;
+    const char *key = AppSettings::hasSeenMenuBarOnboardingKey;
+    if (AppSettings::readBool(settings, key, false) || !m_item || !m_tray.isAvailable())
+        return;
+    // Marked before anything is shown, so the hint is offered once at most.
+    settings.setValue(QLatin1String(key), true);
+    m_hintTimer.schedule(hintDelay, [this] { showHint(); });
+}
+
+void MenuBarManager::showHint()
+{
+    if (!m_item || !m_item->isVisible() || !m_tray.isAvailable()) {
+        qCDebug(lcDesktop) << "the tray hint is dropped: the icon is not shown in a tray";
+        return;
+    }
+    m_item->showMessage(hintTitle(), hintText());
+}

@@ -1,0 +1,86 @@
+#include "PopoverWindow.h"
+
+#include "RecentsPopover.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+
+PopoverWindow::PopoverWindow(QWindow *parent)
+    : QQuickWindow(parent)
+{
+    setFlags(Qt::Popup | Qt::FramelessWindowHint);
+    // Hidden by the window system (a compositor dismissing the popup) is
+    // closed here too.
+    connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            setOpen(false);
+    });
+}
+
+void PopoverWindow::setAnchor(QQuickItem *anchor)
+{
+    if (anchor == m_anchor)
+        return;
+    m_anchor = anchor;
+    emit anchorChanged();
+}
+
+void PopoverWindow::setVertical(bool vertical)
+{
+    if (vertical == m_vertical)
+        return;
+    m_vertical = vertical;
+    emit verticalChanged();
+}
+
+QPoint PopoverWindow::placement() const
+{
+    if (!m_anchor || !m_anchor->window())
+        return position();
+    QWindow *host = m_anchor->window();
+    const QRectF inScene = m_anchor->mapRectToScene(QRectF(0, 0, m_anchor->width(), m_anchor->height()));
+    const QRect button(host->mapToGlobal(inScene.topLeft().toPoint()), inScene.size().toSize());
+    const QScreen *screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(button.topLeft(), size());
+    return RecentsPopover::placement(button, size(), available, m_vertical);
+}
+
+void PopoverWindow::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    if (open) {
+        if (m_anchor && m_anchor->window())
+            setTransientParent(m_anchor->window());
+        setPosition(placement());
+        show();
+        setMouseGrabEnabled(true);
+    } else {
+        setMouseGrabEnabled(false);
+        hide();
+    }
+    emit openChanged();
+}
+
+void PopoverWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (!QRectF(QPointF(0, 0), size()).contains(event->position())) {
+        event->accept();
+        setOpen(false);
+        return;
+    }
+    QQuickWindow::mousePressEvent(event);
+}
+
+void PopoverWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        setOpen(false);
+        return;
+    }
+    QQuickWindow::keyPressEvent(event);
+}

@@ -1,0 +1,118 @@
+#include "RecentsPopover.h"
+
+#include "BoardActions.h"
+#include "RecentTones.h"
+#include "ToneReference.h"
+#include "ViewEnvironment.h"
+
+#include <algorithm>
+
+NewestRecentTones::NewestRecentTones(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+}
+
+void NewestRecentTones::setSourceModel(QAbstractItemModel *source)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    QSortFilterProxyModel::setSourceModel(source);
+    if (!source)
+        return;
+    const auto refilter = [this] { invalidateFilter(); };
+    m_sourceConnections = { connect(source, &QAbstractItemModel::rowsInserted, this, refilter),
+        connect(source, &QAbstractItemModel::rowsRemoved, this, refilter),
+        connect(source, &QAbstractItemModel::rowsMoved, this, refilter) };
+}
+
+bool NewestRecentTones::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    return !sourceParent.isValid() && sourceRow < maximumRows;
+}
+
+QVariant NewestRecentTones::data(const QModelIndex &index, int role) const
+{
+    if (role != ImageRole)
+        return QSortFilterProxyModel::data(index, role);
+    const auto *recents = qobject_cast<const RecentTones *>(sourceModel());
+    const QModelIndex source = mapToSource(index);
+    if (!recents || !source.isValid() || source.row() >= recents->items().size())
+        return {};
+    return QVariant::fromValue(recents->items().at(source.row()).image);
+}
+
+QHash<int, QByteArray> NewestRecentTones::roleNames() const
+{
+    QHash<int, QByteArray> names = QSortFilterProxyModel::roleNames();
+    names.insert(ImageRole, "image");
+    return names;
+}
+
+RecentsPopover::RecentsPopover(QObject *parent)
+    : ViewModel(parent)
+    , m_tones(std::make_unique<NewestRecentTones>())
+{
+}
+
+RecentsPopover::~RecentsPopover() = default;
+
+QPoint RecentsPopover::placement(
+    const QRect &button, const QSize &popover, const QRect &available, bool vertical)
+{
+    const int w = popover.width();
+    const int h = popover.height();
+    const int right = available.x() + available.width();
+    const int bottom = available.y() + available.height();
+    int x = 0;
+    int y = 0;
+    if (vertical) {
+        // Beside the button, on the left where there is room.
+        const int left = button.x() - gap - w;
+        x = left >= available.x() ? left : button.x() + button.width() + gap;
+        y = button.y() + (button.height() - h) / 2;
+    } else {
+        const int above = button.y() - gap - h;
+        y = above >= available.y() ? above : button.y() + button.height() + gap;
+        x = button.x() + (button.width() - w) / 2;
+    }
+    x = std::max(available.x(), std::min(x, right - w));
+    y = std::max(available.y(), std::min(y, bottom - h));
+    return { x, y };
+}
+
+QAbstractItemModel *RecentsPopover::tones() const
+{
+    return m_tones.get();
+}
+
+bool RecentsPopover::isEmpty() const
+{
+    return m_tones->rowCount() == 0;
+}
+
+void RecentsPopover::send(int row)
+{
+    const auto *recents = qobject_cast<const RecentTones *>(m_tones->sourceModel());
+    if (!environment() || !recents || row < 0 || row >= m_tones->rowCount())
+        return;
+    const QModelIndex source = m_tones->mapToSource(m_tones->index(row, 0));
+    sendToneReferenceToAmp(environment()->ble(), recents->items().at(source.row()));
+}
+
+void RecentsPopover::appear()
+{
+    RecentTones *recents = environment()->recentTones();
+    m_tones->setSourceModel(recents);
+    const auto follow = [this] {
+        const bool empty = isEmpty();
+        if (empty == m_wasEmpty)
+            return;
+        m_wasEmpty = empty;
+        emit isEmptyChanged();
+    };
+    connect(m_tones.get(), &QAbstractItemModel::rowsInserted, this, follow);
+    connect(m_tones.get(), &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(m_tones.get(), &QAbstractItemModel::modelReset, this, follow);
+    follow();
+}

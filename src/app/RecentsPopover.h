@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ViewModel.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QSortFilterProxyModel>
+
+#include <memory>
+
+class RecentTones;
+struct ToneReference;
+
+// The newest recent tones as the popover lists them: the first eight rows
+// of RecentTones, with each row's picture as a ToneImage (role "image").
+class NewestRecentTones final : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maximumRows = 8;
+    enum Role { ImageRole = Qt::UserRole + 100 };
+
+    explicit NewestRecentTones(QObject *parent = nullptr);
+
+    // Also filters again whenever the source gains or loses rows (which row
+    // is among the first eight is a matter of position, not of content).
+    void setSourceModel(QAbstractItemModel *source) override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    QList<QMetaObject::Connection> m_sourceConnections;
+};
+
+// The floating panel's list of the tones most recently sent to the amp,
+// newest first, at most eight; a click on a row sends that tone again.  The
+// list follows RecentTones while it is open.
+class RecentsPopover : public ViewModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(RecentsPopoverModel)
+    Q_PROPERTY(QAbstractItemModel *tones READ tones CONSTANT)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
+
+public:
+    static constexpr int width = 240;
+    static constexpr int maximumListHeight = 280;
+    // Between the popover and the button it belongs to.
+    static constexpr int gap = 6;
+
+    explicit RecentsPopover(QObject *parent = nullptr);
+    ~RecentsPopover() override;
+
+    // Where the popover window goes for a button at `button` (screen
+    // coordinates): above the button of a horizontal panel, else below it;
+    // left of the button of a vertical one, else right of it; whichever
+    // side the screen has room on, then kept inside `available`.
+    static QPoint placement(const QRect &button, const QSize &popover, const QRect &available, bool vertical);
+
+    QAbstractItemModel *tones() const;
+    bool isEmpty() const;
+
+    // A row: sends its tone to the amp; the popover stays open.
+    Q_INVOKABLE void send(int row);
+
+signals:
+    void isEmptyChanged();
+
+protected:
+    void appear() override;
+
+private:
+    std::unique_ptr<NewestRecentTones> m_tones;
+    bool m_wasEmpty = true;
+};

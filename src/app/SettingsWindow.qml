@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+import Ampwright.AmpViews
+import Ampwright.App
+
+// The settings window, a fixed 420 by 380.
+ApplicationWindow {
+    id: window
+
+    required property ViewEnvironment environment
+
+    title: qsTr("Ampwright Settings")
+    width: 420
+    height: 380
+    minimumWidth: 420
+    maximumWidth: 420
+    minimumHeight: 380
+    maximumHeight: 380
+
+    ThemeBackground {
+        anchors.fill: parent
+        SettingsView {
+            anchors.fill: parent
+            environment: window.environment
+        }
+    }
+}

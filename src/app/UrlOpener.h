@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QUrl>
+
+// Hands an address to the desktop (a folder opens in the file manager, a
+// mail address in the mail program), behind a seam so that tests never
+// launch a program.
+class UrlOpener
+{
+public:
+    virtual ~UrlOpener() = default;
+    // False when the desktop refused it.
+    virtual bool open(const QUrl &url);
+};

@@ -1,0 +1,227 @@
+// The settings tabs, the floating panel and the recent tones popover drawn
+// through the view harness (failing on any QML warning), in light and dark,
+// each grabbed to build/screenshots/app/ and checked for the texts it shows.
+#include "AdvancedSettingsTab.h"
+#include "FloatingPanelView.h"
+#include "RecentTones.h"
+#include "SimulatedAmp.h"
+#include "SimulatedPeripheral.h"
+#include "ViewFixture.h"
+#include "ViewHarness.h"
+
+#include <QQmlEngineExtensionPlugin>
+#include <QTest>
+
+#include <cmath>
+
+Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ampId = u"C0:FF:EE:00:00:40"_s;
+const QString appModule = u"qrc:/Ampwright/App/"_s;
+
+struct Screen
+{
+    ViewFixture fixture;
+    RecentTones recents;
+    ViewHarness harness { fixture.environment, u"app"_s };
+
+    Screen()
+    {
+        fixture.environment.setRecentTones(&recents);
+        QFETCH_GLOBAL(ColorScheme, scheme);
+        QFETCH_GLOBAL(QString, palette);
+        harness.setAppearance(scheme, palette);
+    }
+
+    QQuickItem *show(const QString &file, QSize size) { return harness.show(appModule + file, {}, size); }
+    // Shown again at the height it asks for once its layout has run.
+    QQuickItem *showAtImplicitHeight(const QString &file, int width)
+    {
+        QQuickItem *view = show(file, QSize(width, 400));
+        if (!view)
+            return nullptr;
+        return show(file, QSize(width, int(std::ceil(view->implicitHeight())) + 32));
+    }
+    bool shows(const QStringList &texts) const
+    {
+        const QStringList shown = harness.visibleTexts();
+        for (const QString &text : texts) {
+            if (!shown.contains(text)) {
+                qWarning().noquote() << "missing" << text << "among" << shown;
+                return false;
+            }
+        }
+        return true;
+    }
+    bool connect()
+    {
+        fixture.central->addAmp(ampId, u"Zozav 40"_s);
+        if (!fixture.connectTo(ampId))
+            return false;
+        fixture.run(1.0);
+        harness.settle();
+        return true;
+    }
+};
+
+ToneReference recent(int n)
+{
+    ToneReference reference;
+    reference.id = u"local-%1"_s.arg(n);
+    reference.name
+        = n == 1 ? u"A tone with a name far too long for one line of the list"_s : u"Recent Tone %1"_s.arg(n);
+    reference.image = ToneImage::category(AmpGainCategory(AmpGainCategory::Value(n % 5)));
+    return reference;
+}
+
+} // namespace
+
+class TestDesktopViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase() { ViewHarness::useSoftwareSceneGraph(); }
+    void init() { ViewHarness::failOnWarnings(); }
+
+    void generalTab();
+    void advancedTab();
+    void panelWithoutATone();
+    void panelWithATone();
+    void panelVertical();
+    void panelBackgrounds();
+    void popoverEmpty();
+    void popoverFull();
+};
+
+void TestDesktopViews::initTestCase_data()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::addColumn<QString>("palette");
+    QTest::newRow("light") << ColorScheme::Light << QString();
+    QTest::newRow("dark") << ColorScheme::Dark << QString();
+}
+
+void TestDesktopViews::generalTab()
+{
+    Screen s;
+    QVERIFY(s.show(u"SettingsView.qml"_s, QSize(452, 412)));
+    QVERIFY(s.shows({ u"General"_s, u"Advanced"_s, u"Start at Login"_s, u"Hide the tray icon"_s,
+        u"Disable Noise Gate"_s, u"Color Theme"_s, u"Tone Thumbnails"_s }));
+    QVERIFY(!s.harness.visibleTexts().contains(u"Check for Updates Automatically"_s));
+    s.harness.grab(u"settings-general"_s);
+    // The whole tab, to look at every section.
+    QVERIFY(s.show(u"GeneralSettingsTab.qml"_s, QSize(452, 740)));
+    QVERIFY(s.shows({ u"Floating Panel"_s, u"Orientation"_s, u"Size"_s, u"Opaque Background"_s,
+        u"Use Color Theme Background"_s, u"Support"_s, u"Version"_s }));
+    s.harness.grab(u"settings-general-full"_s);
+}
+
+void TestDesktopViews::advancedTab()
+{
+    Screen s;
+    QVERIFY(s.show(u"AdvancedSettingsTab.qml"_s, QSize(452, 470)));
+    QVERIFY(s.shows({ u"Bluetooth"_s, u"No saved amp"_s, u"Clear Tone Caches"_s, u"Open Logs Folder"_s,
+        u"Enable Persistent Logs"_s, u"Requires restarting the app to apply changes."_s,
+        u"Reset All Settings"_s }));
+    s.harness.grab(u"settings-advanced-no-amp"_s);
+
+    QSettings().setValue(u"ZozavSavedPeripheralName"_s, u"Zozav 40"_s);
+    QVERIFY(s.show(u"AdvancedSettingsTab.qml"_s, QSize(452, 470)));
+    QVERIFY(s.shows({ u"Saved Amp"_s, u"Zozav 40"_s, u"Forget Amp"_s }));
+    QVERIFY(!s.harness.visibleTexts().contains(u"No saved amp"_s));
+    s.harness.grab(u"settings-advanced-saved-amp"_s);
+
+    auto *advanced = s.harness.view()->property("viewModel").value<AdvancedSettingsTab *>();
+    QVERIFY(advanced);
+    advanced->requestForget();
+    s.harness.settle(200);
+    QVERIFY(
+        s.shows({ u"Forget Zozav 40?"_s, AdvancedSettingsTab::forgetMessage(), u"Forget"_s, u"Cancel"_s }));
+    s.harness.grab(u"settings-advanced-forget"_s);
+    advanced->setShowForgetConfirmation(false);
+    s.harness.settle(200);
+}
+
+void TestDesktopViews::panelWithoutATone()
+{
+    Screen s;
+    QVERIFY(s.show(u"FloatingPanelView.qml"_s, QSize(632, 88)));
+    QVERIFY(s.shows({ s.fixture.manager->ampDisplayState().name }));
+    QQuickItem *dot = s.harness.findItem(u"connectionDot"_s);
+    QVERIFY(dot);
+    QCOMPARE(dot->property("color").value<QColor>(), s.fixture.environment.theme().statusOff());
+    s.harness.grab(u"panel-no-tone"_s);
+}
+
+void TestDesktopViews::panelWithATone()
+{
+    Screen s;
+    QVERIFY(s.connect());
+    QVERIFY(s.show(u"FloatingPanelView.qml"_s, QSize(632, 88)));
+    // The Zozav 40's tone, its flanger off.
+    QVERIFY(s.shows({ u"40 Lead"_s, u"N"_s, u"C"_s, u"D"_s, u"A"_s, u"M"_s, u"Y"_s, u"R"_s }));
+    QCOMPARE(s.harness.findItem(u"connectionDot"_s)->property("color").value<QColor>(),
+        s.fixture.environment.theme().statusOn());
+    s.harness.grab(u"panel-tone"_s);
+    s.fixture.environment.settings().setFloatingPanelScale(u"larger"_s);
+    QVERIFY(s.show(u"FloatingPanelView.qml"_s, QSize(752, 99)));
+    s.harness.grab(u"panel-tone-larger"_s);
+}
+
+void TestDesktopViews::panelVertical()
+{
+    Screen s;
+    QVERIFY(s.connect());
+    s.fixture.environment.settings().setFloatingPanelOrientation(u"vertical"_s);
+    QVERIFY(s.show(u"FloatingPanelView.qml"_s, QSize(100, 422)));
+    QVERIFY(s.shows({ u"N"_s, u"R"_s }));
+    QVERIFY(!s.harness.visibleTexts().contains(u"40 Lead"_s));
+    s.harness.grab(u"panel-vertical"_s);
+}
+
+void TestDesktopViews::panelBackgrounds()
+{
+    Screen s;
+    QVERIFY(s.connect());
+    s.fixture.environment.settings().setFloatingPanelThemeBackground(true);
+    s.harness.setAppearance(s.fixture.environment.colorScheme(), u"dracula"_s);
+    QVERIFY(s.show(u"FloatingPanelView.qml"_s, QSize(632, 88)));
+    s.harness.grab(u"panel-themed"_s);
+    s.fixture.environment.settings().setFloatingPanelOpaque(false);
+    QVERIFY(s.show(u"FloatingPanelView.qml"_s, QSize(632, 88)));
+    s.harness.grab(u"panel-translucent"_s);
+}
+
+void TestDesktopViews::popoverEmpty()
+{
+    Screen s;
+    QVERIFY(s.showAtImplicitHeight(u"RecentsPopoverView.qml"_s, 272));
+    QVERIFY(s.shows({ u"Recent"_s, u"No recent tones"_s }));
+    s.harness.grab(u"popover-empty"_s);
+}
+
+void TestDesktopViews::popoverFull()
+{
+    Screen s;
+    for (int n = 1; n <= 12; ++n)
+        s.recents.record(recent(n));
+    QVERIFY(s.showAtImplicitHeight(u"RecentsPopoverView.qml"_s, 272));
+    QVERIFY(s.shows({ u"Recent"_s, u"Recent Tone 12"_s }));
+    QVERIFY(!s.harness.visibleTexts().contains(u"No recent tones"_s));
+    // Eight rows of 40 do not fit in 280: the list scrolls.
+    QQuickItem *list = ViewHarness::findItems(s.harness.view(), "QQuickListView").value(0);
+    QVERIFY(list);
+    QCOMPARE(list->height(), 280.0);
+    QVERIFY(list->property("contentHeight").toReal() > 280);
+    s.harness.grab(u"popover-full"_s);
+}
+
+QTEST_MAIN(TestDesktopViews)
+#include "tst_desktopviews.moc"
