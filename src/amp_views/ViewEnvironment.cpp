@@ -39,14 +39,6 @@ void ViewEnvironment::setBeeper(Beeper *beeper)
     m_beeper = beeper ? beeper : m_systemBeeper.get();
 }
 
-void ViewEnvironment::setSelectedTab(SelectedTabKey *tab)
-{
-    if (tab == m_selectedTab)
-        return;
-    m_selectedTab = tab;
-    emit selectedTabChanged();
-}
-
 void ViewEnvironment::install(QQmlEngine &engine)
 {
     engine.setProperty(environmentProperty, QVariant::fromValue(QPointer<ViewEnvironment>(this)));

@@ -88,10 +88,6 @@ public:
     // brings the environment's own back).
     Beeper &beeper() const { return *m_beeper; }
     void setBeeper(Beeper *beeper);
-    // The main window's selected tab: the one plugged in by the main window,
-    // else an unbound one (reads the amp tab, ignores writes).
-    SelectedTabKey &selectedTab() const { return m_selectedTab ? *m_selectedTab : m_unboundTab; }
-    void setSelectedTab(SelectedTabKey *tab);
 
 signals:
     void selectedTabChanged();
@@ -125,6 +121,4 @@ private:
     mutable SelectedTabKey m_unboundTab;
     std::unique_ptr<Beeper> m_systemBeeper;
     Beeper *m_beeper = nullptr;
-    QPointer<SelectedTabKey> m_selectedTab;
-    mutable SelectedTabKey m_unboundTab;
 };
