@@ -59,6 +59,10 @@ ZozavApp::ZozavApp(Parts parts, QObject *parent)
     }
     if (!m_isRunningTests)
         buildServices(parts);
+    else
+        // Given parts are kept, unused, for the application's life: whoever
+        // gave them may still look at them.
+        m_credentials = std::move(parts.credentials);
 
     m_signals = std::make_unique<TerminationSignals>();
     connect(m_signals.get(), &TerminationSignals::received, this, &ZozavApp::quit);

@@ -126,11 +126,12 @@ private slots:
         QVERIFY(simulated.texts().contains(u"Loading tone"_s));
         simulated.run(0.5);
         QTRY_VERIFY(simulated.item(u"slotCard3"_s));
-        const QStringList cards = simulated.texts();
+        // The board lays its cards out over a few frames (slower under the
+        // sanitizers): wait for each name rather than read one frame.
         for (const QString &text :
             { u"Noisegate"_s, u"LA Comp"_s, u"American High Gain"_s, u"Vintage Delay"_s })
-            QVERIFY2(cards.contains(text), qPrintable(text));
-        QVERIFY(!cards.contains(u"Forget Amp"_s));
+            QTRY_VERIFY2(simulated.texts().contains(text), qPrintable(text));
+        QVERIFY(!simulated.texts().contains(u"Forget Amp"_s));
 
         // A card's header expands it; its values show.
         QQuickItem *header = ViewHarness::findItem(simulated.item(u"slotCard5"_s), u"slotHeader"_s);
