@@ -168,7 +168,7 @@ private slots:
             simulated.run(0.3);
             simulated.run(0.7);
             QTRY_VERIFY(simulated.item(u"slotCard3"_s));
-            QVERIFY(simulated.texts().contains(u"40 Lead"_s));
+            QTRY_VERIFY(simulated.texts().contains(u"40 Lead"_s));
 
             // The amp's card, its first slider moved.
             QQuickItem *card = simulated.item(u"slotCard3"_s);
