@@ -281,6 +281,43 @@ private Q_SLOTS:
         QCOMPARE(late->value->tones.size(), 20);
     }
 
+    void waiterThatGivesUpIsWokenByTheEventLoop()
+    {
+        ControlledFetch fetch;
+        const auto join = loader->loadOrJoin(key(2), fetch.function());
+        CancellationToken token;
+        auto outcome = wait(join.task, token);
+
+        // Never inside cancel(): the token's other subscribers still run
+        // before the waiter goes on.
+        token.cancel();
+        QVERIFY(!outcome->finished);
+        QTRY_VERIFY(outcome->finished);
+        QCOMPARE(errorKind(outcome->error), QStringLiteral("cancelled"));
+
+        // The load's end afterwards wakes nobody a second time.
+        fetch.finish(bareTones(4));
+        QTRY_VERIFY(!loader->isLoading(key(2)));
+        QTest::qWait(20);
+        QCOMPARE(errorKind(outcome->error), QStringLiteral("cancelled"));
+        QVERIFY(!outcome->value);
+    }
+
+    void tokenFiredAfterThePageArrivedChangesNothing()
+    {
+        ControlledFetch fetch;
+        const auto join = loader->loadOrJoin(key(2), fetch.function());
+        CancellationToken token;
+        auto outcome = wait(join.task, token);
+
+        fetch.finish(bareTones(4));
+        QTRY_VERIFY(outcome->finished);
+        token.cancel();
+        QTest::qWait(20);
+        QCOMPARE(errorKind(outcome->error), QStringLiteral("none"));
+        QCOMPARE(ids(outcome->value->tones), ids(bareTones(4)));
+    }
+
     void cancelAllStopsEveryLoad()
     {
         ControlledFetch fetch;
