@@ -75,7 +75,7 @@ bool HomeView::isSignedIn() const
 bool HomeView::canSignIn() const
 {
     const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
-    return auth && auth->authState().kind() == AuthState::Kind::LoggedOut;
+    return auth && !auth->isLoggedIn();
 }
 
 QString HomeView::accountLabel() const
@@ -117,6 +117,27 @@ void HomeView::authStateChanged()
         m_avatar->setUrl(url);
     emit accountChanged();
     emit avatarChanged();
+    if (m_signInWaiting && isSignedIn()) {
+        m_signInWaiting = false;
+    } else if (m_signInWaiting && signedOut()) {
+        // On the next turn: the start-up's automatic sign-in, when one is
+        // configured, begins right after a restore that found nothing.
+        QMetaObject::invokeMethod(this, &HomeView::openWaitingSignIn, Qt::QueuedConnection);
+    }
+}
+
+bool HomeView::signedOut() const
+{
+    const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
+    return auth && auth->authState().kind() == AuthState::Kind::LoggedOut;
+}
+
+void HomeView::openWaitingSignIn()
+{
+    if (!m_signInWaiting || !signedOut())
+        return;
+    m_signInWaiting = false;
+    setShowLoginSheet(true);
 }
 
 bool HomeView::showsNowPlayingBar() const
@@ -136,8 +157,12 @@ void HomeView::updateNowPlayingBar()
 
 void HomeView::requestSignIn()
 {
-    if (canSignIn())
+    if (!canSignIn() || m_showLoginSheet)
+        return;
+    if (signedOut())
         setShowLoginSheet(true);
+    else
+        m_signInWaiting = true;
 }
 
 void HomeView::loginSheetClosed()

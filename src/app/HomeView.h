@@ -21,9 +21,12 @@ struct User;
 // through the environment, so a drawer can switch to the amp tab) and the
 // two sheet flags.
 //
-// "Sign In" (the account menu's, or the browser's request) opens the sheet
-// only while signed out: a sign-in started while restoring or signed in
-// would store new tokens but leave the window in its old state.
+// "Sign In" (the account menu's, or the browser's request) is offered in
+// every state but signed in, and opens the sheet only once nobody is signed
+// in: a sign-in started while the saved session is being restored (or while
+// another sign-in runs) would store new tokens but leave the window in its
+// old state.  So a request made then waits: the sheet opens when that ends
+// signed out, and the request is dropped when it ends signed in.
 class HomeView : public ViewModel
 {
     Q_OBJECT
@@ -76,6 +79,8 @@ public:
     Q_INVOKABLE void nowPlayingTapped() { setSelectedTab(AppTab::Amp); }
     // "Sign In" in the account menu, or the browser's request.
     Q_INVOKABLE void requestSignIn();
+    // A request made while restoring or signing in, not yet answered.
+    bool isSignInWaiting() const { return m_signInWaiting; }
     // The sign-in sheet closed, however.
     Q_INVOKABLE void loginSheetClosed();
     // The welcome sheet closed, however: it is never shown again.
@@ -98,10 +103,13 @@ private:
     void authStateChanged();
     void updateNowPlayingBar();
     void setShowLoginSheet(bool show);
+    bool signedOut() const;
+    void openWaitingSignIn();
 
     SelectedTabKey m_selectedTab { AppTab::Amp };
     bool m_showWelcomeTips = false;
     bool m_showLoginSheet = false;
+    bool m_signInWaiting = false;
     bool m_showsNowPlayingBar = false;
     std::optional<QUrl> m_avatarUrl;
     std::unique_ptr<CachedAsyncImage> m_avatar;

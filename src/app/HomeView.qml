@@ -266,9 +266,12 @@ Item {
         focus: true
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
-        width: Math.max(640, Math.min(root.width - 80, 700))
-        height: Math.max(400, Math.min(root.height - 80, 460))
+        // The card is the sheet: its rounded edge is the sheet's edge, with
+        // nothing of the popup's own square frame around it.
+        width: 640
+        height: 400
         padding: 0
+        background: null
         visible: home.showLoginSheet
         onClosed: home.loginSheetClosed()
         Loader {

@@ -5,9 +5,14 @@ import Ampwright.App
 
 // The sign-in sheet: the bolt, title and tag line on the left, the form on
 // the right, over the theme's background.  With the splash the bolt shows
-// large in the middle first and settles into its slot on the card.
+// large in the middle first and settles into its slot on the card.  At its
+// own size the card fills it, and the background's corners follow the card's.
 ThemeBackground {
     id: root
+
+    implicitWidth: 640
+    implicitHeight: 400
+    radius: card.radius
 
     required property ViewEnvironment environment
     property bool isRestoring: false
@@ -28,6 +33,7 @@ ThemeBackground {
     // The card.
     Rectangle {
         id: card
+        objectName: "loginCard"
         anchors.centerIn: parent
         width: Math.min(parent.width, 640)
         height: Math.min(parent.height, 400)

@@ -194,7 +194,31 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(signIn, "clicked"));
         QTRY_VERIFY(fixture.sheetShown(u"loginSheet"_s));
         QTRY_VERIFY(fixture.texts().contains(u"Log In"_s));
-        fixture.grab(u"window-signin-sheet"_s);
+        const QString shot = fixture.grab(u"window-signin-sheet"_s);
+
+        // The card is the sheet's frame: the sheet is the card's size, and
+        // outside the card's rounded corner the dimmed window shows, not a
+        // square band of the sheet's own background.
+        QQuickItem *card = fixture.item(u"loginCard"_s);
+        QVERIFY(card);
+        QTRY_COMPARE(card->opacity(), 1.0);
+        const QObject *sheet = fixture.window()->findChild<QObject *>(u"loginSheet"_s);
+        QCOMPARE(QSizeF(sheet->property("width").toReal(), sheet->property("height").toReal()), card->size());
+        const QImage image(shot);
+        QVERIFY(!image.isNull());
+        const qreal scale = image.width() / qreal(fixture.window()->width());
+        const QRectF edge(card->mapToScene(QPointF(0, 0)), card->size());
+        const auto pixel = [&](QPointF at) { return image.pixelColor((at * scale).toPoint()); };
+        const QColor outside = pixel(edge.topLeft() + QPointF(-3, 20));
+        const QColor corner = pixel(edge.topLeft() + QPointF(1.5, 1.5));
+        const QColor inside = pixel(edge.topLeft() + QPointF(20, 20));
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue());
+        };
+        QVERIFY2(distance(inside, outside) > 12, "the card stands apart from the window behind it");
+        QVERIFY2(distance(corner, outside) < distance(corner, inside),
+            "the corner outside the card is the window's");
     }
 
     void tonesTabSignedInWithTheBar_data() { schemes_data(); }

@@ -30,6 +30,17 @@ struct HomeFixture
     void show() { home.start(view.environment); }
 };
 
+// The window's start-up: the restore, then the automatic sign-in when the
+// restore brought nobody back.
+QCoro::Task<void> startUp(AuthClient *auth)
+{
+    QCoro::Task<bool> restoring = auth->restore();
+    if (co_await std::move(restoring))
+        co_return;
+    QCoro::Task<bool> signingIn = auth->autoLoginIfConfigured();
+    co_await std::move(signingIn);
+}
+
 } // namespace
 
 class HomeViewTest : public QObject
@@ -60,12 +71,11 @@ private slots:
         HomeFixture fixture;
         fixture.show();
         QSignalSpy changed(&fixture.home, &HomeView::accountChanged);
-        // Restoring: "Sign in", but the sheet cannot open yet.
+        // Restoring: "Sign in", and "Sign In" is offered (what a request
+        // does then is the next test's).
         QCOMPARE(fixture.home.accountLabel(), u"Sign in"_s);
         QCOMPARE(fixture.home.accountName(), u"Not signed in"_s);
-        QVERIFY(!fixture.home.canSignIn());
-        fixture.home.requestSignIn();
-        QVERIFY(!fixture.home.showLoginSheet());
+        QVERIFY(fixture.home.canSignIn());
 
         fixture.account.signOutFirst();
         QVERIFY(fixture.home.canSignIn());
@@ -93,6 +103,99 @@ private slots:
         QVERIFY(!fixture.home.isSignedIn());
         QCOMPARE(fixture.home.accountLabel(), u"Sign in"_s);
         QVERIFY(!fixture.home.hasAvatarAddress());
+    }
+
+    // "Sign In" asked for before the start-up knows who is signed in: the
+    // sheet opens once nobody is, and never over a session that came back.
+    void signInAskedWhileRestoring_data()
+    {
+        QTest::addColumn<bool>("storedSession");
+        QTest::addColumn<QString>("credentials"); // the automatic sign-in's, "" for none
+        QTest::addColumn<bool>("sheetOpens");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("restore finds nothing") << false << QString() << true << false;
+        QTest::newRow("restore brings the session back") << true << QString() << false << true;
+        QTest::newRow("automatic sign-in after the restore")
+            << false << u"player@example.com:secret"_s << false << true;
+        QTest::newRow("automatic sign-in refused") << false << u"player@example.com:wrong"_s << true << false;
+    }
+
+    void signInAskedWhileRestoring()
+    {
+        QFETCH(bool, storedSession);
+        QFETCH(QString, credentials);
+        QFETCH(bool, sheetOpens);
+        QFETCH(bool, signedIn);
+        HomeFixture fixture;
+        AuthClientFixture &account = fixture.account;
+        if (storedSession)
+            account.storeSession(3600);
+        QHash<QString, QString> environment;
+        if (!credentials.isEmpty()) {
+            credentials.replace(u"player@example.com"_s, account.email());
+            credentials.replace(u":secret"_s, u":"_s + account.password());
+            environment.insert(QLatin1String(AuthClient::credentialsVariable), credentials);
+            if (!signedIn) {
+                account.standIn.setFault(ToneShareStandIn::Route::SignIn,
+                    ToneShareStandIn::Fault::withStatus(400, "bad credentials"));
+            }
+        }
+        account.auth.setEnvironment(environment);
+        fixture.show();
+        QCOMPARE(account.auth.authState().kind(), AuthState::Kind::Restoring);
+
+        QVERIFY(fixture.home.canSignIn());
+        fixture.home.requestSignIn();
+        QVERIFY(!fixture.home.showLoginSheet());
+        QVERIFY(fixture.home.isSignInWaiting());
+        // A second press changes nothing.
+        fixture.home.requestSignIn();
+        QVERIFY(fixture.home.isSignInWaiting());
+
+        QSignalSpy sheet(&fixture.home, &HomeView::showLoginSheetChanged);
+        const auto started = runTask(startUp(&account.auth));
+        QVERIFY(started->finished);
+        QCoreApplication::processEvents();
+        QCOMPARE(account.auth.isLoggedIn(), signedIn);
+        QCOMPARE(fixture.home.showLoginSheet(), sheetOpens);
+        // Opened once, or never (not even for a moment before an automatic
+        // sign-in).
+        QCOMPARE(sheet.count(), sheetOpens ? 1 : 0);
+        QVERIFY(!fixture.home.isSignInWaiting());
+        QCOMPARE(fixture.home.canSignIn(), !signedIn);
+    }
+
+    // A sign-in under way with its sheet closed: a request waits for it
+    // too, and opens the sheet again only when it failed.
+    void signInAskedWhileSigningIn_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("signs in") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void signInAskedWhileSigningIn()
+    {
+        QFETCH(bool, refused);
+        HomeFixture fixture;
+        AuthClientFixture &account = fixture.account;
+        fixture.show();
+        account.signOutFirst();
+        if (refused) {
+            account.standIn.setFault(
+                ToneShareStandIn::Route::SignIn, ToneShareStandIn::Fault::withStatus(400, "bad credentials"));
+        }
+        auto outcome = std::make_shared<TaskOutcome<void>>();
+        auto signingIn = captureOutcome(account.auth.login(account.email(), account.password()), outcome);
+        QCOMPARE(account.auth.authState().kind(), AuthState::Kind::LoggingIn);
+        fixture.home.requestSignIn();
+        QVERIFY(!fixture.home.showLoginSheet());
+        QVERIFY(fixture.home.isSignInWaiting());
+        QTRY_VERIFY(outcome->finished);
+        QCoreApplication::processEvents();
+        QCOMPARE(account.auth.isLoggedIn(), !refused);
+        QCOMPARE(fixture.home.showLoginSheet(), refused);
+        QVERIFY(!fixture.home.isSignInWaiting());
     }
 
     void avatarAddress_data()

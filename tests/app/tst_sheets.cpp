@@ -57,7 +57,7 @@ private slots:
         SheetFixture fixture;
         fixture.harness.setAppearance(scheme);
         QSettings().setValue(QLatin1String(AuthClient::lastEmailKey), fixture.account.email());
-        fixture.harness.show(module + u"LoginView.qml"_s, {}, QSize(700, 460), 0);
+        fixture.harness.show(module + u"LoginView.qml"_s, {}, QSize(640, 400), 0);
         LoginView *login = fixture.login();
         QVERIFY(login);
         QTRY_VERIFY(fixture.harness.visibleTexts().contains(u"Log In"_s));
@@ -104,7 +104,7 @@ private slots:
         SheetFixture fixture;
         fixture.harness.setAppearance(ColorScheme::Dark);
         fixture.harness.show(module + u"LoginView.qml"_s,
-            { { u"showSplash"_s, true }, { u"isRestoring"_s, true } }, QSize(700, 460), 0);
+            { { u"showSplash"_s, true }, { u"isRestoring"_s, true } }, QSize(640, 400), 0);
         LoginView *login = fixture.login();
         QCOMPARE(login->phase(), LoginView::AnimationPhase::BoltSplash);
         fixture.harness.settle(600);
