@@ -91,13 +91,10 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
     timeout.cancel();
     cancellation.reset();
 
-    if (waited == ReplyWaitEnd::Abandoned || !reply) {
+    // Abandoned without a reason of ours: the network manager went first.
+    if (waited == ReplyWaitEnd::Abandoned || !reply || giveUp->reason) {
         qCDebug(lcTonesPaging) << "Image download given up:"
                                << (giveUp->reason ? giveUp->reason : "network gone");
-        co_return std::nullopt;
-    }
-    if (giveUp->reason) {
-        qCDebug(lcTonesPaging) << "Image download given up:" << giveUp->reason;
         co_return std::nullopt;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
