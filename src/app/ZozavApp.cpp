@@ -12,6 +12,7 @@
 #include "KeychainCredentialStore.h"
 #include "LibraryQmlTypes.h"
 #include "ObservableSettings.h"
+#include "PostedWorkDrain.h"
 #include "ProcessEnvironment.h"
 #include "QtBluetoothCentral.h"
 #include "RecentTones.h"
@@ -79,7 +80,35 @@ ZozavApp::ZozavApp(Parts parts, QObject *parent)
     }
 }
 
-ZozavApp::~ZozavApp() = default;
+ZozavApp::~ZozavApp()
+{
+    // The windows and views first, then the services the other way round
+    // from building them.  The web client and the picture caches give up the
+    // replies they still wait on as they go; the tasks waiting on those
+    // resume through the drain below, once every service is gone (each finds
+    // its own object gone and ends), while the clock and the settings that
+    // a task's frame may still hold are there.
+    m_desktop.reset();
+    m_engine.reset();
+    m_signals.reset();
+    m_environment.reset();
+    m_colorScheme.reset();
+    m_userTones.reset();
+    m_imageCache.reset();
+    m_pageLoader.reset();
+    m_imageWarmup.reset();
+    m_recentTones.reset();
+    m_ble.reset();
+    m_bleLog.reset();
+    m_savedAmps.reset();
+    m_auth.reset();
+    m_api.reset();
+    m_apiLog.reset();
+    m_network.reset();
+    m_credentials.reset();
+    if (!PostedWorkDrain::drain())
+        qCWarning(lcApp) << "tasks were still resuming when the application went";
+}
 
 void ZozavApp::buildServices(Parts &parts)
 {

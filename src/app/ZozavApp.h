@@ -176,7 +176,8 @@ private:
     QList<QPointer<QWindow>> m_primaryWindows;
 
     // Declared in the order of building; destroyed the other way round, the
-    // engine (and every view) first.
+    // engine (and every view) first (the destructor says so explicitly, and
+    // drains the tasks left before the clock and settings go).
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<ObservableSettings> m_settings;
     std::unique_ptr<CredentialStore> m_credentials;

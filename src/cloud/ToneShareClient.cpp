@@ -2,11 +2,11 @@
 
 #include "CloudLogging.h"
 #include "NetworkReplyAbort.h"
+#include "NetworkReplyWait.h"
 #include "TransportError.h"
 #include "ZozavSingleShotScheduler.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -14,17 +14,6 @@
 #include <QStringDecoder>
 
 namespace {
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
 
 // Why the client itself abandoned a reply.
 struct AbortReason
@@ -74,7 +63,12 @@ ToneShareClient::ToneShareClient(QNetworkAccessManager &network, Clock &clock, T
 {
 }
 
-ToneShareClient::~ToneShareClient() = default;
+ToneShareClient::~ToneShareClient()
+{
+    // The requests still out end as cancelled, on a later turn, once the
+    // client is gone: none waits for ever on a reply nobody will deliver.
+    m_replies.abandonAll();
+}
 
 ToneShareRequest ToneShareClient::makeRequest(
     BaseAPI base, const QString &path, const ToneShareQuery &query) const
@@ -216,7 +210,7 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
 
     if (!failure) {
         const QNetworkRequest networkRequest = request.toNetworkRequest();
-        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(request.body
+        const OwnedNetworkReply reply(request.body
                 ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
                 : m_network.sendCustomRequest(networkRequest, request.method));
         const QPointer<QNetworkReply> watched(reply.get());
@@ -255,11 +249,14 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
                     tooLarge();
             });
 
-        co_await reply.get();
+        NetworkReplyWait wait = m_replies.track(reply.get());
+        const ReplyWaitEnd waited = co_await wait;
 
         timeout.cancel();
         cancellation.reset();
-        if (!self)
+        // Given up as the client went, or gone with the network manager:
+        // nobody is left to log to or to read the reply.
+        if (!self || waited == ReplyWaitEnd::Abandoned || !reply)
             throw CancelledError();
 
         const qint64 durationMs = elapsedMs();

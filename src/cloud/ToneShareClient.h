@@ -5,6 +5,7 @@
 #include "CancellationToken.h"
 #include "CloudTone.h"
 #include "CloudToneLikeResponse.h"
+#include "NetworkReplyWait.h"
 #include "SignInResponse.h"
 #include "ToneShareConfig.h"
 #include "ToneShareDecoding.h"
@@ -34,7 +35,10 @@ class QNetworkAccessManager;
 // Errors reach the caller as exceptions: ToneShareError (the client's own),
 // TransportError (no connection, time-out, ...) or CancelledError.  Nothing
 // is retried.  Main thread only; several requests may be in flight at once,
-// each built from the tokens current when it starts.
+// each built from the tokens current when it starts.  A request still out
+// when the client is destroyed, or when the network manager goes first,
+// ends with CancelledError on a later turn of the event loop (or at
+// PostedWorkDrain::drain()), logging nothing.
 class ToneShareClient final : public QObject
 {
     Q_OBJECT
@@ -183,6 +187,8 @@ private:
     ToneShareEndpoints m_endpoints;
     WebRequestLogging *m_log;
     std::optional<AuthTokens> m_tokens;
+    // The replies of the requests still out.
+    NetworkReplyWaits m_replies;
 };
 
 template <typename T>

@@ -2,26 +2,15 @@
 
 #include "LibraryLogging.h"
 #include "NetworkReplyAbort.h"
+#include "NetworkReplyWait.h"
 #include "ZozavSingleShotScheduler.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 #include <memory>
 
 namespace {
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
 
 // Why the download was given up, for the log.
 struct GiveUp
@@ -47,7 +36,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(maximumRedirects);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->get(request));
+    const OwnedNetworkReply reply(network->get(request));
     const QPointer<QNetworkReply> watched(reply.get());
     auto giveUp = std::make_shared<GiveUp>();
     const auto stop = [watched, giveUp](const char *reason) {
@@ -86,17 +75,26 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
         if (watched && !watched->isFinished())
             stop("timed out");
     });
-    auto cancellation = cancel.onCancel([watched, stop] {
-        if (watched && !watched->isFinished())
-            stop("cancelled");
+    // A cancellation gives up the wait at once rather than through a queued
+    // abort: the caches cancel as they go, and the event loop may not turn
+    // again to deliver the abort.
+    NetworkReplyWait wait(reply.get());
+    auto cancellation = cancel.onCancel([wait, giveUp] {
+        if (!wait.isWaiting())
+            return;
+        if (!giveUp->reason)
+            giveUp->reason = "cancelled";
+        wait.abandon();
     });
 
-    co_await reply.get();
+    const ReplyWaitEnd waited = co_await wait;
     timeout.cancel();
     cancellation.reset();
 
-    if (giveUp->reason) {
-        qCDebug(lcTonesPaging) << "Image download given up:" << giveUp->reason;
+    // Abandoned without a reason of ours: the network manager went first.
+    if (waited == ReplyWaitEnd::Abandoned || !reply || giveUp->reason) {
+        qCDebug(lcTonesPaging) << "Image download given up:"
+                               << (giveUp->reason ? giveUp->reason : "network gone");
         co_return std::nullopt;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

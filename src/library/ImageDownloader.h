@@ -25,7 +25,9 @@ inline constexpr int maximumRedirects = 5;
 
 // The body, or nothing when the download failed, was refused, was too large,
 // timed out or was cancelled.  Never throws.  `clock` must outlive the call;
-// the network manager may go away (the download then fails).
+// the network manager may go away (the download then fails).  A download
+// cancelled or left by its network ends on a later turn of the event loop
+// (or at PostedWorkDrain::drain()), never inside the call that cancelled.
 QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url,
     ArtworkAddressRule rule, CancellationToken cancel = {});
 

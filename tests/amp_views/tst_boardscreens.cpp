@@ -3,6 +3,7 @@
 // each face also checks the texts it shows.
 #include "BoardFixture.h"
 #include "BoardView.h"
+#include "ScreenAppearance.h"
 #include "ToneManagerSheet.h"
 #include "ViewHarness.h"
 
@@ -24,12 +25,7 @@ struct BoardScreen
     ViewHarness harness { fixture.environment, u"amp_views"_s };
     BoardView *board = nullptr;
 
-    BoardScreen()
-    {
-        QFETCH_GLOBAL(ColorScheme, scheme);
-        QFETCH_GLOBAL(QString, palette);
-        harness.setAppearance(scheme, palette);
-    }
+    BoardScreen() { ScreenAppearance::apply(harness); }
     bool show()
     {
         if (!fixture.connect())
@@ -89,12 +85,7 @@ private slots:
 
 void TestBoardScreens::initTestCase_data()
 {
-    QTest::addColumn<ColorScheme>("scheme");
-    QTest::addColumn<QString>("palette");
-    QTest::newRow("light") << ColorScheme::Light << QString();
-    QTest::newRow("dark") << ColorScheme::Dark << QString();
-    QTest::newRow("light tokyoNight") << ColorScheme::Light << u"tokyoNight"_s;
-    QTest::newRow("dark tokyoNight") << ColorScheme::Dark << u"tokyoNight"_s;
+    ScreenAppearance::addRows(ScreenAppearance::WithThemes);
 }
 
 void TestBoardScreens::idleWithACardExpanded()

@@ -4,6 +4,7 @@
 #include "BoardView.h"
 #include "EffectSlotView.h"
 #include "NowPlayingBar.h"
+#include "ScreenAppearance.h"
 #include "SimulatedAmp.h"
 #include "SimulatedAmpBehaviour.h"
 #include "SimulatedPeripheral.h"
@@ -31,12 +32,7 @@ struct Screen
     ViewFixture fixture;
     ViewHarness harness { fixture.environment, u"amp_views"_s };
 
-    Screen()
-    {
-        QFETCH_GLOBAL(ColorScheme, scheme);
-        QFETCH_GLOBAL(QString, palette);
-        harness.setAppearance(scheme, palette);
-    }
+    Screen() { ScreenAppearance::apply(harness); }
 
     // Advances virtual time, then lets the views follow in real time.
     void run(double seconds, int settleMs = 80)
@@ -114,12 +110,7 @@ private slots:
 
 void TestScreens::initTestCase_data()
 {
-    QTest::addColumn<ColorScheme>("scheme");
-    QTest::addColumn<QString>("palette");
-    QTest::newRow("light") << ColorScheme::Light << QString();
-    QTest::newRow("dark") << ColorScheme::Dark << QString();
-    QTest::newRow("light tokyoNight") << ColorScheme::Light << u"tokyoNight"_s;
-    QTest::newRow("dark tokyoNight") << ColorScheme::Dark << u"tokyoNight"_s;
+    ScreenAppearance::addRows(ScreenAppearance::WithThemes);
 }
 
 void TestScreens::initTestCase()
@@ -215,10 +206,8 @@ void TestScreens::stepsHints()
     ViewFixture waiting(ZozavCentralState::PoweredOn, ZozavSavedAmp { ampId, u"Stage Zozav 40"_s });
     waiting.central->addAmp(ampId, u"Zozav 40"_s, slowAmp(30.0));
     waiting.central->setAdvertising(ampId, false);
-    QFETCH_GLOBAL(ColorScheme, scheme);
-    QFETCH_GLOBAL(QString, palette);
     ViewHarness harness(waiting.environment, u"amp_views"_s);
-    harness.setAppearance(scheme, palette);
+    ScreenAppearance::apply(harness);
     QVERIFY(harness.show(u"ZozavConnectionView.qml"_s, {}, screenSize, 0));
     waiting.run(15.1);
     harness.settle(400);

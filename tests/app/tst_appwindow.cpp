@@ -10,7 +10,6 @@
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
 #include "ToneShareStandIn.h"
-#include "TonesStore.h"
 #include "ViewEnvironment.h"
 #include "ViewHarness.h"
 #include "WebClientFixture.h"
@@ -66,14 +65,7 @@ struct WindowFixture
 
     ~WindowFixture()
     {
-        // Lets the window's page loads and picture downloads end before the
-        // application goes: a task still waiting on a reply when its network
-        // goes never resumes, and the sanitizer pass reports its frame.
-        if (ViewEnvironment *environment = app->environment()) {
-            TonesStore *store = environment->tonesStore();
-            QTest::qWaitFor([store] { return !store || !store->isLoading(); }, 5000);
-            QTest::qWait(200);
-        }
+        // Lets the requests of the window's last moments end first.
         app.reset();
         QTest::qWait(20);
     }

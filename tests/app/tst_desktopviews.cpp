@@ -4,6 +4,7 @@
 #include "AdvancedSettingsTab.h"
 #include "FloatingPanelView.h"
 #include "RecentTones.h"
+#include "ScreenAppearance.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
 #include "ViewFixture.h"
@@ -33,9 +34,7 @@ struct Screen
     Screen()
     {
         fixture.environment.setRecentTones(&recents);
-        QFETCH_GLOBAL(ColorScheme, scheme);
-        QFETCH_GLOBAL(QString, palette);
-        harness.setAppearance(scheme, palette);
+        ScreenAppearance::apply(harness);
     }
 
     QQuickItem *show(const QString &file, QSize size) { return harness.show(appModule + file, {}, size); }
@@ -102,10 +101,7 @@ private slots:
 
 void TestDesktopViews::initTestCase_data()
 {
-    QTest::addColumn<ColorScheme>("scheme");
-    QTest::addColumn<QString>("palette");
-    QTest::newRow("light") << ColorScheme::Light << QString();
-    QTest::newRow("dark") << ColorScheme::Dark << QString();
+    ScreenAppearance::addRows();
 }
 
 void TestDesktopViews::generalTab()

@@ -1,16 +1,22 @@
 // The application object without a window: what it builds in each mode,
 // the wiring at the main window's first appearance, the saved tones it
-// opens, and the rules of when the process quits.
+// opens, the rules of when the process quits, and the work it ends as it
+// goes.
 #include "AuthClient.h"
 #include "FakeCredentialStore.h"
+#include "ImageCache.h"
 #include "ManualClock.h"
 #include "ObservableSettings.h"
 #include "RecentTones.h"
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
+#include "TonePageLoadCoordinator.h"
 #include "ToneSendHelpers.h"
+#include "ToneShareStandIn.h"
+#include "TonesStore.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
+#include "WebClientFixture.h"
 #include "ZozavApp.h"
 #include "ZozavBLEManager.h"
 
@@ -34,6 +40,26 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString ampId = u"5C:F2:86:40:00:01"_s;
+
+// The environment that points the application at the stand-in's services.
+QHash<QString, QString> standInEnvironment(const ToneShareStandIn &standIn)
+{
+    return { { u"AMPWRIGHT_USER_API_BASE"_s, standIn.userBaseUrl().toString() },
+        { u"AMPWRIGHT_CONTENT_API_BASE"_s, standIn.contentBaseUrl().toString() } };
+}
+
+// The address of a picture the stand-in serves, as its listing gives it.
+QUrl servedPicture(const ToneShareStandIn &standIn)
+{
+    const StandInToneLibrary &library = standIn.library();
+    for (const StandInTone &tone : library.tones()) {
+        if (tone.hasImage)
+            return QUrl(library.toJson(tone, 0, false, false, standIn.contentBaseUrl())
+                            .value(u"image_url"_s)
+                            .toString());
+    }
+    return {};
+}
 
 // The application on virtual time, one simulated Zozav 40, a fake keyring
 // and the environment given.
@@ -225,6 +251,55 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         QFile::remove(path);
+    }
+
+    // Work still waiting on the web services when the application goes: a
+    // page of tones (the store, the page loader, the sign-in client, the web
+    // client) and a picture download of the browser's cache.  Each ends
+    // while the application is destroyed, without another turn of the event
+    // loop: the services give up their replies as they go and the
+    // application runs what that resumed once they are all gone.
+    void workWaitingOnTheNetworkEndsWithTheApplication()
+    {
+        TestSettings settings;
+        ManualClock serviceClock;
+        ToneShareStandIn standIn(serviceClock);
+        QVERIFY(standIn.start());
+        ManualClock storeClock;
+        AppUnderTest under(standInEnvironment(standIn));
+        ZozavApp &app = *under.app;
+        // Signed in after the restore a main window starts has found nothing.
+        QVERIFY(runTask(app.auth()->restore())->finished);
+        const auto signedIn = runTask(app.auth()->login(standIn.account().email, standIn.account().password));
+        QVERIFY(signedIn->finished);
+        QCOMPARE(errorKind(signedIn->error), u"none"_s);
+        QVERIFY(app.auth()->isLoggedIn());
+
+        standIn.setFault(ToneShareStandIn::Route::Tones, ToneShareStandIn::Fault::delayed(30));
+        standIn.setFault(ToneShareStandIn::Route::Image, ToneShareStandIn::Fault::delayed(30));
+        TonesStore store(storeClock, *app.environment()->pageLoadCoordinator());
+        auto page = std::make_shared<TaskOutcome<void>>();
+        auto loading = captureOutcome(store.loadPage(1, *app.auth()), page);
+        const QUrl picture = servedPicture(standIn);
+        QVERIFY(picture.isValid());
+        auto image = std::make_shared<TaskOutcome<std::optional<QImage>>>();
+        auto downloading = captureOutcome(app.environment()->imageCache()->image(picture), image);
+        QTRY_COMPARE(standIn.heldReplies(), 2);
+        QVERIFY(store.isLoading());
+        QVERIFY(!page->finished && !image->finished);
+
+        under.app.reset();
+        QVERIFY2(page->finished, "the page load ended with the application");
+        QVERIFY(!page->error);
+        QVERIFY2(!store.isLoading(), "the store heard that its load ended");
+        QVERIFY(!store.error());
+        QVERIFY2(image->finished, "the picture download ended with the application");
+        QVERIFY(image->value && !image->value->has_value());
+
+        // The stand-in's late replies find nobody.
+        serviceClock.advance(31);
+        QTest::qWait(20);
+        QVERIFY(!store.isLoading());
     }
 
     void quitsWhenNoPrimaryWindowIsLeft()

@@ -2,6 +2,7 @@
 // each loads without a QML warning, shows its texts, and is grabbed to
 // build/screenshots/browser/ to be looked at.
 #include "BrowserFixture.h"
+#include "ScreenAppearance.h"
 #include "TonesStore.h"
 #include "ViewHarness.h"
 
@@ -24,11 +25,7 @@ struct Screen
     BrowserFixture fixture;
     ViewHarness harness { fixture.environment, u"browser"_s };
 
-    Screen()
-    {
-        QFETCH_GLOBAL(ColorScheme, scheme);
-        harness.setAppearance(scheme);
-    }
+    Screen() { ScreenAppearance::apply(harness); }
 
     bool shows(const QStringList &texts) const
     {
@@ -183,9 +180,7 @@ private slots:
 
 void TestBrowserScreens::initTestCase_data()
 {
-    QTest::addColumn<ColorScheme>("scheme");
-    QTest::newRow("light") << ColorScheme::Light;
-    QTest::newRow("dark") << ColorScheme::Dark;
+    ScreenAppearance::addRows();
 }
 
 void TestBrowserScreens::initTestCase()

@@ -1,6 +1,7 @@
 // The Tones screen's content and drawers drawn through the view harness in
 // light and dark, failing on any QML warning, each grabbed to
 // build/screenshots/browser/.  Each picture also checks the texts it shows.
+#include "ScreenAppearance.h"
 #include "ToneBrowserFixture.h"
 #include "TonesContent.h"
 #include "TonesView.h"
@@ -29,8 +30,7 @@ struct Screen
     explicit Screen(bool signIn = true)
         : fixture(70, signIn)
     {
-        QFETCH_GLOBAL(ColorScheme, scheme);
-        harness.setAppearance(scheme);
+        ScreenAppearance::apply(harness);
     }
 
     bool shows(const QStringList &texts) const
@@ -78,9 +78,7 @@ private slots:
 
 void TestTonesScreen::initTestCase_data()
 {
-    QTest::addColumn<ColorScheme>("scheme");
-    QTest::newRow("light") << ColorScheme::Light;
-    QTest::newRow("dark") << ColorScheme::Dark;
+    ScreenAppearance::addRows();
 }
 
 void TestTonesScreen::initTestCase()

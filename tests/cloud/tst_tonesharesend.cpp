@@ -1,5 +1,6 @@
 // The web client's logged send against the stand-in services over loopback
 // HTTP: status mapping, error texts, log outcomes, time-out and cancellation.
+#include "PostedWorkDrain.h"
 #include "WebClientFixture.h"
 
 #include <QSignalSpy>
@@ -264,6 +265,57 @@ private Q_SLOTS:
         // The time-out of the cancelled request is gone with it.
         f->clock.advance(120);
         QCOMPARE(f->log.entries.size(), 1);
+    }
+
+    // A request still out when its client goes, or when the network manager
+    // goes first, ends as cancelled on a later turn (never inside the
+    // destructor), logs nothing and leaves no task waiting for a reply.
+    void requestOutWhenItsClientOrNetworkGoesEndsCancelled_data()
+    {
+        QTest::addColumn<bool>("networkGoesFirst");
+        QTest::addColumn<bool>("drained");
+        QTest::newRow("client goes, next turn") << false << false;
+        QTest::newRow("client goes, drained") << false << true;
+        QTest::newRow("network goes, next turn") << true << false;
+        QTest::newRow("network goes, drained") << true << true;
+    }
+
+    void requestOutWhenItsClientOrNetworkGoesEndsCancelled()
+    {
+        QFETCH(bool, networkGoesFirst);
+        QFETCH(bool, drained);
+        f->standIn.setFault(Route::Tones, Fault::delayed(30));
+        auto network = std::make_unique<QNetworkAccessManager>();
+        auto client = std::make_unique<ToneShareClient>(*network, f->clock,
+            ToneShareEndpoints { f->standIn.userBaseUrl(), f->standIn.contentBaseUrl() }, &f->log);
+        client->setTokens(f->client->tokens());
+        auto outcome = std::make_shared<TaskOutcome<QList<CloudTone>>>();
+        auto runner = captureOutcome(
+            client->sendDecoded<QList<CloudTone>>(
+                client->makeContentRequest(QStringLiteral("/v2/preset"), browseQuery()), browseContext()),
+            outcome);
+        QVERIFY(waitForRequest(Route::Tones));
+        f->clock.advance(1);
+
+        if (networkGoesFirst)
+            network.reset();
+        else
+            client.reset();
+        QVERIFY2(!outcome->finished, "not inside the destructor");
+        if (drained)
+            QVERIFY(PostedWorkDrain::drain());
+        else
+            QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, 5000));
+        QVERIFY(outcome->finished);
+        QCOMPARE(errorKind(outcome->error), QStringLiteral("cancelled"));
+        QVERIFY(f->log.entries.isEmpty());
+
+        // The stand-in's late reply changes nothing; the time-out is gone.
+        client.reset();
+        network.reset();
+        f->clock.advance(60);
+        QTest::qWait(20);
+        QVERIFY(f->log.entries.isEmpty());
     }
 
     void cancelledBeforeSendingSendsNothing()

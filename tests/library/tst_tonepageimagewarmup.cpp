@@ -4,6 +4,7 @@
 #include "ArtworkFixture.h"
 #include "ImageCache.h"
 #include "ImageDownloader.h"
+#include "PostedWorkDrain.h"
 #include "ToneImageAddress.h"
 #include "ToneImageFiles.h"
 #include "TonePageImageWarmup.h"
@@ -531,6 +532,63 @@ private Q_SLOTS:
         f->standIn.clearFaults();
         QVERIFY(load(*warmup, url).image);
         QCOMPARE(f->imageRequests(), 2);
+    }
+
+    // A picture download still out when the cache and its network go (in
+    // either order, as an application or a test ends) ends with nothing
+    // once the posted work is drained, instead of waiting for ever.
+    void downloadsOutWhenTheCacheAndItsNetworkGoEndWithNothing_data()
+    {
+        QTest::addColumn<bool>("networkGoesFirst");
+        QTest::newRow("cache, then network") << false;
+        QTest::newRow("network, then cache") << true;
+    }
+
+    void downloadsOutWhenTheCacheAndItsNetworkGoEndWithNothing()
+    {
+        QFETCH(bool, networkGoesFirst);
+        const QUrl url(*f->tonesWithArtwork(1).first().imageUrl);
+        f->standIn.setFault(Route::Image, ToneShareStandIn::Fault::delayed(5));
+        auto network = std::make_unique<QNetworkAccessManager>();
+        auto cache = std::make_unique<ImageCache>(*network, f->clock, f->artworkRule(), f->folder.path());
+        auto first = std::make_shared<TaskOutcome<std::optional<QImage>>>();
+        auto second = std::make_shared<TaskOutcome<std::optional<QImage>>>();
+        auto a = captureOutcome(cache->image(url), first);
+        auto b = captureOutcome(cache->image(url), second);
+        QTRY_COMPARE(f->standIn.heldReplies(), 1);
+
+        if (networkGoesFirst) {
+            network.reset();
+            cache.reset();
+        } else {
+            cache.reset();
+            network.reset();
+        }
+        QVERIFY(!first->finished && !second->finished);
+        QVERIFY(PostedWorkDrain::drain());
+        QVERIFY(first->finished && second->finished);
+        QVERIFY(first->value && !first->value->has_value());
+        QVERIFY(second->value && !second->value->has_value());
+        QCOMPARE(f->filesInFolder(), 0);
+    }
+
+    void fetchLeftByItsNetworkEndsWithNothing()
+    {
+        const QUrl url(*f->tonesWithArtwork(1).first().imageUrl);
+        f->standIn.setFault(Route::Image, ToneShareStandIn::Fault::delayed(5));
+        auto network = std::make_unique<QNetworkAccessManager>();
+        auto outcome = std::make_shared<TaskOutcome<std::optional<QByteArray>>>();
+        auto runner = captureOutcome(ImageDownloader::fetch(QPointer<QNetworkAccessManager>(network.get()),
+                                         &f->clock, url, f->artworkRule()),
+            outcome);
+        QTRY_COMPARE(f->standIn.heldReplies(), 1);
+        network.reset();
+        QVERIFY(!outcome->finished);
+        QTRY_VERIFY(outcome->finished);
+        QVERIFY(outcome->value && !outcome->value->has_value());
+        // Its time-out went with it.
+        f->clock.advance(ImageDownloader::timeoutSeconds);
+        QCOMPARE(PostedWorkDrain::pending(), 0);
     }
 
     void imageCacheNormalisesAndSharesDownloads()
