@@ -6,6 +6,7 @@
 #include "KeychainCredentialStore.h"
 #include "ManagerState.h"
 #include "ProcessEnvironment.h"
+#include "SimulatedAmp.h"
 #include "SimulatedAmpParts.h"
 #include "SimulatedCentral.h"
 #include "SystemClock.h"
@@ -137,6 +138,11 @@ bool SimulatedApp::start(ColorScheme scheme)
     return true;
 }
 
+SimulatedAmp &SimulatedApp::amp(const QString &identifier) const
+{
+    return *m_central->peripheral(identifier)->amp();
+}
+
 QQuickWindow *SimulatedApp::window() const
 {
     return qobject_cast<QQuickWindow *>(m_app->engine().rootObjects().value(0));
@@ -155,6 +161,11 @@ QQuickItem *SimulatedApp::findItem(const QString &objectName, QQuickWindow *in) 
 {
     QQuickWindow *target = windowOr(in);
     return target ? ViewHarness::findItem(target->contentItem(), objectName) : nullptr;
+}
+
+QQuickItem *SimulatedApp::findItemIn(QQuickItem *root, const QString &objectName)
+{
+    return root ? ViewHarness::findItem(root, objectName) : nullptr;
 }
 
 QList<QQuickItem *> SimulatedApp::findItems(const QString &objectName, QQuickWindow *in) const
@@ -284,22 +295,34 @@ void SimulatedApp::settle(int ms)
     QTest::qWait(ms);
 }
 
-bool SimulatedApp::connectZozav40()
+QQuickItem *SimulatedApp::foundAmpRow(const QString &name) const
 {
-    if (!click(QStringLiteral("scanButton")))
-        return false;
+    // The list is sorted by signal strength and grows as amps answer: wait
+    // until every simulated amp is listed, so the row stays where it is.
     QQuickItem *row = nullptr;
     waitFor([&] {
+        row = nullptr;
+        int shown = 0;
         for (QQuickItem *candidate : findItems(QStringLiteral("foundAmpRow"))) {
-            if (isShown(candidate) && candidate->property("name").toString() == QLatin1String(zozav40Name))
+            if (!isShown(candidate))
+                continue;
+            ++shown;
+            if (candidate->property("name").toString() == name)
                 row = candidate;
         }
-        return row != nullptr;
+        return row && shown == 3;
     });
-    if (!click(row))
+    settle(100);
+    return row;
+}
+
+bool SimulatedApp::connectZozav40()
+{
+    if (!click(QStringLiteral("scanButton")) || !click(foundAmpRow(QLatin1String(zozav40Name))))
         return false;
     ZozavBLEManager *ble = m_app->ble();
-    return waitFor([ble] { return ble->state().amp == AmpViewState::Loaded; }, 10000);
+    return waitFor([ble] { return ble->state().amp == AmpViewState::Loaded; }, 10000)
+        && ble->state().connection.name() == QLatin1String(zozav40Name);
 }
 
 QString SimulatedApp::screenshotDirectory()

@@ -16,6 +16,7 @@
 #include <memory>
 
 class HomeView;
+class SimulatedAmp;
 class SimulatedCentral;
 class ToneShareStandIn;
 
@@ -91,6 +92,13 @@ public:
         // keyring of the test's own, say).
         std::function<void(ZozavApp::Parts &)> adjustParts;
     };
+    // A fresh home where the welcome tips were seen: most roads start here.
+    static Options afterFirstStart()
+    {
+        Options options;
+        options.seenWelcomeTips = true;
+        return options;
+    }
 
     // The simulated Zozav 40, which a scan finds first.
     static constexpr auto zozav40Id = "5C:F2:86:40:00:01";
@@ -114,6 +122,9 @@ public:
 
     ZozavApp &app() const { return *m_app; }
     SimulatedCentral &central() const { return *m_central; }
+    // The simulated amp of that identifier (the Zozav 40 by default): its
+    // tone and what it received.
+    SimulatedAmp &amp(const QString &identifier = QLatin1String(zozav40Id)) const;
     // Null when the options named services elsewhere.
     ToneShareStandIn *standIn() const { return m_standIn.get(); }
     TemporaryHome &home() const { return *m_home; }
@@ -127,6 +138,8 @@ public:
     // The first item named so in the window (the main window by default),
     // popups included; null when there is none.
     QQuickItem *findItem(const QString &objectName, QQuickWindow *in = nullptr) const;
+    // The first item named so below `root` (inside one card, say).
+    static QQuickItem *findItemIn(QQuickItem *root, const QString &objectName);
     // Every item named so (the rows of a list share a name).
     QList<QQuickItem *> findItems(const QString &objectName, QQuickWindow *in = nullptr) const;
     // Waits until an item of that name is visible (its whole chain of
@@ -160,6 +173,9 @@ public:
     // Scans, connects to the Zozav 40 and waits for its tone, through the
     // window (Scan, then the amp found); for steps that start connected.
     bool connectZozav40();
+    // The scan's row of the amp of that name, once the scan has found every
+    // simulated amp; null when it is not listed.
+    QQuickItem *foundAmpRow(const QString &name) const;
 
     // --- Pictures --------------------------------------------------------------
     // Saves the window (the main window by default) as
