@@ -9,6 +9,7 @@
 #include "AppSettings.h"
 #include "AppTab.h"
 #include "AuthClient.h"
+#include "ControlsStyle.h"
 #include "DesktopIntegration.h"
 #include "EffectSlotView.h"
 #include "EffectToggleButton.h"
@@ -466,6 +467,27 @@ private slots:
         sim.grab(u"04-gate-restored"_s, settings);
         sim.grab(u"05-board-gate-restored"_s);
         QVERIFY2(sim.amp().issues().isEmpty(), qPrintable(sim.amp().issues().join(u"; "_s)));
+    }
+
+    void theMenuBarTurnsDarkWithTheWindow()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(sim.start(ColorScheme::Light));
+        auto *menuBar = sim.window()->property("menuBar").value<QQuickItem *>();
+        QVERIFY(menuBar && SimulatedApp::isShown(menuBar));
+        const auto menuBarColor = [menuBar](const char *role) {
+            auto *palette = menuBar->property("palette").value<QObject *>();
+            return palette ? palette->property(role).value<QColor>() : QColor();
+        };
+        for (const ColorScheme scheme : { ColorScheme::Dark, ColorScheme::Light }) {
+            // The desktop changes its appearance while the window is open.
+            sim.app().environment()->theme().setColorScheme(scheme);
+            const QPalette expected = controlsPalette(scheme);
+            QCOMPARE(menuBarColor("window"), expected.color(QPalette::Window));
+            QCOMPARE(menuBarColor("windowText"), expected.color(QPalette::WindowText));
+            QCOMPARE(menuBarColor("button"), expected.color(QPalette::Button));
+        }
+        sim.grab(u"01-menu-bar"_s);
     }
 
     void clearToneCachesEmptiesTheImageFolder()
