@@ -429,6 +429,14 @@ private slots:
         QQuickItem *toggle = sim.waitForItem(u"disableNoiseGateSwitch"_s, 5000, settings);
         QVERIFY(toggle);
         QVERIFY(!toggle->property("checked").toBool());
+        // The tabs' labels keep clear of the window's top edge.
+        for (const QString &name : { u"generalTab"_s, u"advancedTab"_s }) {
+            QQuickItem *tab = sim.findItem(name, settings);
+            QVERIFY(tab);
+            auto *label = tab->property("contentItem").value<QQuickItem *>();
+            QVERIFY(label);
+            QVERIFY2(label->mapToScene(QPointF(0, 0)).y() >= 5, qPrintable(name));
+        }
         sim.grab(u"01-settings"_s, settings);
 
         // On: the gate's first two values go to the amp as 0, the gate stays
