@@ -18,8 +18,11 @@ ApplicationWindow {
     visible: true
     title: "Ampwright"
 
-    // The menu bar and its menus lie outside the theme's background, so the
-    // window gives them the same palette: they turn dark with the rest.
+    Component.onCompleted: app.windowDidAppear()
+
+    // The theme's palette for what lies outside the root view: the menu bar
+    // and every popup (menus, drop-down lists, tool tips), which the window's
+    // overlay holds.
     palette.window: Theme.controlColor("Window")
     palette.windowText: Theme.controlColor("WindowText")
     palette.base: Theme.controlColor("Base")
@@ -42,8 +45,6 @@ ApplicationWindow {
     palette.disabled.text: Theme.controlColor("Text", true)
     palette.disabled.buttonText: Theme.controlColor("ButtonText", true)
     palette.disabled.highlight: Theme.controlColor("Highlight", true)
-
-    Component.onCompleted: app.windowDidAppear()
 
     menuBar: MenuBar {
         Menu {
