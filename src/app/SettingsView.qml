@@ -16,6 +16,10 @@ Item {
     component TabLabel: TabButton {
         id: tab
         required property string symbol
+        // Room above and below the label, which the style leaves touching
+        // the window's top edge.
+        topPadding: 7
+        bottomPadding: 7
         contentItem: Row {
             spacing: 6
             SymbolIcon {
