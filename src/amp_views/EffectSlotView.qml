@@ -304,6 +304,7 @@ Item {
                     }
 
                     Switch {
+                        objectName: "parameterSwitch" + parameterRow.index
                         visible: parameterRow.isSwitch
                         enabled: parameterRow.controlEnabled
                         checked: parameterRow.switchOn
@@ -318,6 +319,7 @@ Item {
                     }
 
                     Slider {
+                        objectName: "parameterSlider" + parameterRow.index
                         visible: !parameterRow.isSwitch
                         Layout.fillWidth: true
                         enabled: parameterRow.controlEnabled
