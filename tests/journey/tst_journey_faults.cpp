@@ -482,8 +482,8 @@ void JourneyFaultsTest::damagedSavedToneLeavesTheOthers()
     QVERIFY(openTones(sim, 2));
     const QStringList listed { u"Late Night Lead"_s, u"Clean Morning"_s, u"Broken Tone"_s, u"Odd Dates"_s };
     QVERIFY(sim.waitFor([&] { return shownNames(sim, u"userToneName"_s) == listed; }));
-    QVERIFY(log.texts(QtWarningMsg, u"ampwright.model"_s)
-                .contains(u"saved tones: skipped a record with the id \"not-a-uuid\""_s));
+    const QString skipped = u"saved tones: skipped a record with the id \"not-a-uuid\""_s;
+    QVERIFY(log.texts(QtWarningMsg, u"ampwright.model"_s).contains(skipped));
     sim.grab(u"01-my-tones"_s);
 
     // The good ones send.
@@ -537,6 +537,9 @@ void JourneyFaultsTest::damagedSavedToneLeavesTheOthers()
     QVERIFY(SimulatedApp::click(userToneCard(sim, good.constFirst().name)));
     QVERIFY(sim.waitFor([&] { return amp.currentTone().meta.name == good.constFirst().name; }, 10000));
     QVERIFY2(amp.issues().isEmpty(), qPrintable(amp.issues().join(u"; "_s)));
+
+    // Each drop was said once, however often the views listed the tones.
+    QCOMPARE(log.texts(QtWarningMsg, u"ampwright.model"_s).count(skipped), 1);
 
     // Nothing saved is lost: every row is still in the file as it was.
     QCOMPARE(rowsOf(path), rowsBefore);

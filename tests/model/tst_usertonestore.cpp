@@ -331,6 +331,10 @@ void TestUserToneStore::unreadablePayloadHidesNoOtherTone()
         tones = store.allTones();
         QCOMPARE(log.texts(QtWarningMsg, u"ampwright.model"_s),
             QStringList { u"saved tones: skipped a record with the id \"not-a-uuid\""_s });
+        // Listing again (every view does) says nothing new.
+        QCOMPARE(store.allTones().size(), tones.size());
+        QCOMPARE(store.favoritedTones().size(), 1);
+        QCOMPARE(log.texts(QtWarningMsg, u"ampwright.model"_s).size(), 1);
     }
     QCOMPARE(names(tones), (QStringList { u"after"_s, u"corrupt"_s, u"before"_s, u"odd dates"_s }));
     QCOMPARE(*tones[0].payload(), payloadNamed(u"after"_s));
