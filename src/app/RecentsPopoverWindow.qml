@@ -11,7 +11,7 @@ PopoverWindow {
 
     width: view.implicitWidth
     height: view.implicitHeight
-    color: Theme.controlColor("Window")
+    color: Theme.current.controlColor("Window")
 
     RecentsPopoverView {
         id: view
