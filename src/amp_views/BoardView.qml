@@ -191,7 +191,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: Theme.current.overlay(0.1, 0.1)
+            color: Theme.overlay(0.1, 0.1)
         }
 
         ColumnLayout {
@@ -209,7 +209,7 @@ Item {
             Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 1
-                color: Theme.current.overlay(0.1, 0.1)
+                color: Theme.overlay(0.1, 0.1)
             }
 
             Flickable {

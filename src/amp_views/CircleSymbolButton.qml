@@ -27,7 +27,7 @@ AbstractButton {
     }
     background: Rectangle {
         radius: width / 2
-        color: Theme.current.overlay(0.12, 0.1)
+        color: Theme.overlay(0.12, 0.1)
         opacity: control.down ? 0.7 : 1
     }
 }

@@ -168,9 +168,9 @@ Column {
             }
             background: Rectangle {
                 radius: 10
-                color: Theme.current.overlay(forgetButton.down ? 0.24 : 0.16, forgetButton.down ? 0.18 : 0.12)
+                color: Theme.overlay(forgetButton.down ? 0.24 : 0.16, forgetButton.down ? 0.18 : 0.12)
                 border.width: 1
-                border.color: Theme.current.overlay(0.16, 0.14)
+                border.color: Theme.overlay(0.16, 0.14)
             }
         }
     }

@@ -166,7 +166,7 @@ Item {
                         onClosed: card.hoveringDisabledPill = false
                         background: Rectangle {
                             radius: 6
-                            color: Theme.current.choose(Qt.rgba(0.2, 0.2, 0.23, 1), Qt.rgba(1, 1, 1, 1))
+                            color: Theme.choose(Qt.rgba(0.2, 0.2, 0.23, 1), Qt.rgba(1, 1, 1, 1))
                             border.width: 0.5
                             border.color: Theme.quaternary
 
@@ -225,7 +225,7 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.preferredHeight: 1
-            color: Theme.current.overlay(0.1, 0.1)
+            color: Theme.overlay(0.1, 0.1)
         }
 
         ColumnLayout {

@@ -9,5 +9,5 @@ Rectangle {
 
     color: Theme.material
     border.width: 1
-    border.color: Theme.current.overlay(borderOpacityDark, borderOpacityLight)
+    border.color: Theme.overlay(borderOpacityDark, borderOpacityLight)
 }

@@ -104,9 +104,9 @@ ThemeBackground {
                             width: parent.width
                             height: rows.height
                             radius: 8
-                            color: Theme.current.choose(Theme.faded("white", 0.05), Theme.current.controlColor("Window"))
+                            color: Theme.choose(Theme.faded("white", 0.05), Theme.controlColor("Window"))
                             border.width: 0.5
-                            border.color: Theme.current.overlay(0.1, 0.08)
+                            border.color: Theme.overlay(0.1, 0.08)
 
                             Column {
                                 id: rows
@@ -139,7 +139,7 @@ ThemeBackground {
                                                 font.pixelSize: Theme.bodySize
                                             }
                                             background: Rectangle {
-                                                color: rowButton.down ? Theme.current.overlay(0.08, 0.06) : "transparent"
+                                                color: rowButton.down ? Theme.overlay(0.08, 0.06) : "transparent"
                                             }
                                         }
                                         SymbolIcon {
@@ -158,7 +158,7 @@ ThemeBackground {
                                             x: 12
                                             width: parent.width - 12
                                             height: 1
-                                            color: Theme.current.overlay(0.08, 0.08)
+                                            color: Theme.overlay(0.08, 0.08)
                                         }
                                     }
                                 }

@@ -50,9 +50,9 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: Theme.current.choose(Qt.rgba(0, 0, 0, 0.22), Qt.rgba(1, 1, 1, 0.18))
+            color: Theme.choose(Qt.rgba(0, 0, 0, 0.22), Qt.rgba(1, 1, 1, 0.18))
             border.width: 0.5
-            border.color: Theme.current.overlay(0.16, 0.14)
+            border.color: Theme.overlay(0.16, 0.14)
         }
 
         RowLayout {

@@ -99,7 +99,7 @@ Item {
                     }
                     background: Rectangle {
                         radius: 10
-                        color: Theme.current.overlay(ampRow.down ? 0.16 : 0.1, ampRow.down ? 0.12 : 0.08)
+                        color: Theme.overlay(ampRow.down ? 0.16 : 0.1, ampRow.down ? 0.12 : 0.08)
                     }
                 }
             }

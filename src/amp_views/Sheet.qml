@@ -24,7 +24,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape
 
     Overlay.modal: Rectangle {
-        color: Theme.current.choose(Qt.rgba(0, 0, 0, 0.45), Qt.rgba(0, 0, 0, 0.25))
+        color: Theme.choose(Qt.rgba(0, 0, 0, 0.45), Qt.rgba(0, 0, 0, 0.25))
     }
 
     // On the theme's background, whose palette its controls take (a popup
@@ -38,8 +38,8 @@ Popup {
     }
     background: Rectangle {
         radius: 10
-        color: Theme.current.controlColor("Window")
+        color: Theme.controlColor("Window")
         border.width: 1
-        border.color: Theme.current.overlay(0.16, 0.14)
+        border.color: Theme.overlay(0.16, 0.14)
     }
 }

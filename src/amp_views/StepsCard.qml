@@ -16,7 +16,7 @@ Item {
         height: card.height + 2 * blurRadius
         blurRadius: 34
         cornerRadius: 20
-        color: Theme.current.choose(Qt.rgba(0, 0, 0, 0.5175), Theme.faded(Theme.primary, 0.138))
+        color: Theme.choose(Qt.rgba(0, 0, 0, 0.5175), Theme.faded(Theme.primary, 0.138))
     }
 
     MaterialShape {

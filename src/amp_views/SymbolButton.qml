@@ -37,7 +37,7 @@ Button {
         radius: 6
         color: control.highlighted ? Theme.accent : control.palette.button
         border.width: control.highlighted ? 0 : 1
-        border.color: Theme.current.overlay(0.14, 0.16)
+        border.color: Theme.overlay(0.14, 0.16)
         opacity: control.down ? 0.8 : 1
     }
 }

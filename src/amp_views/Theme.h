@@ -43,13 +43,6 @@ class Theme : public QObject
     Q_PROPERTY(QColor statusOff READ statusOff NOTIFY changed)
     Q_PROPERTY(QColor liked READ liked NOTIFY changed)
     Q_PROPERTY(QColor verifiedBadge READ verifiedBadge NOTIFY changed)
-    // The theme itself, notifying with every change.  QML calls the methods
-    // below through it (`Theme.current.overlay(0.1, 0.06)`): a binding
-    // depends only on the properties it reads, so one that called
-    // `Theme.overlay(...)` directly would keep the colour of the appearance
-    // it was first evaluated in when the desktop switches between light and
-    // dark.
-    Q_PROPERTY(Theme *current READ current NOTIFY changed)
     // Pixel sizes of the text styles.
     Q_PROPERTY(int titleSize MEMBER titleSize CONSTANT)
     Q_PROPERTY(int title2Size MEMBER title2Size CONSTANT)
@@ -100,7 +93,6 @@ public:
     QColor statusOff() const { return ColorPalette::statusOff(m_scheme); }
     QColor liked() const { return ColorPalette::liked(m_scheme); }
     QColor verifiedBadge() const { return ColorPalette::verifiedBadge(m_scheme); }
-    Theme *current() { return this; }
 
     // The colour of an effect category (its slot index, 0-6) or of a gain
     // category (0-4) in the current theme.

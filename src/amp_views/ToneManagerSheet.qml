@@ -52,7 +52,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: Theme.current.overlay(0.1, 0.1)
+            color: Theme.overlay(0.1, 0.1)
         }
 
         Item {
@@ -130,7 +130,7 @@ Item {
                             anchors.centerIn: parent
                             symbol: row.symbol
                             size: Theme.bodySize + 2
-                            color: Theme.current.gainCategoryColor(row.gainCategoryIndex)
+                            color: Theme.gainCategoryColor(row.gainCategoryIndex)
                         }
                     }
 

@@ -75,7 +75,7 @@ Menu {
                     x: 8
                     width: parent.width - 16
                     height: 1
-                    color: Theme.current.overlay(0.12, 0.12)
+                    color: Theme.overlay(0.12, 0.12)
                 }
             }
         }

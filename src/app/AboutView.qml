@@ -60,7 +60,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(200, parent.width)
             height: 1
-            color: Theme.current.overlay(0.15, 0.12)
+            color: Theme.overlay(0.15, 0.12)
         }
         Label {
             width: parent.width

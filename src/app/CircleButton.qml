@@ -22,7 +22,7 @@ Button {
 
     background: Rectangle {
         radius: width / 2
-        color: Theme.current.overlay(0.12, 0.1)
+        color: Theme.overlay(0.12, 0.1)
     }
     contentItem: Item {
         SymbolIcon {

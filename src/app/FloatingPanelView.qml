@@ -193,7 +193,7 @@ Item {
         radius: 16
         color: "transparent"
         border.width: 0.5
-        border.color: Theme.current.overlay(0.16, 0.14)
+        border.color: Theme.overlay(0.16, 0.14)
     }
 
     RecentsPopoverWindow {

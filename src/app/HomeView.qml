@@ -31,7 +31,7 @@ Item {
             Layout.preferredWidth: 212
             Layout.minimumWidth: 160
             Layout.maximumWidth: 220
-            color: Theme.current.overlay(0.04, 0.03)
+            color: Theme.overlay(0.04, 0.03)
 
             ColumnLayout {
                 anchors.fill: parent
@@ -59,7 +59,7 @@ Item {
                         background: Rectangle {
                             radius: 6
                             color: row.highlighted ? Theme.faded(Theme.accent, 0.22)
-                                : (row.hovered ? Theme.current.overlay(0.06, 0.05) : "transparent")
+                                : (row.hovered ? Theme.overlay(0.06, 0.05) : "transparent")
                         }
                         contentItem: RowLayout {
                             spacing: 8
@@ -87,7 +87,7 @@ Item {
                 Rectangle {
                     Layout.fillWidth: true
                     height: 1
-                    color: Theme.current.overlay(0.1, 0.08)
+                    color: Theme.overlay(0.1, 0.08)
                 }
 
                 RowLayout {
@@ -106,7 +106,7 @@ Item {
                         onClicked: accountMenu.open()
                         background: Rectangle {
                             radius: 6
-                            color: account.hovered ? Theme.current.overlay(0.06, 0.05) : "transparent"
+                            color: account.hovered ? Theme.overlay(0.06, 0.05) : "transparent"
                         }
                         contentItem: RowLayout {
                             spacing: 6
@@ -218,7 +218,7 @@ Item {
         Rectangle {
             Layout.fillHeight: true
             width: 1
-            color: Theme.current.overlay(0.1, 0.08)
+            color: Theme.overlay(0.1, 0.08)
         }
 
         // --- Detail column ---

@@ -32,9 +32,9 @@ ThemeBackground {
         width: Math.min(parent.width, 640)
         height: Math.min(parent.height, 400)
         radius: 16
-        color: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Theme.current.controlColor("Window")
+        color: Theme.dark ? Qt.rgba(1, 1, 1, 0.05) : Theme.controlColor("Window")
         border.width: 0.5
-        border.color: Theme.current.overlay(0.1, 0.08)
+        border.color: Theme.overlay(0.1, 0.08)
         opacity: login.isBoltSettled ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 700; easing.type: Easing.InOutQuad } }
 
@@ -124,9 +124,9 @@ ThemeBackground {
                         width: parent.width
                         height: fields.implicitHeight
                         radius: 10
-                        color: Theme.current.overlay(0.1, 0.08)
+                        color: Theme.overlay(0.1, 0.08)
                         border.width: 0.5
-                        border.color: Theme.current.overlay(0.1, 0.08)
+                        border.color: Theme.overlay(0.1, 0.08)
 
                         Column {
                             id: fields
@@ -151,7 +151,7 @@ ThemeBackground {
                             Rectangle {
                                 width: parent.width
                                 height: 1
-                                color: Theme.current.overlay(0.1, 0.08)
+                                color: Theme.overlay(0.1, 0.08)
                             }
                             TextField {
                                 objectName: "passwordField"
@@ -265,9 +265,9 @@ ThemeBackground {
         y: (login.isBoltSettled ? slotCentre.y : root.height / 2) - height / 2
            + (login.boltFloating ? floatOffset.value : 0)
         glowRadius: glow
-        glowColor: Theme.faded(Theme.current.effectCategoryColor(5), Theme.dark ? 0.2 : 0.12)
+        glowColor: Theme.faded(Theme.effectCategoryColor(5), Theme.dark ? 0.2 : 0.12)
         innerGlowRadius: 14
-        innerGlowColor: Theme.faded(Theme.current.effectCategoryColor(3), Theme.dark ? 0.46 : 0.28)
+        innerGlowColor: Theme.faded(Theme.effectCategoryColor(3), Theme.dark ? 0.46 : 0.28)
         scale: login.phase === LoginModel.Initial ? 0.5 : 1
         opacity: login.phase === LoginModel.Initial ? 0 : 1
         Behavior on x { enabled: login.showSplash; NumberAnimation { duration: 700; easing.type: Easing.InOutQuad } }

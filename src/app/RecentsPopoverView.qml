@@ -23,9 +23,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 10
-        color: Theme.current.choose(Qt.rgba(1, 1, 1, 0.05), Theme.current.controlColor("Window"))
+        color: Theme.choose(Qt.rgba(1, 1, 1, 0.05), Theme.controlColor("Window"))
         border.width: 0.5
-        border.color: Theme.current.overlay(0.16, 0.14)
+        border.color: Theme.overlay(0.16, 0.14)
     }
 
     ColumnLayout {
@@ -81,7 +81,7 @@ Item {
                 hoverEnabled: true
                 focusPolicy: Qt.NoFocus
                 background: Rectangle {
-                    color: row.hovered ? Theme.current.overlay(0.08, 0.06) : "transparent"
+                    color: row.hovered ? Theme.overlay(0.08, 0.06) : "transparent"
                 }
                 contentItem: RowLayout {
                     spacing: 8

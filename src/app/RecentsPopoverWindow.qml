@@ -11,7 +11,7 @@ PopoverWindow {
 
     width: view.implicitWidth
     height: view.implicitHeight
-    color: Theme.current.controlColor("Window")
+    color: Theme.controlColor("Window")
 
     RecentsPopoverView {
         id: view

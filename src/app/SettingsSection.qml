@@ -24,9 +24,9 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: group.implicitHeight + 16
         radius: 8
-        color: Theme.current.overlay(0.05, 0.04)
+        color: Theme.overlay(0.05, 0.04)
         border.width: 0.5
-        border.color: Theme.current.overlay(0.12, 0.1)
+        border.color: Theme.overlay(0.12, 0.1)
 
         ColumnLayout {
             id: group

@@ -18,7 +18,7 @@ Rectangle {
 
     implicitWidth: 500
     implicitHeight: 660
-    color: Theme.dark ? "black" : Theme.current.controlColor("Window")
+    color: Theme.dark ? "black" : Theme.controlColor("Window")
 
     WelcomeTipsModel {
         id: welcome
@@ -37,9 +37,9 @@ Rectangle {
             width: 80 * 70 / 120 + 24
             height: 80 + 24
             glowRadius: 12
-            glowColor: Theme.faded(Theme.current.effectCategoryColor(5), Theme.dark ? 0.2 : 0.12)
+            glowColor: Theme.faded(Theme.effectCategoryColor(5), Theme.dark ? 0.2 : 0.12)
             innerGlowRadius: 8
-            innerGlowColor: Theme.faded(Theme.current.effectCategoryColor(3), Theme.dark ? 0.46 : 0.28)
+            innerGlowColor: Theme.faded(Theme.effectCategoryColor(3), Theme.dark ? 0.46 : 0.28)
         }
         Item { width: 1; height: 16 - 12 }
         Label {

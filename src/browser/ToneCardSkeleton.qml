@@ -13,7 +13,7 @@ ToneCardContainer {
 
     artwork: Component {
         Rectangle {
-            color: Theme.current.overlay(0.08, 0.08)
+            color: Theme.overlay(0.08, 0.08)
             radius: 12
 
             Rectangle {
@@ -22,7 +22,7 @@ ToneCardContainer {
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 0.5; color: Theme.current.overlay(0.16, 0.12) }
+                    GradientStop { position: 0.5; color: Theme.overlay(0.16, 0.12) }
                     GradientStop { position: 1; color: "transparent" }
                 }
             }
@@ -36,13 +36,13 @@ ToneCardContainer {
                 width: parent.width
                 height: 14
                 radius: 4
-                color: Theme.current.overlay(0.16, 0.12)
+                color: Theme.overlay(0.16, 0.12)
             }
             Rectangle {
                 width: Math.min(110, parent.width)
                 height: 12
                 radius: 4
-                color: Theme.current.overlay(0.10, 0.08)
+                color: Theme.overlay(0.10, 0.08)
             }
         }
     }

@@ -31,7 +31,7 @@ Item {
     }
     Rectangle {
         anchors.fill: parent
-        color: Theme.current.choose(Qt.rgba(0, 0, 0, 0.24), Qt.rgba(1, 1, 1, 0.22))
+        color: Theme.choose(Qt.rgba(0, 0, 0, 0.24), Qt.rgba(1, 1, 1, 0.22))
     }
 
     ColumnLayout {
@@ -97,6 +97,6 @@ Item {
     Rectangle {
         width: 1
         height: parent.height
-        color: Theme.current.overlay(0.1, 0.08)
+        color: Theme.overlay(0.1, 0.08)
     }
 }

@@ -57,9 +57,9 @@ Item {
                     implicitHeight: label.implicitHeight + 10
                     background: Rectangle {
                         radius: 6
-                        color: segment.checked ? Theme.accent : (segment.hovered ? Theme.current.overlay(0.14, 0.10) : Theme.current.overlay(0.08, 0.05))
+                        color: segment.checked ? Theme.accent : (segment.hovered ? Theme.overlay(0.14, 0.10) : Theme.overlay(0.08, 0.05))
                         border.width: 0.5
-                        border.color: Theme.current.overlay(0.16, 0.14)
+                        border.color: Theme.overlay(0.16, 0.14)
                     }
                     contentItem: Text {
                         id: label

@@ -30,7 +30,7 @@ Item {
         Accessible.name: hint
         background: Rectangle {
             radius: width / 2
-            color: Theme.current.overlay(0.1, 0.08)
+            color: Theme.overlay(0.1, 0.08)
         }
         contentItem: Item {
             SymbolIcon {

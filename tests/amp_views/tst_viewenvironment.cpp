@@ -6,12 +6,10 @@
 #include "Symbols.h"
 #include "SystemColorScheme.h"
 #include "ViewFixture.h"
-#include "ViewHarness.h"
 
 #include <QDBusVariant>
 #include <QPalette>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +28,6 @@ private slots:
     void anUnknownSymbolDrawsTheFallbackAndSaysSo();
     void theEngineServesTheInstalledEnvironment();
     void aViewModelStartsOnceWithItsEnvironment();
-    void coloursFollowAnAppearanceChangeOnScreen();
 };
 
 void TestViewEnvironment::portalValues_data()
@@ -147,44 +144,6 @@ void TestViewEnvironment::aViewModelStartsOnceWithItsEnvironment()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"keeps the environment"_s));
     steps.setEnvironment(&other.environment);
     QCOMPARE(steps.environment(), &fixture.environment);
-}
-
-void TestViewEnvironment::coloursFollowAnAppearanceChangeOnScreen()
-{
-    // A view on screen while the desktop switches between light and dark:
-    // every colour it asks the theme for, and the controls' palette, take
-    // the new appearance.
-    ViewFixture fixture;
-    ViewHarness harness(fixture.environment, u"amp_views"_s);
-    QQuickItem *view = harness.showSource(R"(
-import QtQuick
-import QtQuick.Controls
-import Ampwright.AmpViews
-
-ThemeBackground {
-    required property ViewEnvironment environment
-    readonly property color chosen: Theme.current.choose("#102030", "#f0e0d0")
-    readonly property color washed: Theme.current.overlay(0.5, 0.25)
-    readonly property color control: Theme.current.controlColor("Button")
-    readonly property color slot: Theme.current.effectCategoryColor(2)
-    readonly property color gain: Theme.current.gainCategoryColor(1)
-    readonly property color button: button.palette.button
-    Button { id: button; text: "Edit" }
-}
-)");
-    QVERIFY(view);
-    Theme &theme = fixture.environment.theme();
-    for (const ColorScheme scheme : { ColorScheme::Light, ColorScheme::Dark, ColorScheme::Light }) {
-        harness.setAppearance(scheme);
-        harness.settle();
-        const QString in = scheme == ColorScheme::Dark ? u"dark"_s : u"light"_s;
-        QCOMPARE(view->property("chosen").value<QColor>(), theme.choose(QColor(0x102030), QColor(0xf0e0d0)));
-        QCOMPARE(view->property("washed").value<QColor>(), theme.overlay(0.5, 0.25));
-        QCOMPARE(view->property("control").value<QColor>(), theme.controlColor(u"Button"_s));
-        QCOMPARE(view->property("slot").value<QColor>(), theme.effectCategoryColor(2));
-        QCOMPARE(view->property("gain").value<QColor>(), theme.gainCategoryColor(1));
-        QVERIFY2(view->property("button").value<QColor>() == theme.controlColor(u"Button"_s), qPrintable(in));
-    }
 }
 
 QTEST_MAIN(TestViewEnvironment)

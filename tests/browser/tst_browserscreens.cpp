@@ -144,7 +144,7 @@ TonesView {
         Rectangle {
             objectName: "cloudDrawer"
             property var tone
-            color: Theme.current.controlColor("Window")
+            color: Theme.controlColor("Window")
             DrawerToneDetail {
                 x: 16
                 y: 16
