@@ -361,7 +361,9 @@ void BoardView::loadStoredTone(const UserTone &tone)
         return;
     const std::optional<ZozavTonePayload> payload = tone.payload();
     if (!payload) {
-        qCInfo(lcAmpViews) << "a saved tone that does not read was not sent";
+        qCWarning(lcAmpViews).noquote()
+            << QStringLiteral("The saved tone \"%1\" (%2) does not read as a tone; not sent")
+                   .arg(tone.name, tone.id.toString(QUuid::WithoutBraces));
         return;
     }
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(tone, *payload));

@@ -1,6 +1,7 @@
 #include "ToneJsonExport.h"
 
 #include "BrowserLogging.h"
+#include "SavedTonePayload.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
 
@@ -18,7 +19,8 @@ QString ToneJsonExport::suggestedFileName(const QString &toneName)
 
 std::optional<QByteArray> ToneJsonExport::encode(const UserTone &tone)
 {
-    const std::optional<ZozavTonePayload> payload = tone.payload();
+    const std::optional<ZozavTonePayload> payload
+        = SavedTonePayload::read(tone, QStringLiteral("not exported"));
     if (!payload)
         return std::nullopt;
     Result<QByteArray> json = payload->toJson(ZozavTonePayload::JsonFormat::Pretty);

@@ -11,8 +11,9 @@ class ToneExportDialog;
 class ToneFileWriter;
 
 // "Export as JSON" of a saved tone: its payload, pretty-printed with sorted
-// keys, written to a file the user picks.  Every failure ends quietly (a
-// failed write is logged); an existing file is only ever replaced whole.
+// keys, written to a file the user picks.  Every failure ends quietly for
+// the user (a record that does not read and a failed write are logged); an
+// existing file is only ever replaced whole.
 class ToneJsonExport
 {
 public:

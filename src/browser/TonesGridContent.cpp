@@ -1,6 +1,7 @@
 #include "TonesGridContent.h"
 
 #include "AuthClient.h"
+#include "SavedTonePayload.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
 #include "ToneGridColumns.h"
@@ -159,7 +160,7 @@ bool TonesGridContent::sendUserTone(const QString &id)
     const std::optional<UserTone> tone = storedTone(id);
     if (!tone)
         return false;
-    const std::optional<ZozavTonePayload> payload = tone->payload();
+    const std::optional<ZozavTonePayload> payload = SavedTonePayload::read(*tone, QStringLiteral("not sent"));
     if (!payload)
         return false;
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(*tone, *payload));

@@ -1,6 +1,7 @@
 #include "UserToneDetailDrawer.h"
 
 #include "EffectInfo.h"
+#include "SavedTonePayload.h"
 #include "ToneImage.h"
 #include "ToneReference.h"
 #include "UserToneStore.h"
@@ -79,7 +80,8 @@ bool UserToneDetailDrawer::send()
 {
     if (!isStarted() || !m_tone)
         return false;
-    const std::optional<ZozavTonePayload> payload = m_tone->payload();
+    const std::optional<ZozavTonePayload> payload
+        = SavedTonePayload::read(*m_tone, QStringLiteral("not sent"));
     if (!payload)
         return false;
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(*m_tone, *payload));

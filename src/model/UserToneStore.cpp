@@ -244,8 +244,12 @@ QList<UserTone> UserToneStore::select(const QString &where, const QUuid &id) con
         tone.id = QUuid::fromString(storedId);
         if (tone.id.isNull()) {
             // Without an identity the record cannot be shown or changed;
-            // it stays in the file and the others are listed as usual.
-            qCWarning(lcModel) << "saved tones: skipped a record with the id" << storedId;
+            // it stays in the file and the others are listed as usual.  Said
+            // once: every view that lists the tones reads them again.
+            if (!m_reportedRecords.contains(storedId)) {
+                m_reportedRecords.insert(storedId);
+                qCWarning(lcModel) << "saved tones: skipped a record with the id" << storedId;
+            }
             continue;
         }
         tone.name = query.value(1).toString();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -73,4 +74,6 @@ private:
     QString m_connectionName;
     bool m_open = false;
     mutable QString m_lastError;
+    // The stored ids of skipped records already reported in the log.
+    mutable QSet<QString> m_reportedRecords;
 };

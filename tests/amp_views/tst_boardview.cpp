@@ -5,6 +5,7 @@
 #include "BoardFixture.h"
 #include "BoardView.h"
 #include "EffectInfo.h"
+#include "LogCapture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -475,8 +476,14 @@ void TestBoardView::menuRowsSendTheirTone()
     QCOMPARE(f.menu().mid(0, 3),
         (QStringList { u"[Stored on this computer]"_s, u"Broken (waveform)"_s, u"Sunday (waveform)"_s }));
 
-    // A record that does not read sends nothing.
-    f.board.chooseMenuEntry(1);
+    // A record that does not read sends nothing, and the drop names it.
+    {
+        const LogCapture log;
+        f.board.chooseMenuEntry(1);
+        QCOMPARE(log.texts(QtWarningMsg, u"ampwright.views"_s),
+            QStringList { u"The saved tone \"Broken\" (%1) does not read as a tone; not sent"_s.arg(
+                broken.id.toString(QUuid::WithoutBraces)) });
+    }
     QVERIFY(!f.board.isTransferBusy());
     f.finishTransfer();
     QCOMPARE(f.tonesSent(), 0);

@@ -2,6 +2,7 @@
 // the highlight of the amp's current tone, the page's first card reporting
 // the page, sending and favouriting saved tones, the refresh button, and
 // "Export as JSON" with its file dialog and writer.
+#include "LogCapture.h"
 #include "ToneBrowserFixture.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
@@ -322,12 +323,18 @@ void TestTonesGrid::undecodableSavedToneSendsAndExportsNothing()
     grid.setExportDialog(std::move(dialog));
     grid.start(f.environment);
     const std::optional<ToneReference> before = f.manager->currentTone();
+    const LogCapture log;
     QVERIFY(!grid.sendUserTone(uuidText(broken.id)));
     f.run(1.0);
     QCOMPARE(f.manager->currentTone(), before);
     QVERIFY(f.recents.items().isEmpty());
     QCOMPARE(grid.exportUserToneOutcome(uuidText(broken.id)), Outcome::Undecodable);
     QVERIFY(asked->suggested.isEmpty());
+    // Each drop is logged with the record it left out.
+    const QString record
+        = u"The saved tone \"Broken\" (%1) does not read as a tone; "_s.arg(uuidText(broken.id));
+    QCOMPARE(log.texts(QtWarningMsg, u"ampwright.browser"_s),
+        (QStringList { record + u"not sent"_s, record + u"not exported"_s }));
 }
 
 void TestTonesGrid::infoOpensTheSavedToneOnlyWhenOffered()

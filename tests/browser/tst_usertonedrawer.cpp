@@ -2,6 +2,7 @@
 // drawer's buttons while an amp is connected, its effect names, dates and
 // sends, and both following the record as it changes or goes.
 #include "EffectInfo.h"
+#include "LogCapture.h"
 #include "SelectedTabKey.h"
 #include "ToneBrowserFixture.h"
 #include "TonesView.h"
@@ -163,11 +164,16 @@ void TestUserToneDrawer::undecodablePayloadShowsTheRestAndSendsNothing()
     QVERIFY(!drawer.showsEffects());
     QVERIFY(drawer.showsActions());
     const std::optional<ToneReference> before = f.manager->currentTone();
+    const LogCapture log;
     QVERIFY(!drawer.send());
     QVERIFY(!drawer.editOnAmp());
     QCOMPARE(tab.tab(), AppTab::Tones);
     QCOMPARE(f.manager->currentTone(), before);
     QVERIFY(f.recents.items().isEmpty());
+    // Both drops are logged with the record they left out.
+    const QString dropped
+        = u"The saved tone \"Broken\" (%1) does not read as a tone; not sent"_s.arg(uuidText(broken.id));
+    QCOMPARE(log.texts(QtWarningMsg, u"ampwright.browser"_s), (QStringList { dropped, dropped }));
 }
 
 void TestUserToneDrawer::deletingTheRecordClosesTheDrawer()

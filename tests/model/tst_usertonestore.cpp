@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "TestSettings.h"
 #include "UserToneStore.h"
@@ -322,7 +323,19 @@ void TestUserToneStore::unreadablePayloadHidesNoOtherTone()
 
     UserToneStore store(m_path);
     QVERIFY(store.open());
-    const QList<UserTone> tones = store.allTones();
+    QList<UserTone> tones;
+    {
+        // The record without an identity is left out of the list, and the log
+        // says which one.
+        const LogCapture log;
+        tones = store.allTones();
+        QCOMPARE(log.texts(QtWarningMsg, u"ampwright.model"_s),
+            QStringList { u"saved tones: skipped a record with the id \"not-a-uuid\""_s });
+        // Listing again (every view does) says nothing new.
+        QCOMPARE(store.allTones().size(), tones.size());
+        QCOMPARE(store.favoritedTones().size(), 1);
+        QCOMPARE(log.texts(QtWarningMsg, u"ampwright.model"_s).size(), 1);
+    }
     QCOMPARE(names(tones), (QStringList { u"after"_s, u"corrupt"_s, u"before"_s, u"odd dates"_s }));
     QCOMPARE(*tones[0].payload(), payloadNamed(u"after"_s));
     QVERIFY(!tones[1].payload());
