@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 
 namespace {
@@ -29,7 +30,17 @@ QString JourneyProcess::Outcome::describe() const
         how = QStringLiteral("the child crashed");
     else
         how = QStringLiteral("the child ended with exit code %1").arg(exitCode);
-    return how + QStringLiteral("; its output:\n") + output;
+    // QtTest cuts a long message: only the lines that say what failed where.
+    QStringList failures;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("FAIL!")) || trimmed.startsWith(QLatin1String("Loc:")))
+            failures.append(trimmed);
+    }
+    if (failures.isEmpty())
+        failures = lines.mid(std::max<qsizetype>(0, lines.size() - 8));
+    return how + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
 }
 
 JourneyProcess::JourneyProcess(QString phase, const TemporaryHome &home)
@@ -98,6 +109,13 @@ JourneyProcess::Outcome JourneyProcess::run(int timeoutMs)
     outcome.crashed = process.exitStatus() == QProcess::CrashExit;
     outcome.exitCode = process.exitCode();
     outcome.output = QString::fromLocal8Bit(process.readAll());
+
+    if (!outcome.passed()) {
+        const QByteArray heading = "---- journey phase " + m_phase.toUtf8() + " ----\n";
+        std::fputs(heading.constData(), stderr);
+        std::fputs(outcome.output.toLocal8Bit().constData(), stderr);
+        std::fputs("\n---- end of the phase ----\n", stderr);
+    }
 
     QFile report(reportPath);
     if (report.open(QIODevice::ReadOnly))

@@ -42,7 +42,8 @@ public:
         QString output; // standard output and error, interleaved
         QJsonObject report; // empty when the child wrote none
         bool passed() const { return started && finished && !crashed && exitCode == 0; }
-        // How it ended and what it printed, for a failure message.
+        // How it ended and the child's failures with their places, short
+        // enough for a failure message.
         QString describe() const;
     };
 
@@ -53,6 +54,8 @@ public:
     // own command ("dbus-run-session", "--config-file=…", "--").
     void setLauncher(QStringList launcher) { m_launcher = std::move(launcher); }
 
+    // Runs the child to its end; what it printed goes to this process's
+    // standard error as well when it failed.
     Outcome run(int timeoutMs = 240000);
 
 private:
