@@ -316,7 +316,7 @@ void TonesGridContent::rebuildRows()
         const QList<UserTone> &local = localTones();
         for (qsizetype i = 0; i < local.size(); ++i)
             cards.append(TonesGridRows::Card { true, local[i].id.toString(QUuid::WithoutBraces), int(i),
-                isSelected(current, local[i]), false });
+                isSelected(current, local[i]), false, false, 0 });
         appendCards(std::move(cards));
     }
     if (!m_items.isEmpty()) {
@@ -324,8 +324,8 @@ void TonesGridContent::rebuildRows()
             rows.append(TonesGridRows::Row { TonesGridRows::CloudHeader, {} });
         QList<TonesGridRows::Card> cards;
         for (qsizetype i = 0; i < m_items.size(); ++i)
-            cards.append(TonesGridRows::Card {
-                false, m_items[i].id, int(i), isSelected(current, m_items[i]), i == 0 });
+            cards.append(TonesGridRows::Card { false, m_items[i].id, int(i), isSelected(current, m_items[i]),
+                i == 0, m_items[i].userLiked, m_items[i].numLikes });
         appendCards(std::move(cards));
     }
     m_rows.setRows(std::move(rows));

@@ -59,7 +59,8 @@ QVariant TonesGridRows::data(const QModelIndex &index, int role) const
         for (const Card &card : row.cards) {
             cards.append(QVariantMap { { QStringLiteral("local"), card.local },
                 { QStringLiteral("toneId"), card.toneId }, { QStringLiteral("index"), card.index },
-                { QStringLiteral("selected"), card.selected }, { QStringLiteral("first"), card.first } });
+                { QStringLiteral("selected"), card.selected }, { QStringLiteral("first"), card.first },
+                { QStringLiteral("liked"), card.liked }, { QStringLiteral("likes"), card.likes } });
         }
         return cards;
     }

@@ -11,7 +11,8 @@
 // only for the rows on screen.
 //
 // A new list with the same rows of the same cards only updates the rows
-// whose cards changed (a new highlight), so cards on screen stay as they are.
+// whose cards changed (a new highlight, a like), so the other cards on
+// screen stay as they are.
 class TonesGridRows : public QAbstractListModel
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ class TonesGridRows : public QAbstractListModel
 public:
     enum Role {
         KindRole = Qt::UserRole + 1, // a Kind
-        CardsRole, // a list of maps: local, toneId, index, selected, first
+        CardsRole, // a list of maps: local, toneId, index, selected, first, liked, likes
     };
     Q_ENUM(Role)
 
@@ -35,6 +36,11 @@ public:
         int index = 0; // in its section's list
         bool selected = false; // the amp's current tone
         bool first = false; // the first ToneShare tone of the page
+        // A ToneShare tone's heart and count: a like changes the card's row
+        // (and the map the row's delegate holds, which QML compares by
+        // value), so the card on screen shows it at once.
+        bool liked = false;
+        qint64 likes = 0;
         friend bool operator==(const Card &, const Card &) = default;
     };
     struct Row

@@ -89,6 +89,7 @@ private slots:
     void rowsFollowTheWidth_data();
     void rowsFollowTheWidth();
     void highlightsTheAmpsCurrentTone();
+    void aLikeRedrawsItsCardAtOnce();
     void onlyThePagesFirstCardReportsThePage();
     void undecodableSavedToneSendsAndExportsNothing();
     void infoOpensTheSavedToneOnlyWhenOffered();
@@ -249,6 +250,43 @@ void TestTonesGrid::highlightsTheAmpsCurrentTone()
     QCOMPARE(f.manager->currentTone()->id, u"local-"_s + uuidText(lead.id).toUpper());
     // A new highlight changes rows in place; the cards on screen stay.
     QCOMPARE(reset.count(), 0);
+}
+
+void TestTonesGrid::aLikeRedrawsItsCardAtOnce()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    TonesGridContent grid;
+    QAbstractItemModelTester tester(grid.rows());
+    grid.setAvailableWidth(4 * 240 + 3 * 18); // four columns
+    grid.start(f.environment);
+    grid.setItems(f.store->tones());
+    const CloudTone before = f.store->tones().at(5);
+    QVERIFY(!before.userLiked);
+    QSignalSpy rowChanged(grid.rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(grid.rows(), &QAbstractItemModel::modelReset);
+
+    // The store shows the like before the service answers; the page the
+    // grid is handed then differs in that tone alone.
+    grid.likeCloudTone(5);
+    QVERIFY(f.store->tones().at(5).userLiked);
+    grid.setItems(f.store->tones());
+    const TonesGridRows::Card card = cards(*grid.rows()).at(5);
+    QCOMPARE(card.toneId, before.id);
+    QVERIFY(card.liked);
+    QCOMPARE(card.likes, before.numLikes + 1);
+    // Only the row that holds it (the second of four cards each) changes,
+    // so that card is made again with the liked tone.
+    QCOMPARE(rowChanged.count(), 1);
+    QCOMPARE(rowChanged.constFirst().at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(reset.count(), 0);
+    // The row's delegate compares the maps it is given by value: the like
+    // is in the map.
+    const QVariantMap shown
+        = grid.rows()->data(grid.rows()->index(1), TonesGridRows::CardsRole).toList().at(1).toMap();
+    QCOMPARE(shown.value(u"toneId"_s).toString(), before.id);
+    QCOMPARE(shown.value(u"liked"_s).toBool(), true);
+    QTRY_VERIFY(f.web.standIn.isLiked(before.id));
 }
 
 void TestTonesGrid::onlyThePagesFirstCardReportsThePage()

@@ -8,13 +8,16 @@
 #include "AuthClient.h"
 #include "HomeView.h"
 #include "ObservableSettings.h"
+#include "RecentTones.h"
 #include "SimulatedAmp.h"
 #include "SimulatedApp.h"
 #include "SimulatedCentral.h"
+#include "StandInToneLibrary.h"
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
+#include "ViewHarness.h"
 #include "ZozavBLEManager.h"
 
 #include <QTest>
@@ -65,6 +68,87 @@ bool pressSliderAt(QQuickItem *slider, double fraction)
     QTest::qWait(50);
     QTest::mouseRelease(slider->window(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
     return true;
+}
+
+// The grid's card of the ToneShare tone of that name (the item that holds
+// its info button), when shown.
+QQuickItem *cloudCard(const SimulatedApp &sim, const QString &name)
+{
+    for (QQuickItem *info : sim.findItems(u"toneCardInfo"_s)) {
+        QQuickItem *card = info->parentItem();
+        const QQuickItem *label = SimulatedApp::findItemIn(card, u"toneCardName"_s);
+        if (label && label->property("text").toString() == name && SimulatedApp::isShown(card))
+            return card;
+    }
+    return nullptr;
+}
+
+// The names on the shown ToneShare cards, in the grid's order.
+QStringList cloudCardNames(const SimulatedApp &sim)
+{
+    QStringList names;
+    for (const QQuickItem *label : sim.findItems(u"toneCardName"_s)) {
+        if (SimulatedApp::isShown(label))
+            names.append(label->property("text").toString());
+    }
+    return names;
+}
+
+// The store holds what the service lists for that page of Browse (or of
+// the search), and the grid's shown cards (the rows in view) are its first
+// tones, in order.
+bool showsPage(
+    const SimulatedApp &sim, int page, ToneShareStandIn::Route route = ToneShareStandIn::Route::Tones)
+{
+    const QStringList expected = sim.serviceListing(int(route), page);
+    QStringList held;
+    for (const CloudTone &tone : sim.app().environment()->tonesStore()->tones())
+        held.append(tone.name);
+    const QStringList shown = cloudCardNames(sim);
+    return !expected.isEmpty() && held == expected && !shown.isEmpty()
+        && shown == expected.mid(0, shown.size());
+}
+
+StandInTone libraryTone(const SimulatedApp &sim, const QString &name)
+{
+    for (const StandInTone &tone : sim.standIn()->library().tones()) {
+        if (tone.name == name)
+            return tone;
+    }
+    return {};
+}
+
+bool signInThroughTheWindow(SimulatedApp &sim)
+{
+    if (!sim.click(u"accountButton"_s))
+        return false;
+    QObject *menu = sim.findObject(u"accountMenu"_s);
+    if (!menu || !sim.waitFor([menu] { return menu->property("opened").toBool(); }))
+        return false;
+    // A second click this soon after the one that opened the menu would be
+    // taken for a double click.
+    SimulatedApp::settle(400);
+    if (!sim.click(u"signInItem"_s))
+        return false;
+    QObject *sheet = sim.findObject(u"loginSheet"_s);
+    if (!sheet || !sim.waitFor([sheet] { return sheet->property("opened").toBool(); }))
+        return false;
+    const ToneShareStandIn::Account account = sim.standIn()->account();
+    if (!sim.typeInto(u"emailField"_s, account.email) || !sim.typeInto(u"passwordField"_s, account.password))
+        return false;
+    sim.grab(u"sign-in-sheet"_s);
+    auto *content = sheet->property("contentItem").value<QQuickItem *>();
+    if (!SimulatedApp::click(SimulatedApp::findItemIn(content, u"signInButton"_s)))
+        return false;
+    AuthClient *auth = sim.app().auth();
+    return sim.waitFor(
+        [auth, sheet] { return auth->isLoggedIn() && !sheet->property("visible").toBool(); }, 10000);
+}
+
+bool openTonesTab(SimulatedApp &sim)
+{
+    return sim.click(u"tabRow1"_s)
+        && sim.waitFor([&sim] { return sim.homeView()->selectedTab() == AppTab::Tones; });
 }
 
 } // namespace
@@ -184,6 +268,130 @@ private slots:
         QVERIFY(name);
         QCOMPARE(name->property("text").toString(), u"40 Lead"_s);
         sim.grab(u"04-my-tones"_s);
+    }
+
+    void signInBrowseSearchAndLike()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(sim.start());
+        AuthClient *auth = sim.app().auth();
+        QTRY_COMPARE(auth->authState().kind(), AuthState::Kind::LoggedOut);
+        QVERIFY(signInThroughTheWindow(sim));
+        // The account area and its menu name the account.
+        QVERIFY(sim.waitForText(u"Account"_s));
+        QCOMPARE(sim.homeView()->accountName(), sim.standIn()->account().fullName);
+        sim.grab(u"01-signed-in"_s);
+
+        // Browse, page 1: the library's twenty newest tones.
+        QVERIFY(openTonesTab(sim));
+        TonesStore *store = sim.app().environment()->tonesStore();
+        QCOMPARE(store->source(), ToneSource(ToneSource::Browse));
+        QVERIFY2(sim.waitFor([&] { return showsPage(sim, 1); }, 10000),
+            qPrintable(cloudCardNames(sim).join(u", "_s)));
+        QCOMPARE(store->tones().size(), 20);
+        QVERIFY(sim.waitForItem(u"pageLabel"_s));
+        const QStringList firstPage = sim.serviceListing(int(ToneShareStandIn::Route::Tones), 1);
+        const QString firstPageLabel = sim.findItem(u"pageLabel"_s)->property("text").toString();
+        sim.grab(u"02-browse-page-1"_s);
+
+        // Page 2: the next twenty; the label moves on.
+        QVERIFY(sim.click(u"nextPageButton"_s));
+        QVERIFY2(sim.waitFor([&] { return showsPage(sim, 2); }, 10000),
+            qPrintable(cloudCardNames(sim).join(u", "_s)));
+        QCOMPARE(store->tones().size(), 20);
+        QVERIFY(sim.findItem(u"pageLabel"_s)->property("text").toString() != firstPageLabel);
+        for (const QString &name : sim.serviceListing(int(ToneShareStandIn::Route::Tones), 2))
+            QVERIFY2(!firstPage.contains(name), qPrintable(name));
+        sim.grab(u"03-browse-page-2"_s);
+
+        // A search by a tone's name finds it, and only what matches.
+        const StandInTone wanted = sim.standIn()->library().tones().at(7);
+        const QString word = wanted.name.section(u' ', 1);
+        QVERIFY(sim.typeInto(u"searchField"_s, word));
+        QVERIFY2(sim.waitFor([&] { return cloudCardNames(sim).contains(wanted.name); }, 10000),
+            qPrintable(cloudCardNames(sim).join(u", "_s)));
+        QCOMPARE(store->searchText(), word);
+        QVERIFY(sim.waitFor([&] { return showsPage(sim, 1, ToneShareStandIn::Route::SearchTones); }));
+        for (const QString &name : cloudCardNames(sim)) {
+            const StandInTone tone = libraryTone(sim, name);
+            QVERIFY2(tone.name.contains(word, Qt::CaseInsensitive)
+                    || tone.description.contains(word, Qt::CaseInsensitive)
+                    || tone.creator.fullName.contains(word, Qt::CaseInsensitive)
+                    || tone.tags.contains(word, Qt::CaseInsensitive),
+                qPrintable(name));
+        }
+        sim.grab(u"04-search"_s);
+
+        // Cleared, the listing comes back; a like shows on the card at once,
+        // while the service is still answering, and the service keeps it.
+        QVERIFY(sim.click(u"clearSearch"_s));
+        QVERIFY(sim.waitFor([&] { return showsPage(sim, 1); }, 10000));
+        const StandInTone liked = libraryTone(sim, cloudCardNames(sim).value(0));
+        QVERIFY(!sim.standIn()->isLiked(liked.id));
+        sim.standIn()->setFault(ToneShareStandIn::Route::Like, ToneShareStandIn::Fault::delayed(1.5));
+        QQuickItem *card = cloudCard(sim, liked.name);
+        QVERIFY(card);
+        QVERIFY(!card->property("viewModel").value<QObject *>()->property("liked").toBool());
+        QVERIFY(SimulatedApp::click(SimulatedApp::findItemIn(card, u"toneCardLike"_s)));
+        QVERIFY(sim.waitFor(
+            [&] {
+                QQuickItem *now = cloudCard(sim, liked.name);
+                return now && now->property("viewModel").value<QObject *>()->property("liked").toBool();
+            },
+            1000));
+        QCOMPARE(sim.standIn()->heldReplies(), 1);
+        sim.grab(u"05-liked"_s);
+        QVERIFY(sim.waitFor([&] { return sim.standIn()->isLiked(liked.id); }, 5000));
+        sim.standIn()->clearFaults();
+        QVERIFY(
+            cloudCard(sim, liked.name)->property("viewModel").value<QObject *>()->property("liked").toBool());
+    }
+
+    void playAToneFromTheCloudDrawer()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(sim.start());
+        QVERIFY(sim.connectZozav40());
+        QTRY_COMPARE(sim.app().auth()->authState().kind(), AuthState::Kind::LoggedOut);
+        QVERIFY(signInThroughTheWindow(sim));
+        QVERIFY(openTonesTab(sim));
+        QVERIFY(sim.waitFor([&] { return showsPage(sim, 1); }, 10000));
+
+        // The info button shows under the pointer and opens the drawer.
+        const StandInTone tone = libraryTone(sim, cloudCardNames(sim).value(2));
+        QQuickItem *card = cloudCard(sim, tone.name);
+        QVERIFY(SimulatedApp::hover(card));
+        QVERIFY(sim.click(SimulatedApp::findItemIn(card, u"toneCardInfo"_s)));
+        QVERIFY(sim.waitForItem(u"playTone"_s));
+        QVERIFY(sim.waitForText(tone.description));
+        sim.grab(u"01-drawer"_s);
+
+        // Play Tone: the amp holds the tone, the board names it.
+        QVERIFY(sim.click(u"playTone"_s));
+        QVERIFY2(sim.waitFor([&] { return sim.amp().currentTone().meta.name == tone.name; }, 15000),
+            qPrintable(sim.amp().currentTone().meta.name));
+        ZozavBLEManager *ble = sim.app().ble();
+        QVERIFY(sim.waitFor([&] { return ble->ampToneModel()->toneName() == tone.name; }, 10000));
+        QStringList chain;
+        for (const ZozavTonePayload::Effect &effect : sim.amp().currentTone().sigpath)
+            chain.append(effect.dspId);
+        QCOMPARE(chain, tone.chain);
+        QVERIFY2(sim.amp().issues().isEmpty(), qPrintable(sim.amp().issues().join(u"; "_s)));
+
+        // Recent lists it first; the now-playing bar shows it.
+        QVERIFY(sim.waitFor([&] {
+            const QList<ToneReference> &recent = sim.app().recentTones()->items();
+            return !recent.isEmpty() && recent.constFirst().id == u"cloud-"_s + tone.id;
+        }));
+        QQuickItem *bar = sim.waitForItem(u"nowPlayingBar"_s);
+        QVERIFY(bar);
+        QVERIFY(sim.waitFor([&] { return ViewHarness::visibleTexts(bar).contains(tone.name); }));
+        sim.grab(u"02-playing"_s);
+
+        QVERIFY(sim.click(u"drawerCloseButton"_s));
+        QVERIFY(sim.click(u"sourceSegment3"_s));
+        QVERIFY(sim.waitFor([&] { return cloudCardNames(sim) == QStringList { tone.name }; }, 5000));
+        sim.grab(u"03-recent"_s);
     }
 };
 

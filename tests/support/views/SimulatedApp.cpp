@@ -19,6 +19,10 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QSettings>
 #include <QTest>
@@ -255,6 +259,15 @@ bool SimulatedApp::click(QQuickItem *item)
     return true;
 }
 
+bool SimulatedApp::hover(QQuickItem *item)
+{
+    if (!isShown(item))
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseMove(item->window(), centre.toPoint());
+    return true;
+}
+
 void SimulatedApp::keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers, QQuickWindow *in)
 {
     QTest::keyClick(windowOr(in), key, modifiers);
@@ -314,6 +327,31 @@ QQuickItem *SimulatedApp::foundAmpRow(const QString &name) const
     });
     settle(100);
     return row;
+}
+
+QStringList SimulatedApp::serviceListing(int route, int page) const
+{
+    if (!m_standIn)
+        return {};
+    QByteArray target;
+    for (const ToneShareStandIn::JournalEntry &entry : m_standIn->journal()) {
+        if (int(entry.route) == route
+            && entry.request.queryValue(QStringLiteral("page")) == QString::number(page))
+            target = entry.request.target;
+    }
+    if (target.isEmpty())
+        return {};
+    QNetworkAccessManager network;
+    QNetworkRequest request(m_standIn->contentBaseUrl().resolved(QUrl::fromEncoded(target)));
+    request.setRawHeader("Authorization", "JWT " + m_standIn->issuePgToken(600).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000)
+        || reply->error() != QNetworkReply::NoError)
+        return {};
+    QStringList names;
+    for (const QJsonValue tone : QJsonDocument::fromJson(reply->readAll()).array())
+        names.append(tone[QLatin1String("name")].toString());
+    return names;
 }
 
 bool SimulatedApp::connectZozav40()

@@ -159,6 +159,9 @@ public:
     // false when it never is.
     bool click(const QString &objectName, QQuickWindow *in = nullptr);
     static bool click(QQuickItem *item);
+    // Moves the pointer over the item's centre (cards show some buttons only
+    // under the pointer).
+    static bool hover(QQuickItem *item);
     // A key (with modifiers) to the main window, or the window given.
     void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QQuickWindow *in = nullptr);
     // Types text into whatever has the focus.
@@ -168,6 +171,13 @@ public:
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
     // Lets bindings, layouts and animations run.
     static void settle(int ms = 150);
+
+    // --- The services ------------------------------------------------------------
+    // The tone names the content service gives for the application's last
+    // request of that listing and page (its order and search as sent),
+    // asked again with a token of the test's own; empty when the
+    // application made no such request.
+    QStringList serviceListing(int route, int page) const;
 
     // --- The amp ---------------------------------------------------------------
     // Scans, connects to the Zozav 40 and waits for its tone, through the
