@@ -21,7 +21,7 @@ ApplicationWindow {
     Component.onCompleted: app.windowDidAppear()
 
     menuBar: MenuBar {
-        Menu {
+        CommandMenu {
             title: "Ampwright"
             MenuItem {
                 objectName: "aboutCommand"
@@ -41,7 +41,7 @@ ApplicationWindow {
                 onTriggered: window.app.quit()
             }
         }
-        Menu {
+        CommandMenu {
             title: "View"
             MenuItem {
                 objectName: "toggleFloatingPanelCommand"
