@@ -19,6 +19,7 @@
 #include "HomeView.h"
 #include "JourneyProcess.h"
 #include "KeychainCredentialStore.h"
+#include "LogsFolder.h"
 #include "SimulatedAmp.h"
 #include "SimulatedApp.h"
 #include "SimulatedCentral.h"
@@ -37,6 +38,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -505,6 +507,19 @@ constexpr auto busWithoutServices
       "  </policy>\n"
       "</busconfig>\n";
 
+// The diagnostic logs on, so the web requests and the Bluetooth traffic are
+// written to the home as well, and searched with the rest of it.
+void turnOnTheLogs()
+{
+    QSettings().setValue(QLatin1String(AppSettings::persistentLoggingEnabledKey), true);
+}
+
+// The daily log files the application wrote into the home.
+QStringList logFiles()
+{
+    return QDir(LogsFolder::defaultLogsDirectory()).entryList(QDir::Files);
+}
+
 bool journalHas(const ToneShareStandIn &standIn, ToneShareStandIn::Route route)
 {
     for (const ToneShareStandIn::JournalEntry &entry : standIn.journal()) {
@@ -554,6 +569,7 @@ private slots:
         // below is the one the first start signed in.
         QCoro::waitFor(clearApplicationKeyring());
         m_standIn->clearJournal();
+        turnOnTheLogs();
 
         const JourneyProcess::Outcome first = runPhase(u"firstStart"_s, home);
         QVERIFY2(first.passed(), qPrintable(first.describe()));
@@ -591,6 +607,8 @@ private slots:
         const QStringList leaks = filesHolding(home.root(), m_standIn->issuedTokens(), &read);
         QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u"\n"_s)));
         QVERIFY(filesHolding(home.root(), { ampId }).size() >= 1);
+        QVERIFY2(!logFiles().isEmpty(), "the diagnostic logs were not written");
+        QVERIFY(read >= 2 + logFiles().size());
 
         QCoro::waitFor(clearApplicationKeyring());
     }
@@ -608,6 +626,7 @@ private slots:
         config.close();
         const QStringList tokensBefore = m_standIn->issuedTokens();
         m_standIn->clearJournal();
+        turnOnTheLogs();
 
         const JourneyProcess::Outcome outcome = runPhase(u"keyringUnavailable"_s, home,
             { u"dbus-run-session"_s, u"--config-file="_s + config.fileName(), u"--"_s });
@@ -624,8 +643,9 @@ private slots:
         QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u"\n"_s)));
         // The search reads the home's files: it finds what is meant to be
         // there (the remembered amp in the settings).
-        QVERIFY(read >= 2);
         QVERIFY(filesHolding(home.root(), { ampId }).size() >= 1);
+        QVERIFY2(!logFiles().isEmpty(), "the diagnostic logs were not written");
+        QVERIFY(read >= 2 + logFiles().size());
 
         // Nothing saved is lost.
         const QList<UserTone> saved = savedTonesInTheHome();
