@@ -111,6 +111,26 @@ QColor Theme::overlay(double darkOpacity, double lightOpacity) const
     return isDark() ? faded(Qt::white, darkOpacity) : faded(primary(), lightOpacity);
 }
 
+QJSValue Theme::function(const char *method) const
+{
+    QJSEngine *engine = qjsEngine(this);
+    if (!engine)
+        return {};
+    if (engine != m_functionsEngine) {
+        m_functions.clear();
+        m_functionsEngine = engine;
+    }
+    const QByteArray name(method);
+    if (const auto found = m_functions.constFind(name); found != m_functions.cend())
+        return *found;
+    const QJSValue maker = engine->evaluate(QStringLiteral(
+        "(function (theme, name) { return function () { return theme[name].apply(theme, arguments); }; })"));
+    const QJSValue made
+        = maker.call({ engine->newQObject(const_cast<Theme *>(this)), QString::fromLatin1(name) });
+    m_functions.insert(name, made);
+    return made;
+}
+
 QColor Theme::faded(const QColor &color, double opacity)
 {
     QColor result = color;

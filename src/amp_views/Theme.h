@@ -3,7 +3,10 @@
 #include "ColorPalette.h"
 #include "ColorScheme.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QHash>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -43,6 +46,17 @@ class Theme : public QObject
     Q_PROPERTY(QColor statusOff READ statusOff NOTIFY changed)
     Q_PROPERTY(QColor liked READ liked NOTIFY changed)
     Q_PROPERTY(QColor verifiedBadge READ verifiedBadge NOTIFY changed)
+    // The colour functions of the appearance and the theme, as QML calls
+    // them (`Theme.overlay(0.1, 0.08)`).  Each is a property that notifies
+    // with `changed` and holds a function: a binding follows the properties
+    // it reads but not what a called method reads, so a binding that calls
+    // one of these is evaluated again when the appearance or the theme
+    // changes while the window is open.
+    Q_PROPERTY(QJSValue overlay READ overlayFunction NOTIFY changed)
+    Q_PROPERTY(QJSValue choose READ chooseFunction NOTIFY changed)
+    Q_PROPERTY(QJSValue controlColor READ controlColorFunction NOTIFY changed)
+    Q_PROPERTY(QJSValue effectCategoryColor READ effectCategoryColorFunction NOTIFY changed)
+    Q_PROPERTY(QJSValue gainCategoryColor READ gainCategoryColorFunction NOTIFY changed)
     // Pixel sizes of the text styles.
     Q_PROPERTY(int titleSize MEMBER titleSize CONSTANT)
     Q_PROPERTY(int title2Size MEMBER title2Size CONSTANT)
@@ -96,20 +110,33 @@ public:
 
     // The colour of an effect category (its slot index, 0-6) or of a gain
     // category (0-4) in the current theme.
-    Q_INVOKABLE QColor effectCategoryColor(int category) const;
-    Q_INVOKABLE QColor gainCategoryColor(int category) const;
+    QColor effectCategoryColor(int category) const;
+    QColor gainCategoryColor(int category) const;
     // The hairlines and washes that differ by appearance: white at
     // `darkOpacity` in the dark appearance, the text colour at
     // `lightOpacity` in the light one.
-    Q_INVOKABLE QColor overlay(double darkOpacity, double lightOpacity) const;
+    QColor overlay(double darkOpacity, double lightOpacity) const;
     // A colour of the controls' palette in this appearance, by its role's
     // name ("Button", "WindowText"); `disabled` for the disabled group.
-    Q_INVOKABLE QColor controlColor(const QString &role, bool disabled = false) const;
+    QColor controlColor(const QString &role, bool disabled = false) const;
     // `dark` in the dark appearance, else `light`.
-    Q_INVOKABLE QColor choose(const QColor &dark, const QColor &light) const
+    QColor choose(const QColor &dark, const QColor &light) const { return isDark() ? dark : light; }
+
+    // What the functions of the properties above call (QML calls those).
+    Q_INVOKABLE QColor overlayNow(double darkOpacity, double lightOpacity) const
     {
-        return isDark() ? dark : light;
+        return overlay(darkOpacity, lightOpacity);
     }
+    Q_INVOKABLE QColor chooseNow(const QColor &dark, const QColor &light) const
+    {
+        return choose(dark, light);
+    }
+    Q_INVOKABLE QColor controlColorNow(const QString &role, bool disabled = false) const
+    {
+        return controlColor(role, disabled);
+    }
+    Q_INVOKABLE QColor effectCategoryColorNow(int category) const { return effectCategoryColor(category); }
+    Q_INVOKABLE QColor gainCategoryColorNow(int category) const { return gainCategoryColor(category); }
     // `color` with its opacity multiplied by `opacity`.
     Q_INVOKABLE static QColor faded(const QColor &color, double opacity);
 
@@ -117,6 +144,17 @@ signals:
     void changed();
 
 private:
+    QJSValue overlayFunction() const { return function("overlayNow"); }
+    QJSValue chooseFunction() const { return function("chooseNow"); }
+    QJSValue controlColorFunction() const { return function("controlColorNow"); }
+    QJSValue effectCategoryColorFunction() const { return function("effectCategoryColorNow"); }
+    QJSValue gainCategoryColorFunction() const { return function("gainCategoryColorNow"); }
+    // A function of the engine that serves this theme which calls `method`
+    // with its arguments; made once per engine.
+    QJSValue function(const char *method) const;
+
     QPointer<ObservableSettings> m_settings;
     ColorScheme m_scheme;
+    mutable QPointer<QJSEngine> m_functionsEngine;
+    mutable QHash<QByteArray, QJSValue> m_functions;
 };

@@ -6,6 +6,7 @@
 #include "Symbols.h"
 #include "SystemColorScheme.h"
 #include "ViewFixture.h"
+#include "ViewHarness.h"
 
 #include <QDBusVariant>
 #include <QPalette>
@@ -27,6 +28,7 @@ private slots:
     void symbolsAreDrawnInTheirColour();
     void anUnknownSymbolDrawsTheFallbackAndSaysSo();
     void theEngineServesTheInstalledEnvironment();
+    void colourBindingsFollowTheAppearanceAndTheTheme();
     void aViewModelStartsOnceWithItsEnvironment();
 };
 
@@ -126,6 +128,53 @@ void TestViewEnvironment::theEngineServesTheInstalledEnvironment()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no view environment"_s));
     std::unique_ptr<Theme> fallback(Theme::create(&bare, &bare));
     QCOMPARE(fallback->paletteName(), u"default"_s);
+}
+
+void TestViewEnvironment::colourBindingsFollowTheAppearanceAndTheTheme()
+{
+    ViewFixture fixture;
+    ViewHarness harness(fixture.environment, u"amp_views"_s);
+    QQuickItem *view = harness.showSource(R"(
+        import QtQuick
+        import Ampwright.AmpViews
+        Item {
+            required property ViewEnvironment environment
+            property color overlay: Theme.overlay(0.1, 0.08)
+            property color chosen: Theme.choose("white", "black")
+            property color window: Theme.controlColor("Window")
+            property color disabledText: Theme.controlColor("Text", true)
+            property color drive: Theme.effectCategoryColor(2)
+            property color crunch: Theme.gainCategoryColor(1)
+        }
+    )");
+    QVERIFY(view);
+    Theme &theme = fixture.environment.theme();
+    const auto expected = [&theme] {
+        return QList<QColor> { theme.overlay(0.1, 0.08), theme.choose(Qt::white, Qt::black),
+            theme.controlColor(u"Window"_s), theme.controlColor(u"Text"_s, true),
+            theme.effectCategoryColor(2), theme.gainCategoryColor(1) };
+    };
+    const auto bound = [view] {
+        QList<QColor> colours;
+        for (const char *name : { "overlay", "chosen", "window", "disabledText", "drive", "crunch" })
+            colours.append(view->property(name).value<QColor>());
+        return colours;
+    };
+    QCOMPARE(bound(), expected());
+    const QList<QColor> light = bound();
+
+    // The desktop turns dark while the view is shown: every colour follows.
+    harness.setAppearance(ColorScheme::Dark);
+    QCOMPARE(bound(), expected());
+    const QList<QColor> dark = bound();
+    for (qsizetype i = 0; i < light.size(); ++i) {
+        if (i != 4 && i != 5) // the category colours may be the same in both
+            QVERIFY2(dark[i] != light[i], qPrintable(QString::number(i)));
+    }
+    // Another theme: the category colours follow.
+    harness.setAppearance(ColorScheme::Dark, u"nord"_s);
+    QCOMPARE(bound(), expected());
+    QVERIFY(bound() != dark);
 }
 
 void TestViewEnvironment::aViewModelStartsOnceWithItsEnvironment()

@@ -128,6 +128,9 @@ bool signInThroughTheWindow(SimulatedApp &sim)
     // A second click this soon after the one that opened the menu would be
     // taken for a double click.
     SimulatedApp::settle(400);
+    if (!sim.showsText(u"Not signed in"_s))
+        return false;
+    sim.grab(u"account-menu"_s);
     if (!sim.click(u"signInItem"_s))
         return false;
     QObject *sheet = sim.findObject(u"loginSheet"_s);
