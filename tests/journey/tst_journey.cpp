@@ -331,7 +331,7 @@ private slots:
         QVERIFY(sim.waitFor([&] { return showsPage(sim, 1); }, 10000));
         const StandInTone liked = libraryTone(sim, cloudCardNames(sim).value(0));
         QVERIFY(!sim.standIn()->isLiked(liked.id));
-        sim.standIn()->setFault(ToneShareStandIn::Route::Like, ToneShareStandIn::Fault::delayed(1.5));
+        sim.standIn()->setFault(ToneShareStandIn::Route::Like, ToneShareStandIn::Fault::delayed(4.0));
         QQuickItem *card = cloudCard(sim, liked.name);
         QVERIFY(card);
         QVERIFY(!card->property("viewModel").value<QObject *>()->property("liked").toBool());
@@ -341,10 +341,20 @@ private slots:
                 QQuickItem *now = cloudCard(sim, liked.name);
                 return now && now->property("viewModel").value<QObject *>()->property("liked").toBool();
             },
-            1000));
-        QCOMPARE(sim.standIn()->heldReplies(), 1);
+            3000));
+        // The service has not answered yet: the request is on its way or its
+        // reply is held.
+        const auto likeRequests = [&] {
+            int count = 0;
+            for (const ToneShareStandIn::JournalEntry &entry : sim.standIn()->journal())
+                count += entry.route == ToneShareStandIn::Route::Like ? 1 : 0;
+            return count;
+        };
+        QVERIFY(sim.standIn()->heldReplies() == 1 || likeRequests() == 0);
         sim.grab(u"05-liked"_s);
-        QVERIFY(sim.waitFor([&] { return sim.standIn()->isLiked(liked.id); }, 5000));
+        QVERIFY(sim.waitFor(
+            [&] { return sim.standIn()->isLiked(liked.id) && sim.standIn()->heldReplies() == 0; }, 10000));
+        QCOMPARE(likeRequests(), 1);
         sim.standIn()->clearFaults();
         QVERIFY(
             cloudCard(sim, liked.name)->property("viewModel").value<QObject *>()->property("liked").toBool());
