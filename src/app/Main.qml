@@ -47,7 +47,7 @@ ApplicationWindow {
     palette.disabled.highlight: Theme.controlColor("Highlight", true)
 
     menuBar: MenuBar {
-        Menu {
+        CommandMenu {
             title: "Ampwright"
             MenuItem {
                 objectName: "aboutCommand"
@@ -67,7 +67,7 @@ ApplicationWindow {
                 onTriggered: window.app.quit()
             }
         }
-        Menu {
+        CommandMenu {
             title: "View"
             MenuItem {
                 objectName: "toggleFloatingPanelCommand"

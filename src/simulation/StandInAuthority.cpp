@@ -45,7 +45,9 @@ std::pair<QString, QString> StandInAuthority::issueAccessTokens()
 {
     const QString access = QStringLiteral("at-") + randomToken(24);
     m_accessTokens.insert(access);
-    return { access, QStringLiteral("rt-") + randomToken(24) };
+    const QString refresh = QStringLiteral("rt-") + randomToken(24);
+    m_issued << access << refresh;
+    return { access, refresh };
 }
 
 bool StandInAuthority::isAccessToken(const QString &token) const
@@ -68,6 +70,7 @@ QString StandInAuthority::issuePgToken(const QString &subject, const QDateTime &
         signingInput.toLatin1(), QByteArrayLiteral("stand-in secret"), QCryptographicHash::Sha256);
     const QString token = signingInput + u'.' + base64Url(signature);
     m_pgTokens.insert(token, expiry);
+    m_issued << token;
     return token;
 }
 

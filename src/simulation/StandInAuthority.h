@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,10 @@ public:
     // Every token issued so far is rejected from now on.
     void revokeAll();
 
+    // Every access, refresh and PG token handed out, in order, revoked ones
+    // included: what a client may have kept somewhere.
+    const QStringList &issuedTokens() const { return m_issued; }
+
     // base64url without padding, as PKCE and JWT use it.
     static QString base64Url(const QByteArray &bytes);
     // The S256 challenge of a verifier.
@@ -48,4 +53,5 @@ private:
     QHash<QString, PendingCode> m_codes;
     QSet<QString> m_accessTokens;
     QHash<QString, QDateTime> m_pgTokens; // token -> expiry
+    QStringList m_issued;
 };

@@ -120,6 +120,8 @@ public:
     QString issueAccessToken();
     // Every token issued so far is rejected from now on.
     void revokeTokens() { m_authority.revokeAll(); }
+    // Every access, refresh and PG token issued so far, revoked ones included.
+    const QStringList &issuedTokens() const { return m_authority.issuedTokens(); }
 
     // --- Library ----------------------------------------------------------------
     const StandInToneLibrary &library() const { return m_library; }

@@ -287,6 +287,45 @@ private slots:
         QCOMPARE(quit.count(), 1);
     }
 
+    // Each menu of the menu bar is wide enough for its commands, shortcuts
+    // included: no command is cut short ("Quit Ampwright…" would read as
+    // a command that asks something first).
+    void menuBarCommandsFitTheirMenus()
+    {
+        WindowFixture fixture;
+        QVERIFY(fixture.show());
+        const QList<QQuickItem *> titles
+            = ViewHarness::findItems(fixture.window()->contentItem(), "QQuickMenuBarItem");
+        QCOMPARE(titles.size(), 2);
+        for (QQuickItem *title : titles) {
+            QObject *menu = title->property("menu").value<QObject *>();
+            QVERIFY(menu);
+            ViewHarness::click(title);
+            QTRY_VERIFY(menu->property("opened").toBool());
+            const int count = menu->property("count").toInt();
+            QVERIFY(count > 0);
+            int commands = 0;
+            for (int i = 0; i < count; ++i) {
+                QQuickItem *entry = nullptr;
+                QVERIFY(QMetaObject::invokeMethod(
+                    menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i)));
+                if (!entry || !entry->inherits("QQuickMenuItem"))
+                    continue;
+                ++commands;
+                const QString text = entry->property("text").toString();
+                const auto *content = entry->property("contentItem").value<QQuickItem *>();
+                QVERIFY(content);
+                const double needed = entry->property("leftPadding").toDouble() + content->implicitWidth()
+                    + entry->property("rightPadding").toDouble();
+                QVERIFY2(needed <= entry->width() + 0.5,
+                    qPrintable(u"%1: needs %2 px, has %3"_s.arg(text).arg(needed).arg(entry->width())));
+            }
+            QVERIFY(commands > 0);
+            QMetaObject::invokeMethod(menu, "close");
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+    }
+
     void testHostWindow()
     {
         WindowFixture fixture(true, { { QLatin1String(ZozavApp::testHostVariable), QString() } });

@@ -206,6 +206,23 @@ private Q_SLOTS:
         QCOMPARE(errorKind(list(QStringLiteral("/v2/preset"), listQuery(1, 20))->error),
             QStringLiteral("unauthorized"));
     }
+
+    // What a test looks for in a client's files: every token handed out,
+    // each once, kept after a revocation.
+    void issuedTokensAreListed()
+    {
+        const QStringList before = f->standIn.issuedTokens();
+        const QString pg = f->standIn.issuePgToken(60);
+        const QString access = f->standIn.issueAccessToken();
+        f->standIn.revokeTokens();
+        const QStringList after = f->standIn.issuedTokens();
+        // issueAccessToken() hands out a pair: its refresh token is listed too.
+        QCOMPARE(after.size(), before.size() + 3);
+        QCOMPARE(after.at(before.size()), pg);
+        QCOMPARE(after.at(before.size() + 1), access);
+        QVERIFY(after.last().startsWith(u"rt-"));
+        QCOMPARE(QSet<QString>(after.cbegin(), after.cend()).size(), after.size());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestToneShareStandIn)
