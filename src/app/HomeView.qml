@@ -236,6 +236,7 @@ Item {
                 }
             }
             Loader {
+                id: tonesLoader
                 anchors.fill: parent
                 active: home.selectedTab === AppTab.Tones
                 sourceComponent: TonesView {
@@ -243,14 +244,26 @@ Item {
                     onSignInRequested: home.requestSignIn()
                 }
             }
+            // The browser's open drawer, which the now-playing bar keeps clear of.
+            Binding {
+                target: home
+                property: "tonesDrawerInset"
+                value: tonesLoader.item ? tonesLoader.item.viewModel.drawerInset : 0
+            }
             Loader {
+                id: nowPlayingLoader
                 objectName: "nowPlayingBar"
                 active: home.showsNowPlayingBar
+                // The bar floats in the area left of an open drawer, moving
+                // with the drawer as it slides.
+                property real trailingInset: home.nowPlayingTrailingInset
+                Behavior on trailingInset { TonesDrawerSpring {} }
                 anchors.horizontalCenter: parent.horizontalCenter
+                anchors.horizontalCenterOffset: -trailingInset / 2
                 anchors.bottom: parent.bottom
                 sourceComponent: NowPlayingBar {
                     environment: root.environment
-                    containerSize: Qt.size(detail.width, detail.height)
+                    containerSize: Qt.size(detail.width - nowPlayingLoader.trailingInset, detail.height)
                     thumbnail: Component { ToneThumbnail { environment: root.environment } }
                     onTapped: home.nowPlayingTapped()
                 }
