@@ -15,6 +15,18 @@ Item {
     required property ZozavApp app
     readonly property alias viewModel: home
 
+    // An item of the account menu.  Its text colours are bound to the theme
+    // here: an item in an open menu does not take the later changes of the
+    // window's palette, so an appearance switch while the menu is open would
+    // leave its text in the old appearance's colour.
+    component AccountMenuItem: MenuItem {
+        palette.text: Theme.controlColor("Text")
+        palette.windowText: Theme.controlColor("WindowText")
+        palette.highlightedText: Theme.controlColor("HighlightedText")
+        palette.disabled.text: Theme.controlColor("Text", true)
+        palette.disabled.windowText: Theme.controlColor("WindowText", true)
+    }
+
     HomeModel {
         id: home
         environment: root.environment
@@ -148,11 +160,11 @@ Item {
                             id: accountMenu
                             objectName: "accountMenu"
                             y: -height - 4
-                            MenuItem {
+                            AccountMenuItem {
                                 enabled: false
                                 text: home.accountName
                             }
-                            MenuItem {
+                            AccountMenuItem {
                                 enabled: false
                                 visible: home.isSignedIn
                                 height: visible ? implicitHeight : 0
@@ -172,7 +184,7 @@ Item {
                                     verticalAlignment: Text.AlignVCenter
                                 }
                             }
-                            MenuItem {
+                            AccountMenuItem {
                                 objectName: "signInItem"
                                 visible: !home.isSignedIn
                                 height: visible ? implicitHeight : 0
