@@ -6,12 +6,15 @@
 #include "ToneImageAddress.h"
 #include "ZozavBLEManager.h"
 
+#include <algorithm>
+
 HomeView::HomeView(QObject *parent)
     : ViewModel(parent)
 {
     connect(&m_selectedTab, &SelectedTabKey::tabChanged, this, [this] {
         emit selectedTabChanged();
         updateNowPlayingBar();
+        emit nowPlayingInsetChanged();
     });
 }
 
@@ -143,6 +146,22 @@ void HomeView::openWaitingSignIn()
 bool HomeView::showsNowPlayingBar() const
 {
     return m_showsNowPlayingBar;
+}
+
+void HomeView::setTonesDrawerInset(qreal inset)
+{
+    inset = std::max<qreal>(inset, 0);
+    if (qFuzzyCompare(inset + 1, m_tonesDrawerInset + 1))
+        return;
+    m_tonesDrawerInset = inset;
+    emit nowPlayingInsetChanged();
+}
+
+qreal HomeView::nowPlayingTrailingInset() const
+{
+    // A drawer only stands over the tone browser; a stale report from a
+    // browser that is gone never moves the bar.
+    return selectedTab() == AppTab::Tones ? m_tonesDrawerInset : 0;
 }
 
 void HomeView::updateNowPlayingBar()

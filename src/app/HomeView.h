@@ -46,6 +46,14 @@ class HomeView : public ViewModel
     Q_PROPERTY(QImage avatar READ avatar NOTIFY avatarChanged)
     Q_PROPERTY(bool hasAvatar READ hasAvatar NOTIFY avatarChanged)
     Q_PROPERTY(bool showsNowPlayingBar READ showsNowPlayingBar NOTIFY showsNowPlayingBarChanged)
+    // The width that the tone browser's open drawer takes at the right edge
+    // of the detail column (0 while none is open), as the browser reports it.
+    Q_PROPERTY(
+        qreal tonesDrawerInset READ tonesDrawerInset WRITE setTonesDrawerInset NOTIFY nowPlayingInsetChanged)
+    // How much of the detail column's right edge the now-playing bar keeps
+    // clear of: the bar floats, and rests centred, in the area left of an
+    // open drawer, so it never covers the drawer's content.
+    Q_PROPERTY(qreal nowPlayingTrailingInset READ nowPlayingTrailingInset NOTIFY nowPlayingInsetChanged)
 
 public:
     explicit HomeView(QObject *parent = nullptr);
@@ -72,6 +80,9 @@ public:
     QImage avatar() const;
     bool hasAvatar() const;
     bool showsNowPlayingBar() const;
+    qreal tonesDrawerInset() const { return m_tonesDrawerInset; }
+    void setTonesDrawerInset(qreal inset);
+    qreal nowPlayingTrailingInset() const;
 
     // A row of the sidebar's list; -1 (a click on empty space) is ignored.
     Q_INVOKABLE void selectRow(int row);
@@ -95,6 +106,7 @@ signals:
     void accountChanged();
     void avatarChanged();
     void showsNowPlayingBarChanged();
+    void nowPlayingInsetChanged();
 
 protected:
     void appear() override;
@@ -111,6 +123,7 @@ private:
     bool m_showLoginSheet = false;
     bool m_signInWaiting = false;
     bool m_showsNowPlayingBar = false;
+    qreal m_tonesDrawerInset = 0;
     std::optional<QUrl> m_avatarUrl;
     std::unique_ptr<CachedAsyncImage> m_avatar;
 };

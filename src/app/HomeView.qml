@@ -15,6 +15,18 @@ Item {
     required property ZozavApp app
     readonly property alias viewModel: home
 
+    // An item of the account menu.  Its text colours are bound to the theme
+    // here: an item in an open menu does not take the later changes of the
+    // window's palette, so an appearance switch while the menu is open would
+    // leave its text in the old appearance's colour.
+    component AccountMenuItem: MenuItem {
+        palette.text: Theme.controlColor("Text")
+        palette.windowText: Theme.controlColor("WindowText")
+        palette.highlightedText: Theme.controlColor("HighlightedText")
+        palette.disabled.text: Theme.controlColor("Text", true)
+        palette.disabled.windowText: Theme.controlColor("WindowText", true)
+    }
+
     HomeModel {
         id: home
         environment: root.environment
@@ -148,11 +160,11 @@ Item {
                             id: accountMenu
                             objectName: "accountMenu"
                             y: -height - 4
-                            MenuItem {
+                            AccountMenuItem {
                                 enabled: false
                                 text: home.accountName
                             }
-                            MenuItem {
+                            AccountMenuItem {
                                 enabled: false
                                 visible: home.isSignedIn
                                 height: visible ? implicitHeight : 0
@@ -172,7 +184,7 @@ Item {
                                     verticalAlignment: Text.AlignVCenter
                                 }
                             }
-                            MenuItem {
+                            AccountMenuItem {
                                 objectName: "signInItem"
                                 visible: !home.isSignedIn
                                 height: visible ? implicitHeight : 0
@@ -236,6 +248,7 @@ Item {
                 }
             }
             Loader {
+                id: tonesLoader
                 anchors.fill: parent
                 active: home.selectedTab === AppTab.Tones
                 sourceComponent: TonesView {
@@ -243,14 +256,26 @@ Item {
                     onSignInRequested: home.requestSignIn()
                 }
             }
+            // The browser's open drawer, which the now-playing bar keeps clear of.
+            Binding {
+                target: home
+                property: "tonesDrawerInset"
+                value: tonesLoader.item ? tonesLoader.item.viewModel.drawerInset : 0
+            }
             Loader {
+                id: nowPlayingLoader
                 objectName: "nowPlayingBar"
                 active: home.showsNowPlayingBar
+                // The bar floats in the area left of an open drawer, moving
+                // with the drawer as it slides.
+                property real trailingInset: home.nowPlayingTrailingInset
+                Behavior on trailingInset { TonesDrawerSpring {} }
                 anchors.horizontalCenter: parent.horizontalCenter
+                anchors.horizontalCenterOffset: -trailingInset / 2
                 anchors.bottom: parent.bottom
                 sourceComponent: NowPlayingBar {
                     environment: root.environment
-                    containerSize: Qt.size(detail.width, detail.height)
+                    containerSize: Qt.size(detail.width - nowPlayingLoader.trailingInset, detail.height)
                     thumbnail: Component { ToneThumbnail { environment: root.environment } }
                     onTapped: home.nowPlayingTapped()
                 }

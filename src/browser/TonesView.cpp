@@ -12,6 +12,8 @@ TonesView::TonesView(QObject *parent)
     , m_userTones(new UserToneListModel(nullptr, UserToneListModel::Query::All, this))
     , m_favoritedUserTones(new UserToneListModel(nullptr, UserToneListModel::Query::Favorites, this))
 {
+    connect(this, &TonesView::selectedToneIdChanged, this, &TonesView::updateDrawerInset);
+    connect(this, &TonesView::selectedUserToneChanged, this, &TonesView::updateDrawerInset);
 }
 
 TonesView::~TonesView()
@@ -119,12 +121,15 @@ void TonesView::authStateChanged()
 
 void TonesView::showUserToneInfo(const UserTone &tone)
 {
+    m_switchingDrawer = true;
     if (m_store)
         m_store->clearSelection();
+    m_switchingDrawer = false;
     if (m_selectedUserTone && m_selectedUserTone->id == tone.id)
         setSelectedUserTone(std::nullopt);
     else
         setSelectedUserTone(tone);
+    updateDrawerInset();
 }
 
 void TonesView::showUserToneInfo(const QVariant &tone)
@@ -169,4 +174,15 @@ void TonesView::setSelectedUserTone(std::optional<UserTone> tone)
         return;
     m_selectedUserTone = std::move(tone);
     emit selectedUserToneChanged();
+}
+
+void TonesView::updateDrawerInset()
+{
+    if (m_switchingDrawer)
+        return;
+    const qreal inset = showsCloudDrawer() || showsUserToneDrawer() ? kDrawerWidth : 0;
+    if (inset == m_drawerInset)
+        return;
+    m_drawerInset = inset;
+    emit drawerInsetChanged();
 }

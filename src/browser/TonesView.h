@@ -44,9 +44,16 @@ class TonesView : public ViewModel
     // Every saved tone, and the favourites, newest update first; both follow
     // every write to the saved tones.
     Q_PROPERTY(UserToneListModel *userTones READ userTones CONSTANT)
+    // The width a drawer takes at the right edge, and that width while one of
+    // the two drawers is open (0 while none is): what the host keeps its own
+    // floating items clear of.
+    Q_PROPERTY(qreal drawerWidth READ drawerWidth CONSTANT)
+    Q_PROPERTY(qreal drawerInset READ drawerInset NOTIFY drawerInsetChanged)
     Q_PROPERTY(UserToneListModel *favoritedUserTones READ favoritedUserTones CONSTANT)
 
 public:
+    static constexpr qreal kDrawerWidth = 340;
+
     explicit TonesView(QObject *parent = nullptr);
     ~TonesView() override;
 
@@ -57,6 +64,8 @@ public:
     const std::optional<UserTone> &selectedUserTone() const { return m_selectedUserTone; }
     QVariant selectedUserToneVariant() const;
     UserToneListModel *userTones() const { return m_userTones; }
+    static qreal drawerWidth() { return kDrawerWidth; }
+    qreal drawerInset() const { return m_drawerInset; }
     UserToneListModel *favoritedUserTones() const { return m_favoritedUserTones; }
 
     // The info button of a saved tone's card: clears the cloud selection, then
@@ -76,6 +85,7 @@ signals:
     void selectedToneChanged();
     void selectedUserToneChanged();
     void signInRequested();
+    void drawerInsetChanged();
 
 protected:
     void appear() override;
@@ -87,6 +97,7 @@ private:
     void authStateChanged();
     void savedTonesChanged();
     void setSelectedUserTone(std::optional<UserTone> tone);
+    void updateDrawerInset();
     static QCoro::Task<void> loadIfEmpty(
         QPointer<TonesView> self, QPointer<TonesStore> store, QPointer<AuthClient> auth);
     static QCoro::Task<void> loadAfterSignIn(QPointer<TonesStore> store, QPointer<AuthClient> auth);
@@ -96,6 +107,10 @@ private:
     ToneSource m_lastSource;
     std::optional<QString> m_selectedToneId;
     std::optional<UserTone> m_selectedUserTone;
+    qreal m_drawerInset = 0;
+    // Set while one drawer replaces the other, so the inset does not drop to
+    // 0 in between.
+    bool m_switchingDrawer = false;
     UserToneListModel *m_userTones = nullptr;
     UserToneListModel *m_favoritedUserTones = nullptr;
 };

@@ -31,7 +31,7 @@ ThemeBackground {
     readonly property alias userTones: screen.userTones
     readonly property alias favoritedUserTones: screen.favoritedUserTones
     // The width a drawer takes at the right edge.
-    readonly property real drawerWidth: 340
+    readonly property real drawerWidth: screen.drawerWidth
 
     signal signInRequested()
 

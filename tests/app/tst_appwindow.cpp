@@ -9,6 +9,7 @@
 #include "ObservableSettings.h"
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
+#include "Theme.h"
 #include "ToneShareStandIn.h"
 #include "ViewEnvironment.h"
 #include "ViewHarness.h"
@@ -240,6 +241,28 @@ private slots:
         // The keyring's tokens go before the application does.
         QTRY_VERIFY(fixture.keyring->journal.contains(u"deleteAll"_s));
         QTRY_VERIFY(fixture.texts().contains(u"Sign in"_s));
+    }
+
+    void accountMenuFollowsTheAppearanceWhileOpen()
+    {
+        WindowFixture fixture;
+        QVERIFY(fixture.show(ColorScheme::Light));
+        QTRY_COMPARE(fixture.app->auth()->authState().kind(), AuthState::Kind::LoggedOut);
+        ViewHarness::click(fixture.item(u"accountButton"_s));
+        QTRY_VERIFY(fixture.menuOpened());
+        const auto textColour = [&fixture] {
+            QQuickItem *signIn = fixture.item(u"signInItem"_s);
+            QQuickItem *label = signIn ? signIn->property("contentItem").value<QQuickItem *>() : nullptr;
+            return label ? label->property("color").value<QColor>() : QColor();
+        };
+        Theme &theme = fixture.app->environment()->theme();
+        QCOMPARE(textColour(), theme.controlColor(u"Text"_s));
+        const QColor light = textColour();
+        // The desktop turns dark with the menu open: its text turns light.
+        theme.setColorScheme(ColorScheme::Dark);
+        QTRY_COMPARE(textColour(), theme.controlColor(u"Text"_s));
+        QVERIFY(textColour() != light);
+        fixture.grab(u"window-account-menu-turned-dark"_s);
     }
 
     void welcomeAtFirstStart_data() { schemes_data(); }

@@ -265,6 +265,35 @@ private slots:
         QCOMPARE(bar.count(), 6);
     }
 
+    void nowPlayingBarKeepsClearOfTheBrowsersDrawer()
+    {
+        HomeFixture fixture;
+        fixture.show();
+        QSignalSpy inset(&fixture.home, &HomeView::nowPlayingInsetChanged);
+        fixture.home.selectRow(AppTab::Tones);
+        QCOMPARE(fixture.home.nowPlayingTrailingInset(), 0.0);
+        // The browser opens a drawer: the bar keeps to the area left of it.
+        fixture.home.setTonesDrawerInset(340);
+        QCOMPARE(fixture.home.nowPlayingTrailingInset(), 340.0);
+        QVERIFY(inset.count() >= 2);
+        // On the amp tab no drawer stands over the column, whatever the
+        // browser last reported.
+        fixture.home.selectRow(AppTab::Amp);
+        QCOMPARE(fixture.home.nowPlayingTrailingInset(), 0.0);
+        fixture.home.selectRow(AppTab::Tones);
+        QCOMPARE(fixture.home.nowPlayingTrailingInset(), 340.0);
+        // The drawer closes: the whole column again.
+        const qsizetype before = inset.count();
+        fixture.home.setTonesDrawerInset(0);
+        QCOMPARE(fixture.home.nowPlayingTrailingInset(), 0.0);
+        QCOMPARE(inset.count(), before + 1);
+        // The same report twice notifies once; a negative one counts as none.
+        fixture.home.setTonesDrawerInset(0);
+        fixture.home.setTonesDrawerInset(-5);
+        QCOMPARE(inset.count(), before + 1);
+        QCOMPARE(fixture.home.tonesDrawerInset(), 0.0);
+    }
+
     void welcomeShownUntilDismissedOnce()
     {
         HomeFixture fixture;

@@ -27,6 +27,7 @@ private slots:
     void signInState();
     void disappearanceCancelsTheStoresWork();
     void drawers();
+    void drawerInsetFollowsEitherDrawer();
     void savedToneLists();
     void header_data();
     void header();
@@ -242,6 +243,39 @@ void TestTonesView::drawers()
     view.showUserToneInfo(second);
     view.closeUserToneDrawer();
     QVERIFY(!view.showsUserToneDrawer());
+}
+
+void TestTonesView::drawerInsetFollowsEitherDrawer()
+{
+    BrowserFixture f;
+    QVERIFY(f.signIn());
+    f.store->setPageCache({ { 1, ToneCachedPage {} } });
+    f.store->setIsLoading(false);
+    TonesView view;
+    view.start(f.environment);
+    QList<qreal> insets;
+    connect(&view, &TonesView::drawerInsetChanged, &view, [&] { insets.append(view.drawerInset()); });
+    QCOMPARE(view.drawerInset(), 0.0);
+
+    const UserTone saved = savedTone(u"Saved"_s);
+    const CloudTone cloud = f.listedTone(0);
+    view.showUserToneInfo(saved);
+    QCOMPARE(view.drawerInset(), TonesView::drawerWidth());
+    // One drawer replacing the other, either way round, keeps the inset
+    // without a moment at 0 between them.
+    f.store->toggleSelection(cloud);
+    QVERIFY(view.showsCloudDrawer());
+    view.showUserToneInfo(saved);
+    QVERIFY(view.showsUserToneDrawer());
+    QCOMPARE(insets, QList<qreal> { TonesView::drawerWidth() });
+    // Closed, whichever closes.
+    view.closeUserToneDrawer();
+    QCOMPARE(view.drawerInset(), 0.0);
+    f.store->toggleSelection(cloud);
+    QCOMPARE(view.drawerInset(), TonesView::drawerWidth());
+    view.closeDrawer();
+    QCOMPARE(insets, (QList<qreal> { TonesView::drawerWidth(), 0, TonesView::drawerWidth(), 0 }));
+    QVERIFY(TonesView::drawerWidth() > 0);
 }
 
 void TestTonesView::savedToneLists()

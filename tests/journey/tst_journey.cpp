@@ -148,6 +148,17 @@ bool signInThroughTheWindow(SimulatedApp &sim)
         [auth, sheet] { return auth->isLoggedIn() && !sheet->property("visible").toBool(); }, 10000);
 }
 
+// The cloud drawer has finished sliding in (or out), and so has the
+// now-playing bar that moves with it, when it shows.
+bool drawerSettled(SimulatedApp &sim, bool open)
+{
+    QQuickItem *drawer = sim.findItem(u"cloudDrawerHost"_s);
+    if (!drawer || drawer->property("pushedOut").toReal() != (open ? 0 : drawer->width()))
+        return false;
+    QQuickItem *bar = sim.findItem(u"nowPlayingBar"_s);
+    return !bar || bar->property("trailingInset").toReal() == (open ? drawer->width() : 0);
+}
+
 bool openTonesTab(SimulatedApp &sim)
 {
     return sim.click(u"tabRow1"_s)
@@ -377,6 +388,19 @@ private slots:
         QVERIFY(sim.click(SimulatedApp::findItemIn(card, u"toneCardInfo"_s)));
         QVERIFY(sim.waitForItem(u"playTone"_s));
         QVERIFY(sim.waitForText(tone.description));
+        // The drawer has slid in, and the now-playing bar keeps to the area
+        // left of it, clear of its tags and info.
+        QVERIFY(sim.waitFor([&] { return drawerSettled(sim, true); }));
+        QQuickItem *drawer = sim.findItem(u"cloudDrawerHost"_s);
+        {
+            QQuickItem *bar = sim.findItem(u"nowPlayingBar"_s);
+            QVERIFY(bar && bar->isVisible());
+            const QRectF barRect = bar->mapRectToScene(bar->boundingRect());
+            const QRectF drawerRect = drawer->mapRectToScene(drawer->boundingRect());
+            QVERIFY2(barRect.right() <= drawerRect.left(),
+                qPrintable(
+                    u"bar ends at %1, drawer starts at %2"_s.arg(barRect.right()).arg(drawerRect.left())));
+        }
         sim.grab(u"01-drawer"_s);
 
         // Play Tone: the amp holds the tone, the board names it.
@@ -404,6 +428,7 @@ private slots:
         QVERIFY(sim.click(u"drawerCloseButton"_s));
         QVERIFY(sim.click(u"sourceSegment3"_s));
         QVERIFY(sim.waitFor([&] { return cloudCardNames(sim) == QStringList { tone.name }; }, 5000));
+        QVERIFY(sim.waitFor([&] { return drawerSettled(sim, false); }));
         sim.grab(u"03-recent"_s);
     }
 };
