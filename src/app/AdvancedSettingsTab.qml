@@ -125,33 +125,16 @@ ScrollView {
         }
     }
 
-    Dialog {
+    ConfirmationDialog {
         id: forgetConfirmation
         objectName: "forgetConfirmation"
-        anchors.centerIn: Overlay.overlay
-        width: 320
-        modal: true
         visible: advanced.showForgetConfirmation
         title: advanced.forgetTitle
+        message: advanced.forgetMessage
+        actionText: qsTr("Forget")
+        actionButton.objectName: "confirmForget"
+        destructive: true
         onClosed: advanced.showForgetConfirmation = false
-
-        contentItem: Label {
-            text: advanced.forgetMessage
-            wrapMode: Text.WordWrap
-            color: Theme.primary
-            font.pixelSize: Theme.bodySize
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "confirmForget"
-                text: qsTr("Forget")
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: advanced.forgetSavedAmp()
-            }
-        }
+        onConfirmed: advanced.forgetSavedAmp()
     }
 }

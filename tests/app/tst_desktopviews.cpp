@@ -1,18 +1,23 @@
 // The settings tabs, the floating panel and the recent tones popover drawn
 // through the view harness (failing on any QML warning), in light and dark,
-// each grabbed to build/screenshots/app/ and checked for the texts it shows.
+// each grabbed to build/screenshots/app/ and checked for the texts it shows
+// (and a dialog for the contrast of its texts).
 #include "AdvancedSettingsTab.h"
 #include "FloatingPanelView.h"
 #include "RecentTones.h"
 #include "ScreenAppearance.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
+#include "Theme.h"
 #include "ViewFixture.h"
 #include "ViewHarness.h"
 
+#include <QHash>
+#include <QImage>
 #include <QQmlEngineExtensionPlugin>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
@@ -67,6 +72,51 @@ struct Screen
         return true;
     }
 };
+
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How well the text of `label` stands out where it is drawn in `image`: the
+// contrast between the colour most of its box shows (what lies behind the
+// text) and the pixel of the box farthest from it (the core of a glyph).
+double textContrast(const QImage &image, QQuickItem *label)
+{
+    const QRect box = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()))
+                          .toAlignedRect()
+                          .intersected(image.rect());
+    if (box.isEmpty())
+        return 0;
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    }
+    QRgb behind = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            behind = it.key();
+        }
+    }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(behind, it.key()));
+    return best;
+}
 
 ToneReference recent(int n)
 {
@@ -141,6 +191,33 @@ void TestDesktopViews::advancedTab()
     QVERIFY(
         s.shows({ u"Forget Zozav 40?"_s, AdvancedSettingsTab::forgetMessage(), u"Forget"_s, u"Cancel"_s }));
     s.harness.grab(u"settings-advanced-forget"_s);
+
+    // While it is open the appearance switches both ways: the title, the
+    // message and the buttons stay readable on the dialog's box.
+    auto *dialog = s.harness.view()->findChild<QObject *>(u"forgetConfirmation"_s);
+    QVERIFY(dialog);
+    QList<QQuickItem *> texts { dialog->property("header").value<QQuickItem *>(),
+        dialog->property("contentItem").value<QQuickItem *>() };
+    for (const char *name : { "confirmForget", "cancelButton" }) {
+        QQuickItem *button = s.harness.findItem(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        texts.append(button->property("contentItem").value<QQuickItem *>());
+    }
+    for (const ColorScheme scheme : { ColorScheme::Light, ColorScheme::Dark, ScreenAppearance::scheme() }) {
+        s.fixture.environment.theme().setColorScheme(scheme);
+        s.harness.settle(200);
+        const QString path = s.harness.grab(u"settings-advanced-forget-switched"_s);
+        const QImage image(path);
+        QVERIFY(!image.isNull());
+        for (QQuickItem *text : std::as_const(texts)) {
+            QVERIFY(text && text->isVisible());
+            const double seen = textContrast(image, text);
+            QVERIFY2(seen >= 3.0,
+                qPrintable(u"\"%1\" shows at a contrast of %2 in %3"_s.arg(text->property("text").toString())
+                               .arg(seen)
+                               .arg(path)));
+        }
+    }
     advanced->setShowForgetConfirmation(false);
     s.harness.settle(200);
 }
