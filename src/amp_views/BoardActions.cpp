@@ -21,5 +21,9 @@ void undoToneChanges(ZozavBLEManager &ble)
 
 void sendToneReferenceToAmp(ZozavBLEManager &ble, const ToneReference &reference)
 {
-    ble.sendTone(reference.payload, reference);
+    // A copy: the reference may be a row of the recent tones, which the send
+    // itself rewrites (the tone sent moves to the front) while the payload is
+    // still being read.
+    const ToneReference sent = reference;
+    ble.sendTone(sent.payload, sent);
 }

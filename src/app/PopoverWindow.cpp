@@ -13,10 +13,16 @@ PopoverWindow::PopoverWindow(QWindow *parent)
     setFlags(Qt::Popup | Qt::FramelessWindowHint);
     // Hidden by the window system (a compositor dismissing the popup) is
     // closed here too.
-    connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
+    m_hiddenWatch = connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
             setOpen(false);
     });
+}
+
+PopoverWindow::~PopoverWindow()
+{
+    // QWindow's destructor hides the window, which is no popover by then.
+    disconnect(m_hiddenWatch);
 }
 
 void PopoverWindow::setAnchor(QQuickItem *anchor)

@@ -21,6 +21,7 @@ class PopoverWindow : public QQuickWindow
 
 public:
     explicit PopoverWindow(QWindow *parent = nullptr);
+    ~PopoverWindow() override;
 
     QQuickItem *anchor() const { return m_anchor; }
     void setAnchor(QQuickItem *anchor);
@@ -46,4 +47,5 @@ private:
     QPointer<QQuickItem> m_anchor;
     bool m_vertical = false;
     bool m_open = false;
+    QMetaObject::Connection m_hiddenWatch;
 };
