@@ -120,32 +120,17 @@ StandInTone libraryTone(const SimulatedApp &sim, const QString &name)
 
 bool signInThroughTheWindow(SimulatedApp &sim)
 {
-    if (!sim.click(u"accountButton"_s))
-        return false;
-    QObject *menu = sim.findObject(u"accountMenu"_s);
-    if (!menu || !sim.waitFor([menu] { return menu->property("opened").toBool(); }))
-        return false;
-    // A second click this soon after the one that opened the menu would be
-    // taken for a double click.
-    SimulatedApp::settle(400);
-    if (!sim.showsText(u"Not signed in"_s))
-        return false;
-    sim.grab(u"account-menu"_s);
-    if (!sim.click(u"signInItem"_s))
-        return false;
-    QObject *sheet = sim.findObject(u"loginSheet"_s);
-    if (!sheet || !sim.waitFor([sheet] { return sheet->property("opened").toBool(); }))
-        return false;
-    const ToneShareStandIn::Account account = sim.standIn()->account();
-    if (!sim.typeInto(u"emailField"_s, account.email) || !sim.typeInto(u"passwordField"_s, account.password))
-        return false;
-    sim.grab(u"sign-in-sheet"_s);
-    auto *content = sheet->property("contentItem").value<QQuickItem *>();
-    if (!SimulatedApp::click(SimulatedApp::findItemIn(content, u"signInButton"_s)))
-        return false;
-    AuthClient *auth = sim.app().auth();
-    return sim.waitFor(
-        [auth, sheet] { return auth->isLoggedIn() && !sheet->property("visible").toBool(); }, 10000);
+    return sim.signIn(
+        [&sim] {
+            if (!sim.showsText(u"Not signed in"_s))
+                return false;
+            sim.grab(u"account-menu"_s);
+            return true;
+        },
+        [&sim] {
+            sim.grab(u"sign-in-sheet"_s);
+            return true;
+        });
 }
 
 // The cloud drawer has finished sliding in (or out), and so has the

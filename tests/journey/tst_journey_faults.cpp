@@ -38,34 +38,6 @@ using Fault = ToneShareStandIn::Fault;
 
 namespace {
 
-// Signs in through the account menu and the login sheet with the stand-in's
-// account, as a person would.
-bool signIn(SimulatedApp &sim)
-{
-    if (!sim.click(u"accountButton"_s))
-        return false;
-    QObject *menu = sim.findObject(u"accountMenu"_s);
-    if (!menu || !sim.waitFor([menu] { return menu->property("opened").toBool(); }))
-        return false;
-    // A second click this soon after the one that opened the menu would be
-    // taken for a double click.
-    SimulatedApp::settle(400);
-    if (!sim.click(u"signInItem"_s))
-        return false;
-    QObject *sheet = sim.findObject(u"loginSheet"_s);
-    if (!sheet || !sim.waitFor([sheet] { return sheet->property("opened").toBool(); }))
-        return false;
-    const ToneShareStandIn::Account account = sim.standIn()->account();
-    if (!sim.typeInto(u"emailField"_s, account.email) || !sim.typeInto(u"passwordField"_s, account.password))
-        return false;
-    auto *content = sheet->property("contentItem").value<QQuickItem *>();
-    if (!SimulatedApp::click(SimulatedApp::findItemIn(content, u"signInButton"_s)))
-        return false;
-    AuthClient *auth = sim.app().auth();
-    return sim.waitFor(
-        [auth, sheet] { return auth->isLoggedIn() && !sheet->property("visible").toBool(); }, 10000);
-}
-
 // Opens the Tones tab on a source (0 Browse, 1 Favorites, 2 My Tones, 3 Recent).
 bool openTones(SimulatedApp &sim, int segment)
 {
@@ -239,7 +211,7 @@ void JourneyFaultsTest::listingErrorThenRetryBringsThePage()
     QVERIFY(sim.start());
     ToneShareStandIn &standIn = *sim.standIn();
     standIn.setFault(Route::Tones, serverError());
-    QVERIFY(signIn(sim));
+    QVERIFY(sim.signIn());
     QVERIFY(openTones(sim, 0));
     TonesStore *store = sim.app().environment()->tonesStore();
 
@@ -282,7 +254,7 @@ void JourneyFaultsTest::nextPageErrorKeepsThePageShown()
     QVERIFY(sim.start());
     ToneShareStandIn &standIn = *sim.standIn();
     standIn.setLibrarySize(100);
-    QVERIFY(signIn(sim));
+    QVERIFY(sim.signIn());
     QVERIFY(openTones(sim, 0));
     TonesStore *store = sim.app().environment()->tonesStore();
     const auto requestsFor = [&](int page) { return listingRequests(standIn).count(QString::number(page)); };

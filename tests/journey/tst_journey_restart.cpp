@@ -90,32 +90,6 @@ bool isOpen(QObject *popup)
     return popup && popup->property("opened").toBool();
 }
 
-// Opens the sign-in sheet from the account menu and sends the stand-in
-// account's e-mail and password; the sheet, still open.
-QObject *submitSignIn(SimulatedApp &sim)
-{
-    if (!sim.click(u"accountButton"_s))
-        return nullptr;
-    QObject *menu = sim.findObject(u"accountMenu"_s);
-    if (!sim.waitFor([menu] { return isOpen(menu); }))
-        return nullptr;
-    // A second click this soon after the one that opened the menu would be
-    // taken for a double click.
-    SimulatedApp::settle(400);
-    if (!sim.click(u"signInItem"_s))
-        return nullptr;
-    QObject *sheet = sim.findObject(u"loginSheet"_s);
-    if (!sim.waitFor([sheet] { return isOpen(sheet); }))
-        return nullptr;
-    const ToneShareStandIn::Account account;
-    if (!sim.typeInto(u"emailField"_s, account.email) || !sim.typeInto(u"passwordField"_s, account.password))
-        return nullptr;
-    auto *content = sheet->property("contentItem").value<QQuickItem *>();
-    if (!SimulatedApp::click(SimulatedApp::findItemIn(content, u"signInButton"_s)))
-        return nullptr;
-    return sheet;
-}
-
 // The account menu opened, naming the stand-in's account.
 bool accountMenuNamesTheUser(SimulatedApp &sim)
 {
@@ -243,7 +217,7 @@ private slots:
 
         AuthClient *auth = sim.app().auth();
         QTRY_COMPARE(auth->authState().kind(), AuthState::Kind::LoggedOut);
-        QObject *sheet = submitSignIn(sim);
+        QObject *sheet = sim.submitSignIn();
         QVERIFY(sheet);
         QVERIFY(sim.waitFor([auth, sheet] { return auth->isLoggedIn() && !isOpen(sheet); }, 10000));
         QVERIFY(sim.waitForText(u"Account"_s));
@@ -402,7 +376,7 @@ private slots:
 
         AuthClient *auth = sim.app().auth();
         QTRY_COMPARE(auth->authState().kind(), AuthState::Kind::LoggedOut);
-        QObject *sheet = submitSignIn(sim);
+        QObject *sheet = sim.submitSignIn();
         QVERIFY(sheet);
         // The sheet says why, in the keyring's words, and stays open.
         QQuickItem *error = sim.waitForItem(u"loginError"_s, 10000);

@@ -157,33 +157,6 @@ void usePanelEntrance(SimulatedApp &sim, Entrance entrance)
     }
 }
 
-// The sign-in sheet from the account menu, with the stand-in's account.
-bool signIn(SimulatedApp &sim)
-{
-    if (!sim.click(u"accountButton"_s))
-        return false;
-    QObject *menu = sim.findObject(u"accountMenu"_s);
-    if (!menu || !sim.waitFor([menu] { return menu->property("opened").toBool(); }))
-        return false;
-    // Pressed as the menu presses it: a synthetic click this close to the
-    // one that opened the menu may be taken for a double click.
-    QQuickItem *item = sim.findItem(u"signInItem"_s);
-    if (!item || !QMetaObject::invokeMethod(item, "clicked"))
-        return false;
-    QObject *sheet = sim.findObject(u"loginSheet"_s);
-    if (!sheet || !sim.waitFor([sheet] { return sheet->property("visible").toBool(); }))
-        return false;
-    const ToneShareStandIn::Account account = sim.standIn()->account();
-    if (!sim.typeInto(u"emailField"_s, account.email) || !sim.typeInto(u"passwordField"_s, account.password))
-        return false;
-    auto *content = sheet->property("contentItem").value<QQuickItem *>();
-    if (!SimulatedApp::click(SimulatedApp::findItemIn(content, u"signInButton"_s)))
-        return false;
-    AuthClient *auth = sim.app().auth();
-    return sim.waitFor([auth] { return auth->isLoggedIn(); }, 10000)
-        && sim.waitFor([sheet] { return !sheet->property("visible").toBool(); });
-}
-
 // The Tones tab on the ToneShare listing, once its first page of cards is
 // on screen; the names of the cards shown.
 QStringList browseFirstPage(SimulatedApp &sim)
@@ -346,7 +319,7 @@ private slots:
         SimulatedApp sim(SimulatedApp::afterFirstStart());
         QVERIFY(sim.start());
         QVERIFY(connectAndShowTheBoard(sim));
-        QVERIFY(signIn(sim));
+        QVERIFY(sim.signIn());
         const QStringList names = browseFirstPage(sim);
         QVERIFY2(names.size() >= 2, qPrintable(names.join(u", "_s)));
         const QString first = names.at(0);
@@ -503,7 +476,7 @@ private slots:
         SimulatedApp sim(SimulatedApp::afterFirstStart());
         QVERIFY(sim.start());
         QVERIFY(connectAndShowTheBoard(sim));
-        QVERIFY(signIn(sim));
+        QVERIFY(sim.signIn());
         const QStringList names = browseFirstPage(sim);
         QVERIFY2(names.size() >= 2, qPrintable(names.join(u", "_s)));
 

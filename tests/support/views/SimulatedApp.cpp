@@ -1,6 +1,7 @@
 #include "SimulatedApp.h"
 
 #include "AppSettings.h"
+#include "AuthClient.h"
 #include "CredentialStore.h"
 #include "HomeView.h"
 #include "KeychainCredentialStore.h"
@@ -352,6 +353,49 @@ QStringList SimulatedApp::serviceListing(int route, int page) const
     for (const QJsonValue tone : QJsonDocument::fromJson(reply->readAll()).array())
         names.append(tone[QLatin1String("name")].toString());
     return names;
+}
+
+QObject *SimulatedApp::submitSignIn(
+    const std::function<bool()> &whileMenuOpen, const std::function<bool()> &beforeSubmit)
+{
+    if (!click(QStringLiteral("accountButton")))
+        return nullptr;
+    QObject *menu = findObject(QStringLiteral("accountMenu"));
+    if (!menu || !waitFor([menu] { return menu->property("opened").toBool(); }))
+        return nullptr;
+    if (whileMenuOpen && !whileMenuOpen())
+        return nullptr;
+    // A second click this soon after the one that opened the menu would be
+    // taken for a double click.
+    settle(400);
+    if (!click(QStringLiteral("signInItem")))
+        return nullptr;
+    QObject *sheet = findObject(QStringLiteral("loginSheet"));
+    if (!sheet || !waitFor([sheet] { return sheet->property("opened").toBool(); }))
+        return nullptr;
+    // A child process of the restart journey has no stand-in of its own: the
+    // parent's serves the same account.
+    const ToneShareStandIn::Account account = m_standIn ? m_standIn->account() : ToneShareStandIn::Account {};
+    if (!typeInto(QStringLiteral("emailField"), account.email)
+        || !typeInto(QStringLiteral("passwordField"), account.password))
+        return nullptr;
+    if (beforeSubmit && !beforeSubmit())
+        return nullptr;
+    auto *content = sheet->property("contentItem").value<QQuickItem *>();
+    if (!click(findItemIn(content, QStringLiteral("signInButton"))))
+        return nullptr;
+    return sheet;
+}
+
+bool SimulatedApp::signIn(
+    const std::function<bool()> &whileMenuOpen, const std::function<bool()> &beforeSubmit)
+{
+    QObject *sheet = submitSignIn(whileMenuOpen, beforeSubmit);
+    if (!sheet)
+        return false;
+    AuthClient *auth = m_app->auth();
+    return waitFor([auth] { return auth->isLoggedIn(); }, 10000)
+        && waitFor([sheet] { return !sheet->property("visible").toBool(); });
 }
 
 bool SimulatedApp::connectZozav40()

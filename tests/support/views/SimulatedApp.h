@@ -187,6 +187,19 @@ public:
     // simulated amp; null when it is not listed.
     QQuickItem *foundAmpRow(const QString &name) const;
 
+    // --- Signing in -------------------------------------------------------------
+    // Opens the account menu, presses "Sign In", fills the sheet with the
+    // stand-in account's e-mail and password and presses its Sign In button,
+    // as a person would; the sheet, still open (null when a step failed).
+    // `whileMenuOpen` runs with the account menu open and `beforeSubmit`
+    // with the sheet filled in, for checks and pictures; either may stop
+    // the sign-in by answering false.
+    QObject *submitSignIn(
+        const std::function<bool()> &whileMenuOpen = {}, const std::function<bool()> &beforeSubmit = {});
+    // The same, then waits until the user is signed in and the sheet gone.
+    bool signIn(
+        const std::function<bool()> &whileMenuOpen = {}, const std::function<bool()> &beforeSubmit = {});
+
     // --- Pictures --------------------------------------------------------------
     // Saves the window (the main window by default) as
     // <build>/tests/journey/screenshots/<test function>/<step>-light.png and
