@@ -453,16 +453,6 @@ QString rememberedAmp()
     return QSettings().value(QLatin1String(AppSettings::savedPeripheralUuidKey)).toString();
 }
 
-QCoro::Task<void> clearApplicationKeyring()
-{
-    KeychainCredentialStore store(QLatin1String(KeychainCredentialStore::applicationService));
-    try {
-        co_await store.deleteAll();
-    } catch (const CredentialStoreError &error) {
-        qWarning().noquote() << "the keyring could not be cleared:" << error.errorDescription();
-    }
-}
-
 // A session bus configuration with no service to start on demand, so no
 // Secret Service can appear on it (the standard one would start the
 // desktop's keyring daemon at the first call).
@@ -541,7 +531,7 @@ private slots:
         QVERIFY(home.isValid());
         // Nothing of an earlier run in the keyring: the session restored
         // below is the one the first start signed in.
-        QCoro::waitFor(clearApplicationKeyring());
+        SimulatedApp::clearApplicationKeyring();
         m_standIn->clearJournal();
         turnOnTheLogs();
 
@@ -584,7 +574,7 @@ private slots:
         QVERIFY2(!logFiles().isEmpty(), "the diagnostic logs were not written");
         QVERIFY(read >= 2 + logFiles().size());
 
-        QCoro::waitFor(clearApplicationKeyring());
+        SimulatedApp::clearApplicationKeyring();
     }
 
     void keyringUnavailable()

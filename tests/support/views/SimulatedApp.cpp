@@ -38,9 +38,7 @@ void collectNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &fo
         collectNamed(child, name, found);
 }
 
-// Removes whatever an earlier run left under the application's name in the
-// session's keyring, as a new user's keyring holds nothing of it.
-QCoro::Task<void> clearApplicationKeyring()
+QCoro::Task<void> clearKeyring()
 {
     KeychainCredentialStore store(QLatin1String(KeychainCredentialStore::applicationService));
     try {
@@ -72,7 +70,7 @@ SimulatedApp::SimulatedApp(Options options)
     if (options.seenWelcomeTips)
         QSettings().setValue(QLatin1String(AppSettings::hasSeenWelcomeTipsKey), true);
     if (fresh && hasThrowAwayKeyring())
-        QCoro::waitFor(clearApplicationKeyring());
+        clearApplicationKeyring();
 
     QUrl userBase = options.userApiBase;
     QUrl contentBase = options.contentApiBase;
@@ -396,6 +394,11 @@ bool SimulatedApp::signIn(
     AuthClient *auth = m_app->auth();
     return waitFor([auth] { return auth->isLoggedIn(); }, 10000)
         && waitFor([sheet] { return !sheet->property("visible").toBool(); });
+}
+
+void SimulatedApp::clearApplicationKeyring()
+{
+    QCoro::waitFor(clearKeyring());
 }
 
 bool SimulatedApp::connectZozav40()

@@ -115,6 +115,10 @@ public:
     // that may be written to.  Journey tests skip without one rather than
     // touch the user's own keyring.
     static bool hasThrowAwayKeyring();
+    // Removes whatever an earlier run left under the application's name in
+    // that keyring, as a new user's keyring holds nothing of it; waits until
+    // it is done.
+    static void clearApplicationKeyring();
 
     // Shows the main window in the appearance given and waits until it is on
     // screen; false (with a warning) when it cannot be shown.
