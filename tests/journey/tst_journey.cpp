@@ -28,28 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The amp's effect of that identifier in its current tone.
-const ZozavTonePayload::Effect *ampEffect(const SimulatedApp &sim, const QString &dspId)
-{
-    for (const ZozavTonePayload::Effect &effect : sim.amp().currentTone().sigpath) {
-        if (effect.dspId == dspId)
-            return &effect;
-    }
-    return nullptr;
-}
-
-float ampParameter(const SimulatedApp &sim, const QString &dspId, int index)
-{
-    const ZozavTonePayload::Effect *effect = ampEffect(sim, dspId);
-    if (!effect)
-        return NAN;
-    for (const ZozavTonePayload::Param &param : effect->params) {
-        if (param.index == index)
-            return float(param.value);
-    }
-    return NAN;
-}
-
 // A value of the board's slot.
 float boardParameter(const SimulatedApp &sim, int slot, int index)
 {
@@ -220,7 +198,7 @@ private slots:
         QVERIFY(sim.connectZozav40());
         const QString drive = u"KlonCentaurSilver"_s;
         const QString delay = u"VintageDelay"_s;
-        QCOMPARE(ampEffect(sim, delay)->active, true);
+        QCOMPARE(sim.ampEffect(delay)->active, true);
 
         // Open the drive's card and press its first slider near the left.
         QQuickItem *card = sim.waitForItem(u"slotCard2"_s);
@@ -231,19 +209,19 @@ private slots:
             slider = SimulatedApp::findItemIn(card, u"parameterSlider0"_s);
             return SimulatedApp::isShown(slider);
         }));
-        const float before = ampParameter(sim, drive, 0);
+        const float before = sim.ampParameter(drive, 0);
         sim.grab(u"00-card-open"_s);
         QVERIFY(pressSliderAt(slider, 0.2));
         // The amp receives the value the board shows.
-        QVERIFY(sim.waitFor([&] { return std::abs(ampParameter(sim, drive, 0) - before) > 0.1f; }));
-        QVERIFY(std::abs(ampParameter(sim, drive, 0) - boardParameter(sim, 2, 0)) < 0.01f);
+        QVERIFY(sim.waitFor([&] { return std::abs(sim.ampParameter(drive, 0) - before) > 0.1f; }));
+        QVERIFY(std::abs(sim.ampParameter(drive, 0) - boardParameter(sim, 2, 0)) < 0.01f);
         QVERIFY(sim.waitForItem(u"saveHint"_s));
         sim.grab(u"01-slider-moved"_s);
 
         // Switch the delay off from its card's pill.
         QQuickItem *delayCard = sim.findItem(u"slotCard5"_s);
         QVERIFY(sim.click(SimulatedApp::findItemIn(delayCard, u"onOffPill"_s)));
-        QVERIFY(sim.waitFor([&] { return !ampEffect(sim, delay)->active; }));
+        QVERIFY(sim.waitFor([&] { return !sim.ampEffect(delay)->active; }));
         QVERIFY(!sim.app().ble()->ampToneModel()->effectSlots().at(5).active);
         sim.grab(u"02-effect-off"_s);
 

@@ -70,18 +70,9 @@ SimulatedApp::Options optionsFor(const JourneyPhase &phase)
     return options;
 }
 
-const ZozavTonePayload::Effect *ampEffect(const SimulatedApp &sim, const QString &dspId)
-{
-    for (const ZozavTonePayload::Effect &effect : sim.amp().currentTone().sigpath) {
-        if (effect.dspId == dspId)
-            return &effect;
-    }
-    return nullptr;
-}
-
 bool ampDelayIsOn(const SimulatedApp &sim)
 {
-    const ZozavTonePayload::Effect *delay = ampEffect(sim, delayDspId);
+    const ZozavTonePayload::Effect *delay = sim.ampEffect(delayDspId);
     return delay && delay->active;
 }
 

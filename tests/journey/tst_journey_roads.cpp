@@ -50,32 +50,10 @@ enum class Entrance {
     TrayClick,
 };
 
-const ZozavTonePayload::Effect *ampEffect(const SimulatedApp &sim, const QString &dspId)
-{
-    for (const ZozavTonePayload::Effect &effect : sim.amp().currentTone().sigpath) {
-        if (effect.dspId == dspId)
-            return &effect;
-    }
-    return nullptr;
-}
-
 bool ampEffectActive(const SimulatedApp &sim, const QString &dspId)
 {
-    const ZozavTonePayload::Effect *effect = ampEffect(sim, dspId);
+    const ZozavTonePayload::Effect *effect = sim.ampEffect(dspId);
     return effect && effect->active;
-}
-
-// A parameter of the amp's effect; NaN when the amp has no such value.
-float ampParameter(const SimulatedApp &sim, const QString &dspId, int index)
-{
-    const ZozavTonePayload::Effect *effect = ampEffect(sim, dspId);
-    if (!effect)
-        return NAN;
-    for (const ZozavTonePayload::Param &param : effect->params) {
-        if (param.index == index)
-            return param.value;
-    }
-    return NAN;
 }
 
 bool near(float value, float expected)
@@ -391,8 +369,8 @@ private slots:
         const QString gate = u"bias.noisegate"_s;
         // The amp's tone has its gate switched on, with values of its own.
         QVERIFY(ampEffectActive(sim, gate));
-        QVERIFY(near(ampParameter(sim, gate, 0), 0.5f));
-        QVERIFY(near(ampParameter(sim, gate, 1), 0.25f));
+        QVERIFY(near(sim.ampParameter(gate, 0), 0.5f));
+        QVERIFY(near(sim.ampParameter(gate, 1), 0.25f));
         EffectSlotView *gateCard = boardCard(sim, 0);
         QVERIFY(gateCard && !gateCard->isDisabledBySettings());
 
@@ -415,9 +393,8 @@ private slots:
         // On: the gate's first two values go to the amp as 0, the gate stays
         // switched on, and its own values are kept for later.
         QVERIFY(SimulatedApp::click(toggle));
-        QVERIFY(sim.waitFor([&] {
-            return near(ampParameter(sim, gate, 0), 0.0f) && near(ampParameter(sim, gate, 1), 0.0f);
-        }));
+        QVERIFY(sim.waitFor(
+            [&] { return near(sim.ampParameter(gate, 0), 0.0f) && near(sim.ampParameter(gate, 1), 0.0f); }));
         QVERIFY(ampEffectActive(sim, gate));
         QVERIFY(toggle->property("checked").toBool());
         QVERIFY(sim.app().settings().disableNoiseGate());
@@ -435,9 +412,8 @@ private slots:
 
         // Off: the kept values go back to the amp and are forgotten.
         QVERIFY(SimulatedApp::click(toggle));
-        QVERIFY(sim.waitFor([&] {
-            return near(ampParameter(sim, gate, 0), 0.5f) && near(ampParameter(sim, gate, 1), 0.25f);
-        }));
+        QVERIFY(sim.waitFor(
+            [&] { return near(sim.ampParameter(gate, 0), 0.5f) && near(sim.ampParameter(gate, 1), 0.25f); }));
         QVERIFY(ampEffectActive(sim, gate));
         QVERIFY(!toggle->property("checked").toBool());
         QVERIFY(!sim.app().settings().disableNoiseGate());

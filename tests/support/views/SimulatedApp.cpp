@@ -28,6 +28,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 void collectNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
@@ -399,6 +401,26 @@ bool SimulatedApp::signIn(
 void SimulatedApp::clearApplicationKeyring()
 {
     QCoro::waitFor(clearKeyring());
+}
+
+const ZozavTonePayload::Effect *SimulatedApp::ampEffect(const QString &dspId) const
+{
+    for (const ZozavTonePayload::Effect &effect : amp().currentTone().sigpath) {
+        if (effect.dspId == dspId)
+            return &effect;
+    }
+    return nullptr;
+}
+
+float SimulatedApp::ampParameter(const QString &dspId, int index) const
+{
+    if (const ZozavTonePayload::Effect *effect = ampEffect(dspId)) {
+        for (const ZozavTonePayload::Param &param : effect->params) {
+            if (param.index == index)
+                return float(param.value);
+        }
+    }
+    return std::numeric_limits<float>::quiet_NaN();
 }
 
 bool SimulatedApp::connectZozav40()

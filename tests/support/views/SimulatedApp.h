@@ -4,6 +4,7 @@
 #include "SystemTray.h"
 #include "TemporaryHome.h"
 #include "ZozavApp.h"
+#include "ZozavTonePayload.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -129,6 +130,11 @@ public:
     // The simulated amp of that identifier (the Zozav 40 by default): its
     // tone and what it received.
     SimulatedAmp &amp(const QString &identifier = QLatin1String(zozav40Id)) const;
+    // The Zozav 40's effect of that identifier in the tone it holds now;
+    // null when the tone has none.
+    const ZozavTonePayload::Effect *ampEffect(const QString &dspId) const;
+    // A parameter of that effect on the Zozav 40; NaN when it has no such value.
+    float ampParameter(const QString &dspId, int index) const;
     // Null when the options named services elsewhere.
     ToneShareStandIn *standIn() const { return m_standIn.get(); }
     TemporaryHome &home() const { return *m_home; }
