@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloudToneListingReader.h"
 #include "JsonPath.h"
 #include "Result.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+
+#include <type_traits>
 
 // Decoding of reply bodies.  A record type decodes itself with
 //     static Result<R> fromJson(const QJsonValue &value, const JsonPath &path);
@@ -49,6 +52,12 @@ template <typename T> struct Decoder<QList<T>>
 // and decodes a T from it; a failure says why, without quoting the body.
 template <typename T> Result<T> decodeBody(const QByteArray &body)
 {
+    // A listing goes straight from its bytes into tones; what that reader
+    // declines is decoded below.
+    if constexpr (std::is_same_v<T, QList<CloudTone>>) {
+        if (std::optional<QList<CloudTone>> tones = CloudToneListingReader::read(body))
+            return std::move(*tones);
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -1,5 +1,6 @@
 #include "CloudTone.h"
 
+#include "CloudToneListingReader.h"
 #include "JsonObjectReader.h"
 #include "ToneImageAddress.h"
 
@@ -49,6 +50,8 @@ Result<CloudTone> CloudTone::fromJson(const QByteArray &json)
 
 Result<QList<CloudTone>> CloudTone::listFromJson(const QByteArray &json)
 {
+    if (std::optional<QList<CloudTone>> tones = CloudToneListingReader::read(json))
+        return std::move(*tones);
     return decodeJsonList<CloudTone>(json);
 }
 

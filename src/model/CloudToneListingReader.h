@@ -1,0 +1,22 @@
+#pragma once
+
+#include "CloudTone.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+#include <optional>
+
+// Reads a listing (one JSON array of tones) straight from its bytes into
+// tones, without building a JSON document: a page of tones decodes in a
+// fraction of the time the general decoder takes.  It reads the listings the
+// content service sends every day and declines everything else: a listing it
+// reads decodes to the same tones through CloudTone::fromJson; for any other
+// (a failure, or JSON it leaves to the general reader, see JsonPullReader) it
+// returns nothing, and the caller decodes the same bytes the general way,
+// which words the error.
+namespace CloudToneListingReader {
+
+std::optional<QList<CloudTone>> read(QByteArrayView json);
+
+} // namespace CloudToneListingReader
