@@ -9,7 +9,9 @@
 // other work after that (the store's prefetch of the page after), which is
 // not part of the click.
 #include "AuthClient.h"
+#include "CloudToneListingReader.h"
 #include "InsecureUserDefaultCredentialStore.h"
+#include "JsonObjectReader.h"
 #include "ManualClock.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
@@ -293,6 +295,48 @@ void BM_NextPageBareRequestAndJsonParse(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NextPageBareRequestAndJsonParse)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One page's listing body as the stand-in sends it, decoded into tones:
+// straight from the bytes (what a page load does), and through a JSON
+// document (the general decoder, for what the direct reader declines).
+template <typename Decode> void decodeListing(benchmark::State &state, Decode decode)
+{
+    FloorBench b;
+    QByteArray body;
+    if (!b.ok || !b.fetch(b.listings.first(), [&](const QByteArray &bytes) {
+            body = bytes;
+            return true;
+        })) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        const qsizetype count = decode(body);
+        if (count != 20) {
+            state.SkipWithError("not a page of 20 tones");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+
+void BM_ListingDecodeDirect(benchmark::State &state)
+{
+    decodeListing(state, [](const QByteArray &body) {
+        const std::optional<QList<CloudTone>> tones = CloudToneListingReader::read(body);
+        return tones ? tones->size() : -1;
+    });
+}
+BENCHMARK(BM_ListingDecodeDirect)->Unit(benchmark::kMicrosecond);
+
+void BM_ListingDecodeThroughJsonDocument(benchmark::State &state)
+{
+    decodeListing(state, [](const QByteArray &body) {
+        const Result<QList<CloudTone>> tones = decodeJsonList<CloudTone>(body);
+        return tones ? tones->size() : -1;
+    });
+}
+BENCHMARK(BM_ListingDecodeThroughJsonDocument)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
