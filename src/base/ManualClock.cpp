@@ -56,9 +56,9 @@ private:
 };
 
 ManualClock::ManualClock(QDateTime start)
-    : m_dateBase(std::move(start))
-    , m_alive(std::make_shared<bool>(true))
+    : m_alive(std::make_shared<bool>(true))
 {
+    setCurrentDateTime(start);
 }
 
 ManualClock::~ManualClock()
@@ -68,12 +68,21 @@ ManualClock::~ManualClock()
 
 QDateTime ManualClock::currentDateTime() const
 {
-    return m_dateBase.addMSecs(qint64((m_now - m_dateBaseElapsed) * 1000.0));
+    const qint64 sinceBase = qint64((m_now - m_dateBaseElapsed) * 1000.0);
+    if (!m_dateBase.isValid())
+        return m_dateBase.addMSecs(sinceBase);
+    // What addMSecs gives, with the base's instant worked out once instead of
+    // on every reading: one local-time conversion per reading, as the system
+    // clock does.
+    QDateTime now = m_dateBase;
+    now.setMSecsSinceEpoch(m_dateBaseMSecs + sinceBase);
+    return now;
 }
 
 void ManualClock::setCurrentDateTime(const QDateTime &dateTime)
 {
     m_dateBase = dateTime;
+    m_dateBaseMSecs = dateTime.isValid() ? dateTime.toMSecsSinceEpoch() : 0;
     m_dateBaseElapsed = m_now;
 }
 

@@ -51,6 +51,8 @@ private:
     double m_now = 0;
     std::uint64_t m_nextOrder = 0;
     QDateTime m_dateBase;
+    // m_dateBase as milliseconds since the epoch, when it is valid.
+    qint64 m_dateBaseMSecs = 0;
     double m_dateBaseElapsed = 0;
     std::map<Key, Timer *> m_queue;
     std::shared_ptr<bool> m_alive;

@@ -51,6 +51,11 @@ std::optional<QImage> ImageMemoryDiskCache::memoryImage(const QUrl &url, const Q
 {
     if (!m_rule.permits(url))
         return std::nullopt;
+    return permittedMemoryImage(key);
+}
+
+std::optional<QImage> ImageMemoryDiskCache::permittedMemoryImage(const QString &key)
+{
     if (const QImage *cached = m_memory.object(key))
         return *cached;
     return std::nullopt;

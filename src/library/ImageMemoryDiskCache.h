@@ -66,6 +66,10 @@ public:
     // load would), found at once without a coroutine; `key` is the address's
     // ToneImageAddress::key.  Nothing for an address the rule does not permit.
     std::optional<QImage> memoryImage(const QUrl &url, const QString &key);
+    // The same for an address the rule has already been asked about (`rule()`
+    // permits it), by its key alone.
+    std::optional<QImage> permittedMemoryImage(const QString &key);
+    const ArtworkAddressRule &rule() const { return m_rule; }
 
     const QString &folder() const { return m_folder; }
     void clearMemory() { m_memory.clear(); }

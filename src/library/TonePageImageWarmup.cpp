@@ -34,6 +34,22 @@ QCoro::Task<TonePageImageWarmup::ImageLoad> TonePageImageWarmup::toImageLoad(
     co_return ImageLoad { std::move(found.image), found.source };
 }
 
+TonePageImageWarmup::Address TonePageImageWarmup::address(const QString &text)
+{
+    if (const auto known = m_addresses.constFind(text); known != m_addresses.cend())
+        return *known;
+    Address address;
+    address.url = ToneImageAddress::normalized(text);
+    if (address.url) {
+        address.key = ToneImageAddress::key(*address.url);
+        address.permitted = m_cache.rule().permits(*address.url);
+    }
+    if (m_addresses.size() >= addressLimit)
+        m_addresses.clear();
+    m_addresses.insert(text, address);
+    return address;
+}
+
 QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warm(QList<CloudTone> tones)
 {
     return warmTones(QPointer<TonePageImageWarmup>(this), std::move(tones));
@@ -52,22 +68,25 @@ QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warmTones(
     std::vector<std::pair<QString, QCoro::Task<ImageMemoryDiskCache::Lookup>>> loads;
     QSet<QString> seen;
     for (const CloudTone &tone : tones) {
-        const std::optional<QUrl> url = ToneImageAddress::ofTone(tone);
-        if (!url || !self) {
+        const QString *text = ToneImageAddress::addressText(tone);
+        const Address address = text && self ? self->address(*text) : Address {};
+        if (!address.url) {
             keys.emplace_back();
             continue;
         }
-        const QString key = ToneImageAddress::key(*url);
+        const QString &key = address.key;
         keys.emplace_back(key);
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        if (std::optional<QImage> image = self->m_cache.memoryImage(*url, key)) {
-            warmed.images.insert(key, *std::move(image));
-            sources.insert(key, ImageLoadSource::Memory);
-            continue;
+        if (address.permitted) {
+            if (std::optional<QImage> image = self->m_cache.permittedMemoryImage(key)) {
+                warmed.images.insert(key, *std::move(image));
+                sources.insert(key, ImageLoadSource::Memory);
+                continue;
+            }
         }
-        loads.emplace_back(key, self->m_cache.load(*url));
+        loads.emplace_back(key, self->m_cache.load(*address.url));
     }
 
     for (auto &[key, load] : loads) {

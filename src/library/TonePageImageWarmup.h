@@ -66,8 +66,22 @@ public:
     bool isInMemory(const QUrl &url) const { return m_cache.isInMemory(url); }
 
 private:
+    // An artwork address text as the warm-up uses it.  Parsing and checking
+    // an address is most of the cost of warming a page whose pictures are in
+    // memory, and a page fetched again lists the same addresses, so each
+    // text's outcome is kept (up to addressLimit texts, then started afresh).
+    struct Address
+    {
+        std::optional<QUrl> url; // ToneImageAddress::normalized; nothing when refused
+        QString key; // ToneImageAddress::key of the address
+        bool permitted = false; // the cache's rule permits the address
+    };
+    static constexpr qsizetype addressLimit = 4096;
+    Address address(const QString &text);
+
     static QCoro::Task<Warmed> warmTones(QPointer<TonePageImageWarmup> self, QList<CloudTone> tones);
     static QCoro::Task<ImageLoad> toImageLoad(QCoro::Task<ImageMemoryDiskCache::Lookup> lookup);
 
     ImageMemoryDiskCache m_cache;
+    QHash<QString, Address> m_addresses;
 };

@@ -46,11 +46,19 @@ std::optional<QUrl> normalized(const QString &address)
 
 std::optional<QUrl> ofTone(const CloudTone &tone)
 {
+    const QString *text = addressText(tone);
+    if (!text)
+        return std::nullopt;
+    return normalized(*text);
+}
+
+const QString *addressText(const CloudTone &tone)
+{
     if (tone.imageUrl && !tone.imageUrl->trimmed().isEmpty())
-        return normalized(*tone.imageUrl);
+        return &*tone.imageUrl;
     if (tone.thumbUrl)
-        return normalized(*tone.thumbUrl);
-    return std::nullopt;
+        return &*tone.thumbUrl;
+    return nullptr;
 }
 
 QString key(const QUrl &url)

@@ -25,6 +25,10 @@ std::optional<QUrl> normalized(const QString &address);
 // that is refused does not fall back to the thumbnail.
 std::optional<QUrl> ofTone(const CloudTone &tone);
 
+// The text ofTone normalises (the tone's "image_url" or "thumb_url" as
+// chosen above), or null when the tone has neither.
+const QString *addressText(const CloudTone &tone);
+
 // The text under which an image address is keyed (page image maps, cache
 // file names): the fully encoded address.
 QString key(const QUrl &url);

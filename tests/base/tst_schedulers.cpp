@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimeZone>
 
 class SchedulersTest : public QObject
 {
@@ -128,6 +129,49 @@ private slots:
         clock.setCurrentDateTime(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
         clock.advance(1);
         QCOMPARE(clock.currentDateTime(), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)));
+    }
+
+    // The reading is the start moved on by the virtual time, in the start's
+    // own kind of time: across a daylight-saving change of a zone the wall
+    // time jumps with it, and a start that names no real instant stays so.
+    void dateTimeKeepsTheStartsKindOfTime_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QDateTime>("expected");
+        const QTimeZone berlin("Europe/Berlin");
+        QTest::newRow("zone, into summer time") << QDateTime(QDate(2026, 3, 29), QTime(1, 30),
+            berlin) << 3600.0 << QDateTime(QDate(2026, 3, 29), QTime(3, 30), berlin);
+        QTest::newRow("zone, back to winter time")
+            << QDateTime(QDate(2026, 10, 25), QTime(1, 30), berlin) << 7200.0
+            << QDateTime(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC)
+                   .toTimeZone(berlin); // 02:30 again, an hour on
+        QTest::newRow("UTC") << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), Qt::UTC) << 1.5
+                             << QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0, 500), Qt::UTC);
+        QTest::newRow("offset") << QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::OffsetFromUTC, -5 * 3600)
+                                << 60.25
+                                << QDateTime(
+                                       QDate(2026, 6, 1), QTime(12, 1, 0, 250), Qt::OffsetFromUTC, -5 * 3600);
+        QTest::newRow("no date") << QDateTime() << 5.0 << QDateTime();
+    }
+
+    void dateTimeKeepsTheStartsKindOfTime()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(double, seconds);
+        QFETCH(QDateTime, expected);
+        ManualClock clock;
+        clock.advance(7); // before the start is set: only time after it counts
+        clock.setCurrentDateTime(start);
+        clock.advance(seconds);
+        const QDateTime now = clock.currentDateTime();
+        QCOMPARE(now.isValid(), expected.isValid());
+        if (!expected.isValid())
+            return;
+        QCOMPARE(now.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+        QCOMPARE(now.timeSpec(), start.timeSpec());
+        QCOMPARE(now.offsetFromUtc(), expected.offsetFromUtc());
+        QCOMPARE(now.time(), expected.time());
     }
 
     void systemClockRunsActionsOnTheEventLoop()
