@@ -249,37 +249,14 @@ bool JsonPullReader::beginObject()
     return open('{');
 }
 
-bool JsonPullReader::nextElement(bool &has)
+bool JsonPullReader::step(char close, bool &has)
 {
     if (m_depth == 0)
         return false;
     skipSpace();
     if (m_at == m_end)
         return false;
-    if (*m_at == ']') {
-        ++m_at;
-        --m_depth;
-        has = false;
-        return true;
-    }
-    if (!m_first[m_depth]) {
-        if (*m_at != ',')
-            return false;
-        ++m_at;
-    }
-    m_first[m_depth] = false;
-    has = true;
-    return true;
-}
-
-bool JsonPullReader::nextKey(QByteArrayView &key, bool &has)
-{
-    if (m_depth == 0)
-        return false;
-    skipSpace();
-    if (m_at == m_end)
-        return false;
-    if (*m_at == '}') {
+    if (*m_at == close) {
         ++m_at;
         --m_depth;
         has = false;
@@ -292,13 +269,27 @@ bool JsonPullReader::nextKey(QByteArrayView &key, bool &has)
         skipSpace();
     }
     m_first[m_depth] = false;
+    has = true;
+    return true;
+}
+
+bool JsonPullReader::nextElement(bool &has)
+{
+    return step(']', has);
+}
+
+bool JsonPullReader::nextKey(QByteArrayView &key, bool &has)
+{
+    if (!step('}', has))
+        return false;
+    if (!has)
+        return true;
     if (!scanKey(key))
         return false;
     skipSpace();
     if (m_at == m_end || *m_at != ':')
         return false;
     ++m_at;
-    has = true;
     return true;
 }
 

@@ -61,6 +61,9 @@ public:
 private:
     void skipSpace();
     bool open(char bracket);
+    // Steps past the ',' before the next entry of the innermost open
+    // container, or past its `close` (`has` false then).
+    bool step(char close, bool &has);
     // Scans a string at the reader's position; writes it to `out` unless
     // null.
     bool scanString(QString *out);
