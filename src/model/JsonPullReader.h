@@ -18,8 +18,8 @@
 // - text that is not valid UTF-8, a code point that is a noncharacter, the
 //   escape \u0000 and any \u surrogate not in a valid pair;
 // - keys with escapes (a key is handed over as its raw bytes);
-// - exponents, numbers of more than 20 characters, "-0", and whole numbers
-//   read as such beyond 15 digits or with a fraction.
+// - exponents, numbers of more than 20 characters, a negative zero, and
+//   whole numbers read as such beyond 15 digits or with a fraction.
 class JsonPullReader
 {
 public:
