@@ -319,12 +319,15 @@ Item {
         width: 500
         height: 660
         padding: 0
+        // The tips view is the sheet, rounded corners and all.
+        background: null
         visible: home.showWelcomeTips
         onClosed: home.welcomeTipsClosed()
         Loader {
             anchors.fill: parent
             active: welcomeSheet.visible
             sourceComponent: WelcomeTipsView {
+                objectName: "welcomeTips"
                 environment: root.environment
                 onDismissRequested: welcomeSheet.close()
             }

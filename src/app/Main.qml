@@ -109,6 +109,15 @@ ApplicationWindow {
         padding: 0
         width: 320
         height: about.item ? about.item.implicitHeight : 0
+        // A sheet with rounded corners in the theme's window colour, as the
+        // other sheets and the confirmations are.
+        background: Rectangle {
+            objectName: "aboutSheetFrame"
+            radius: 12
+            color: Theme.controlColor("Window")
+            border.width: 1
+            border.color: Theme.overlay(0.16, 0.14)
+        }
         visible: window.app.showAbout
         onClosed: window.app.showAbout = false
         Loader {

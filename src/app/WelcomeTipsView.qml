@@ -18,7 +18,10 @@ Rectangle {
 
     implicitWidth: 500
     implicitHeight: 660
+    radius: 12
     color: Theme.dark ? "black" : Theme.controlColor("Window")
+    border.width: 1
+    border.color: Theme.overlay(0.16, 0.14)
 
     WelcomeTipsModel {
         id: welcome

@@ -141,6 +141,31 @@ struct WindowFixture
         const QString path = directory.filePath(name + (dark ? u"-dark.png"_s : u"-light.png"_s));
         return image.save(path) ? path : QString();
     }
+    // In the picture at `shot`, `frame` (a sheet's rounded frame) stands
+    // apart from the window behind it, and just outside its top-left corner
+    // the dimmed window shows, not a square band of the sheet's own frame.
+    // The first failure, or an empty text.
+    QString roundedFrameFailure(const QString &shot, const QQuickItem *frame) const
+    {
+        const QImage image(shot);
+        if (image.isNull() || !frame)
+            return u"no picture or no frame"_s;
+        const qreal scale = image.width() / qreal(window()->width());
+        const QRectF edge(frame->mapToScene(QPointF(0, 0)), frame->size());
+        const auto pixel = [&](QPointF at) { return image.pixelColor((at * scale).toPoint()); };
+        const QColor outside = pixel(edge.topLeft() + QPointF(-3, 20));
+        const QColor corner = pixel(edge.topLeft() + QPointF(1.5, 1.5));
+        const QColor inside = pixel(edge.topLeft() + QPointF(20, 20));
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue());
+        };
+        if (distance(inside, outside) <= 12)
+            return u"the sheet does not stand apart from the window behind it"_s;
+        if (distance(corner, outside) >= distance(corner, inside))
+            return u"the corner outside the sheet is the sheet's, not the window's"_s;
+        return {};
+    }
 };
 
 } // namespace
@@ -197,21 +222,7 @@ private slots:
         QTRY_COMPARE(card->opacity(), 1.0);
         const QObject *sheet = fixture.window()->findChild<QObject *>(u"loginSheet"_s);
         QCOMPARE(QSizeF(sheet->property("width").toReal(), sheet->property("height").toReal()), card->size());
-        const QImage image(shot);
-        QVERIFY(!image.isNull());
-        const qreal scale = image.width() / qreal(fixture.window()->width());
-        const QRectF edge(card->mapToScene(QPointF(0, 0)), card->size());
-        const auto pixel = [&](QPointF at) { return image.pixelColor((at * scale).toPoint()); };
-        const QColor outside = pixel(edge.topLeft() + QPointF(-3, 20));
-        const QColor corner = pixel(edge.topLeft() + QPointF(1.5, 1.5));
-        const QColor inside = pixel(edge.topLeft() + QPointF(20, 20));
-        const auto distance = [](QColor a, QColor b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
-                + std::abs(a.blue() - b.blue());
-        };
-        QVERIFY2(distance(inside, outside) > 12, "the card stands apart from the window behind it");
-        QVERIFY2(distance(corner, outside) < distance(corner, inside),
-            "the corner outside the card is the window's");
+        QCOMPARE(fixture.roundedFrameFailure(shot, card), QString());
     }
 
     void tonesTabSignedInWithTheBar_data() { schemes_data(); }
@@ -272,20 +283,24 @@ private slots:
         WindowFixture fixture(true);
         QVERIFY(fixture.show(scheme));
         QTRY_VERIFY(fixture.texts().contains(u"Thanks for using Ampwright"_s));
-        fixture.grab(u"window-welcome"_s);
+        const QString shot = fixture.grab(u"window-welcome"_s);
+        QCOMPARE(fixture.roundedFrameFailure(shot, fixture.item(u"welcomeTips"_s)), QString());
         // Closed any way (here Escape), it is never shown again.
         QTest::keyClick(fixture.window(), Qt::Key_Escape);
         QTRY_VERIFY(!fixture.sheetShown(u"welcomeSheet"_s));
         QVERIFY(fixture.app->settings().hasSeenWelcomeTips());
     }
 
+    void aboutCommand_data() { schemes_data(); }
     void aboutCommand()
     {
+        QFETCH(ColorScheme, scheme);
         WindowFixture fixture;
-        QVERIFY(fixture.show());
+        QVERIFY(fixture.show(scheme));
         fixture.app->showAboutSheet();
         QTRY_VERIFY(fixture.texts().contains(u"Control your Zozav amps from Linux."_s));
-        fixture.grab(u"window-about"_s);
+        const QString shot = fixture.grab(u"window-about"_s);
+        QCOMPARE(fixture.roundedFrameFailure(shot, fixture.item(u"aboutSheetFrame"_s)), QString());
         QTest::keyClick(fixture.window(), Qt::Key_Return);
         QTRY_VERIFY(!fixture.app->showAbout());
     }
