@@ -126,13 +126,20 @@ bool readObject(JsonPullReader &reader, const std::array<std::string_view, N> &n
     }
 }
 
-bool readOptional(JsonPullReader &reader, std::optional<QString> &out)
+// A member that may hold null (no value then) or a value `read` reads.
+template <typename T, typename Read>
+bool readNullable(JsonPullReader &reader, std::optional<T> &out, Read read)
 {
     if (reader.takeNull()) {
         out.reset();
         return true;
     }
-    return reader.readString(out.emplace());
+    return read(out.emplace());
+}
+
+bool readOptional(JsonPullReader &reader, std::optional<QString> &out)
+{
+    return readNullable(reader, out, [&](QString &text) { return reader.readString(text); });
 }
 
 bool readStrings(JsonPullReader &reader, QStringList &out)
@@ -152,11 +159,7 @@ bool readStrings(JsonPullReader &reader, QStringList &out)
 
 bool readOptional(JsonPullReader &reader, std::optional<QStringList> &out)
 {
-    if (reader.takeNull()) {
-        out.reset();
-        return true;
-    }
-    return readStrings(reader, out.emplace());
+    return readNullable(reader, out, [&](QStringList &texts) { return readStrings(reader, texts); });
 }
 
 bool readProfile(JsonPullReader &reader, CloudToneCreatorProfile &profile)
@@ -188,23 +191,17 @@ bool readCreator(JsonPullReader &reader, CloudToneCreator &creator)
 
 bool readVersion(JsonPullReader &reader, std::optional<CloudToneVersion> &out)
 {
-    if (reader.takeNull()) {
-        out.reset();
-        return true;
-    }
-    CloudToneVersion &version = out.emplace();
-    return readObject(reader, versionKeys, allOf(VersionKeyCount),
-        [&](int key) { return reader.readWholeNumber(key == Major ? version.major : version.minor); });
+    return readNullable(reader, out, [&](CloudToneVersion &version) {
+        return readObject(reader, versionKeys, allOf(VersionKeyCount),
+            [&](int key) { return reader.readWholeNumber(key == Major ? version.major : version.minor); });
+    });
 }
 
 bool readMeta(JsonPullReader &reader, std::optional<CloudToneMeta> &out)
 {
-    if (reader.takeNull()) {
-        out.reset();
-        return true;
-    }
-    CloudToneMeta &meta = out.emplace();
-    return readObject(reader, metaKeys, allOf(1), [&](int) { return readStrings(reader, meta.dspId); });
+    return readNullable(reader, out, [&](CloudToneMeta &meta) {
+        return readObject(reader, metaKeys, allOf(1), [&](int) { return readStrings(reader, meta.dspId); });
+    });
 }
 
 bool readTone(JsonPullReader &reader, CloudTone &tone)

@@ -431,65 +431,63 @@ bool JsonPullReader::atEnd()
     return m_depth == 0 && m_at == m_end;
 }
 
-bool JsonPullReader::scanString(QString *out)
+const char *JsonPullReader::stringEnd(bool &plain, bool &escaped) const
 {
     if (m_at == m_end || *m_at != '"')
-        return false;
-    const char *const begin = m_at + 1;
-    const char *at = begin;
-    bool plain = true; // ASCII without escapes
+        return nullptr;
+    const char *at = m_at + 1;
+    plain = true;
+    escaped = false;
     while (true) {
         at = plainRunEnd(at, m_end);
         if (at == m_end)
-            return false;
+            return nullptr;
         const uchar c = uchar(*at);
         if (c == '"')
-            break;
+            return at;
         if (c < 0x20)
-            return false;
+            return nullptr;
+        plain = false;
         if (c == '\\') {
-            plain = false;
             if (m_end - at < 2)
-                return false;
+                return nullptr;
+            escaped = true;
             at += 2;
-            continue;
+        } else {
+            ++at;
         }
-        if (c >= 0x80)
-            plain = false;
-        ++at;
     }
+}
+
+bool JsonPullReader::scanString(QString *out)
+{
+    bool plain = false;
+    bool escaped = false;
+    const char *const end = stringEnd(plain, escaped);
+    if (!end)
+        return false;
+    const char *const begin = m_at + 1;
     if (plain) {
         if (out)
-            *out = QString::fromLatin1(begin, at - begin);
-    } else if (!decodeString(begin, at, out)) {
+            *out = QString::fromLatin1(begin, end - begin);
+    } else if (!decodeString(begin, end, out)) {
         return false;
     }
-    m_at = at + 1;
+    m_at = end + 1;
     return true;
 }
 
 bool JsonPullReader::scanKey(QByteArrayView &key)
 {
-    if (m_at == m_end || *m_at != '"')
+    bool plain = false;
+    bool escaped = false;
+    const char *const end = stringEnd(plain, escaped);
+    if (!end || escaped)
         return false;
     const char *const begin = m_at + 1;
-    const char *at = begin;
-    bool ascii = true;
-    while (true) {
-        if (at == m_end)
-            return false;
-        const uchar c = uchar(*at);
-        if (c == '"')
-            break;
-        if (c < 0x20 || c == '\\')
-            return false;
-        if (c >= 0x80)
-            ascii = false;
-        ++at;
-    }
-    if (!ascii && !decodeString(begin, at, nullptr))
+    if (!plain && !decodeString(begin, end, nullptr))
         return false;
-    key = QByteArrayView(begin, at - begin);
-    m_at = at + 1;
+    key = QByteArrayView(begin, end - begin);
+    m_at = end + 1;
     return true;
 }

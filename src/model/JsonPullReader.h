@@ -64,6 +64,10 @@ private:
     // Steps past the ',' before the next entry of the innermost open
     // container, or past its `close` (`has` false then).
     bool step(char close, bool &has);
+    // The closing quote of the string at the reader's position, or null when
+    // there is none or the string holds a control character; `plain` when
+    // it is ASCII without escapes, `escaped` when it has any.
+    const char *stringEnd(bool &plain, bool &escaped) const;
     // Scans a string at the reader's position; writes it to `out` unless
     // null.
     bool scanString(QString *out);
