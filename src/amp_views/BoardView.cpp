@@ -60,7 +60,7 @@ struct BoardView::Face
 BoardView::BoardView(QObject *parent)
     : ViewModel(parent)
     , m_userTones(std::make_unique<UserToneListModel>())
-    , m_chainPills(std::make_unique<ChainPillList>())
+    , m_chainPills(std::make_unique<ChainSlotList>())
     , m_toneMenu(std::make_unique<ToneMenuList>())
 {
 }
@@ -474,15 +474,16 @@ void BoardView::refreshPills()
     const ViewEnvironment &env = *environment();
     const Theme &theme = env.theme();
     const QList<AmpToneModel::EffectSlot> &chain = env.ble().ampToneModel()->effectSlots();
-    QList<ChainPillList::Pill> pills;
+    QList<ChainSlotList::Row> pills;
     for (int position = 0; position < chain.size(); ++position) {
         const EffectCategory category = EffectSlotView::positionCategory(position);
         const bool gateOff = category == EffectCategory::NoiseGate && env.settings().disableNoiseGate();
         const bool on = chain.at(position).active && !gateOff;
         const bool selected = position == m_expandedSlotIndex;
         const QColor categoryColor = theme.effectCategoryColor(category.slotIndex());
-        ChainPillList::Pill pill;
+        ChainSlotList::Row pill;
         pill.position = position;
+        pill.slot = chain.at(position);
         const QString raw = category.rawValue();
         pill.label = raw.left(1).toUpper() + raw.mid(1).toLower();
         pill.on = on;
@@ -495,7 +496,7 @@ void BoardView::refreshPills()
         pill.last = position == chain.size() - 1;
         pills.append(pill);
     }
-    m_chainPills->setPills(pills);
+    m_chainPills->setRows(pills);
 }
 
 void BoardView::refreshMenu()

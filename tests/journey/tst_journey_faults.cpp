@@ -7,8 +7,8 @@
 #include "AmpToneModel.h"
 #include "AppTab.h"
 #include "AuthClient.h"
+#include "ChainSlotList.h"
 #include "DesktopIntegration.h"
-#include "EffectToggleList.h"
 #include "FloatingPanelController.h"
 #include "FloatingPanelView.h"
 #include "HomeView.h"
@@ -111,13 +111,13 @@ QStringList chainOf(const QList<AmpToneEffectSlot> &chainSlots)
     return chain;
 }
 
-QStringList chainOf(const EffectToggleList &toggles)
+QStringList chainOf(const ChainSlotList &toggles)
 {
     QStringList chain;
     for (int row = 0; row < toggles.rowCount(); ++row) {
         const QModelIndex index = toggles.index(row);
-        chain.append(toggles.data(index, EffectToggleList::DspIdRole).toString()
-            + (toggles.data(index, EffectToggleList::ActiveRole).toBool() ? u" on"_s : u" off"_s));
+        chain.append(toggles.data(index, ChainSlotList::DspIdRole).toString()
+            + (toggles.data(index, ChainSlotList::ActiveRole).toBool() ? u" on"_s : u" off"_s));
     }
     return chain;
 }
@@ -334,7 +334,7 @@ void JourneyFaultsTest::linkDropsDuringAToneSend()
     QVERIFY(sim.waitFor([&] { return panel.isShown(); }));
     FloatingPanelView *panelView = panelModel(sim);
     QVERIFY(panelView);
-    QTRY_COMPARE(panelView->name(), playing.meta.name);
+    QTRY_COMPARE(panelView->display()->name(), playing.meta.name);
 
     QVERIFY(openTones(sim, 2));
     QVERIFY(sim.waitFor([&] { return userToneCard(sim, name); }));
@@ -390,7 +390,7 @@ void JourneyFaultsTest::linkDropsDuringAToneSend()
     AmpToneModel *board = ble->ampToneModel();
     QTRY_COMPARE(board->toneName(), held.meta.name);
     QCOMPARE(chainOf(board->effectSlots()), chainOf(held));
-    QTRY_COMPARE(panelView->name(), held.meta.name);
+    QTRY_COMPARE(panelView->display()->name(), held.meta.name);
     QCOMPARE(chainOf(*panelView->effects()), chainOf(held));
     QVERIFY(panelView->isConnected());
 
