@@ -104,6 +104,9 @@ void TestBluezStandIn::propertiesHaveBluezTypes()
     BluezStandInProcess standIn { QStringLiteral(AMPWRIGHT_BLUEZ_STANDIN) };
     QVERIFY2(standIn.start(), qPrintable(standIn.errorString()));
     Client client(standIn.busAddress());
+    // The amp's object appears when a discovery sights it.
+    QCOMPARE(client.call(adapterPath, adapter, u"StartDiscovery"_s).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(client.property(amp40Path, device, u"RSSI"_s).isValid(), waitMs);
 
     for (const Row &row : rows) {
         const QString what = row.interface + u'.' + row.property;
@@ -135,6 +138,7 @@ void TestBluezStandIn::aClientsDiscoveryAndLinksEndWhenItLeaves()
         QDBusMessage::ReplyMessage);
     QCOMPARE(app.call(adapterPath, adapter, u"StartDiscovery"_s).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(app.property(adapterPath, adapter, u"Discovering"_s).toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(app.property(amp40Path, device, u"RSSI"_s).isValid(), waitMs);
     // Only the client that started a discovery can stop it.
     QCOMPARE(other.call(adapterPath, adapter, u"StopDiscovery"_s).errorName(), u"org.bluez.Error.Failed"_s);
 
@@ -158,6 +162,7 @@ void TestBluezStandIn::switchingTheAdapterOffEndsLinksAndDiscovery()
     const QString adapter = u"org.bluez.Adapter1"_s;
     const QString device = u"org.bluez.Device1"_s;
     QCOMPARE(app.call(adapterPath, adapter, u"StartDiscovery"_s).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(app.property(amp40Path, device, u"RSSI"_s).isValid(), waitMs);
     QCOMPARE(app.call(amp40Path, device, u"Connect"_s).type(), QDBusMessage::ReplyMessage);
     QTRY_VERIFY_WITH_TIMEOUT(app.property(amp40Path, device, u"ServicesResolved"_s).toBool(), waitMs);
 
