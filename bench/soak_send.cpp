@@ -1,6 +1,8 @@
 // A seeded soak of whole-tone sends against a simulated amp of each model on
 // virtual time, with faults on the link and edits between sends; prints one
-// table of outcomes per model.
+// table of outcomes per model and what happened in the first sends that went
+// wrong, left the board unlike the amp, or failed while the amp held the tone.
+// Exits 1 when a send hung or went wrong, or the board differed from the amp.
 //   soak_send [--sends N] [--seed S] [--no-faults] [--model "Zozav 2"]
 #include "ToneSendSoak.h"
 
@@ -41,11 +43,21 @@ int main(int argc, char **argv)
         options.faults = !parser.isSet(noFaults);
         const ToneSendSoak::Report report = ToneSendSoak::run(options);
         std::printf("%s", qPrintable(report.table()));
-        for (const QString &line : report.unexpected)
-            std::printf("    %s\n", qPrintable(line));
+        const std::pair<const char *, const QStringList *> examples[] = {
+            { "hung or wrong", &report.unexpected },
+            { "board differs from the amp", &report.boardExamples },
+            { "false failures", &report.falseFailureExamples },
+        };
+        for (const auto &[title, lines] : examples) {
+            if (lines->isEmpty())
+                continue;
+            std::printf("  first %s:\n", title);
+            for (const QString &line : *lines)
+                std::printf("    %s\n", qPrintable(line));
+        }
         std::printf("\n");
         std::fflush(stdout);
-        unexpected += report.count(ToneSendSoak::Outcome::hung) + report.count(ToneSendSoak::Outcome::wrong);
+        unexpected += report.faultCount();
     }
     return unexpected == 0 ? 0 : 1;
 }
