@@ -73,10 +73,12 @@ std::optional<QString> bodyDifference(const ZozavToneBody &mine, const ZozavTone
     for (qsizetype i = 0; i < mine.effects.size(); ++i) {
         const ZozavToneBody::Effect &a = mine.effects.at(i);
         const ZozavToneBody::Effect &b = theirs.effects.at(i);
-        const QString id = EffectInfo::canonicalDspId(QString::fromUtf8(a.dspId));
-        const QString otherId = EffectInfo::canonicalDspId(QString::fromUtf8(b.dspId));
-        if (id != otherId)
-            return QStringLiteral("effect %1: %2, not %3").arg(i).arg(otherId, id);
+        // The identifier as written: an amp that took the tone reports it as
+        // it stands, and another identifier that the catalogue takes for the
+        // same effect means the amp kept its own.
+        const QString id = QString::fromUtf8(a.dspId);
+        if (a.dspId != b.dspId)
+            return QStringLiteral("effect %1: %2, not %3").arg(i).arg(QString::fromUtf8(b.dspId), id);
         if (a.active != b.active)
             return QStringLiteral("effect %1 (%2) switched %3")
                 .arg(i)

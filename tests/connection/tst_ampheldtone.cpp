@@ -199,6 +199,12 @@ void TestAmpHeldTone::aReplyIsComparedInEveryFieldItCarries_data()
         = u"effect 5 (DelayMono) entry 3: parameter 3 = 0 (80000000), not parameter 3 = 0 (00000000)"_s;
     row("a value's bits", negativeZero, Layout::general, bits);
     row("a value's bits, short reply", negativeZero, Layout::compact, bits);
+    // An identifier the catalogue takes for the same effect is another
+    // identifier than the one written: the amp kept a tone of its own.
+    ZozavTonePayload multiHead = tone;
+    multiHead.sigpath[5].dspId = u"DelayMultiHead"_s;
+    row("an effect the catalogue takes for the one written", multiHead, Layout::general,
+        u"effect 5: DelayMultiHead, not DelayMono"_s);
     // Values beyond what the reader takes are compared all the same.
     ZozavTonePayload loud = tone;
     loud.sigpath[3].params[4].value = 1.5f;
