@@ -45,6 +45,7 @@ int main(int argc, char **argv)
         std::printf("%s", qPrintable(report.table()));
         const std::pair<const char *, const QStringList *> examples[] = {
             { "hung or wrong", &report.unexpected },
+            { "wrong that no read shows", &report.unseenExamples },
             { "board differs from the amp", &report.boardExamples },
             { "false failures", &report.falseFailureExamples },
         };

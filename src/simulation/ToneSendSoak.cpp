@@ -259,10 +259,13 @@ ToneSendSoak::Outcome SoakRun::classify(
         const SimulatedToneBody::Layout layout = amp().behaviour().replyLayout;
         const bool unseen = SimulatedToneBody::compose(SoakJudge::stored(tone), layout)
             == SimulatedToneBody::compose(held, layout);
-        if (unseen)
+        if (unseen) {
             ++m_report.unseenWrongs;
-        why = QStringLiteral("reported sent, but the amp holds another tone%1: %2")
-                  .arg(unseen ? QStringLiteral(" (its reply reads alike)") : QString(), *ampDiffers);
+            describe(m_report.unseenExamples, m_number,
+                QStringLiteral("reported sent, but the amp holds another tone: %1").arg(*ampDiffers));
+            return Outcome::wrong;
+        }
+        why = QStringLiteral("reported sent, but the amp holds another tone: %1").arg(*ampDiffers);
         return Outcome::wrong;
     }
     if (reference && !boardNamesTone) {

@@ -66,9 +66,11 @@ public:
         int boardDiffers = 0;
         // Named failures while the amp held exactly the tone sent.
         int falseFailures = 0;
-        // What happened in the first hung and wrong sends, the first sends
-        // after which the board differed, and the first false failures.
+        // What happened in the first hung and wrong sends (those that no
+        // read can show apart), the first sends after which the board
+        // differed, and the first false failures.
         QStringList unexpected;
+        QStringList unseenExamples;
         QStringList boardExamples;
         QStringList falseFailureExamples;
 
