@@ -1,12 +1,12 @@
 #include "ToneSendSoak.h"
 
-#include "BLELogStore.h"
 #include "EffectInfo.h"
 #include "ManualClock.h"
 #include "SimulatedAmp.h"
 #include "SimulatedCentral.h"
 #include "SimulatedPeripheral.h"
 #include "SoakJudge.h"
+#include "SoakSendTrail.h"
 #include "SoakToneMaker.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavBLEManager.h"
@@ -45,8 +45,6 @@ constexpr int describedLimit = 8;
 // Share of sends that change only the tempo, a level or a text of the tone
 // the amp holds.
 constexpr double variantShare = 0.3;
-// How many events of one send its description keeps.
-constexpr qsizetype trailLimit = 40;
 
 class MemorySavedAmpStore final : public ZozavSavedAmpStoring
 {
@@ -57,54 +55,6 @@ public:
 
 private:
     std::optional<ZozavSavedAmp> m_amp;
-};
-
-// The manager's diagnostic events during the send under way, for describing
-// what happened in a send that ends badly: the upload's steps, the reads
-// parsed and the link's drops, each with its time from the send's start.
-class SendTrail final : public BLELogStore
-{
-public:
-    explicit SendTrail(Clock &clock)
-        : BLELogStore(clock, QString(), false)
-        , m_clock(clock)
-    {
-    }
-
-    void begin()
-    {
-        m_lines.clear();
-        m_start = m_clock.elapsed();
-    }
-    QString text() const { return m_lines.join(QStringLiteral("; ")); }
-
-    void append(const Entry &entry) override
-    {
-        const bool wanted = (entry.category == QLatin1String("transfer")
-                                && !entry.event.startsWith(QLatin1String("chunk_")))
-            || entry.event == QLatin1String("preset_parsed") || entry.event == QLatin1String("disconnected")
-            || entry.event == QLatin1String("connected");
-        if (!wanted || m_lines.size() >= trailLimit)
-            return;
-        QStringList fields;
-        for (auto it = entry.fields.cbegin(); it != entry.fields.cend(); ++it) {
-            static const QStringList left { QStringLiteral("amp"), QStringLiteral("model"),
-                QStringLiteral("mode"), QStringLiteral("uses_post_send_handshake") };
-            if (!left.contains(it.key()))
-                fields.append(it.key() + QLatin1Char('=') + it.value());
-        }
-        m_lines.append(
-            QStringLiteral("+%1s %2%3")
-                .arg(m_clock.elapsed() - m_start, 0, 'f', 2)
-                .arg(entry.event,
-                    fields.isEmpty() ? QString()
-                                     : QLatin1Char('(') + fields.join(QLatin1Char(',')) + QLatin1Char(')')));
-    }
-
-private:
-    Clock &m_clock;
-    double m_start = 0;
-    QStringList m_lines;
 };
 
 // One model's run: the simulated world, the manager and the bookkeeping.
@@ -153,7 +103,7 @@ private:
     SoakRandom m_random;
     SoakToneMaker m_tones;
     ManualClock m_clock;
-    SendTrail m_trail;
+    SoakSendTrail m_trail;
     QTemporaryDir m_settingsDir;
     MemorySavedAmpStore m_savedAmps;
     SimulatedCentral *m_central = nullptr;
