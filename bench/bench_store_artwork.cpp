@@ -1,4 +1,4 @@
-// bench-libs: ampwright_library ampwright_simulation
+// bench-libs: ampwright_library ampwright_browser ampwright_simulation
 // What the tone store's artwork costs against the stand-in on loopback, as
 // figures of memory and time rather than repeated timings (each benchmark
 // runs once):
@@ -9,11 +9,17 @@
 //   on the clock and in main-thread CPU time, and the peak resident memory;
 // - a hostile page of 20 small PNGs that each decode to 4096 x 4096: the
 //   same figures for the page and the prefetch of the page after it.
-// The stand-in answers on the same thread as the store, so its own work is
-// in the main-thread figures too.
+// The store, the page loader, the warm-up and the browser's image cache are
+// put together as the application does, on one cache of pictures decoded
+// for the tone views' frames on a screen of the benchmark's argument (pixels
+// per point).  The stand-in answers on the same thread as the store, so its
+// own work is in the main-thread figures too.
 #include "AuthClient.h"
+#include "ImageCache.h"
+#include "ImageMemoryDiskCache.h"
 #include "InsecureUserDefaultCredentialStore.h"
 #include "ManualClock.h"
+#include "ToneArtworkFrames.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
@@ -28,6 +34,7 @@
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -36,15 +43,19 @@
 
 namespace {
 
-// Runs the event loop until `done`, at most `limitMs`.
+// Runs the event loop until `done`, at most `limitMs`.  It sleeps while
+// nothing happens (a tick wakes it to look again), so the main thread's CPU
+// time is the work done on it.
 template <typename Done> bool spin(Done done, qint64 limitMs = 10000)
 {
+    QTimer tick;
+    tick.start(5);
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
         if (timer.elapsed() > limitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -99,10 +110,11 @@ double threadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// A signed-in store on the stand-in, nothing loaded yet.
+// A signed-in store on the stand-in, nothing loaded yet, its pictures
+// decoded for a screen of `devicePixelRatio`.
 struct Bench
 {
-    Bench()
+    explicit Bench(qreal devicePixelRatio)
         : standIn(clock)
         , store(QStringLiteral("bench-store-artwork"))
     {
@@ -111,8 +123,11 @@ struct Bench
             network, clock, ToneShareEndpoints { standIn.userBaseUrl(), standIn.contentBaseUrl() }, nullptr);
         auth = std::make_unique<AuthClient>(*client, store, ToneShareConfig::oauthConfig(), clock);
         auth->setEnvironment({});
-        warmup = std::make_unique<TonePageImageWarmup>(
-            network, clock, ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path());
+        artwork = std::make_unique<ImageMemoryDiskCache>(network, clock,
+            ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path(),
+            ToneArtworkFrames::decodeSize(devicePixelRatio));
+        warmup = std::make_unique<TonePageImageWarmup>(*artwork);
+        images = std::make_unique<ImageCache>(*artwork);
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
         tones = std::make_unique<TonesStore>(clock, *loader);
         ok = ok && run(signIn(*auth, standIn.account().email, standIn.account().password))
@@ -138,7 +153,9 @@ struct Bench
     QTemporaryDir folder;
     std::unique_ptr<ToneShareClient> client;
     std::unique_ptr<AuthClient> auth;
+    std::unique_ptr<ImageMemoryDiskCache> artwork;
     std::unique_ptr<TonePageImageWarmup> warmup;
+    std::unique_ptr<ImageCache> images;
     std::unique_ptr<TonePageLoadCoordinator> loader;
     std::unique_ptr<TonesStore> tones;
     bool ok = false;
@@ -150,7 +167,7 @@ struct Bench
 // reading, so only what the application keeps counts.
 void BM_PagingThroughLargeArtwork(benchmark::State &state)
 {
-    Bench b;
+    Bench b(qreal(state.range(0)));
     b.standIn.setLibrarySize(540);
     b.standIn.library().giveEveryToneArtwork();
     b.standIn.library().setPictureEdge(600);
@@ -176,15 +193,16 @@ void BM_PagingThroughLargeArtwork(benchmark::State &state)
     state.counters["rss_before_MiB"] = before;
     state.counters["rss_after_MiB"] = after;
     state.counters["rss_after_trim_MiB"] = statusMiB("VmRSS");
+    state.counters["cached_pixels_MiB"] = double(b.artwork->memoryBytes()) / (1024 * 1024);
 }
-BENCHMARK(BM_PagingThroughLargeArtwork)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagingThroughLargeArtwork)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Loads page 1 of Browse once the stand-in is set up by `hostile`, and
 // reports the time to the page applied, the main thread's CPU time, and the
 // peak and final resident memory over the page and its prefetch.
 template <typename Hostile> void hostilePage(benchmark::State &state, Hostile hostile)
 {
-    Bench b;
+    Bench b(qreal(state.range(0)));
     hostile(b.standIn);
     if (!b.ok) {
         state.SkipWithError("set-up failed");
@@ -223,7 +241,7 @@ void BM_HostilePageOf8500Addresses(benchmark::State &state)
         standIn.setPageSizeIgnored(true);
     });
 }
-BENCHMARK(BM_HostilePageOf8500Addresses)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostilePageOf8500Addresses)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_HostilePageOf4096SquarePictures(benchmark::State &state)
 {
@@ -235,7 +253,7 @@ void BM_HostilePageOf4096SquarePictures(benchmark::State &state)
         benchmark::DoNotOptimize(standIn.library().image(first.id + QStringLiteral(".png")));
     });
 }
-BENCHMARK(BM_HostilePageOf4096SquarePictures)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostilePageOf4096SquarePictures)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
