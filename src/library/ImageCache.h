@@ -43,6 +43,8 @@ public:
     std::optional<QImage> memoryImage(const QString &key) { return m_cache->permittedMemoryImage(key); }
 
     const QString &folder() const { return m_cache->folder(); }
+    // The cache it serves from (its own, or the one it was given).
+    ImageMemoryDiskCache &cache() { return *m_cache; }
 
 private:
     static QCoro::Task<std::optional<QImage>> imageFrom(QPointer<ImageCache> self, QUrl url);

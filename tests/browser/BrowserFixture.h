@@ -9,6 +9,7 @@
 #include "ImageCache.h"
 #include "ImageMemoryDiskCache.h"
 #include "RecentTones.h"
+#include "ToneArtworkFrames.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
@@ -40,8 +41,9 @@ struct BrowserFixture : ViewFixture
         auth->setEnvironment({});
         const ArtworkAddressRule rule = ArtworkAddressRule::forService(standIn.contentBaseUrl());
         // One cache of pictures under the warm-up and the views, as the
-        // application has it.
-        artwork = std::make_unique<ImageMemoryDiskCache>(network, clock, rule, folder.path() + "/art");
+        // application has it on a screen of one pixel a point.
+        artwork = std::make_unique<ImageMemoryDiskCache>(
+            network, clock, rule, folder.path() + "/art", ToneArtworkFrames::decodeSize(1));
         warmup = std::make_unique<TonePageImageWarmup>(*artwork);
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
         store = std::make_unique<TonesStore>(clock, *loader);

@@ -4,6 +4,7 @@
 #include "ImageCache.h"
 #include "ImageMemoryDiskCache.h"
 #include "RecentTones.h"
+#include "ToneArtworkFrames.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
@@ -28,10 +29,10 @@ struct ToneBrowserFixture : ViewFixture
     {
         web.standIn.setLibrarySize(librarySize);
         // One cache of pictures under the warm-up and the views, as the
-        // application has it.
+        // application has it on a screen of one pixel a point.
         artwork = std::make_unique<ImageMemoryDiskCache>(web.network, web.clock,
             ArtworkAddressRule::forService(web.standIn.contentBaseUrl()),
-            folder.filePath(QStringLiteral("art")));
+            folder.filePath(QStringLiteral("art")), ToneArtworkFrames::decodeSize(1));
         warmup = std::make_unique<TonePageImageWarmup>(*artwork);
         images = std::make_unique<ImageCache>(*artwork);
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
