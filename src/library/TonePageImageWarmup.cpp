@@ -72,7 +72,7 @@ QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warmTones(
     // Each warmed tone's address once; a tone without one is left without a
     // key.
     std::vector<std::optional<QString>> keys;
-    keys.reserve(warmedTones);
+    keys.reserve(tones.size());
     QHash<QString, QString> keysByText; // of the warmed tones
     Warmed warmed;
     QHash<QString, ImageLoadSource> sources;
