@@ -9,6 +9,7 @@
 #include "CredentialStore.h"
 #include "DesktopIntegration.h"
 #include "ImageCache.h"
+#include "ImageMemoryDiskCache.h"
 #include "KeychainCredentialStore.h"
 #include "LibraryQmlTypes.h"
 #include "ObservableSettings.h"
@@ -20,6 +21,8 @@
 #include "SystemColorScheme.h"
 #include "SystemTray.h"
 #include "TerminationSignals.h"
+#include "ToneArtworkFrames.h"
+#include "ToneImageFiles.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
@@ -36,14 +39,31 @@
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QScreen>
 #include <QUrl>
 #include <QWindow>
+
+#include <algorithm>
 
 // The views' QML modules, linked in statically with the application.
 Q_IMPORT_QML_PLUGIN(Ampwright_AmpViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
 
 Q_LOGGING_CATEGORY(lcApp, "ampwright.app")
+
+namespace {
+
+// Tone pictures are decoded for the sharpest screen there is at start-up (a
+// screen added later shows them a little soft).
+qreal largestDevicePixelRatio()
+{
+    qreal ratio = 1;
+    for (const QScreen *screen : QGuiApplication::screens())
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    return ratio;
+}
+
+} // namespace
 
 ZozavApp::ZozavApp(Parts parts, QObject *parent)
     : QObject(parent)
@@ -97,6 +117,7 @@ ZozavApp::~ZozavApp()
     m_imageCache.reset();
     m_pageLoader.reset();
     m_imageWarmup.reset();
+    m_artwork.reset();
     m_recentTones.reset();
     m_ble.reset();
     m_bleLog.reset();
@@ -147,11 +168,14 @@ void ZozavApp::buildServices(Parts &parts)
     m_recentTones = std::make_unique<RecentTones>();
 
     // What the windows share: the page loader with its artwork warm-up, the
-    // browser's picture cache and the saved tones.
-    const ArtworkAddressRule artwork = ArtworkAddressRule::forService(endpoints.contentAPI);
-    m_imageWarmup = std::make_unique<TonePageImageWarmup>(*m_network, *m_clock, artwork);
+    // browser's picture cache (both on one cache of decoded pictures, so a
+    // picture is held once) and the saved tones.
+    m_artwork = std::make_unique<ImageMemoryDiskCache>(*m_network, *m_clock,
+        ArtworkAddressRule::forService(endpoints.contentAPI), ToneImageFiles::defaultFolder(),
+        ToneArtworkFrames::decodeSize(largestDevicePixelRatio()));
+    m_imageWarmup = std::make_unique<TonePageImageWarmup>(*m_artwork);
     m_pageLoader = std::make_unique<TonePageLoadCoordinator>(*m_imageWarmup);
-    m_imageCache = std::make_unique<ImageCache>(*m_network, *m_clock, artwork);
+    m_imageCache = std::make_unique<ImageCache>(*m_artwork);
     m_userTones = std::make_unique<UserToneStore>();
     QString openError;
     if (!m_userTones->open(&openError)) {

@@ -21,6 +21,7 @@ class AuthClient;
 class BLELogStore;
 class DesktopIntegration;
 class ImageCache;
+class ImageMemoryDiskCache;
 class ObservableSettings;
 class QNetworkAccessManager;
 class QQmlApplicationEngine;
@@ -189,6 +190,7 @@ private:
     std::unique_ptr<BLELogStore> m_bleLog;
     std::unique_ptr<ZozavBLEManager> m_ble;
     std::unique_ptr<RecentTones> m_recentTones;
+    std::unique_ptr<ImageMemoryDiskCache> m_artwork;
     std::unique_ptr<TonePageImageWarmup> m_imageWarmup;
     std::unique_ptr<TonePageLoadCoordinator> m_pageLoader;
     std::unique_ptr<ImageCache> m_imageCache;

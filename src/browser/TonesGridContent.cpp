@@ -1,6 +1,7 @@
 #include "TonesGridContent.h"
 
 #include "AuthClient.h"
+#include "ImageCache.h"
 #include "SavedTonePayload.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
@@ -219,10 +220,16 @@ QVariant TonesGridContent::cloudImage(int index) const
 {
     const CloudTone *tone = cloudToneAt(index);
     const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (!tone || !store)
+    ImageCache *pictures = isStarted() ? environment()->imageCache() : nullptr;
+    if (!tone || !store || !pictures)
         return {};
-    const auto found = store->pageImages().constFind(TonesStore::pageImageKey(*tone));
-    return found == store->pageImages().cend() ? QVariant() : QVariant(*found);
+    // The page keeps keys; the pixels are the cache's.  A picture the cache
+    // has let go is read again from its file by the card's own thumbnail.
+    const QString key = TonesStore::pageImageKey(*tone);
+    if (!store->pageImages().contains(key))
+        return {};
+    const std::optional<QImage> picture = pictures->memoryImage(key);
+    return picture ? QVariant(*picture) : QVariant();
 }
 
 void TonesGridContent::sendCloudTone(int index)

@@ -10,6 +10,8 @@
 #include "RecentTones.h"
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
+#include "ToneArtworkFrames.h"
+#include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "ToneSendHelpers.h"
 #include "ToneShareStandIn.h"
@@ -26,6 +28,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -143,6 +146,14 @@ private slots:
         QVERIFY(environment->imageWarmup());
         QVERIFY(environment->pageLoadCoordinator());
         QVERIFY(environment->imageCache());
+        // One cache of pictures under both, decoding them for the tone
+        // views' frames on the sharpest screen.
+        QCOMPARE(&environment->imageCache()->cache(), &environment->imageWarmup()->cache());
+        qreal ratio = 1;
+        for (const QScreen *screen : QGuiApplication::screens())
+            ratio = std::max(ratio, screen->devicePixelRatio());
+        QCOMPARE(environment->imageWarmup()->cache().decodeSize(), ToneArtworkFrames::decodeSize(ratio));
+        QVERIFY(!environment->imageWarmup()->cache().decodeSize().isWholePicture());
         QCOMPARE(&environment->settings(), &app.settings());
         // The sign-in client starts restoring; the saved tones are open.
         QCOMPARE(app.auth()->authState().kind(), AuthState::Kind::Restoring);

@@ -7,7 +7,9 @@
 #include "AuthClient.h"
 #include "FakeCredentialStore.h"
 #include "ImageCache.h"
+#include "ImageMemoryDiskCache.h"
 #include "RecentTones.h"
+#include "ToneArtworkFrames.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
@@ -38,10 +40,14 @@ struct BrowserFixture : ViewFixture
         auth = std::make_unique<AuthClient>(*client, credentials, ToneShareConfig::oauthConfig(), clock);
         auth->setEnvironment({});
         const ArtworkAddressRule rule = ArtworkAddressRule::forService(standIn.contentBaseUrl());
-        warmup = std::make_unique<TonePageImageWarmup>(network, clock, rule, folder.path() + "/warmup");
+        // One cache of pictures under the warm-up and the views, as the
+        // application has it on a screen of one pixel a point.
+        artwork = std::make_unique<ImageMemoryDiskCache>(
+            network, clock, rule, folder.path() + "/art", ToneArtworkFrames::decodeSize(1));
+        warmup = std::make_unique<TonePageImageWarmup>(*artwork);
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
         store = std::make_unique<TonesStore>(clock, *loader);
-        images = std::make_unique<ImageCache>(network, clock, rule, folder.path() + "/images");
+        images = std::make_unique<ImageCache>(*artwork);
         userTones = std::make_unique<UserToneStore>(folder.path() + "/UserTones.sqlite");
         userTones->open();
         environment.setAuthClient(auth.get());
@@ -68,7 +74,9 @@ struct BrowserFixture : ViewFixture
         QTest::qWait(10);
         store.reset();
         loader.reset();
+        images.reset();
         warmup.reset();
+        artwork.reset();
     }
 
     // From `restoring` to `loggedOut`.
@@ -128,6 +136,7 @@ struct BrowserFixture : ViewFixture
     std::unique_ptr<ToneShareClient> client;
     FakeCredentialStore credentials;
     std::unique_ptr<AuthClient> auth;
+    std::unique_ptr<ImageMemoryDiskCache> artwork;
     std::unique_ptr<TonePageImageWarmup> warmup;
     std::unique_ptr<TonePageLoadCoordinator> loader;
     std::unique_ptr<TonesStore> store;

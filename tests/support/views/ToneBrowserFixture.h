@@ -1,7 +1,10 @@
 #pragma once
 
 #include "AuthClientFixture.h"
+#include "ImageCache.h"
+#include "ImageMemoryDiskCache.h"
 #include "RecentTones.h"
+#include "ToneArtworkFrames.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
@@ -25,9 +28,13 @@ struct ToneBrowserFixture : ViewFixture
         : saved(folder.filePath(QStringLiteral("UserTones.sqlite")))
     {
         web.standIn.setLibrarySize(librarySize);
-        warmup = std::make_unique<TonePageImageWarmup>(web.network, web.clock,
+        // One cache of pictures under the warm-up and the views, as the
+        // application has it on a screen of one pixel a point.
+        artwork = std::make_unique<ImageMemoryDiskCache>(web.network, web.clock,
             ArtworkAddressRule::forService(web.standIn.contentBaseUrl()),
-            folder.filePath(QStringLiteral("art")));
+            folder.filePath(QStringLiteral("art")), ToneArtworkFrames::decodeSize(1));
+        warmup = std::make_unique<TonePageImageWarmup>(*artwork);
+        images = std::make_unique<ImageCache>(*artwork);
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
         store = std::make_unique<TonesStore>(web.clock, *loader);
         QObject::connect(store.get(), qOverload<>(&TonesStore::searchTextChanged), store.get(),
@@ -35,6 +42,7 @@ struct ToneBrowserFixture : ViewFixture
         (void)saved.open();
         manager->setOnToneSent([this](const ToneReference &reference) { recents.record(reference); });
         environment.setTonesStore(store.get());
+        environment.setImageCache(images.get());
         environment.setAuthClient(&web.auth);
         environment.setRecentTones(&recents);
         environment.setUserToneStore(&saved);
@@ -52,7 +60,9 @@ struct ToneBrowserFixture : ViewFixture
         QTest::qWait(10);
         store.reset();
         loader.reset();
+        images.reset();
         warmup.reset();
+        artwork.reset();
     }
 
     // As the source picker and the screen do it.
@@ -124,7 +134,9 @@ struct ToneBrowserFixture : ViewFixture
 
     AuthClientFixture web;
     QTemporaryDir folder;
+    std::unique_ptr<ImageMemoryDiskCache> artwork;
     std::unique_ptr<TonePageImageWarmup> warmup;
+    std::unique_ptr<ImageCache> images;
     std::unique_ptr<TonePageLoadCoordinator> loader;
     std::unique_ptr<TonesStore> store;
     RecentTones recents;
