@@ -20,9 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +69,8 @@ struct SettingsFixture : ViewFixture
     RecordingUrlOpener &opener = rig.urlOpener;
     CountingBeeper &beeper = rig.beeper;
 
-    SettingsFixture()
+    explicit SettingsFixture(const ViewServicesRig::Given &given = {})
+        : ViewFixture(given)
     {
         amp = central->addAmp(ampId, u"Zozav 40"_s)->amp();
         amp->setCurrentTone(gatedTone());
@@ -411,10 +414,17 @@ void TestSettingsTabs::savedAmpRowFollowsTheStore()
 
 void TestSettingsTabs::clearingShowsProgressThenEmptiesTheFolder()
 {
-    SettingsFixture f;
-    // The rig's warm-up keeps its pictures here.
-    const QString folder = f.rig.folder.path() + u"/warmup"_s;
-    QVERIFY(QDir().mkpath(folder));
+    // The picture caches of the test's own, given to the environment.
+    QTemporaryDir pictures;
+    const QString folder = pictures.path();
+    QNetworkAccessManager network;
+    ManualClock clock;
+    TonePageImageWarmup warmup(network, clock, ArtworkAddressRule(), folder);
+    TonePageLoadCoordinator pages(warmup);
+    ViewServicesRig::Given given;
+    given.imageWarmup = &warmup;
+    given.pageLoadCoordinator = &pages;
+    SettingsFixture f(given);
     for (const QString &name : { u"a.png"_s, u"b.jpg"_s }) {
         QFile file(QDir(folder).filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -425,11 +435,19 @@ void TestSettingsTabs::clearingShowsProgressThenEmptiesTheFolder()
     advanced.start(f.environment);
     QSignalSpy clearing(&advanced, &AdvancedSettingsTab::clearingChanged);
     QCOMPARE(advanced.clearButtonText(), u"Clear Tone Caches"_s);
+    // The workers are held until both presses are made, so the clearing is
+    // still under way when they return, however fast the files go.
+    QSemaphore workersHeld;
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool.start([&workersHeld] { workersHeld.acquire(); });
     advanced.clearToneCaches();
     QVERIFY(advanced.isClearing());
     QCOMPARE(advanced.clearButtonText(), u"Clearing…"_s);
     // A second press while it runs starts nothing.
     advanced.clearToneCaches();
+    workersHeld.release(workers);
     QTRY_VERIFY(!advanced.isClearing());
     QCOMPARE(clearing.count(), 2);
     QCOMPARE(advanced.clearButtonText(), u"Clear Tone Caches"_s);
