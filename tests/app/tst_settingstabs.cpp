@@ -439,6 +439,8 @@ void TestSettingsTabs::clearingShowsProgressThenEmptiesTheFolder()
     // still under way when they return, however fast the files go.
     QSemaphore workersHeld;
     QThreadPool &pool = *QThreadPool::globalInstance();
+    // The caches' own start-up work (their folders) is done first.
+    pool.waitForDone();
     const int workers = pool.maxThreadCount();
     for (int i = 0; i < workers; ++i)
         pool.start([&workersHeld] { workersHeld.acquire(); });
