@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -116,12 +117,13 @@ struct Bench
 {
     explicit Bench(qreal devicePixelRatio)
         : standIn(clock)
-        , store(QStringLiteral("bench-store-artwork"))
+        , store(userDefaults, QStringLiteral("bench-store-artwork"))
     {
         ok = standIn.start();
         client = std::make_unique<ToneShareClient>(
             network, clock, ToneShareEndpoints { standIn.userBaseUrl(), standIn.contentBaseUrl() }, nullptr);
-        auth = std::make_unique<AuthClient>(*client, store, ToneShareConfig::oauthConfig(), clock);
+        auth = std::make_unique<AuthClient>(
+            *client, store, ToneShareConfig::oauthConfig(), clock, userDefaults);
         auth->setEnvironment({});
         artwork = std::make_unique<ImageMemoryDiskCache>(network, clock,
             ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path(),
@@ -149,6 +151,7 @@ struct Bench
     ManualClock clock;
     QNetworkAccessManager network;
     ToneShareStandIn standIn;
+    QSettings userDefaults;
     InsecureUserDefaultCredentialStore store;
     QTemporaryDir folder;
     std::unique_ptr<ToneShareClient> client;

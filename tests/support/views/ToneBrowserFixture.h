@@ -16,15 +16,12 @@
 
 #include <memory>
 
-// Everything the tone browser's views read, as the application wires it:
-// a view environment over a simulated amp, the tone store on the ToneShare
-// stand-in (signed in unless asked otherwise), the recent tones recording
-// every tone the amp is sent, and a saved-tone store of its own.
-struct ToneBrowserFixture : ViewFixture
+// The tone browser's own services: the tone store on the ToneShare
+// stand-in, on the web's clock, the recent tones and a saved-tone store of
+// its own.  Made before the view environment that holds them.
+struct ToneBrowserServices
 {
-    static constexpr const char *ampId = "AA:BB:CC:00:00:01";
-
-    explicit ToneBrowserFixture(int librarySize = 70, bool signIn = true)
+    explicit ToneBrowserServices(int librarySize)
         : saved(folder.filePath(QStringLiteral("UserTones.sqlite")))
     {
         web.standIn.setLibrarySize(librarySize);
@@ -37,15 +34,48 @@ struct ToneBrowserFixture : ViewFixture
         images = std::make_unique<ImageCache>(*artwork);
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
         store = std::make_unique<TonesStore>(web.clock, *loader);
+        (void)saved.open();
+    }
+
+    ViewServicesRig::Given given()
+    {
+        ViewServicesRig::Given services;
+        services.auth = &web.auth;
+        services.recentTones = &recents;
+        services.userToneStore = &saved;
+        services.tonesStore = store.get();
+        services.pageLoadCoordinator = loader.get();
+        services.imageWarmup = warmup.get();
+        services.imageCache = images.get();
+        return services;
+    }
+
+    AuthClientFixture web;
+    QTemporaryDir folder;
+    std::unique_ptr<ImageMemoryDiskCache> artwork;
+    std::unique_ptr<TonePageImageWarmup> warmup;
+    std::unique_ptr<ImageCache> images;
+    std::unique_ptr<TonePageLoadCoordinator> loader;
+    std::unique_ptr<TonesStore> store;
+    RecentTones recents;
+    UserToneStore saved;
+};
+
+// Everything the tone browser's views read, as the application wires it:
+// a view environment over a simulated amp, the tone store on the ToneShare
+// stand-in (signed in unless asked otherwise), the recent tones recording
+// every tone the amp is sent, and a saved-tone store of its own.
+struct ToneBrowserFixture : ToneBrowserServices, ViewFixture
+{
+    static constexpr const char *ampId = "AA:BB:CC:00:00:01";
+
+    explicit ToneBrowserFixture(int librarySize = 70, bool signIn = true)
+        : ToneBrowserServices(librarySize)
+        , ViewFixture(given())
+    {
         QObject::connect(store.get(), qOverload<>(&TonesStore::searchTextChanged), store.get(),
             [this] { store->searchTextChanged(web.auth); });
-        (void)saved.open();
         manager->setOnToneSent([this](const ToneReference &reference) { recents.record(reference); });
-        environment.setTonesStore(store.get());
-        environment.setImageCache(images.get());
-        environment.setAuthClient(&web.auth);
-        environment.setRecentTones(&recents);
-        environment.setUserToneStore(&saved);
         if (signIn)
             web.signIn();
         else
@@ -131,14 +161,4 @@ struct ToneBrowserFixture : ViewFixture
         central->addAmp(QLatin1String(ampId), QStringLiteral("Zozav 2"));
         return connectTo(QLatin1String(ampId));
     }
-
-    AuthClientFixture web;
-    QTemporaryDir folder;
-    std::unique_ptr<ImageMemoryDiskCache> artwork;
-    std::unique_ptr<TonePageImageWarmup> warmup;
-    std::unique_ptr<ImageCache> images;
-    std::unique_ptr<TonePageLoadCoordinator> loader;
-    std::unique_ptr<TonesStore> store;
-    RecentTones recents;
-    UserToneStore saved;
 };
