@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CloudTone.h"
+#include "ErrorInfo.h"
+#include "Result.h"
 #include "ToneCachedPage.h"
 #include "ToneSource.h"
 
@@ -202,8 +204,10 @@ public:
     // the store holds, undone silently when the request fails.
     QCoro::Task<void> toggleLike(CloudTone tone, AuthClient &auth);
     // Sends a browsed tone to the amp; a second call while the first one's
-    // payload loads is ignored.  Failures are silent.
-    QCoro::Task<void> send(CloudTone tone, AuthClient &auth, ZozavBLEManager &ble);
+    // payload loads is ignored.  Ends with the failure of the payload's load
+    // (the store's own state shows none of it); what the amp does with the
+    // tone shows in the Bluetooth manager's state.
+    QCoro::Task<Result<void, ErrorInfo>> send(CloudTone tone, AuthClient &auth, ZozavBLEManager &ble);
     // The key of the tone's artwork in pageImages: its normalised artwork
     // address (ToneImageAddress), else its id.
     static QString pageImageKey(const CloudTone &tone);
@@ -299,7 +303,7 @@ private:
     void afterFailedLike(const LikeCall &call);
 
     // Sending.
-    static QCoro::Task<void> runSend(
+    static QCoro::Task<Result<void, ErrorInfo>> runSend(
         QPointer<TonesStore> self, QPointer<AuthClient> auth, QPointer<ZozavBLEManager> ble, CloudTone tone);
 
     struct Derived

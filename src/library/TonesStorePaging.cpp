@@ -3,8 +3,8 @@
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "Clock.h"
-#include "ErrorInfo.h"
 #include "LibraryLogging.h"
+#include "TaskResult.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
 
@@ -66,20 +66,13 @@ QCoro::Task<void> TonesStore::runLoadPage(
     self->setIsLoading(true);
     self->setError(std::nullopt);
 
-    std::optional<ToneCachedPage> arrived;
-    std::exception_ptr error;
+    Result<ToneCachedPage, ErrorInfo> arrived = Failure(ErrorInfo::cancelled());
     if (self->m_loader && auth) {
         const TonePageFetch fetch
             = [key, auth](CancellationToken cancel) { return fetchTones(key, auth, std::move(cancel)); };
         const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, fetch);
-        try {
-            QCoro::Task<ToneCachedPage> waiting = join.task.value();
-            arrived = co_await std::move(waiting);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    } else {
-        error = std::make_exception_ptr(CancelledError());
+        QCoro::Task<Result<ToneCachedPage, ErrorInfo>> waiting = resultOf(join.task.value());
+        arrived = co_await std::move(waiting);
     }
 
     // A later load or a source switch has taken over: this result is
@@ -89,7 +82,7 @@ QCoro::Task<void> TonesStore::runLoadPage(
     self->m_loadingPage.reset();
 
     if (!arrived) {
-        if (errorInfo(error).isCancellation()) {
+        if (arrived.error().isCancellation()) {
             self->setIsLoading(false);
             co_return;
         }
@@ -99,7 +92,7 @@ QCoro::Task<void> TonesStore::runLoadPage(
             self->setPageCache({});
             self->setPageImageLoadSummary({});
         }
-        self->setError(errorInfo(error).text);
+        self->setError(arrived.error().text);
         self->setIsLoading(false);
         co_return;
     }

@@ -1,8 +1,8 @@
 // The debounced search and the prefetch of the page after the visible one.
 #include "AuthClient.h"
 #include "CancellationToken.h"
-#include "ErrorInfo.h"
 #include "LibraryLogging.h"
+#include "TaskResult.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
 #include "ZozavSingleShotScheduler.h"
@@ -79,20 +79,13 @@ QCoro::Task<void> TonesStore::runNextPagePrefetch(QPointer<TonesStore> self, QPo
     TonePageRequestKey key, QString context, qint64 after, TaskHandle handle)
 {
     const qint64 next = key.page;
-    std::optional<TonePageLoadCoordinator::Prefetched> result;
-    std::exception_ptr error;
+    Result<TonePageLoadCoordinator::Prefetched, ErrorInfo> result = Failure(ErrorInfo::cancelled());
     if (self->m_loader) {
         const TonePageFetch fetch
             = [key, auth](CancellationToken cancel) { return fetchTones(key, auth, std::move(cancel)); };
-        try {
-            QCoro::Task<TonePageLoadCoordinator::Prefetched> waiting
-                = self->m_loader->prefetch(key, fetch, *handle.token);
-            result = co_await std::move(waiting);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    } else {
-        error = std::make_exception_ptr(CancelledError());
+        QCoro::Task<Result<TonePageLoadCoordinator::Prefetched, ErrorInfo>> waiting
+            = resultOf(self->m_loader->prefetch(key, fetch, *handle.token));
+        result = co_await std::move(waiting);
     }
     if (!self)
         co_return;
@@ -101,9 +94,9 @@ QCoro::Task<void> TonesStore::runNextPagePrefetch(QPointer<TonesStore> self, QPo
         // Only the prefetch still in charge clears the mark.
         if (self->m_prefetchTask.id == handle.id && self->m_prefetchedPage == next)
             self->setPrefetchedPage(std::nullopt);
-        if (!errorInfo(error).isCancellation()) {
+        if (!result.error().isCancellation()) {
             qCInfo(lcTonesPaging, "Prefetch failed for page %lld: %s", next,
-                qUtf8Printable(errorInfo(error).text));
+                qUtf8Printable(result.error().text));
         }
         co_return;
     }

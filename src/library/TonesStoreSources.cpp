@@ -3,7 +3,7 @@
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "Clock.h"
-#include "ErrorInfo.h"
+#include "TaskResult.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
 #include "ZozavSingleShotScheduler.h"
@@ -128,20 +128,13 @@ QCoro::Task<void> TonesStore::runSourcePrefetch(
     QPointer<TonesStore> self, QPointer<AuthClient> auth, ToneSource source, TaskHandle handle)
 {
     const TonePageRequestKey key = self->requestKey(source, QString(), 1);
-    std::optional<ToneCachedPage> arrived;
-    std::exception_ptr error;
+    Result<ToneCachedPage, ErrorInfo> arrived = Failure(ErrorInfo::cancelled());
     if (self->m_loader) {
         const TonePageFetch fetch
             = [key, auth](CancellationToken cancel) { return fetchTones(key, auth, std::move(cancel)); };
         const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, fetch);
-        try {
-            QCoro::Task<ToneCachedPage> waiting = join.task.value(*handle.token);
-            arrived = co_await std::move(waiting);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    } else {
-        error = std::make_exception_ptr(CancelledError());
+        QCoro::Task<Result<ToneCachedPage, ErrorInfo>> waiting = resultOf(join.task.value(*handle.token));
+        arrived = co_await std::move(waiting);
     }
     if (!self)
         co_return;
@@ -157,9 +150,9 @@ QCoro::Task<void> TonesStore::runSourcePrefetch(
             if (auth)
                 self->prefetchNextPage(*auth, 1);
         }
-    } else if (!arrived && !errorInfo(error).isCancellation() && !handle.isCancelled()) {
+    } else if (!arrived && !arrived.error().isCancellation() && !handle.isCancelled()) {
         if (self->m_source == source && self->m_tones.isEmpty())
-            self->setError(errorInfo(error).text);
+            self->setError(arrived.error().text);
     }
 
     // Only this run's own entry: a newer run of the source may stand there.
