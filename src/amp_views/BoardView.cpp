@@ -213,11 +213,29 @@ std::optional<UserTone> BoardView::matchingUserTone() const
 bool BoardView::writeToStore(const UserTone &tone, bool insert)
 {
     UserToneStore *store = environment()->userToneStore();
-    QString error = QStringLiteral("there is no saved-tone store");
-    if (store && (insert ? store->insert(tone, &error) : store->update(tone, &error)))
-        return true;
-    qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << error;
-    return false;
+    if (!store) {
+        refuseSave(tr("The saved tones are not available."));
+        return false;
+    }
+    const Result<void> written = insert ? store->insert(tone) : store->update(tone);
+    if (!written)
+        refuseSave(written.error());
+    return bool(written);
+}
+
+void BoardView::refuseSave(const QString &reason)
+{
+    qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << reason;
+    // The edits stay unsaved, so Save can be tried again.
+    setErrorText(tr("Your changes were not saved. %1").arg(reason));
+}
+
+void BoardView::setErrorText(const QString &text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
 }
 
 void BoardView::saveTone()
@@ -228,6 +246,7 @@ void BoardView::saveTone()
     AmpToneModel &model = *ble.ampToneModel();
     if (!model.hasUnsavedChanges() || isTransferBusy())
         return;
+    setErrorText(QString());
     const QString name = defaultSaveName();
     const ZozavTonePayload payload = AmpToneModel::makePayload(model.effectSlots(), name, newPayloadId());
     const QString ampDspId = ampDspIdForSave();
@@ -239,9 +258,8 @@ void BoardView::saveTone()
     if (const std::optional<UserTone> existing = matchingUserTone()) {
         record = *existing;
         record.name = name;
-        QString error;
-        if (!record.setPayload(payload, &error)) {
-            qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << error;
+        if (const Result<void> encoded = record.setPayload(payload); !encoded) {
+            refuseSave(encoded.error());
             return;
         }
         record.ampDspId = ampDspId;
@@ -251,7 +269,7 @@ void BoardView::saveTone()
     } else {
         Result<UserTone> created = UserTone::create(name, payload, ampDspId, environment()->clock());
         if (!created) {
-            qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << created.error();
+            refuseSave(created.error());
             return;
         }
         record = std::move(created).value();
@@ -315,12 +333,13 @@ void BoardView::saveNewTone()
     const QString name = trimmedName(m_toneName);
     if (name.isEmpty())
         return;
+    setErrorText(QString());
     ZozavBLEManager &ble = environment()->ble();
     AmpToneModel &model = *ble.ampToneModel();
     const ZozavTonePayload payload = AmpToneModel::makePayload(model.effectSlots(), name, newPayloadId());
     Result<UserTone> created = UserTone::create(name, payload, m_creationAmpDspId, environment()->clock());
     if (!created) {
-        qCWarning(lcAmpViews).noquote() << "the new tone was not saved:" << created.error();
+        refuseSave(created.error());
         return;
     }
     // A refused write keeps naming on, with the typed name and the tone
@@ -359,11 +378,14 @@ void BoardView::loadStoredTone(const UserTone &tone)
 {
     if (!isStarted())
         return;
+    setErrorText(QString());
     const std::optional<ZozavTonePayload> payload = tone.payload();
     if (!payload) {
         qCWarning(lcAmpViews).noquote()
             << QStringLiteral("The saved tone \"%1\" (%2) does not read as a tone; not sent")
                    .arg(tone.name, tone.id.toString(QUuid::WithoutBraces));
+        setErrorText(
+            tr("The saved tone \u201c%1\u201d does not read as a tone and was not sent.").arg(tone.name));
         return;
     }
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(tone, *payload));

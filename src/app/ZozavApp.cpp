@@ -153,11 +153,10 @@ void ZozavApp::buildServices(Parts &parts)
     m_pageLoader = std::make_unique<TonePageLoadCoordinator>(*m_imageWarmup);
     m_imageCache = std::make_unique<ImageCache>(*m_network, *m_clock, artwork);
     m_userTones = std::make_unique<UserToneStore>();
-    QString openError;
-    if (!m_userTones->open(&openError)) {
+    if (const Result<void> opened = m_userTones->open(); !opened) {
         // The store stays closed: My Tones is empty and saves are refused,
         // and the file is left as it is for a later version to read.
-        qCCritical(lcApp).noquote() << "the saved tones could not be opened:" << openError;
+        qCCritical(lcApp).noquote() << "the saved tones could not be opened:" << opened.error();
     }
 
     m_colorScheme = std::make_unique<SystemColorScheme>();

@@ -43,7 +43,7 @@ struct BrowserFixture : ViewFixture
         store = std::make_unique<TonesStore>(clock, *loader);
         images = std::make_unique<ImageCache>(network, clock, rule, folder.path() + "/images");
         userTones = std::make_unique<UserToneStore>(folder.path() + "/UserTones.sqlite");
-        userTones->open();
+        (void)userTones->open();
         environment.setAuthClient(auth.get());
         environment.setTonesStore(store.get());
         environment.setImageCache(images.get());

@@ -3,7 +3,9 @@
 // build/screenshots/browser/ to be looked at.
 #include "BrowserFixture.h"
 #include "ScreenAppearance.h"
+#include "TonesGridContent.h"
 #include "TonesStore.h"
+#include "UserToneDetailDrawer.h"
 #include "ViewHarness.h"
 
 #include <QLinearGradient>
@@ -176,6 +178,8 @@ private slots:
     void skeleton();
     void drawer();
     void drawerActions();
+    void gridSendError();
+    void savedToneDrawerSendError();
 };
 
 void TestBrowserScreens::initTestCase_data()
@@ -375,3 +379,54 @@ void TestBrowserScreens::drawerActions()
 
 QTEST_MAIN(TestBrowserScreens)
 #include "tst_browserscreens.moc"
+
+void TestBrowserScreens::gridSendError()
+{
+    // Nobody signed in: a tone whose listing carries no content cannot be
+    // loaded for the amp.
+    Screen s;
+    QList<CloudTone> tones;
+    for (int i = 0; i < 3; ++i)
+        tones.append(cardTone(s.fixture, u"Glass Echo %1"_s.arg(i + 1)));
+    QQuickItem *view = s.harness.show(browserQml + u"TonesGridContent.qml"_s,
+        { { u"items"_s, QVariant::fromValue(tones) } }, QSize(900, 560), 0);
+    QVERIFY(view);
+    auto *grid = view->property("viewModel").value<TonesGridContent *>();
+    QVERIFY(grid);
+    grid->sendCloudTone(1);
+    QTRY_VERIFY(!grid->sendError().isEmpty());
+    s.harness.settle(300);
+    const QString text = u"Sign in to ToneShare to play \u201cGlass Echo 2\u201d."_s;
+    QVERIFY(s.shows({ text }));
+    QVERIFY(!s.harness.grab(u"grid-send-error"_s).isEmpty());
+    ViewHarness::click(s.harness.findItem(u"errorBannerClose"_s));
+    s.harness.settle(200);
+    QVERIFY(s.hides(text));
+}
+
+void TestBrowserScreens::savedToneDrawerSendError()
+{
+    Screen s;
+    s.fixture.central->addAmp(ampId, u"Zozav 2"_s);
+    QVERIFY(s.fixture.connectTo(ampId));
+    Result<UserTone> created
+        = UserTone::create(u"Broken Lead"_s, ZozavTonePayload(), u"Twin"_s, s.fixture.clock);
+    QVERIFY(created);
+    UserTone broken = *created;
+    broken.payloadJSON = "{\"not\": \"a tone\"}";
+    QVERIFY(s.fixture.userTones->insert(broken));
+    QQuickItem *view = s.harness.show(browserQml + u"UserToneDetailDrawer.qml"_s,
+        { { u"userTone"_s, QVariant::fromValue(broken) } }, QSize(340, 560), 0);
+    QVERIFY(view);
+    auto *drawer = view->property("viewModel").value<UserToneDetailDrawer *>();
+    QVERIFY(drawer);
+    s.harness.settle(300);
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(u"The saved tone \"Broken Lead\" (%1) does not read as a tone; not sent"_s.arg(
+            broken.id.toString(QUuid::WithoutBraces))));
+    ViewHarness::click(s.harness.findItem(u"sendToAmpButton"_s));
+    s.harness.settle(300);
+    QVERIFY(
+        s.shows({ u"The saved tone \u201cBroken Lead\u201d does not read as a tone and was not sent."_s }));
+    QVERIFY(!s.harness.grab(u"saved-tone-drawer-send-error"_s).isEmpty());
+}
