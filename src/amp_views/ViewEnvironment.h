@@ -20,6 +20,7 @@ class QQmlEngine;
 class RecentTones;
 class TonePageImageWarmup;
 class TonePageLoadCoordinator;
+class ToneShareListings;
 class TonesStore;
 class UrlOpener;
 class UserToneStore;
@@ -74,6 +75,9 @@ public:
     void setAuthClient(AuthClient *auth) { m_authClient = auth; }
     TonesStore *tonesStore() const { return m_tonesStore; }
     void setTonesStore(TonesStore *store) { m_tonesStore = store; }
+    // The ToneShare listings the tone store pages through.
+    ToneShareListings *toneShareListings() const { return m_toneShareListings; }
+    void setToneShareListings(ToneShareListings *listings) { m_toneShareListings = listings; }
     ImageCache *imageCache() const { return m_imageCache; }
     void setImageCache(ImageCache *cache) { m_imageCache = cache; }
     TonePageLoadCoordinator *pageLoadCoordinator() const { return m_pageLoadCoordinator; }
@@ -114,6 +118,7 @@ private:
     RecentTones *m_recentTones = nullptr;
     AuthClient *m_authClient = nullptr;
     TonesStore *m_tonesStore = nullptr;
+    ToneShareListings *m_toneShareListings = nullptr;
     ImageCache *m_imageCache = nullptr;
     TonePageLoadCoordinator *m_pageLoadCoordinator = nullptr;
     TonePageImageWarmup *m_imageWarmup = nullptr;

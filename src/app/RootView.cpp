@@ -22,8 +22,9 @@ RootView::~RootView()
 void RootView::appear()
 {
     ViewEnvironment &env = *environment();
-    if (TonePageLoadCoordinator *loader = env.pageLoadCoordinator()) {
-        m_tonesStore = std::make_unique<TonesStore>(env.clock(), *loader);
+    TonePageLoadCoordinator *loader = env.pageLoadCoordinator();
+    if (ToneShareListings *listings = env.toneShareListings(); loader && listings) {
+        m_tonesStore = std::make_unique<TonesStore>(env.clock(), *loader, *listings);
         env.setTonesStore(m_tonesStore.get());
     }
     if (AuthClient *auth = env.authClient())

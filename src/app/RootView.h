@@ -27,7 +27,7 @@ public:
     explicit RootView(QObject *parent = nullptr);
     ~RootView() override;
 
-    // Null until the view appears (or without a page loader).
+    // Null until the view appears (or without a page loader and listings).
     TonesStore *tonesStore() const { return m_tonesStore.get(); }
     bool startupFinished() const { return m_startupFinished; }
 

@@ -24,6 +24,7 @@
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
 #include "ZozavBLEManager.h"
@@ -101,6 +102,7 @@ ZozavApp::~ZozavApp()
     m_ble.reset();
     m_bleLog.reset();
     m_savedAmps.reset();
+    m_listings.reset();
     m_auth.reset();
     m_api.reset();
     m_apiLog.reset();
@@ -135,6 +137,7 @@ void ZozavApp::buildServices(Parts &parts)
                       : std::make_unique<AuthClient>(*m_api, *m_credentials, oauth, *m_clock);
     if (parts.environment)
         m_auth->setEnvironment(*parts.environment);
+    m_listings = std::make_unique<ToneShareListings>(*m_auth, *m_api);
 
     // The amp: the remembered amp, the Bluetooth log and the manager (which
     // releases the amp when the event loop ends).
@@ -163,6 +166,7 @@ void ZozavApp::buildServices(Parts &parts)
     m_environment
         = std::make_unique<ViewEnvironment>(*m_ble, *m_clock, *m_settings, m_colorScheme->colorScheme());
     m_environment->setAuthClient(m_auth.get());
+    m_environment->setToneShareListings(m_listings.get());
     m_environment->setRecentTones(m_recentTones.get());
     m_environment->setUserToneStore(m_userTones.get());
     m_environment->setImageWarmup(m_imageWarmup.get());

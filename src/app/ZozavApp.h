@@ -30,6 +30,7 @@ class SystemColorScheme;
 class TerminationSignals;
 class TonePageImageWarmup;
 class TonePageLoadCoordinator;
+class ToneShareListings;
 class ToneReference;
 class ToneShareClient;
 class UserToneStore;
@@ -185,6 +186,7 @@ private:
     std::unique_ptr<APILogStore> m_apiLog;
     std::unique_ptr<ToneShareClient> m_api;
     std::unique_ptr<AuthClient> m_auth;
+    std::unique_ptr<ToneShareListings> m_listings;
     std::unique_ptr<ZozavSavedAmpStore> m_savedAmps;
     std::unique_ptr<BLELogStore> m_bleLog;
     std::unique_ptr<ZozavBLEManager> m_ble;

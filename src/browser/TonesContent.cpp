@@ -216,11 +216,10 @@ void TonesContent::reload()
     if (!isStarted())
         return;
     TonesStore *store = environment()->tonesStore();
-    AuthClient *auth = environment()->authClient();
-    if (!store || !auth)
+    if (!store)
         return;
     // Each press starts its own reload; the store keeps only the newest result.
-    store->reloadCurrentPage(*auth);
+    store->reloadCurrentPage();
 }
 
 void TonesContent::signIn()
@@ -234,7 +233,7 @@ void TonesContent::activateLink(const QString &link)
     if (!store)
         return;
     if (link == QLatin1String("favorites"))
-        store->setSource(ToneSource::Favorites);
+        store->showSource(ToneSource::Favorites);
     else if (link == QLatin1String("mytones"))
-        store->setSource(ToneSource::MyTones);
+        store->showSource(ToneSource::MyTones);
 }

@@ -290,13 +290,12 @@ void TonesGridContent::cloudCardAppeared(const QString &toneId)
 void TonesGridContent::refresh()
 {
     TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
-    if (!store || !auth || store->isLoading())
+    if (!store || store->isLoading())
         return;
     // One more full turn of the icon per click; the angle only grows.
     m_refreshRotation += 360;
     emit refreshRotationChanged();
-    store->reloadCurrentPage(*auth);
+    store->reloadCurrentPage();
 }
 
 void TonesGridContent::appear()

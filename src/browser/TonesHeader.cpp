@@ -36,7 +36,7 @@ QString TonesHeader::searchText() const
 void TonesHeader::setSearchText(const QString &text)
 {
     if (TonesStore *tones = store())
-        tones->setSearchText(text);
+        tones->search(text);
 }
 
 QString TonesHeader::placeholder() const
@@ -69,7 +69,7 @@ void TonesHeader::pickSource(int index)
     if (index < 0 || index >= int(all.size()))
         return;
     if (TonesStore *tones = store())
-        tones->setSource(all.at(index));
+        tones->showSource(all.at(index));
 }
 
 void TonesHeader::clearSearch()
@@ -80,8 +80,8 @@ void TonesHeader::clearSearch()
 void TonesHeader::appear()
 {
     if (TonesStore *tones = store()) {
-        connect(tones, qOverload<>(&TonesStore::sourceChanged), this, &TonesHeader::sourceIndexChanged);
-        connect(tones, qOverload<>(&TonesStore::searchTextChanged), this, &TonesHeader::searchTextChanged);
+        connect(tones, &TonesStore::sourceChanged, this, &TonesHeader::sourceIndexChanged);
+        connect(tones, &TonesStore::searchTextChanged, this, &TonesHeader::searchTextChanged);
     }
     connect(&environment()->theme(), &Theme::changed, this, &TonesHeader::styleChanged);
     emit sourceIndexChanged();

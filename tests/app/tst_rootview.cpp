@@ -6,6 +6,7 @@
 #include "RootView.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareListings.h"
 #include "ViewFixture.h"
 
 #include <QTest>
@@ -20,11 +21,13 @@ struct RootFixture
     AuthClientFixture account;
     TonePageImageWarmup warmup { account.network, account.clock, ArtworkAddressRule() };
     TonePageLoadCoordinator loader { warmup };
+    ToneShareListings listings { account.auth, *account.client };
 
     RootFixture()
     {
         view.environment.setAuthClient(&account.auth);
         view.environment.setPageLoadCoordinator(&loader);
+        view.environment.setToneShareListings(&listings);
         account.auth.setEnvironment({ { QLatin1String(AuthClient::credentialsVariable),
             account.email() + u':' + account.password() } });
     }

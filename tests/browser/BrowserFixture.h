@@ -12,8 +12,10 @@
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
+#include "TonesStoreWriter.h"
 #include "UserToneStore.h"
 #include "ViewFixture.h"
 #include "WebClientFixture.h"
@@ -37,15 +39,17 @@ struct BrowserFixture : ViewFixture
             network, clock, ToneShareEndpoints { standIn.userBaseUrl(), standIn.contentBaseUrl() }, &log);
         auth = std::make_unique<AuthClient>(*client, credentials, ToneShareConfig::oauthConfig(), clock);
         auth->setEnvironment({});
+        listings = std::make_unique<ToneShareListings>(*auth, *client);
         const ArtworkAddressRule rule = ArtworkAddressRule::forService(standIn.contentBaseUrl());
         warmup = std::make_unique<TonePageImageWarmup>(network, clock, rule, folder.path() + "/warmup");
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        store = std::make_unique<TonesStore>(clock, *loader);
+        store = std::make_unique<TonesStore>(clock, *loader, *listings);
         images = std::make_unique<ImageCache>(network, clock, rule, folder.path() + "/images");
         userTones = std::make_unique<UserToneStore>(folder.path() + "/UserTones.sqlite");
         (void)userTones->open();
         environment.setAuthClient(auth.get());
         environment.setTonesStore(store.get());
+        environment.setToneShareListings(listings.get());
         environment.setImageCache(images.get());
         environment.setUserToneStore(userTones.get());
         environment.setRecentTones(&recents);
@@ -88,6 +92,9 @@ struct BrowserFixture : ViewFixture
         return done->finished && !done->error && auth->isLoggedIn();
     }
 
+    // The store's fields, written directly to arrange a state.
+    TonesStoreWriter write() { return TonesStoreWriter(*store); }
+
     // Runs the event loop until no page load runs and the store is idle.
     bool settle(int timeoutMs = 10000)
     {
@@ -128,6 +135,7 @@ struct BrowserFixture : ViewFixture
     std::unique_ptr<ToneShareClient> client;
     FakeCredentialStore credentials;
     std::unique_ptr<AuthClient> auth;
+    std::unique_ptr<ToneShareListings> listings;
     std::unique_ptr<TonePageImageWarmup> warmup;
     std::unique_ptr<TonePageLoadCoordinator> loader;
     std::unique_ptr<TonesStore> store;

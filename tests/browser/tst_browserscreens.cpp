@@ -206,8 +206,8 @@ void TestBrowserScreens::header()
     QVERIFY(!s.harness.findItem(u"clearSearch"_s)->isVisible());
     QVERIFY(!s.harness.grab(u"header-browse"_s).isEmpty());
 
-    s.fixture.store->setSource(ToneSource::Favorites);
-    s.fixture.store->setSearchText(u"warm crunch"_s);
+    s.fixture.write().setSource(ToneSource::Favorites);
+    s.fixture.write().setSearchText(u"warm crunch"_s);
     s.harness.settle();
     QCOMPARE(s.harness.findItem(u"searchField"_s)->property("text").toString(), u"warm crunch"_s);
     QVERIFY(s.harness.findItem(u"clearSearch"_s)->isVisible());
@@ -217,8 +217,8 @@ void TestBrowserScreens::header()
 void TestBrowserScreens::tonesView()
 {
     Screen s;
-    s.fixture.store->setIsLoading(false);
-    s.fixture.store->setPageCache({ { 1, ToneCachedPage {} } });
+    s.fixture.write().setIsLoading(false);
+    s.fixture.write().setPageCache({ { 1, ToneCachedPage {} } });
     QVERIFY(s.harness.show(browserQml + u"TonesView.qml"_s, {}, QSize(900, 560), 0));
     QVERIFY(s.shows({ u"Tones"_s }));
     QVERIFY(s.harness.findItem(u"tonesContent"_s));
@@ -229,8 +229,8 @@ void TestBrowserScreens::tonesView()
 void TestBrowserScreens::tonesViewWithDrawer()
 {
     Screen s;
-    s.fixture.store->setIsLoading(false);
-    s.fixture.store->setPageCache({ { 1, ToneCachedPage {} } });
+    s.fixture.write().setIsLoading(false);
+    s.fixture.write().setPageCache({ { 1, ToneCachedPage {} } });
     QVERIFY(s.harness.showSource(screenWithDrawer, {}, QSize(900, 760), 0));
     QVERIFY(!s.harness.findItem(u"cloudDrawerHost"_s)->isVisible());
     const CloudTone first = s.fixture.listedTone(0);

@@ -147,9 +147,9 @@ void TestTonesGrid::sectionsPerSource()
     QVERIFY(f.settle());
     if (!cloudItems) {
         f.store->cancelTasks();
-        f.store->setTones({});
-        f.store->setIsLoading(false);
-        f.store->setError(std::nullopt);
+        f.write().setTones({});
+        f.write().setIsLoading(false);
+        f.write().setError(std::nullopt);
     }
 
     TonesGridContent grid;
@@ -171,7 +171,7 @@ void TestTonesGrid::sectionsPerSource()
         QVERIFY(first.constFirst().local);
     }
     // The page bar stays while a load runs or after an error, off Recent.
-    f.store->setError(u"Invalid server response"_s);
+    f.write().setError(u"Invalid server response"_s);
     QTest::qWait(0);
     QCOMPARE(grid.showsPagination(), source != int(ToneSource::Recent));
 }
@@ -298,9 +298,9 @@ void TestTonesGrid::onlyThePagesFirstCardReportsThePage()
     QVERIFY(f.start());
     TonesGridContent grid;
     grid.start(f.environment);
-    f.store->paginationTapped(2, u"next"_s);
-    const auto loaded = runTask(f.store->loadPage(2, f.web.auth));
-    QVERIFY(loaded->finished);
+    f.store->turnPage(TonesStore::PageTurn::Next);
+    QTRY_COMPARE(f.store->page(), 2);
+    QVERIFY(f.settle());
     grid.setItems(f.store->tones());
     QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
     for (int i = 1; i < 5; ++i)

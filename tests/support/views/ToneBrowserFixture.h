@@ -4,7 +4,9 @@
 #include "RecentTones.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareListings.h"
 #include "TonesStore.h"
+#include "TonesStoreWriter.h"
 #include "UserToneStore.h"
 #include "ViewFixture.h"
 
@@ -22,19 +24,19 @@ struct ToneBrowserFixture : ViewFixture
     static constexpr const char *ampId = "AA:BB:CC:00:00:01";
 
     explicit ToneBrowserFixture(int librarySize = 70, bool signIn = true)
-        : saved(folder.filePath(QStringLiteral("UserTones.sqlite")))
+        : listings(web.auth, *web.client)
+        , saved(folder.filePath(QStringLiteral("UserTones.sqlite")))
     {
         web.standIn.setLibrarySize(librarySize);
         warmup = std::make_unique<TonePageImageWarmup>(web.network, web.clock,
             ArtworkAddressRule::forService(web.standIn.contentBaseUrl()),
             folder.filePath(QStringLiteral("art")));
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        store = std::make_unique<TonesStore>(web.clock, *loader);
-        QObject::connect(store.get(), qOverload<>(&TonesStore::searchTextChanged), store.get(),
-            [this] { store->searchTextChanged(web.auth); });
+        store = std::make_unique<TonesStore>(web.clock, *loader, listings);
         (void)saved.open();
         manager->setOnToneSent([this](const ToneReference &reference) { recents.record(reference); });
         environment.setTonesStore(store.get());
+        environment.setToneShareListings(&listings);
         environment.setAuthClient(&web.auth);
         environment.setRecentTones(&recents);
         environment.setUserToneStore(&saved);
@@ -55,21 +57,18 @@ struct ToneBrowserFixture : ViewFixture
         warmup.reset();
     }
 
-    // As the source picker and the screen do it.
-    void switchTo(ToneSource to)
-    {
-        const ToneSource from = store->source();
-        store->setSource(to);
-        store->sourceChanged(from, to, web.auth);
-    }
+    // As the source picker does it.
+    void switchTo(ToneSource to) { store->showSource(to); }
 
     // The screen's first appearance: page 1, then the background loads.
     bool start()
     {
-        const auto loaded = runTask(store->loadPage(1, web.auth));
-        store->prefetchSources(store->source(), web.auth);
+        const auto loaded = runTask(store->loadFirstPage());
         return loaded->finished && settle();
     }
+
+    // The store's fields, written directly to arrange a state.
+    TonesStoreWriter write() { return TonesStoreWriter(*store); }
 
     bool settle(int timeoutMs = 10000)
     {
@@ -123,6 +122,7 @@ struct ToneBrowserFixture : ViewFixture
     }
 
     AuthClientFixture web;
+    ToneShareListings listings;
     QTemporaryDir folder;
     std::unique_ptr<TonePageImageWarmup> warmup;
     std::unique_ptr<TonePageLoadCoordinator> loader;
