@@ -17,6 +17,7 @@
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
 
@@ -108,22 +109,18 @@ struct Bench
         auth = std::make_unique<AuthClient>(
             *client, store, ToneShareConfig::oauthConfig(), clock, userDefaults);
         auth->setEnvironment({});
+        toneShareListings = std::make_unique<ToneShareListings>(*auth, *client);
         warmup = std::make_unique<TonePageImageWarmup>(
             network, clock, ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path());
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        tones = std::make_unique<TonesStore>(clock, *loader);
+        tones = std::make_unique<TonesStore>(clock, *loader, *toneShareListings);
         ok = ok && run(signIn(*auth, standIn.account().email, standIn.account().password))
             && auth->isLoggedIn();
     }
 
     static QString nameSpace() { return QStringLiteral("bench-store"); }
 
-    void switchTo(ToneSource to)
-    {
-        const ToneSource from = tones->source();
-        tones->setSource(to);
-        tones->sourceChanged(from, to, *auth);
-    }
+    void switchTo(ToneSource to) { tones->showSource(to); }
 
     bool settle()
     {
@@ -138,6 +135,7 @@ struct Bench
     QTemporaryDir folder;
     std::unique_ptr<ToneShareClient> client;
     std::unique_ptr<AuthClient> auth;
+    std::unique_ptr<ToneShareListings> toneShareListings;
     std::unique_ptr<TonePageImageWarmup> warmup;
     std::unique_ptr<TonePageLoadCoordinator> loader;
     std::unique_ptr<TonesStore> tones;
@@ -147,8 +145,8 @@ struct Bench
 void BM_SourceSwitchToRestoredPage(benchmark::State &state)
 {
     Bench b;
-    if (!b.ok || !run(b.tones->loadPage(1, *b.auth)) || !run(b.tones->loadPage(2, *b.auth, true))
-        || !run(b.tones->loadPage(3, *b.auth, true)) || !b.settle()) {
+    if (!b.ok || !run(b.tones->loadPage(1)) || !run(b.tones->loadPage(2, true))
+        || !run(b.tones->loadPage(3, true)) || !b.settle()) {
         state.SkipWithError("set-up failed");
         return;
     }
@@ -171,13 +169,13 @@ BENCHMARK(BM_SourceSwitchToRestoredPage)->Unit(benchmark::kMicrosecond);
 void BM_NextPageClickToPageApplied(benchmark::State &state)
 {
     Bench b;
-    if (!b.ok || !run(b.tones->loadPage(1, *b.auth)) || !b.settle()) {
+    if (!b.ok || !run(b.tones->loadPage(1)) || !b.settle()) {
         state.SkipWithError("set-up failed");
         return;
     }
     // Warm every page's artwork once.
     for (qint64 page = 2; page <= 10; ++page) {
-        if (!run(b.tones->loadPage(page, *b.auth, true)) || !b.settle()) {
+        if (!run(b.tones->loadPage(page, true)) || !b.settle()) {
             state.SkipWithError("warm-up failed");
             return;
         }
@@ -188,9 +186,9 @@ void BM_NextPageClickToPageApplied(benchmark::State &state)
         b.settle();
         QElapsedTimer timer;
         timer.start();
-        b.tones->paginationTapped(next, QStringLiteral("next"));
-        // Fetched again from the stand-in (not the store's page cache).
-        const std::optional<qint64> applied = runTimed(b.tones->loadPage(next, *b.auth, true), timer);
+        // The click's load, fetched again from the stand-in (not the store's
+        // page cache).
+        const std::optional<qint64> applied = runTimed(b.tones->loadPage(next, true), timer);
         if (!applied || b.tones->page() != next) {
             state.SkipWithError("page not applied");
             break;
@@ -209,9 +207,9 @@ struct FloorBench : Bench
 {
     FloorBench()
     {
-        ok = ok && run(tones->loadPage(1, *auth)) && settle();
+        ok = ok && run(tones->loadPage(1)) && settle();
         for (qint64 page = 2; ok && page <= 10; ++page)
-            ok = run(tones->loadPage(page, *auth, true)) && settle();
+            ok = run(tones->loadPage(page, true)) && settle();
         // Each load also prefetched the page after it: every listing once.
         QSet<QByteArray> seen;
         for (const ToneShareStandIn::JournalEntry &entry : standIn.journal()) {

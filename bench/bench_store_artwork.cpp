@@ -24,6 +24,7 @@
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
 
@@ -125,13 +126,14 @@ struct Bench
         auth = std::make_unique<AuthClient>(
             *client, store, ToneShareConfig::oauthConfig(), clock, userDefaults);
         auth->setEnvironment({});
+        listings = std::make_unique<ToneShareListings>(*auth, *client);
         artwork = std::make_unique<ImageMemoryDiskCache>(network, clock,
             ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path(),
             ToneArtworkFrames::decodeSize(devicePixelRatio));
         warmup = std::make_unique<TonePageImageWarmup>(*artwork);
         images = std::make_unique<ImageCache>(*artwork);
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        tones = std::make_unique<TonesStore>(clock, *loader);
+        tones = std::make_unique<TonesStore>(clock, *loader, *listings);
         ok = ok && run(signIn(*auth, standIn.account().email, standIn.account().password))
             && auth->isLoggedIn();
     }
@@ -156,6 +158,7 @@ struct Bench
     QTemporaryDir folder;
     std::unique_ptr<ToneShareClient> client;
     std::unique_ptr<AuthClient> auth;
+    std::unique_ptr<ToneShareListings> listings;
     std::unique_ptr<ImageMemoryDiskCache> artwork;
     std::unique_ptr<TonePageImageWarmup> warmup;
     std::unique_ptr<ImageCache> images;
@@ -176,7 +179,7 @@ void BM_PagingThroughLargeArtwork(benchmark::State &state)
     b.standIn.library().setPictureEdge(600);
     for (const StandInTone &tone : b.standIn.library().tones())
         benchmark::DoNotOptimize(b.standIn.library().image(tone.id + QStringLiteral(".png")));
-    if (!b.ok || !run(b.tones->loadPage(1, *b.auth)) || !b.settle()) {
+    if (!b.ok || !run(b.tones->loadPage(1)) || !b.settle()) {
         state.SkipWithError("set-up failed");
         return;
     }
@@ -184,8 +187,8 @@ void BM_PagingThroughLargeArtwork(benchmark::State &state)
     const double before = statusMiB("VmRSS");
     for (auto _ : state) {
         for (qint64 page = 2; page <= 25; ++page) {
-            b.tones->paginationTapped(page, QStringLiteral("next"));
-            if (!run(b.tones->loadPage(page, *b.auth)) || !b.settle() || b.tones->page() != page) {
+            b.tones->turnPage(TonesStore::PageTurn::Next);
+            if (!spin([&] { return b.tones->page() == page; }, 10000) || !b.settle()) {
                 state.SkipWithError("page not shown");
                 return;
             }
@@ -218,7 +221,7 @@ template <typename Hostile> void hostilePage(benchmark::State &state, Hostile ho
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuSeconds();
-        if (!run(b.tones->loadPage(1, *b.auth), 600000) || b.tones->tones().isEmpty()) {
+        if (!run(b.tones->loadPage(1), 600000) || b.tones->tones().isEmpty()) {
             state.SkipWithError("page not shown");
             return;
         }

@@ -59,10 +59,9 @@ void ToneManagerSheet::commitRename()
         if (std::optional<UserTone> record = store->tone(*m_renamingToneId)) {
             record->name = name;
             record->updatedAt = environment()->clock().currentDateTime();
-            QString error;
-            if (!store->update(*record, &error)) {
+            if (const Result<void> renamed = store->update(*record); !renamed) {
                 // The typed name stays in the field to try again.
-                qCWarning(lcAmpViews).noquote() << "the tone was not renamed:" << error;
+                qCWarning(lcAmpViews).noquote() << "the tone was not renamed:" << renamed.error();
                 return;
             }
         }
@@ -149,9 +148,8 @@ bool ToneManagerSheet::removeIds(const QList<QUuid> &ids)
     UserToneStore *store = m_tones ? m_tones->store() : nullptr;
     if (ids.isEmpty() || !store)
         return false;
-    QString error;
-    if (!store->remove(ids, &error)) {
-        qCWarning(lcAmpViews).noquote() << "the tones were not deleted:" << error;
+    if (const Result<void> removed = store->remove(ids); !removed) {
+        qCWarning(lcAmpViews).noquote() << "the tones were not deleted:" << removed.error();
         return false;
     }
     return true;

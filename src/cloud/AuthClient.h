@@ -3,16 +3,12 @@
 #include "AuthEvent.h"
 #include "AuthState.h"
 #include "AuthTokens.h"
-#include "CancellationToken.h"
-#include "CloudTone.h"
 #include "SerialLane.h"
 #include "ToneShareConfig.h"
-#include "ToneShareRequest.h"
 #include "User.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -127,31 +123,6 @@ public:
     // client's tokens, signs out and remembers that the user logged out.
     void logout();
 
-    // --- ToneShare listings ----------------------------------------------------
-    // One page of a listing of the content service for the tone browser.
-    // Each makes sure of the session first (validSession(): its error is
-    // thrown and nothing is sent or logged), then sends one GET with the PG
-    // token ("JWT "), the query "page", "page_size", "preset_for" = "zozav",
-    // "signal_chain_type" = "in1" (plus "order", and "keyword" for the
-    // search, sent as given), logged as ("toneshare", operation, the session
-    // note), and returns the bare JSON array of tones.  Throws the web
-    // client's errors unchanged (CancelledError when `cancel` fires).
-
-    // "/v2/preset", logged "get_tones": the public listing.
-    QCoro::Task<QList<CloudTone>> fetchTones(
-        qint64 page, qint64 pageSize, QString order, CancellationToken cancel = {});
-    // "/v2/user_like", logged "get_user_liked_tones": the user's liked tones.
-    QCoro::Task<QList<CloudTone>> fetchLikedTones(
-        qint64 page, qint64 pageSize, QString order, CancellationToken cancel = {});
-    // "/v2/user_create", logged "get_user_tones": the user's own uploads (no
-    // order).
-    QCoro::Task<QList<CloudTone>> fetchCreatedTones(
-        qint64 page, qint64 pageSize, CancellationToken cancel = {});
-    // "/v3/presets", logged "search_tones": the search (an empty keyword is
-    // sent as it is).
-    QCoro::Task<QList<CloudTone>> searchTones(
-        QString keyword, qint64 page, qint64 pageSize, QString order, CancellationToken cancel = {});
-
 Q_SIGNALS:
     // The state's case changed.
     void authStateChanged();
@@ -199,11 +170,6 @@ private:
     // Deletes every item of the store unless the flow has been overtaken;
     // errors are ignored.
     QCoro::Task<void> deleteStoredTokens(std::optional<Generation> started);
-
-    // The common steps of the four listings.
-    static QCoro::Task<QList<CloudTone>> fetchListing(QPointer<AuthClient> self, QString path,
-        QString operation, ToneShareQuery query, CancellationToken cancel);
-    static ToneShareQuery listingQuery(qint64 page, qint64 pageSize);
 
     // Background work that nobody waits for.
     static QCoro::Task<void> preloadStore(SerialLane::Ticket ticket, QPointer<KeychainCredentialStore> store);

@@ -4,10 +4,9 @@
 #include "CancellationToken.h"
 #include "Clock.h"
 #include "CloudLogging.h"
-#include "ErrorInfo.h"
 #include "SignInEncoding.h"
+#include "TaskResult.h"
 #include "ToneShareClient.h"
-#include "TransportError.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -22,12 +21,8 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     qCDebug(lcAuthClient, "Attempting auth restore from keychain");
     QPointer<AuthClient> self(this);
 
-    std::optional<StoredTokens> stored;
-    QCoro::Task<StoredTokens> reading = readTokens();
-    try {
-        stored = co_await std::move(reading);
-    } catch (...) {
-    }
+    QCoro::Task<Result<StoredTokens, std::exception_ptr>> reading = captured(readTokens());
+    const Result<StoredTokens, std::exception_ptr> stored = co_await std::move(reading);
     if (!self || !stored || isOvertaken(started))
         co_return false;
     if (!stored->isEmpty() && m_settings.value(QLatin1String(userDidLogOutKey), false).toBool()) {
@@ -49,47 +44,38 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     const AuthTokens tokens { *stored->pgToken, *stored->accessToken, *stored->refreshToken };
     const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
 
-    std::exception_ptr failure;
     if (expiresAt <= now()) {
         qCDebug(lcAuthClient, "Stored PG token expired; attempting refresh");
-        QCoro::Task<void> refreshing = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started);
-        try {
-            co_await std::move(refreshing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        QCoro::Task<Result<void, ErrorInfo>> refreshing
+            = resultOf(refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started));
+        const Result<void, ErrorInfo> refreshed = co_await std::move(refreshing);
         if (!self)
             co_return false;
-        if (!failure) {
+        if (refreshed) {
             qCInfo(lcAuthClient, "Auth restore succeeded via token refresh");
             co_return true;
         }
-        if (errorInfo(failure).isCancellation() || isOvertaken(started)) {
+        if (refreshed.error().isCancellation() || isOvertaken(started)) {
             qCDebug(lcAuthClient, "Auth restore refresh cancelled; will retry");
             co_return false;
         }
         // The refresh has no clearing case: a rejected access token keeps the store.
         qCCritical(lcAuthClient, "Auth restore refresh failed (keeping keychain): %s",
-            qUtf8Printable(describeError(failure)));
+            qUtf8Printable(refreshed.error().text));
         apply(AuthEvent::restoreFailed());
         co_return false;
     }
 
     m_api.setTokens(tokens);
-    std::optional<User> user;
-    QCoro::Task<User> fetching = m_api.fetchCurrentUser(std::nullopt);
-    try {
-        user = co_await std::move(fetching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Result<User, ErrorInfo>> fetching = resultOf(m_api.fetchCurrentUser(std::nullopt));
+    const Result<User, ErrorInfo> user = co_await std::move(fetching);
     if (!self)
         co_return false;
-    if (isOvertaken(started) || (failure && errorInfo(failure).isCancellation())) {
+    if (isOvertaken(started) || (!user && user.error().isCancellation())) {
         qCDebug(lcAuthClient, "Auth restore cancelled; will retry");
         co_return false;
     }
-    if (failure && errorInfo(failure).kind == ErrorInfo::Kind::Unauthorized) {
+    if (!user && user.error().kind == ErrorInfo::Kind::Unauthorized) {
         qCCritical(lcAuthClient, "Auth restore failed: token rejected by server; clearing keychain");
         QCoro::Task<void> deleting = deleteStoredTokens(started);
         co_await std::move(deleting);
@@ -98,9 +84,9 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
         apply(AuthEvent::restoreFailed());
         co_return false;
     }
-    if (failure) {
+    if (!user) {
         qCCritical(lcAuthClient, "Auth restore validation failed (keeping keychain): %s",
-            qUtf8Printable(describeError(failure)));
+            qUtf8Printable(user.error().text));
         apply(AuthEvent::restoreFailed());
         co_return false;
     }
@@ -178,12 +164,9 @@ QCoro::Task<void> AuthClient::serverLogout(QPointer<ToneShareClient> api)
 {
     if (!api)
         co_return;
-    try {
-        // The web client clears its tokens on success only when they are
-        // still those it logged out, so a newer sign-in keeps its own.
-        QCoro::Task<void> loggingOut = api->logout();
-        co_await std::move(loggingOut);
-    } catch (...) {
-        // The user is signed out locally whatever the service says.
-    }
+    // The web client clears its tokens on success only when they are still
+    // those it logged out, so a newer sign-in keeps its own.  The user is
+    // signed out locally whatever the service says.
+    QCoro::Task<Result<void, std::exception_ptr>> loggingOut = captured(api->logout());
+    (void)co_await std::move(loggingOut);
 }

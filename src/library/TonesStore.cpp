@@ -3,6 +3,7 @@
 #include "CancellationToken.h"
 #include "RecentTones.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareListings.h"
 #include "ZozavSingleShotScheduler.h"
 
 namespace {
@@ -23,10 +24,12 @@ template <typename T> bool assign(T &field, T value)
 
 } // namespace
 
-TonesStore::TonesStore(Clock &clock, TonePageLoadCoordinator &loader, QObject *parent)
+TonesStore::TonesStore(
+    Clock &clock, TonePageLoadCoordinator &loader, ToneShareListings &listings, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_loader(&loader)
+    , m_listings(&listings)
     , m_searchDebounce(std::make_unique<ZozavSingleShotScheduler>(clock))
     , m_derived(derived())
 {

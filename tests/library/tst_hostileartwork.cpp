@@ -95,7 +95,7 @@ private slots:
         f.standIn.setPageSizeIgnored(true);
         f.standIn.clearJournal();
 
-        const auto loaded = runTask(f.store->loadPage(1, f.auth));
+        const auto loaded = runTask(f.store->loadPage(1));
         QVERIFY(loaded->finished);
         QVERIFY(f.settle());
         QCOMPARE(f.store->tones().size(), 300);
