@@ -102,8 +102,12 @@ QString APILogStore::format(const Entry &entry) const
     const QString requestContentType = orPlaceholder(request.contentType, QStringLiteral("none"));
     const QString responseContentType
         = orPlaceholder(response ? response->contentType : std::nullopt, QStringLiteral("none"));
-    const std::optional<qint64> responseLength
-        = entry.responseData ? std::optional<qint64>(entry.responseData->size()) : std::nullopt;
+    const std::optional<qint64> responseLength = entry.responseData
+        ? std::optional<qint64>(entry.responseData->size())
+        : entry.withheldResponseBytes;
+    const QString responseShape = entry.withheldResponseBytes
+        ? QStringLiteral("withheld[%1 bytes]").arg(*entry.withheldResponseBytes)
+        : bodySummary(entry.responseData.value_or(QByteArray()));
 
     QString host = QStringLiteral("?");
     QString path = QStringLiteral("?");
@@ -137,7 +141,7 @@ QString APILogStore::format(const Entry &entry) const
     field(QLatin1String("response_content_type"), escaped(responseContentType));
     field(QLatin1String("request_body"), contentTypeClass(requestContentType, request.bodyLength));
     field(QLatin1String("response_body"), contentTypeClass(responseContentType, responseLength));
-    field(QLatin1String("response_shape"), escaped(bodySummary(entry.responseData.value_or(QByteArray()))));
+    field(QLatin1String("response_shape"), escaped(responseShape));
     field(QLatin1String("error"), escaped(entry.errorDescription.value_or(QStringLiteral("none"))));
     return line;
 }

@@ -51,6 +51,16 @@ std::optional<QByteArray> replyContentType(const QNetworkReply &reply)
     return reply.rawHeader("Content-Type");
 }
 
+// The reply's body for the entry, or only its length when the request
+// carried a secret and failed: an error reply may echo the request.
+void attachBody(WebRequestLogEntry &entry, const ToneShareRequest &request, const QByteArray &body)
+{
+    if (request.carriesCredentials && entry.outcome != u"success")
+        entry.withheldResponseBytes = body.size();
+    else
+        entry.responseData = body;
+}
+
 } // namespace
 
 ToneShareClient::ToneShareClient(QNetworkAccessManager &network, Clock &clock, ToneShareEndpoints endpoints,
@@ -86,6 +96,7 @@ ToneShareRequest ToneShareClient::makeAuthorizedRequest(
         throw ToneShareError::unauthorized();
     ToneShareRequest request = makeRequest(base, path, query);
     request.setHeader("Authorization", authPrefix + m_tokens->pgToken.toUtf8());
+    request.carriesCredentials = true; // the PG token
     return request;
 }
 
@@ -170,7 +181,7 @@ QCoro::Task<void> ToneShareClient::logReply(std::optional<WebRequestLogContext> 
     WebRequestLogEntry entry
         = makeEntry(*context, response.request, response.startedAt, response.durationMs, outcome);
     entry.response = WebRequestLogEntry::Response { response.statusCode, response.contentType };
-    entry.responseData = response.data;
+    attachBody(entry, response.request, response.data);
     entry.errorDescription = std::move(errorDescription);
     co_await writeLog(std::move(context), std::move(entry));
 }
@@ -309,7 +320,7 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
                 failureEntry->durationMs = durationMs;
                 failureEntry->response
                     = WebRequestLogEntry::Response { statusCode, replyContentType(*reply) };
-                failureEntry->responseData = body;
+                attachBody(*failureEntry, request, body);
             }
         } else if (networkError != QNetworkReply::NoError) {
             const TransportError transport(networkError, reply->errorString());
@@ -320,7 +331,7 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
             fail(std::make_exception_ptr(ToneShareError::invalidResponse()),
                 QStringLiteral("invalid_response"), ToneShareError::invalidResponse().errorDescription());
             if (failureEntry)
-                failureEntry->responseData = body;
+                attachBody(*failureEntry, request, body);
         }
     }
 

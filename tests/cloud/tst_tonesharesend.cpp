@@ -42,6 +42,16 @@ private:
             std::move(cancel));
     }
 
+    // The same listing without the PG token: a request that carries no
+    // secret, whose error replies the log may quote.
+    auto plainBrowse()
+    {
+        return f->client->sendDecoded<QList<CloudTone>>(
+            f->client->makeRequest(
+                ToneShareClient::BaseAPI::Content, QStringLiteral("/v2/preset"), browseQuery()),
+            browseContext());
+    }
+
     bool waitForRequest(Route route)
     {
         QSignalSpy spy(&f->standIn, &ToneShareStandIn::requestReceived);
@@ -150,15 +160,43 @@ private Q_SLOTS:
         QVERIFY(!entry.request.bodyLength);
         QVERIFY(entry.response);
         QCOMPARE(entry.response->statusCode, status ? status : 200);
-        QVERIFY(entry.responseData);
-        if (status)
-            QCOMPARE(*entry.responseData, body);
-        if (logDescription == noText)
+        // The listing carries the PG token: of a failed one the log keeps the
+        // body's length and the client's own text, never the server's.
+        if (outcome == u"success") {
+            QVERIFY(entry.responseData);
+            if (status)
+                QCOMPARE(*entry.responseData, body);
+            QVERIFY(!entry.withheldResponseBytes);
             QVERIFY(!entry.errorDescription);
+        } else {
+            QVERIFY(!entry.responseData);
+            QCOMPARE(entry.withheldResponseBytes, std::optional<qint64>(body.size()));
+            if (logDescription == u"*")
+                QVERIFY(entry.errorDescription && !entry.errorDescription->isEmpty());
+            else
+                QCOMPARE(entry.errorDescription.value_or(noText), description);
+        }
+        if (!status)
+            return;
+
+        // The same reply to a request without a secret: the body reaches the
+        // log, and so does its text.
+        f->log.entries.clear();
+        const auto plain = runTask(plainBrowse());
+        QVERIFY(plain->finished);
+        QCOMPARE(errorKind(plain->error), error);
+        QCOMPARE(f->log.entries.size(), 1);
+        const WebRequestLogEntry &plainEntry = f->log.entries.first();
+        QCOMPARE(plainEntry.outcome, outcome);
+        QVERIFY(plainEntry.responseData);
+        QCOMPARE(*plainEntry.responseData, body);
+        QVERIFY(!plainEntry.withheldResponseBytes);
+        if (logDescription == noText)
+            QVERIFY(!plainEntry.errorDescription);
         else if (logDescription == u"*")
-            QVERIFY(entry.errorDescription && !entry.errorDescription->isEmpty());
+            QVERIFY(plainEntry.errorDescription && !plainEntry.errorDescription->isEmpty());
         else
-            QCOMPARE(entry.errorDescription.value_or(noText), logDescription);
+            QCOMPARE(plainEntry.errorDescription.value_or(noText), logDescription);
     }
 
     void errorTextKeepsBodyButLogIsCutAndBlanked()
@@ -171,7 +209,7 @@ private Q_SLOTS:
             text += u'x';
         f->standIn.setFault(Route::Tones, Fault::withStatus(500, text.toUtf8()));
 
-        const auto result = runTask(browse());
+        const auto result = runTask(plainBrowse());
         try {
             std::rethrow_exception(result->error);
         } catch (const ToneShareError &error) {
