@@ -1,7 +1,7 @@
 #include "ToneShareClient.h"
 
+#include "BoundedReplyBody.h"
 #include "CloudLogging.h"
-#include "NetworkReplyAbort.h"
 #include "NetworkReplyWait.h"
 #include "TransportError.h"
 #include "ZozavSingleShotScheduler.h"
@@ -15,12 +15,11 @@
 
 namespace {
 
-// Why the client itself abandoned a reply.
+// Why the client itself abandoned a reply (a reply too large says so itself).
 struct AbortReason
 {
     bool timedOut = false;
     bool cancelled = false;
-    bool tooLarge = false;
 };
 
 TransportError replyTooLarge()
@@ -226,41 +225,27 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
                 : m_network.sendCustomRequest(networkRequest, request.method));
         const QPointer<QNetworkReply> watched(reply.get());
         auto reason = std::make_shared<AbortReason>();
+        NetworkReplyWait wait = m_replies.track(reply.get());
+        // Read as it comes, and given up the moment it says or shows that it
+        // runs past the limit, before it fills the memory.
+        const BoundedReplyBody body(reply.get(), maximumReplyBytes, wait);
 
+        // The abort is at once (the reply reads nothing more); the task
+        // resumes on a later turn.
         ZozavSingleShotScheduler timeout(clock);
-        timeout.schedule(request.timeoutSeconds, [watched, reason] {
+        timeout.schedule(request.timeoutSeconds, [watched, reason, wait] {
             if (!watched || watched->isFinished())
                 return;
             reason->timedOut = true;
-            abortReplyLater(watched);
+            wait.abortNow();
         });
-        auto cancellation = cancel.onCancel([watched, reason] {
+        auto cancellation = cancel.onCancel([watched, reason, wait] {
             if (!watched || watched->isFinished())
                 return;
             reason->cancelled = true;
-            abortReplyLater(watched);
+            wait.abortNow();
         });
-        // A reply past the limit is abandoned as soon as it says or shows it,
-        // before it fills the memory.
-        const auto tooLarge = [watched, reason] {
-            if (!watched || watched->isFinished() || reason->tooLarge)
-                return;
-            reason->tooLarge = true;
-            abortReplyLater(watched);
-        };
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [watched, tooLarge] {
-            const QVariant length
-                = watched ? watched->header(QNetworkRequest::ContentLengthHeader) : QVariant();
-            if (length.isValid() && length.toLongLong() > maximumReplyBytes)
-                tooLarge();
-        });
-        QObject::connect(
-            reply.get(), &QNetworkReply::downloadProgress, reply.get(), [tooLarge](qint64 received, qint64) {
-                if (received > maximumReplyBytes)
-                    tooLarge();
-            });
 
-        NetworkReplyWait wait = m_replies.track(reply.get());
         const ReplyWaitEnd waited = co_await wait;
 
         timeout.cancel();
@@ -275,7 +260,7 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool abortedByUs = networkError == QNetworkReply::OperationCanceledError;
 
-        if (reason->tooLarge || reply->bytesAvailable() > maximumReplyBytes) {
+        if (body.isTooLarge()) {
             const TransportError refused = replyTooLarge();
             const auto error = std::make_exception_ptr(refused);
             fail(error, transportErrorKind(error), refused.localizedDescription());
@@ -289,9 +274,9 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
         } else if (status.isValid() && !isNetworkLayerError(networkError)) {
             // A reply with a status is an HTTP reply, whatever Qt flags.
             const int statusCode = status.toInt();
-            const QByteArray body = reply->readAll();
+            const QByteArray data = body.take();
             if ((statusCode >= 200 && statusCode <= 299) || statusCode == 304) {
-                co_return LoggedResponse { std::move(request), body, statusCode, replyContentType(*reply),
+                co_return LoggedResponse { std::move(request), data, statusCode, replyContentType(*reply),
                     startedAt, durationMs };
             }
             QString outcome;
@@ -302,7 +287,7 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
                 error = std::make_exception_ptr(ToneShareError::unauthorized());
                 description = ToneShareError::unauthorized().errorDescription();
             } else {
-                const QString text = bodyText(body);
+                const QString text = bodyText(data);
                 if (statusCode == 429)
                     outcome = QStringLiteral("rate_limited");
                 else if (statusCode >= 500 && statusCode <= 599)
@@ -320,18 +305,18 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
                 failureEntry->durationMs = durationMs;
                 failureEntry->response
                     = WebRequestLogEntry::Response { statusCode, replyContentType(*reply) };
-                attachBody(*failureEntry, request, body);
+                attachBody(*failureEntry, request, data);
             }
         } else if (networkError != QNetworkReply::NoError) {
             const TransportError transport(networkError, reply->errorString());
             const auto error = std::make_exception_ptr(transport);
             fail(error, transportErrorKind(error), transport.localizedDescription());
         } else {
-            const QByteArray body = reply->readAll();
+            const QByteArray data = body.take();
             fail(std::make_exception_ptr(ToneShareError::invalidResponse()),
                 QStringLiteral("invalid_response"), ToneShareError::invalidResponse().errorDescription());
             if (failureEntry)
-                attachBody(*failureEntry, request, body);
+                attachBody(*failureEntry, request, data);
         }
     }
 
