@@ -70,6 +70,8 @@ ToneShareClient::ToneShareClient(QNetworkAccessManager &network, Clock &clock, T
     , m_endpoints(std::move(endpoints))
     , m_log(log)
 {
+    m_decoding.setMaxThreadCount(2);
+    m_decoding.setObjectName(QStringLiteral("ToneShareClient decoding"));
 }
 
 ToneShareClient::~ToneShareClient()
@@ -173,7 +175,8 @@ QCoro::Task<void> ToneShareClient::writeLog(
 }
 
 QCoro::Task<void> ToneShareClient::logReply(std::optional<WebRequestLogContext> context,
-    const LoggedResponse &response, QString outcome, std::optional<QString> errorDescription)
+    const LoggedResponse &response, QString outcome, std::optional<QString> errorDescription,
+    std::optional<QString> shape)
 {
     if (!context || !m_log)
         co_return;
@@ -181,6 +184,8 @@ QCoro::Task<void> ToneShareClient::logReply(std::optional<WebRequestLogContext> 
         = makeEntry(*context, response.request, response.startedAt, response.durationMs, outcome);
     entry.response = WebRequestLogEntry::Response { response.statusCode, response.contentType };
     attachBody(entry, response.request, response.data);
+    if (entry.responseData)
+        entry.responseShape = std::move(shape);
     entry.errorDescription = std::move(errorDescription);
     co_await writeLog(std::move(context), std::move(entry));
 }

@@ -52,6 +52,10 @@ struct WebRequestLogEntry
     std::optional<Response> response; // absent when no HTTP reply arrived
     std::optional<QByteArray> responseData; // absent when no reply arrived or when withheld
     std::optional<qint64> withheldResponseBytes; // the length of a body withheld from the log
+    // The body's shape as the client summarised it from its own parse of the
+    // body (APILogStore::bodySummary of responseData); absent: the log
+    // summarises the body itself.
+    std::optional<QString> responseShape;
     std::optional<QString> errorDescription; // absent for "success"
 };
 
@@ -63,4 +67,7 @@ class WebRequestLogging
 public:
     virtual ~WebRequestLogging() = default;
     virtual QFuture<void> record(WebRequestLogEntry entry) = 0;
+    // False when record() writes nothing: the client then spares itself the
+    // work of summarising bodies for it.
+    virtual bool isWriting() const { return true; }
 };
