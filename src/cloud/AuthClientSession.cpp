@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CloudLogging.h"
 #include "ErrorInfo.h"
+#include "KeychainCredentialStore.h"
 #include "SignInEncoding.h"
 #include "ToneShareClient.h"
 #include "TransportError.h"
@@ -14,13 +15,47 @@
 
 QCoro::Task<bool> AuthClient::restore()
 {
-    return restoreFrom(generation());
+    return restoreFrom(generation(), false);
 }
 
-QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
+QCoro::Task<bool> AuthClient::restoreAfterUnlock()
+{
+    if (!m_restoreAwaitsUnlock || m_restoringAfterUnlock || !m_lockableStore
+        || m_authState.kind() != AuthState::Kind::LoggedOut)
+        co_return false;
+    QPointer<AuthClient> self(this);
+    m_restoringAfterUnlock = true;
+    QCoro::Task<bool> asking = m_lockableStore->isStillLocked();
+    const bool locked = co_await std::move(asking);
+    if (!self)
+        co_return false;
+    bool restored = false;
+    // Still wanted only while nobody signed in or out meanwhile.
+    if (!locked && m_restoreAwaitsUnlock && m_authState.kind() == AuthState::Kind::LoggedOut) {
+        qCInfo(lcAuthClient, "Keyring unlocked; reading the stored session again");
+        m_restoreAwaitsUnlock = false;
+        apply(AuthEvent::loginRequested());
+        ++m_signInCount;
+        QCoro::Task<bool> restoring = restoreFrom(generation(), true);
+        restored = co_await std::move(restoring);
+        if (!self)
+            co_return false;
+    }
+    m_restoringAfterUnlock = false;
+    co_return restored;
+}
+
+QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
 {
     qCDebug(lcAuthClient, "Attempting auth restore from keychain");
     QPointer<AuthClient> self(this);
+    // At start-up the restore's own events; after an unlock, from signed
+    // out, those of a sign-in with the stored tokens.
+    const auto failed = [&] { apply(asSignIn ? AuthEvent::loginFailed() : AuthEvent::restoreFailed()); };
+    const auto succeeded = [&](Session session) {
+        apply(asSignIn ? AuthEvent::loginSucceeded(std::move(session))
+                       : AuthEvent::restoreSucceeded(std::move(session)));
+    };
 
     std::optional<StoredTokens> stored;
     QCoro::Task<StoredTokens> reading = readTokens();
@@ -38,12 +73,17 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
         co_await std::move(deleting);
         if (!self || isOvertaken(started))
             co_return false;
-        apply(AuthEvent::restoreFailed());
+        failed();
         co_return false;
     }
     if (!stored->pgToken || !stored->accessToken || !stored->refreshToken) {
-        qCDebug(lcAuthClient, "Auth restore skipped because required keychain values are missing");
-        apply(AuthEvent::restoreFailed());
+        // A locked keyring hides its items: read them again once it opens.
+        m_restoreAwaitsUnlock = m_lockableStore && m_lockableStore->isLockedOut();
+        if (m_restoreAwaitsUnlock)
+            qCInfo(lcAuthClient, "Auth restore found the keyring locked; will read it again once unlocked");
+        else
+            qCDebug(lcAuthClient, "Auth restore skipped because required keychain values are missing");
+        failed();
         co_return false;
     }
     const AuthTokens tokens { *stored->pgToken, *stored->accessToken, *stored->refreshToken };
@@ -52,26 +92,32 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     std::exception_ptr failure;
     if (expiresAt <= now()) {
         qCDebug(lcAuthClient, "Stored PG token expired; attempting refresh");
-        QCoro::Task<void> refreshing = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started);
+        std::optional<Session> refreshed;
+        QCoro::Task<Session> refreshing = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started);
         try {
-            co_await std::move(refreshing);
+            refreshed = co_await std::move(refreshing);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!self)
             co_return false;
         if (!failure) {
+            // The refresh told the state of a restore already.
+            if (asSignIn)
+                succeeded(std::move(*refreshed));
             qCInfo(lcAuthClient, "Auth restore succeeded via token refresh");
             co_return true;
         }
         if (errorInfo(failure).isCancellation() || isOvertaken(started)) {
             qCDebug(lcAuthClient, "Auth restore refresh cancelled; will retry");
+            if (asSignIn && !isOvertaken(started))
+                failed();
             co_return false;
         }
         // The refresh has no clearing case: a rejected access token keeps the store.
         qCCritical(lcAuthClient, "Auth restore refresh failed (keeping keychain): %s",
             qUtf8Printable(describeError(failure)));
-        apply(AuthEvent::restoreFailed());
+        failed();
         co_return false;
     }
 
@@ -87,6 +133,8 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
         co_return false;
     if (isOvertaken(started) || (failure && errorInfo(failure).isCancellation())) {
         qCDebug(lcAuthClient, "Auth restore cancelled; will retry");
+        if (asSignIn && !isOvertaken(started))
+            failed();
         co_return false;
     }
     if (failure && errorInfo(failure).kind == ErrorInfo::Kind::Unauthorized) {
@@ -95,24 +143,32 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
         co_await std::move(deleting);
         if (!self || isOvertaken(started))
             co_return false;
-        apply(AuthEvent::restoreFailed());
+        failed();
         co_return false;
     }
     if (failure) {
         qCCritical(lcAuthClient, "Auth restore validation failed (keeping keychain): %s",
             qUtf8Printable(describeError(failure)));
-        apply(AuthEvent::restoreFailed());
+        failed();
         co_return false;
     }
 
     QSettings().setValue(QLatin1String(lastEmailKey), user->email);
-    apply(AuthEvent::restoreSucceeded(Session { *user, tokens, expiresAt }));
+    succeeded(Session { *user, tokens, expiresAt });
     qCInfo(lcAuthClient, "Auth restore succeeded with existing token for user <private>");
     co_return true;
 }
 
 QCoro::Task<QString> AuthClient::validSession()
 {
+    if (m_restoreAwaitsUnlock && m_authState.kind() == AuthState::Kind::LoggedOut) {
+        // The keyring hid the session at start-up: perhaps it is open now.
+        QPointer<AuthClient> self(this);
+        QCoro::Task<bool> restoring = restoreAfterUnlock();
+        co_await std::move(restoring);
+        if (!self)
+            throw CancelledError();
+    }
     const Session *session = m_authState.session();
     if (!m_authState.isLoggedIn() || !session)
         throw ToneShareError::unauthorized();
@@ -122,17 +178,21 @@ QCoro::Task<QString> AuthClient::validSession()
     }
     qCDebug(lcAuthClient, "Refreshing auth token because expiry is within 5 minutes");
     const AuthTokens tokens = session->tokens;
-    QCoro::Task<void> refreshing = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
+    QCoro::Task<Session> refreshing
+        = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
     co_await std::move(refreshing);
     co_return QString::fromLatin1(refreshedFirst);
 }
 
 QCoro::Task<void> AuthClient::refreshTokens(QString accessToken, QString refreshToken)
 {
-    return refreshTokensFrom(std::move(accessToken), std::move(refreshToken), generation());
+    QCoro::Task<Session> refreshing
+        = refreshTokensFrom(std::move(accessToken), std::move(refreshToken), generation());
+    co_await std::move(refreshing);
 }
 
-QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString refreshToken, Generation started)
+QCoro::Task<Session> AuthClient::refreshTokensFrom(
+    QString accessToken, QString refreshToken, Generation started)
 {
     qCDebug(lcAuthClient, "Starting token refresh flow");
     QPointer<AuthClient> self(this);
@@ -156,15 +216,19 @@ QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString ref
     QCoro::Task<User> fetching = m_api.fetchCurrentUser(std::nullopt);
     const User user = co_await std::move(fetching);
     resumed();
-    apply(AuthEvent::tokenRefreshed(Session { user, tokens, jwtExpiry(tokens.pgToken, now()) }));
+    Session session { user, tokens, jwtExpiry(tokens.pgToken, now()) };
+    apply(AuthEvent::tokenRefreshed(session));
     qCInfo(lcAuthClient, "Token refresh completed for user <private>");
+    co_return session;
 }
 
 void AuthClient::logout()
 {
     qCInfo(lcAuthClient, "Logging out current user");
-    // Every flow still running is overtaken from here on.
+    // Every flow still running is overtaken from here on, and a session
+    // the keyring hid stays where it is.
     ++m_logoutCount;
+    m_restoreAwaitsUnlock = false;
     serverLogout(QPointer<ToneShareClient>(&m_api));
     // Takes its place in the store's lane now, so a later sign-in's tokens
     // are written after this deletion, never before it.
