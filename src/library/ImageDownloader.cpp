@@ -67,8 +67,9 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
         if (watched && !watched->isFinished())
             stop("timed out");
     });
-    // A cancellation gives up the wait at once: the caches cancel as they go,
-    // and the event loop may not turn again to resume the task.
+    // A cancellation gives up the wait at once, the task resuming through
+    // PostedWorkDrain: the caches cancel as they go, and the event loop may
+    // not turn again.
     auto cancellation = cancel.onCancel([wait, giveUp] {
         if (!wait.isWaiting())
             return;
