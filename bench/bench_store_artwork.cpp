@@ -204,7 +204,7 @@ void BM_PagingThroughLargeArtwork(benchmark::State &state)
 BENCHMARK(BM_PagingThroughLargeArtwork)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Loads page 1 of Browse once the stand-in is set up by `hostile`, and
-// reports the time to the page applied, the main thread's CPU time, and the
+// reports the time to the page applied (or refused), the main thread's CPU time, and the
 // peak and final resident memory over the page and its prefetch.
 template <typename Hostile> void hostilePage(benchmark::State &state, Hostile hostile)
 {
@@ -221,8 +221,10 @@ template <typename Hostile> void hostilePage(benchmark::State &state, Hostile ho
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuSeconds();
-        if (!run(b.tones->loadPage(1), 600000) || b.tones->tones().isEmpty()) {
-            state.SkipWithError("page not shown");
+        // A page is either shown or refused whole (a listing longer than any
+        // reply may be); an empty page without an error is a fault.
+        if (!run(b.tones->loadPage(1), 600000) || (b.tones->tones().isEmpty() && !b.tones->hasError())) {
+            state.SkipWithError("page neither shown nor refused");
             return;
         }
         state.counters["page_s"] = double(timer.nsecsElapsed()) / 1e9;
@@ -236,6 +238,7 @@ template <typename Hostile> void hostilePage(benchmark::State &state, Hostile ho
     state.counters["peak_with_prefetch_MiB"] = statusMiB("VmHWM") - before;
     state.counters["held_after_MiB"] = statusMiB("VmRSS") - before;
     state.counters["tones"] = double(b.tones->tones().size());
+    state.counters["refused"] = b.tones->hasError() ? 1 : 0;
 }
 
 void BM_HostilePageOf8500Addresses(benchmark::State &state)

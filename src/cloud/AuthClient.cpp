@@ -33,6 +33,8 @@ AuthClient::AuthClient(ToneShareClient &api, KeychainCredentialStore &keychain, 
 {
     // First in the store's lane: every later read and write waits for it.
     preloadStore(m_storeLane.take(), QPointer<KeychainCredentialStore>(&keychain));
+    m_lockableStore = &keychain;
+    connect(&keychain, &KeychainCredentialStore::unlocked, this, &AuthClient::restoreAfterUnlock);
 }
 
 AuthClient::AuthClient(ToneShareClient &api, CredentialStore &keychain, OAuthConfig config, Clock &clock,
@@ -196,6 +198,7 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
     m_settings.remove(QLatin1String(userDidLogOutKey));
 
     const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
+    m_restoreAwaitsUnlock = false; // a new session in place of what the keyring hid
     apply(AuthEvent::loginSucceeded(Session { *user, tokens, expiresAt }));
     qCInfo(lcAuthClient, "Login flow completed for user <private>");
 }

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -104,6 +105,12 @@ public:
     // failure keeps them.  Tokens found while "userDidLogOut" is set are what
     // a logout could not delete (a completed sign-in removes the flag): they
     // are deleted again and nobody is signed in.  Never throws.
+    //
+    // A Keychain store that was locked hides the tokens: the restore ends
+    // signed out, and the session is restored once the store tells that it
+    // is unlocked, or at the next validSession() that finds it open,
+    // whichever comes first, as a sign-in with the stored tokens (signing
+    // in, then signed in or out).  A sign-in or a logout meanwhile ends that.
     QCoro::Task<bool> restore();
 
     // Before an authorised request: makes sure the PG token has more than 300 s
@@ -146,8 +153,15 @@ private:
     QDateTime now() const;
 
     QCoro::Task<void> runLogin(QString email, QString password, Generation started);
-    QCoro::Task<void> refreshTokensFrom(QString accessToken, QString refreshToken, Generation started);
-    QCoro::Task<bool> restoreFrom(Generation started);
+    // The new session, applied already.
+    QCoro::Task<Session> refreshTokensFrom(QString accessToken, QString refreshToken, Generation started);
+    // `asSignIn`: from signed out after the keyring opened, raising the
+    // sign-in's events (the caller raised loginRequested) in place of the
+    // restore's.
+    QCoro::Task<bool> restoreFrom(Generation started, bool asSignIn);
+    // The restore once more, when the keyring hid the session and is open
+    // now; true when signed in at the end.
+    QCoro::Task<bool> restoreAfterUnlock();
 
     // The three tokens as one unit of the credential store (see above).
     QCoro::Task<void> storeTokens(AuthTokens tokens, Generation started);
@@ -185,4 +199,9 @@ private:
     SerialLane m_storeLane;
     quint64 m_logoutCount = 0;
     quint64 m_signInCount = 0;
+    // The Keychain store, when that is the store: it tells of a lock.
+    QPointer<KeychainCredentialStore> m_lockableStore;
+    // The restore found the keyring locked; nobody signed in or out since.
+    bool m_restoreAwaitsUnlock = false;
+    bool m_restoringAfterUnlock = false;
 };
