@@ -4,10 +4,11 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-// A linear gradient from the top-left to the bottom-right corner: the
-// window backgrounds of the colour themes.  Painted, so it needs no shader
-// (Rectangle gradients run only vertically or horizontally).
-class DiagonalGradient : public QQuickPaintedItem
+// A linear gradient from the top-left to the bottom-right corner in rounded
+// corners, painted: `DiagonalGradient` with a radius (the floating panel's
+// themed background).  The scene graph cannot round a fill that runs across
+// it, so this one keeps a picture of its size; keep it to small surfaces.
+class RoundedDiagonalGradient : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -17,7 +18,7 @@ class DiagonalGradient : public QQuickPaintedItem
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
 
 public:
-    explicit DiagonalGradient(QQuickItem *parent = nullptr);
+    explicit RoundedDiagonalGradient(QQuickItem *parent = nullptr);
 
     QColor startColor() const { return m_start; }
     QColor endColor() const { return m_end; }

@@ -1,15 +1,15 @@
-#include "DiagonalGradient.h"
+#include "RoundedDiagonalGradient.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
-DiagonalGradient::DiagonalGradient(QQuickItem *parent)
+RoundedDiagonalGradient::RoundedDiagonalGradient(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setOpaquePainting(true);
 }
 
-void DiagonalGradient::setStartColor(const QColor &color)
+void RoundedDiagonalGradient::setStartColor(const QColor &color)
 {
     if (m_start == color)
         return;
@@ -18,7 +18,7 @@ void DiagonalGradient::setStartColor(const QColor &color)
     update();
 }
 
-void DiagonalGradient::setEndColor(const QColor &color)
+void RoundedDiagonalGradient::setEndColor(const QColor &color)
 {
     if (m_end == color)
         return;
@@ -27,7 +27,7 @@ void DiagonalGradient::setEndColor(const QColor &color)
     update();
 }
 
-void DiagonalGradient::setRadius(qreal radius)
+void RoundedDiagonalGradient::setRadius(qreal radius)
 {
     if (m_radius == radius)
         return;
@@ -37,7 +37,7 @@ void DiagonalGradient::setRadius(qreal radius)
     update();
 }
 
-void DiagonalGradient::paint(QPainter *painter)
+void RoundedDiagonalGradient::paint(QPainter *painter)
 {
     QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
     gradient.setColorAt(0, m_start);

@@ -1,0 +1,49 @@
+import QtQuick
+import Ampwright.AmpViews
+
+// A linear gradient from the top-left to the bottom-right corner: the window
+// backgrounds of the colour themes.  The scene graph draws it from a
+// Rectangle's gradient, which runs only along the Rectangle: the Rectangle
+// lies along the diagonal, as long as it and as wide as the item measured
+// across it, and is cut to the item.  No picture of the window's size is
+// kept, on either scene graph.  With a corner `radius` it is painted
+// instead (RoundedDiagonalGradient: the scene graph cannot round a turned
+// fill), which suits only small surfaces.
+Item {
+    id: root
+
+    property color startColor
+    property color endColor
+    // Rounds the corners (the rest stays transparent); 0 fills the whole item.
+    property real radius: 0
+
+    Item {
+        anchors.fill: parent
+        visible: root.radius <= 0
+        clip: true
+
+        Rectangle {
+            readonly property real diagonal: Math.sqrt(root.width * root.width + root.height * root.height)
+
+            anchors.centerIn: parent
+            visible: diagonal > 0
+            width: diagonal > 0 ? 2 * root.width * root.height / diagonal : 0
+            height: diagonal
+            // Its top edge through the top-left corner, its bottom edge
+            // through the bottom-right one.
+            rotation: -Math.atan2(root.width, root.height) * 180 / Math.PI
+            gradient: Gradient {
+                GradientStop { position: 0; color: root.startColor }
+                GradientStop { position: 1; color: root.endColor }
+            }
+        }
+    }
+
+    RoundedDiagonalGradient {
+        anchors.fill: parent
+        visible: root.radius > 0
+        startColor: root.startColor
+        endColor: root.endColor
+        radius: root.radius
+    }
+}
