@@ -23,18 +23,24 @@ Item {
         clip: true
 
         Rectangle {
+            id: band
+
             readonly property real diagonal: Math.sqrt(root.width * root.width + root.height * root.height)
+            // Past the corners by a little on every side, so the pixels the
+            // item's edges cut are covered whole; the stops make up for it.
+            readonly property real overhang: 2
 
             anchors.centerIn: parent
             visible: diagonal > 0
-            width: diagonal > 0 ? 2 * root.width * root.height / diagonal : 0
-            height: diagonal
-            // Its top edge through the top-left corner, its bottom edge
-            // through the bottom-right one.
+            width: diagonal > 0 ? 2 * root.width * root.height / diagonal + 2 * overhang : 0
+            height: diagonal + 2 * overhang
+            // Along the diagonal: its top edge through the top-left corner,
+            // its bottom edge through the bottom-right one (less the
+            // overhang).
             rotation: -Math.atan2(root.width, root.height) * 180 / Math.PI
             gradient: Gradient {
-                GradientStop { position: 0; color: root.startColor }
-                GradientStop { position: 1; color: root.endColor }
+                GradientStop { position: band.overhang / band.height; color: root.startColor }
+                GradientStop { position: 1 - band.overhang / band.height; color: root.endColor }
             }
         }
     }
