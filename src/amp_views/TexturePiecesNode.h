@@ -2,18 +2,22 @@
 
 #include "SharedTextures.h"
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QSGNode>
+#include <QSGTexture>
 
 #include <vector>
 
 class QQuickWindow;
-class QSGTexture;
+class QSGImageNode;
+class QSGRectangleNode;
 
 // A scene-graph node that draws pieces of shared textures, each piece one
-// rectangle of a texture stretched over one rectangle of the item.  It holds
-// the textures it draws from, so they live as long as it does.
+// rectangle of a texture stretched over one rectangle of the item, and
+// rectangles of one colour beneath them.  It holds the textures it draws
+// from, so they live as long as it does.
 class TexturePiecesNode : public QSGNode
 {
 public:
@@ -24,12 +28,26 @@ public:
         QRectF target;
         // In the texture's pixels.
         QRectF source;
+        // Nearest suits a piece drawn pixel for pixel, or stretched along
+        // rows or columns that hold one value each: the same picture, and
+        // the software scene graph copies instead of filtering.
+        QSGTexture::Filtering filtering = QSGTexture::Linear;
     };
 
-    // Draws `pieces` (those of no size are left out) and from now on holds
-    // `textures`, letting go of the ones held before.
-    void set(QQuickWindow *window, std::vector<SharedTextures::Texture> textures, const QList<Piece> &pieces);
+    struct Fill
+    {
+        QRectF target;
+        QColor color;
+    };
+
+    // Draws `pieces` over `fills` (those of no size are left out) and from
+    // now on holds `textures`, letting go of the ones held before.
+    void set(QQuickWindow *window, std::vector<SharedTextures::Texture> textures, const QList<Piece> &pieces,
+        const QList<Fill> &fills = {});
 
 private:
     std::vector<SharedTextures::Texture> m_textures;
+    // Children, in use from the front.
+    std::vector<QSGImageNode *> m_images;
+    std::vector<QSGRectangleNode *> m_fills;
 };
