@@ -177,22 +177,20 @@ QSGNode *SoftShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         const qreal xs[] = { 0, margin, bounds.width() - margin, bounds.width() };
         const qreal ys[] = { 0, margin, bounds.height() - margin, bounds.height() };
         const qreal cut[] = { 0, qreal(reach), qreal(reach + 1), qreal(side) };
-        // Corners pixel for pixel, edges stretched along themselves: nearest
-        // draws them exactly, and the software scene graph copies them.  The
-        // middle is the colour itself (the blur leaves it whole), a fill.
+        // Corners pixel for pixel, edges and middle stretched along rows or
+        // columns of one value: nearest draws them exactly, and the software
+        // scene graph copies them.  All nine are images: pieces of one kind
+        // meet without a seam wherever the shadow lies.
         QList<TexturePiecesNode::Piece> pieces;
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
-                if (row == 1 && column == 1)
-                    continue;
                 pieces.append({ texture.get(),
                     QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1])),
                     QRectF(QPointF(cut[column], cut[row]), QPointF(cut[column + 1], cut[row + 1])),
                     QSGTexture::Nearest });
             }
         }
-        node->set(
-            win, { texture }, pieces, { { QRectF(QPointF(xs[1], ys[1]), QPointF(xs[2], ys[2])), color } });
+        node->set(win, { texture }, pieces);
         return node;
     }
 

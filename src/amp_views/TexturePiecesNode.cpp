@@ -2,45 +2,11 @@
 
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSGRectangleNode>
 
-namespace {
-
-// Removes and deletes the children of `parent` in `nodes` past the first
-// `used`.
-template <typename Node> void trim(QSGNode *parent, std::vector<Node *> &nodes, std::size_t used)
-{
-    while (nodes.size() > used) {
-        Node *last = nodes.back();
-        nodes.pop_back();
-        parent->removeChildNode(last);
-        delete last;
-    }
-}
-
-} // namespace
-
-void TexturePiecesNode::set(QQuickWindow *window, std::vector<SharedTextures::Texture> textures,
-    const QList<Piece> &pieces, const QList<Fill> &fills)
+void TexturePiecesNode::set(
+    QQuickWindow *window, std::vector<SharedTextures::Texture> textures, const QList<Piece> &pieces)
 {
     std::size_t used = 0;
-    for (const Fill &fill : fills) {
-        if (fill.target.isEmpty())
-            continue;
-        if (used == m_fills.size()) {
-            m_fills.push_back(window->createRectangleNode());
-            // Beneath the pieces.
-            prependChildNode(m_fills.back());
-        }
-        QSGRectangleNode *rectangle = m_fills[used++];
-        if (rectangle->rect() != fill.target)
-            rectangle->setRect(fill.target);
-        if (rectangle->color() != fill.color)
-            rectangle->setColor(fill.color);
-    }
-    trim(this, m_fills, used);
-
-    used = 0;
     for (const Piece &piece : pieces) {
         if (!piece.texture || piece.target.isEmpty() || piece.source.isEmpty())
             continue;
@@ -59,7 +25,12 @@ void TexturePiecesNode::set(QQuickWindow *window, std::vector<SharedTextures::Te
         if (image->sourceRect() != piece.source)
             image->setSourceRect(piece.source);
     }
-    trim(this, m_images, used);
+    while (m_images.size() > used) {
+        QSGImageNode *last = m_images.back();
+        m_images.pop_back();
+        removeChildNode(last);
+        delete last;
+    }
 
     // Only now: the pieces no longer draw from what is let go.
     m_textures = std::move(textures);

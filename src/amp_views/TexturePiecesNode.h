@@ -2,7 +2,6 @@
 
 #include "SharedTextures.h"
 
-#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QSGNode>
@@ -12,12 +11,10 @@
 
 class QQuickWindow;
 class QSGImageNode;
-class QSGRectangleNode;
 
 // A scene-graph node that draws pieces of shared textures, each piece one
-// rectangle of a texture stretched over one rectangle of the item, and
-// rectangles of one colour beneath them.  It holds the textures it draws
-// from, so they live as long as it does.
+// rectangle of a texture stretched over one rectangle of the item.  It holds
+// the textures it draws from, so they live as long as it does.
 class TexturePiecesNode : public QSGNode
 {
 public:
@@ -34,20 +31,12 @@ public:
         QSGTexture::Filtering filtering = QSGTexture::Linear;
     };
 
-    struct Fill
-    {
-        QRectF target;
-        QColor color;
-    };
-
-    // Draws `pieces` over `fills` (those of no size are left out) and from
-    // now on holds `textures`, letting go of the ones held before.
-    void set(QQuickWindow *window, std::vector<SharedTextures::Texture> textures, const QList<Piece> &pieces,
-        const QList<Fill> &fills = {});
+    // Draws `pieces` (those of no size are left out) and from now on holds
+    // `textures`, letting go of the ones held before.
+    void set(QQuickWindow *window, std::vector<SharedTextures::Texture> textures, const QList<Piece> &pieces);
 
 private:
     std::vector<SharedTextures::Texture> m_textures;
-    // Children, in use from the front.
+    // Its children, in use from the front.
     std::vector<QSGImageNode *> m_images;
-    std::vector<QSGRectangleNode *> m_fills;
 };

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -116,6 +117,73 @@ private slots:
         QPainter(&expected).drawImage(0, 0, shadow);
         QVERIFY2(largestDifference(drawn, expected) <= 2,
             qPrintable(u"differs by %1"_s.arg(largestDifference(drawn, expected))));
+    }
+
+    // Wherever a shadow lies, between pixels too, its pieces meet without a
+    // seam: from each edge inwards it only darkens, and its middle is even.
+    void aShadowHasNoSeams_data()
+    {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("whole pixels") << QPointF(10, 10) << QSizeF(220, 160);
+        QTest::newRow("half pixels") << QPointF(10.5, 10.5) << QSizeF(220.5, 160.5);
+        QTest::newRow("quarter pixels") << QPointF(10.25, 10.75) << QSizeF(219.75, 161.25);
+    }
+
+    void aShadowHasNoSeams()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(QSizeF, size);
+        ViewFixture fixture;
+        ViewHarness harness(fixture.environment, u"amp_views"_s);
+        const QByteArray qml = QStringLiteral(R"(
+            import QtQuick
+            import Ampwright.AmpViews
+            Rectangle {
+                property var environment
+                color: "white"
+                SoftShadow {
+                    x: %1; y: %2; width: %3; height: %4
+                    blurRadius: 10; cornerRadius: 12; color: "#c0000000"
+                }
+            })")
+                                   .arg(at.x())
+                                   .arg(at.y())
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .toUtf8();
+        QVERIFY(harness.showSource(qml, {}, QSize(260, 200), 0));
+        const QImage drawn = frame(harness);
+        const auto darkness = [&](int x, int y) { return 255 - qRed(drawn.pixel(x, y)); };
+
+        const int middleX = int(at.x() + size.width() / 2);
+        const int middleY = int(at.y() + size.height() / 2);
+        const int right = int(at.x() + size.width()) + 1;
+        const int bottom = int(at.y() + size.height()) + 1;
+        // From each side to the middle: never lighter than the pixel before.
+        const auto inwards = [&](int from, int to, auto pixel) {
+            const int step = from < to ? 1 : -1;
+            for (int i = from; i != to; i += step) {
+                if (pixel(i + step) + 1 < pixel(i))
+                    return i;
+            }
+            return -1;
+        };
+        const auto along = [&](int x) { return darkness(x, middleY); };
+        const auto down = [&](int y) { return darkness(middleX, y); };
+        QCOMPARE(inwards(0, middleX, along), -1);
+        QCOMPARE(inwards(right, middleX, along), -1);
+        QCOMPARE(inwards(0, middleY, down), -1);
+        QCOMPARE(inwards(bottom, middleY, down), -1);
+        // The middle, more than the blur and the corner in from every side,
+        // is one shade.
+        const int reach = 2 * 10 + 12 + 2;
+        QSet<int> shades;
+        for (int y = int(at.y()) + reach; y < bottom - reach; ++y) {
+            for (int x = int(at.x()) + reach; x < right - reach; ++x)
+                shades.insert(darkness(x, y));
+        }
+        QVERIFY2(shades.size() <= 2, qPrintable(u"%1 shades in the middle"_s.arg(shades.size())));
     }
 
     // The theme's background runs from its start colour in the top-left

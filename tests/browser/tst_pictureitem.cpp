@@ -114,6 +114,51 @@ private slots:
         }
     }
 
+    // Wherever the picture lies, between pixels too, its pieces meet without
+    // a seam: a picture of one colour shows as that colour throughout.
+    void aPictureHasNoSeams_data()
+    {
+        QTest::addColumn<QRectF>("place");
+        QTest::newRow("whole pixels") << QRectF(10, 10, 120, 80);
+        QTest::newRow("half pixels") << QRectF(10.5, 10.5, 120.5, 80.5);
+        QTest::newRow("quarter pixels") << QRectF(10.25, 10.75, 119.75, 81.25);
+    }
+
+    void aPictureHasNoSeams()
+    {
+        QFETCH(QRectF, place);
+        ViewFixture fixture;
+        ViewHarness harness(fixture.environment, u"browser"_s);
+        QImage green(300, 100, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        const QByteArray qml = QStringLiteral(R"(
+            import QtQuick
+            import Ampwright.Browser
+            Rectangle {
+                property var environment
+                property alias picture: picture.image
+                color: "white"
+                PictureItem { id: picture; x: %1; y: %2; width: %3; height: %4; radius: 12 }
+            })")
+                                   .arg(place.x())
+                                   .arg(place.y())
+                                   .arg(place.width())
+                                   .arg(place.height())
+                                   .toUtf8();
+        QVERIFY(harness.showSource(qml, { { u"picture"_s, green } }, QSize(160, 120), 0));
+        const QImage drawn = harness.window()->grabWindow();
+        // Inside, a pixel clear of the edges and of the corners' curves.
+        const QRect inside = place.toAlignedRect().adjusted(1, 1, -1, -1);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const bool inCorner = (x < inside.left() + 12 || x > inside.right() - 12)
+                    && (y < inside.top() + 12 || y > inside.bottom() - 12);
+                if (!inCorner && !near(drawn.pixelColor(x, y), Qt::green))
+                    QFAIL(qPrintable(u"at %1,%2: %3"_s.arg(x).arg(y).arg(drawn.pixelColor(x, y).name())));
+            }
+        }
+    }
+
     // Items showing one picture at one size draw from the same textures; the
     // last to go takes them along.
     void itemsShowingOnePictureShareIt()
