@@ -111,8 +111,8 @@ public:
     // Sends and decodes a reply that is the record itself (the content
     // service's replies); logs "success", or "malformed_response" and throws
     // invalidResponse() when the body does not decode, or holds more than a
-    // web reply may (JsonBudget::webReply).  The body is decoded on a worker
-    // thread while the task waits, so the main thread goes on meanwhile.
+    // web reply may (JsonBudget::webReply).  A large body is decoded on a
+    // worker thread while the task waits, so the main thread goes on meanwhile.
     template <typename T>
     QCoro::Task<T> sendDecoded(
         ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel = {});
@@ -202,7 +202,9 @@ private:
     std::optional<AuthTokens> m_tokens;
     // The replies of the requests still out.
     NetworkReplyWaits m_replies;
-    // Where reply bodies are decoded, off the main thread.  Its tasks hold
+    // Bodies up to this size are decoded on the main thread, at once.
+    static constexpr qsizetype inlineDecodeBytes = 64 * 1024;
+    // Where larger reply bodies are decoded, off the main thread.  Its tasks hold
     // nothing of the client; going, it waits for those still running.
     QThreadPool m_decoding;
 };
@@ -212,6 +214,10 @@ QFuture<ToneShareDecoding::DecodedReply<T>> ToneShareClient::decodeOffThread(
     const QByteArray &body, const std::optional<WebRequestLogContext> &context)
 {
     const bool summarise = context && m_log && m_log->isWriting();
+    // A small body is decoded where it arrived: the hop to a worker and back
+    // would cost more than the decoding (a page of tones is a few KiB).
+    if (body.size() <= inlineDecodeBytes)
+        return QtFuture::makeReadyFuture(ToneShareDecoding::decodeReply<T>(body, summarise));
     return QtConcurrent::run(
         &m_decoding, [body, summarise] { return ToneShareDecoding::decodeReply<T>(body, summarise); });
 }
