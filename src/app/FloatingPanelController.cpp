@@ -1,7 +1,7 @@
 #include "FloatingPanelController.h"
 
+#include "AppLogging.h"
 #include "AppSettings.h"
-#include "DesktopLogging.h"
 #include "ViewEnvironment.h"
 
 #include <QGuiApplication>
@@ -93,7 +93,7 @@ bool FloatingPanelController::buildPanel(QQmlEngine &engine, ViewEnvironment &en
         { { QStringLiteral("environment"), QVariant::fromValue(&environment) } });
     auto *view = qobject_cast<QQuickItem *>(created);
     if (!view) {
-        qCWarning(lcDesktop).noquote() << "the floating panel could not be built:" << component.errorString();
+        qCWarning(lcApp).noquote() << "the floating panel could not be built:" << component.errorString();
         delete created;
         return false;
     }

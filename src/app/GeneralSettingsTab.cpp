@@ -1,8 +1,8 @@
 #include "GeneralSettingsTab.h"
 
+#include "AppLogging.h"
 #include "AppSettings.h"
 #include "ColorPalette.h"
-#include "DesktopLogging.h"
 #include "EffectInfo.h"
 #include "LoginItem.h"
 #include "ObservableSettings.h"
@@ -220,7 +220,7 @@ void GeneralSettingsTab::openFeedback()
     if (!url.isValid())
         return;
     if (!environment()->urlOpener().open(url))
-        qCWarning(lcDesktop) << "the mail program could not be opened";
+        qCWarning(lcApp) << "the mail program could not be opened";
 }
 
 void GeneralSettingsTab::appear()

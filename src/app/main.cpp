@@ -1,3 +1,4 @@
+#include "AppLogging.h"
 #include "ProcessEnvironment.h"
 #include "RendererChoice.h"
 #include "SimulatedAmpParts.h"
@@ -6,7 +7,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
@@ -14,8 +14,6 @@
 #include <atomic>
 
 Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 int main(int argc, char *argv[])
 {

@@ -4,7 +4,7 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
-#include "QtBluetoothLogging.h"
+#include "ConnectionLogging.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavBLEManager.h"
 #include "ZozavMessageDecoder.h"
@@ -34,7 +34,7 @@ void ZozavBLEManager::sendTone(const ZozavTonePayload &payload, const std::optio
     // after every retry, blamed on the radio: refuse it here, changing nothing.
     const int chunkSize = m_toneUploader->configuration().toneChunkDataLimit;
     if (const std::optional<QString> reason = ZozavMessageEncoder::toneRefusalReason(payload, chunkSize)) {
-        qCWarning(lcBluetooth) << "Tone not sent:" << *reason;
+        qCWarning(lcConnection) << "Tone not sent:" << *reason;
         setLastError(toneCannotBeSentText());
         return;
     }
@@ -75,7 +75,7 @@ void ZozavBLEManager::sendTone(const ZozavTonePayload &payload, const std::optio
     // A request still waiting here lost its turn when what held it back went
     // away unnoticed; it is older than this one and must not follow it.
     if (m_toneUploader->deferredTonePayload) {
-        qCInfo(lcBluetooth) << "A waiting tone send was replaced by a newer one";
+        qCInfo(lcConnection) << "A waiting tone send was replaced by a newer one";
         m_toneUploader->deferredTonePayload.reset();
         m_toneUploader->deferredToneReference.reset();
         m_deferredToneDispatchRetryScheduler.cancel();

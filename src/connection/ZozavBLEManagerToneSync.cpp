@@ -3,8 +3,8 @@
 
 #include "AmpHeldTone.h"
 #include "Clock.h"
+#include "ConnectionLogging.h"
 #include "EffectInfo.h"
-#include "QtBluetoothLogging.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavBLEManager.h"
 #include "ZozavMessageDecoder.h"
@@ -182,7 +182,7 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
         apply(event);
     if (isReadBack) {
         if (readBackDifference)
-            qCInfo(lcBluetooth) << "The amp does not hold the tone sent:" << *readBackDifference;
+            qCInfo(lcConnection) << "The amp does not hold the tone sent:" << *readBackDifference;
         const std::optional<ToneReference> reference = m_toneUploader->pendingToneReference();
         // Seen on the amp, the tone is the one the board names, whatever the
         // amp reported in between.
