@@ -108,7 +108,7 @@ bool FloatingPanelController::buildPanel(QQmlEngine &engine, ViewEnvironment &en
     window->setColor(Qt::transparent);
     window->setFlags(
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    window->setTitle(QStringLiteral("Ampwright"));
+    window->setTitle(tr("Ampwright"));
     view->setParentItem(window->contentItem());
     connect(window.get(), &QWindow::widthChanged, view, [view](int width) { view->setWidth(width); });
     connect(window.get(), &QWindow::heightChanged, view, [view](int height) { view->setHeight(height); });

@@ -170,7 +170,7 @@ QString LoginView::failureText(const ErrorInfo &error)
         return {};
     // The service refusing the e-mail and password; a 401 keeps its own text.
     if (error.kind == ErrorInfo::Kind::ApiError && error.status >= 400 && error.status <= 499)
-        return QLatin1String(invalidCredentialsText);
+        return tr(invalidCredentialsText);
     return error.text;
 }
 

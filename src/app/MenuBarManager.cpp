@@ -19,12 +19,12 @@ MenuBarManager::~MenuBarManager() = default;
 
 QString MenuBarManager::hintTitle()
 {
-    return QStringLiteral("Ampwright");
+    return tr("Ampwright");
 }
 
 QString MenuBarManager::hintText()
 {
-    return QStringLiteral("Click the Ampwright icon in the tray to show or hide the floating tone bar.");
+    return tr("Click the Ampwright icon in the tray to show or hide the floating tone bar.");
 }
 
 void MenuBarManager::setConnected(bool connected)
