@@ -29,15 +29,15 @@ QString Zozav2ToneUploader::sendFailedText()
 Zozav2ToneUploader::Timing Zozav2ToneUploader::Timing::of(const ZozavAmpStrategy &strategy)
 {
     Timing timing;
-    timing.toneSendTimeout = strategy.toneSendTimeout();
-    timing.maxToneSendRetries = strategy.maxToneSendRetries();
-    timing.postSendRefreshDelay = strategy.postSendRefreshDelay();
-    timing.nonChunkedBlockInterval = strategy.nonChunkedBlockInterval();
-    timing.nonChunkedPresetSwitchDelay = strategy.nonChunkedPresetSwitchDelay();
-    timing.usesChunkAcks = strategy.usesChunkAcks();
-    timing.usesNonChunkedBlockAcks = strategy.usesNonChunkedBlockAcks();
-    timing.usesPostSendHandshake = strategy.usesPostSendHandshake();
-    timing.completesOnPresetSwitchAck = strategy.completesOnPresetSwitchAck();
+    timing.toneSendTimeout = strategy.toneSendTimeout;
+    timing.maxToneSendRetries = strategy.maxToneSendRetries;
+    timing.postSendRefreshDelay = strategy.postSendRefreshDelay;
+    timing.nonChunkedBlockInterval = strategy.nonChunkedBlockInterval;
+    timing.nonChunkedPresetSwitchDelay = strategy.nonChunkedPresetSwitchDelay;
+    timing.usesChunkAcks = strategy.usesChunkAcks;
+    timing.usesNonChunkedBlockAcks = strategy.usesNonChunkedBlockAcks;
+    timing.usesPostSendHandshake = strategy.usesPostSendHandshake;
+    timing.completesOnPresetSwitchAck = strategy.completesOnPresetSwitchAck;
     return timing;
 }
 
@@ -278,7 +278,7 @@ void Zozav2ToneUploader::completeLiveSync(bool clean, bool scheduleRefresh)
 
 void Zozav2ToneUploader::handlePresetAck(const ZozavAmpStrategy &strategy)
 {
-    if (strategy.usesPostSendHandshake() || m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
+    if (strategy.usesPostSendHandshake || m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
         return;
     // From here the upload waits for the amp's tone without a deadline.
     m_classicSendPhase = ClassicSendPhase::awaitingTonePayload;
@@ -287,7 +287,7 @@ void Zozav2ToneUploader::handlePresetAck(const ZozavAmpStrategy &strategy)
 
 void Zozav2ToneUploader::handlePresetSwitchAcknowledged(const ZozavAmpStrategy &strategy)
 {
-    if (!strategy.completesOnPresetSwitchAck())
+    if (!strategy.completesOnPresetSwitchAck)
         return;
     m_toneSendWatchdogScheduler.cancel();
     const bool confirming = m_configuration.confirmsByReadBack && m_pendingTonePayload;
@@ -297,19 +297,19 @@ void Zozav2ToneUploader::handlePresetSwitchAcknowledged(const ZozavAmpStrategy &
     if (confirming) {
         // A model that reads nothing back after the switch is read all the same.
         awaitReadBack(
-            Timing::of(strategy), strategy.postSendRefreshDelay().value_or(postUploadRefreshDelay), true);
+            Timing::of(strategy), strategy.postSendRefreshDelay.value_or(postUploadRefreshDelay), true);
         return;
     }
     reset();
     const auto result = dispatchDeferredIfPossible(true, false);
-    const auto refreshDelay = strategy.postSendRefreshDelay();
+    const auto refreshDelay = strategy.postSendRefreshDelay;
     if (result == DeferredDispatchResult::none && refreshDelay)
         callbacks.scheduleRefresh(*refreshDelay);
 }
 
 void Zozav2ToneUploader::handleTonePayloadReceived(const ZozavAmpStrategy &strategy)
 {
-    if (strategy.usesPostSendHandshake())
+    if (strategy.usesPostSendHandshake)
         return;
     m_toneSendWatchdogScheduler.cancel();
     const bool confirming = m_configuration.confirmsByReadBack && m_pendingTonePayload;

@@ -192,11 +192,11 @@ void ZozavBLEManager::handleAmpParameterChange(const QByteArray &body)
 void ZozavBLEManager::handleEditAcknowledgement()
 {
     const ZozavAmpStrategy &rules = strategy();
-    if (rules.tracksDeltaAcks() && m_state.transfer.isTransferInFlight()) {
+    if (rules.tracksDeltaAcks && m_state.transfer.isTransferInFlight()) {
         handleDeltaAck();
         return;
     }
-    if (const std::optional<double> delay = rules.hardwareChangeRefreshDelay())
+    if (const std::optional<double> delay = rules.hardwareChangeRefreshDelay)
         scheduleToneRefresh(*delay);
 }
 
@@ -267,12 +267,12 @@ void ZozavBLEManager::handlePresetSwitchAck()
         return;
     }
     const ZozavAmpStrategy &rules = strategy();
-    if (rules.completesOnPresetSwitchAck()) {
+    if (rules.completesOnPresetSwitchAck) {
         if (const std::optional<ZozavTonePayload> &pending = m_toneUploader->pendingTonePayload())
             loadSentToneIntoModel(preparePayloadForSend(*pending));
     }
     apply(ZozavBLEManagerEvent::toneSendPresetAckReceived());
     m_toneUploader->handlePresetAck(rules);
-    if (rules.completesOnPresetSwitchAck())
+    if (rules.completesOnPresetSwitchAck)
         m_toneUploader->handlePresetSwitchAcknowledged(rules);
 }

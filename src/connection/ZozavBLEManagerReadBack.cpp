@@ -93,7 +93,7 @@ void ZozavBLEManager::showAmpToneAfterFailedSend()
     readNextRequestWhole();
     // Read after the model's delay for a read after an upload: an amp that
     // acknowledges no preset switch may still take the last one late.
-    scheduleToneRefresh(strategy().postSendRefreshDelay().value_or(failedSendReadDelay));
+    scheduleToneRefresh(strategy().postSendRefreshDelay.value_or(failedSendReadDelay));
 }
 
 void ZozavBLEManager::takeNextReadWhole()

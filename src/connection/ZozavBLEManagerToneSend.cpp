@@ -104,7 +104,7 @@ void ZozavBLEManager::setEffectActive(const QString &effectDspId, bool active)
 {
     apply(ZozavBLEManagerEvent::appEffectToggled(effectDspId, active));
     m_ampToneModel->setActive(effectDspId, active);
-    m_paramSender->appendsTrailingZero = strategy().appendsTrailingZero();
+    m_paramSender->appendsTrailingZero = strategy().appendsTrailingZero;
     m_paramSender->setEffectActive(effectDspId, active);
 }
 
@@ -113,7 +113,7 @@ void ZozavBLEManager::replaceEffect(
 {
     if (params)
         m_ampToneModel->replaceEffect(oldDspId, newDspId, *params);
-    m_paramSender->appendsTrailingZero = strategy().appendsTrailingZero();
+    m_paramSender->appendsTrailingZero = strategy().appendsTrailingZero;
     m_paramSender->sendEffectChange(oldDspId, newDspId);
 }
 
@@ -122,7 +122,7 @@ void ZozavBLEManager::setParameter(const QString &effectDspId, int index, float 
     const float sent = noiseGateValue(effectDspId, index, value);
     apply(ZozavBLEManagerEvent::appParamChangeSent(effectDspId, index, sent));
     m_ampToneModel->setParameter(effectDspId, index, sent);
-    m_paramSender->appendsTrailingZero = strategy().appendsTrailingZero();
+    m_paramSender->appendsTrailingZero = strategy().appendsTrailingZero;
     m_paramSender->sendParameter(effectDspId, index, sent);
 }
 

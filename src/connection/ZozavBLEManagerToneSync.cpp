@@ -112,7 +112,7 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
 
     const ZozavAmpStrategy &rules = strategy();
     const bool inFlight = m_state.transfer.isTransferInFlight();
-    if (rules.ignoresPayloadsWhileSending() && inFlight)
+    if (rules.ignoresPayloadsWhileSending && inFlight)
         return;
 
     const ZozavParsedTone parsed = rules.parse(body, m_debugLogger.data());
@@ -140,7 +140,7 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
     }
     if (parsed.succeeded()) {
         QString name = parsed.name;
-        if (rules.preservesLocalToneName() && inFlight) {
+        if (rules.preservesLocalToneName && inFlight) {
             if (const std::optional<ZozavTonePayload> &pending = m_toneUploader->pendingTonePayload()) {
                 const QString local = pending->meta.name.trimmed();
                 if (!local.isEmpty())

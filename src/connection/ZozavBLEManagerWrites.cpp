@@ -60,7 +60,7 @@ int ZozavBLEManager::writePieceSize() const
     const int platformMaximum = m_connectedPeripheral
         ? m_connectedPeripheral->maximumWriteValueLength(ZozavWriteType::withoutResponse)
         : 0;
-    return ZozavWriteLength::pieceSize(platformMaximum, strategy().maxWriteLength());
+    return ZozavWriteLength::pieceSize(platformMaximum, strategy().maxWriteLength);
 }
 
 void ZozavBLEManager::writeToAmp(const QByteArray &block)
@@ -100,7 +100,7 @@ void ZozavBLEManager::handleReadyToSend(ZozavPeripheral &peripheral)
     if (!isConnectedPeripheral(peripheral))
         return;
     drainWriteQueue();
-    if (strategy().usesChunkAcks() && m_state.transfer.isTransferInFlight()
+    if (strategy().usesChunkAcks && m_state.transfer.isTransferInFlight()
         && !m_toneUploader->zozav2AwaitingChunkAck())
         m_toneUploader->sendNextChunkedBlock();
 }

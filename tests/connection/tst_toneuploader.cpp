@@ -21,26 +21,16 @@ const ZozavAmpStrategy &fallback = ZozavAmpStrategy::forModel(ZozavAmpModel::Unk
 
 // Direct upload with blocks 30 ms apart and the preset switch 80 ms after
 // the last, finishing on the preset switch acknowledgement.
-class PacedStrategy final : public ZozavAmpStrategy
+ZozavAmpStrategy pacedStrategy()
 {
-public:
-    ZozavParsedTone parse(const QByteArray &, const DebugLogger *) const override { return {}; }
-    double toneSendTimeout() const override { return 4.0; }
-    int maxToneSendRetries() const override { return 1; }
-    std::optional<double> postSendRefreshDelay() const override { return 0.25; }
-    double nonChunkedBlockInterval() const override { return 0.03; }
-    double nonChunkedPresetSwitchDelay() const override { return 0.08; }
-    std::optional<int> maxWriteLength() const override { return std::nullopt; }
-    bool appendsTrailingZero() const override { return false; }
-    bool usesChunkAcks() const override { return false; }
-    bool usesNonChunkedBlockAcks() const override { return false; }
-    bool ignoresPayloadsWhileSending() const override { return false; }
-    bool preservesLocalToneName() const override { return false; }
-    bool usesPostSendHandshake() const override { return false; }
-    bool tracksDeltaAcks() const override { return false; }
-    std::optional<double> hardwareChangeRefreshDelay() const override { return std::nullopt; }
-    bool completesOnPresetSwitchAck() const override { return true; }
-};
+    ZozavAmpStrategy paced = ZozavAmpStrategy::FullFallbackStrategy;
+    paced.maxToneSendRetries = 1;
+    paced.nonChunkedBlockInterval = 0.03;
+    paced.nonChunkedPresetSwitchDelay = 0.08;
+    paced.ignoresPayloadsWhileSending = false;
+    paced.hardwareChangeRefreshDelay = std::nullopt;
+    return paced;
+}
 
 ZozavTonePayload tone(const QString &name)
 {
@@ -570,7 +560,7 @@ private slots:
     void pacedDirectMode()
     {
         Fixture f;
-        const PacedStrategy paced;
+        const ZozavAmpStrategy paced = pacedStrategy();
         f.start(paced);
         f.clock.advance(1);
         QCOMPARE(f.take(),
@@ -597,7 +587,7 @@ private slots:
     {
         QFETCH(int, mode);
         Fixture f;
-        const PacedStrategy paced;
+        const ZozavAmpStrategy paced = pacedStrategy();
         const ZozavAmpStrategy *strategies[] = { &paced, &zozavGO, &zozav2 };
         f.start(*strategies[mode]);
         f.defer(u"Queued"_s);
@@ -739,7 +729,7 @@ private slots:
     void destroyedUploaderLeavesNoTimer()
     {
         Fixture f;
-        const PacedStrategy paced;
+        const ZozavAmpStrategy paced = pacedStrategy();
         f.start(paced);
         QVERIFY(f.clock.pendingCount() > 0);
         f.uploader.reset();
