@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -74,6 +75,7 @@ const BluezStandIn::Amp &ampOf(int index)
 struct Rig
 {
     QTemporaryDir settingsDir;
+    QSettings settings { settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat };
     MemorySavedAmpStore store;
     std::unique_ptr<ZozavBLEManager> manager;
 
@@ -87,8 +89,7 @@ struct Rig
             simulated->addAmp(ampOf(index).address, ampOf(index).name);
             central = std::move(simulated);
         }
-        manager = std::make_unique<ZozavBLEManager>(std::move(central), clock(), store, nullptr,
-            settingsDir.filePath(QStringLiteral("settings.ini")));
+        manager = std::make_unique<ZozavBLEManager>(std::move(central), clock(), store, settings);
     }
 
     ~Rig()

@@ -24,6 +24,7 @@ class ImageCache;
 class ObservableSettings;
 class QNetworkAccessManager;
 class QQmlApplicationEngine;
+class QSettings;
 class QWindow;
 class RecentTones;
 class SystemColorScheme;
@@ -187,6 +188,7 @@ private:
     std::unique_ptr<AuthClient> m_auth;
     std::unique_ptr<ZozavSavedAmpStore> m_savedAmps;
     std::unique_ptr<BLELogStore> m_bleLog;
+    std::unique_ptr<QSettings> m_bleSettings;
     std::unique_ptr<ZozavBLEManager> m_ble;
     std::unique_ptr<RecentTones> m_recentTones;
     std::unique_ptr<TonePageImageWarmup> m_imageWarmup;

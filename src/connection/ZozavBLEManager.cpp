@@ -1,6 +1,5 @@
 #include "ZozavBLEManager.h"
 
-#include "AppSettings.h"
 #include "BLELogFields.h"
 #include "BLELogStore.h"
 #include "Clock.h"
@@ -11,14 +10,13 @@
 #include "ZozavSavedAmpStore.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 ZozavBLEManager::ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, Clock &clock,
-    ZozavSavedAmpStoring &savedAmpStore, BLELogStore *logStore, QString settingsFile, QObject *parent)
+    ZozavSavedAmpStoring &savedAmpStore, QSettings &settings, BLELogStore *logStore, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_logStore(logStore)
-    , m_settingsFile(std::move(settingsFile))
+    , m_noiseGate(settings)
     , m_ampToneModel(new AmpToneModel(this))
     , m_savedAmpStore(savedAmpStore)
     , m_decoder(std::make_unique<ZozavMessageDecoder>(clock))
@@ -76,18 +74,6 @@ void ZozavBLEManager::setDebugLogger(DebugLogger *logger)
 {
     m_debugLogger = logger;
     m_decoder->setDebugLogger(logger);
-}
-
-std::unique_ptr<QSettings> ZozavBLEManager::openSettings(const QString &settingsFile)
-{
-    if (settingsFile.isEmpty())
-        return std::make_unique<QSettings>();
-    return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
-}
-
-bool ZozavBLEManager::isNoiseGateDisabled() const
-{
-    return AppSettings::disableNoiseGate(*openSettings(m_settingsFile));
 }
 
 // --- Observable fields ---

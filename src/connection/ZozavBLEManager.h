@@ -12,6 +12,7 @@
 #include "ZozavCommand.h"
 #include "ZozavDevice.h"
 #include "ZozavMessageEncoder.h"
+#include "ZozavNoiseGate.h"
 #include "ZozavPeripheral.h"
 #include "ZozavRepeatingTimerScheduler.h"
 #include "ZozavSingleShotScheduler.h"
@@ -81,11 +82,11 @@ public:
     static constexpr auto secondServiceUuid = "FFC8";
     static constexpr auto secondNotifyCharacteristicUuid = "FFCA";
 
-    // The manager becomes the central's delegate.  `logStore` may be null (no
-    // diagnostic log); `settingsFile` names an INI file to read the user's
-    // settings from, empty for the application's settings.
+    // The manager becomes the central's delegate.  `settings` are the user's
+    // settings ("Disable Noise Gate" and the values it keeps); `logStore` may
+    // be null (no diagnostic log).
     ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, Clock &clock,
-        ZozavSavedAmpStoring &savedAmpStore, BLELogStore *logStore = nullptr, QString settingsFile = {},
+        ZozavSavedAmpStoring &savedAmpStore, QSettings &settings, BLELogStore *logStore = nullptr,
         QObject *parent = nullptr);
     ~ZozavBLEManager() override;
 
@@ -234,11 +235,8 @@ public:
     // The value the amp receives for one parameter under the same option.
     float noiseGateValue(const QString &effectDspId, qsizetype index, float value) const
     {
-        return noiseGateValue(isNoiseGateDisabled(), effectDspId, index, value);
+        return m_noiseGate.noiseGateValue(effectDspId, index, value);
     }
-    static float noiseGateValue(
-        bool noiseGateDisabled, const QString &effectDspId, qsizetype index, float value);
-    bool isNoiseGateDisabled() const;
     // Arms the 0.1 s retry of a deferred tone send that could not go yet.
     void scheduleDeferredDispatchRetry();
     // A parameter moved on the board: the state machine, the live model and
@@ -387,11 +385,9 @@ private:
     // read, whole, to show what the amp holds.
     void showAmpToneAfterFailedSend();
 
-    static std::unique_ptr<QSettings> openSettings(const QString &settingsFile);
-
     Clock &m_clock;
     BLELogStore *m_logStore;
-    const QString m_settingsFile;
+    ZozavNoiseGate m_noiseGate;
 
     ManagerState m_state = ManagerState::initial();
     QList<ZozavDevice> m_discoveredDevices;

@@ -2,7 +2,6 @@
 // of one, the board's single edits, the "Disable Noise Gate" option as it
 // applies to them, and the summary of the tone on the amp.
 
-#include "AppSettings.h"
 #include "Clock.h"
 #include "QtBluetoothLogging.h"
 #include "Zozav2ToneUploader.h"
@@ -10,13 +9,9 @@
 #include "ZozavMessageDecoder.h"
 #include "ZozavParamSender.h"
 
-#include <QSettings>
-
 #include <algorithm>
 
 namespace {
-
-const QString noiseGateId = QStringLiteral("bias.noisegate");
 
 // A little past the stale timeout, so the read is stale when looked at.
 constexpr double stuckReadCheckMargin = 0.1;
@@ -93,7 +88,7 @@ void ZozavBLEManager::sendTone(const ZozavTonePayload &payload, const std::optio
     m_toneSendStart = now;
     apply(ZozavBLEManagerEvent::toneSendStarted(reference ? reference->userToneId : std::nullopt));
     setCaptureNextToneAsBaseline(true);
-    if (isNoiseGateDisabled())
+    if (m_noiseGate.isNoiseGateDisabled())
         applyNoiseGateOption(payload);
     m_toneUploader->startUpload(payload, reference, strategy());
 }
@@ -130,44 +125,12 @@ void ZozavBLEManager::setParameter(const QString &effectDspId, int index, float 
 
 void ZozavBLEManager::applyNoiseGateOption(const ZozavTonePayload &payload)
 {
-    const std::unique_ptr<QSettings> settings = openSettings(m_settingsFile);
-    const QString key = QLatin1String(AppSettings::disableNoiseGateSavedParamsKey);
-    const auto gate = std::find_if(payload.sigpath.cbegin(), payload.sigpath.cend(),
-        [](const ZozavTonePayload::Effect &effect) { return effect.dspId == noiseGateId; });
-    if (gate == payload.sigpath.cend()) {
-        settings->remove(key);
-        return;
-    }
-    QList<ZozavTonePayload::Param> params = gate->params;
-    std::stable_sort(
-        params.begin(), params.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
-    QVariantList values;
-    for (const ZozavTonePayload::Param &param : std::as_const(params))
-        values.append(double(param.value));
-    settings->setValue(key, values);
+    m_noiseGate.applyNoiseGateOption(payload);
 }
 
 std::optional<QList<float>> ZozavBLEManager::savedNoiseGateParams() const
 {
-    const std::unique_ptr<QSettings> settings = openSettings(m_settingsFile);
-    const QVariant stored = settings->value(QLatin1String(AppSettings::disableNoiseGateSavedParamsKey));
-    if (!stored.isValid())
-        return std::nullopt;
-    // The settings file keeps numbers as text, and a list of one as a
-    // single value.
-    const QVariantList elements = stored.canConvert<QVariantList>() && stored.typeId() != QMetaType::QString
-        ? stored.toList()
-        : QVariantList { stored };
-    QList<float> values;
-    for (const QVariant &element : elements) {
-        bool isNumber = false;
-        const double value = element.toDouble(&isNumber);
-        if (isNumber)
-            values.append(float(value));
-    }
-    if (values.isEmpty())
-        return std::nullopt;
-    return values;
+    return m_noiseGate.savedNoiseGateParams();
 }
 
 // --- Display summary ---

@@ -153,12 +153,12 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
         if (captured) {
             setCaptureNextToneAsBaseline(false);
             // The amp must not keep a noise gate the user switched off.
-            const bool noiseGateDisabled = isNoiseGateDisabled();
+            const bool noiseGateDisabled = m_noiseGate.isNoiseGateDisabled();
             const QList<AmpToneModel::EffectSlot> chain = m_ampToneModel->effectSlots();
             for (const AmpToneModel::EffectSlot &slot : chain) {
                 for (qsizetype i = 0; noiseGateDisabled && i < slot.params.size(); ++i) {
                     const float value = slot.params.at(i);
-                    const float wanted = noiseGateValue(true, slot.dspId, i, value);
+                    const float wanted = ZozavNoiseGate::noiseGateValue(true, slot.dspId, i, value);
                     if (wanted != value)
                         setParameter(EffectInfo::canonicalDspId(slot.dspId, slot.wireDspId), int(i), wanted);
                 }
@@ -321,26 +321,7 @@ void ZozavBLEManager::reconnectAfterSilentAmp()
 
 // --- Noise-gate option ---
 
-float ZozavBLEManager::noiseGateValue(
-    bool noiseGateDisabled, const QString &effectDspId, qsizetype index, float value)
-{
-    if (noiseGateDisabled && effectDspId == noiseGateId && (index == 0 || index == 1))
-        return 0.0f;
-    return value;
-}
-
 ZozavTonePayload ZozavBLEManager::preparePayloadForSend(const ZozavTonePayload &payload) const
 {
-    if (!isNoiseGateDisabled())
-        return payload;
-    ZozavTonePayload prepared = payload;
-    for (ZozavTonePayload::Effect &effect : prepared.sigpath) {
-        if (effect.dspId != noiseGateId)
-            continue;
-        for (ZozavTonePayload::Param &param : effect.params) {
-            if (param.index == 0 || param.index == 1)
-                param.value = 0.0f;
-        }
-    }
-    return prepared;
+    return m_noiseGate.preparePayloadForSend(payload);
 }

@@ -2,13 +2,10 @@
 // reach it.  Every callback holds the manager weakly: once it is gone a
 // command does nothing and a question gets its inert answer.
 
-#include "AppSettings.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavBLEManager.h"
 #include "ZozavCommandCodes.h"
 #include "ZozavParamSender.h"
-
-#include <QSettings>
 
 namespace Codes = ZozavCommandCodes;
 
@@ -120,11 +117,9 @@ void ZozavBLEManager::wireParamSender()
     callbacks.isConnected = [self] { return self && self->state().connection.isConnected(); };
     callbacks.isSendingTone = [self] { return self && self->state().transfer.isTransferInFlight(); };
     // Needs no manager: the rule reads the user's setting only.
-    callbacks.applyUserSettings
-        = [settingsFile = m_settingsFile](const QString &effectDspId, int index, float value) {
-              return noiseGateValue(
-                  AppSettings::disableNoiseGate(*openSettings(settingsFile)), effectDspId, index, value);
-          };
+    callbacks.applyUserSettings = [&gate = m_noiseGate](const QString &effectDspId, int index, float value) {
+        return gate.noiseGateValue(effectDspId, index, value);
+    };
 }
 
 void ZozavBLEManager::scheduleDeferredDispatchRetry()

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -69,8 +70,7 @@ public:
         const QString name
             = zozavAmpModelDisplayText(model == ZozavAmpModel::Unknown ? ZozavAmpModel::Zozav40 : model);
         m_peripheral = m_central->addAmp(ampId, name, SimulatedAmpBehaviour::forModel(model));
-        m_manager = std::make_unique<ZozavBLEManager>(std::move(central), m_clock, m_savedAmps, nullptr,
-            m_settingsDir.filePath(QStringLiteral("settings.ini")));
+        m_manager = std::make_unique<ZozavBLEManager>(std::move(central), m_clock, m_savedAmps, m_settings);
         m_report.modelName = name;
         m_report.options = options;
     }
@@ -96,6 +96,7 @@ private:
     SoakToneMaker m_tones;
     ManualClock m_clock;
     QTemporaryDir m_settingsDir;
+    QSettings m_settings { m_settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat };
     MemorySavedAmpStore m_savedAmps;
     SimulatedCentral *m_central = nullptr;
     std::shared_ptr<SimulatedPeripheral> m_peripheral;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,7 +199,8 @@ void TestSettingsTabs::theKeptValuesComeBackAfterARestart()
     zeroed.sigpath[0].params = { { 0, 0.f }, { 1, 0.f }, { 2, 0.5f } };
     amp->setCurrentTone(zeroed);
     MemorySavedAmpStore savedAmps;
-    ZozavBLEManager manager(std::move(simulated), clock, savedAmps);
+    QSettings userSettings;
+    ZozavBLEManager manager(std::move(simulated), clock, savedAmps, userSettings);
     ObservableSettings settings;
     QVERIFY(settings.disableNoiseGate());
     ViewEnvironment environment(manager, clock, settings);
@@ -410,7 +412,8 @@ void TestSettingsTabs::savedAmpRowFollowsTheStore()
     auto simulated = std::make_unique<SimulatedCentral>(clock);
     simulated->addAmp(ampId, u"Zozav 40"_s);
     ZozavSavedAmpStore savedAmps;
-    ZozavBLEManager manager(std::move(simulated), clock, savedAmps);
+    QSettings userSettings;
+    ZozavBLEManager manager(std::move(simulated), clock, savedAmps, userSettings);
     ObservableSettings observed;
     ViewEnvironment environment(manager, clock, observed);
     AdvancedSettingsTab advanced;

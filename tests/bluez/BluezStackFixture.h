@@ -15,6 +15,7 @@
 #include "ZozavBLEManager.h"
 #include "ZozavTonePayload.h"
 
+#include <QSettings>
 #include <QTest>
 
 #include <functional>
@@ -28,6 +29,7 @@ struct BluezStackFixture
     static constexpr int waitMs = 30000;
 
     TestSettings settings;
+    QSettings userSettings;
     SystemClock clock;
     MemorySavedAmpStore savedAmps;
     RecordingLogStore log { clock };
@@ -57,7 +59,7 @@ struct BluezStackFixture
     bool makeManager()
     {
         manager = std::make_unique<ZozavBLEManager>(
-            std::make_unique<QtBluetoothCentral>(clock), clock, savedAmps, &log);
+            std::make_unique<QtBluetoothCentral>(clock), clock, savedAmps, userSettings, &log);
         return waitFor([this] { return manager->central().state() != ZozavCentralState::Unknown; });
     }
 

@@ -11,6 +11,7 @@
 #include "ZozavBLEManager.h"
 
 #include <QList>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@
 struct BLEManagerFixture
 {
     TestSettings settings;
+    // The user's settings, as the application hands them to the manager.
+    QSettings userSettings;
     ManualClock clock;
     MemorySavedAmpStore savedAmps;
     RecordingLogStore log { clock };
@@ -32,7 +35,7 @@ struct BLEManagerFixture
         savedAmps.amp = std::move(remembered);
         auto simulated = std::make_unique<SimulatedCentral>(clock, radio);
         central = simulated.get();
-        manager = std::make_unique<ZozavBLEManager>(std::move(simulated), clock, savedAmps, &log);
+        manager = std::make_unique<ZozavBLEManager>(std::move(simulated), clock, savedAmps, userSettings, &log);
     }
 
     void run(double seconds = 0.05) { clock.advance(seconds); }
