@@ -54,9 +54,7 @@ ZozavTonePayload variantTone(ZozavTonePayload tone, const QString &name, float v
 // is under way or due, and the tone is in the live model.
 bool sendComplete(const ZozavBLEManager &manager, const QString &name)
 {
-    return manager.state().transfer.isIdle() && !manager.toneUploader().pendingTonePayload()
-        && !manager.scheduledToneRefreshAt() && !manager.decoder().isReassembling()
-        && manager.ampToneModel()->toneName() == name;
+    return manager.isSettled() && manager.ampToneModel()->toneName() == name;
 }
 
 void wholeToneSend(benchmark::State &state, const QString &modelName)

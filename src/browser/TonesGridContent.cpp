@@ -1,6 +1,7 @@
 #include "TonesGridContent.h"
 
 #include "AuthClient.h"
+#include "Clock.h"
 #include "SavedTonePayload.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"

@@ -31,7 +31,8 @@ public:
     {
         return noiseGateValue(isNoiseGateDisabled(), effectDspId, index, value);
     }
-    static float noiseGateValue(bool noiseGateDisabled, const QString &effectDspId, qsizetype index, float value);
+    static float noiseGateValue(
+        bool noiseGateDisabled, const QString &effectDspId, qsizetype index, float value);
 
     // The tone as the amp receives it.
     ZozavTonePayload preparePayloadForSend(const ZozavTonePayload &payload) const override;

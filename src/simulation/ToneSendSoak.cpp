@@ -9,8 +9,7 @@
 #include "SoakToneMaker.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavBLEManager.h"
-#include "ZozavMessageDecoder.h"
-#include "ZozavParamSender.h"
+#include "ZozavNoiseGate.h"
 #include "ZozavSavedAmpStore.h"
 #include "ZozavSingleShotScheduler.h"
 
@@ -97,6 +96,8 @@ private:
     ManualClock m_clock;
     QTemporaryDir m_settingsDir;
     QSettings m_settings { m_settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat };
+    // The option as the manager applies it, to tell what the amp should hold.
+    ZozavNoiseGate m_noiseGate { m_settings };
     MemorySavedAmpStore m_savedAmps;
     SimulatedCentral *m_central = nullptr;
     std::shared_ptr<SimulatedPeripheral> m_peripheral;
@@ -132,14 +133,9 @@ bool SoakRun::connect()
 
 bool SoakRun::isSettled() const
 {
-    const Zozav2ToneUploader &uploader = m_manager->toneUploader();
     // No read under way or due either: a send that failed is over once the
     // amp's tone has been read for the board.
-    return m_manager->state().connection.isConnected() && m_manager->ampToneModel()->isToneLoaded()
-        && m_manager->state().transfer.isIdle() && !uploader.pendingTonePayload()
-        && !uploader.deferredTonePayload && !m_manager->scheduledToneRefreshAt()
-        && !m_manager->isRefreshParked() && !m_manager->pendingToneRefreshSequence()
-        && !m_manager->decoder().isReassembling();
+    return m_manager->isSettled();
 }
 
 void SoakRun::startFaults()
@@ -162,10 +158,7 @@ ToneSendSoak::Outcome SoakRun::classify(const ZozavTonePayload &tone,
 {
     using Outcome = ToneSendSoak::Outcome;
     if (!ended) {
-        why = QStringLiteral("still under way: %1, %2 waiting")
-                  .arg(m_manager->state().description(),
-                      m_manager->toneUploader().deferredTonePayload ? QStringLiteral("a tone")
-                                                                    : QStringLiteral("nothing"));
+        why = QStringLiteral("still under way: %1").arg(m_manager->state().description());
         return Outcome::hung;
     }
     const AmpToneModel &model = *m_manager->ampToneModel();
@@ -187,7 +180,7 @@ ToneSendSoak::Outcome SoakRun::classify(const ZozavTonePayload &tone,
         why = QStringLiteral("the error \"%1\"").arg(error);
         return Outcome::wrong;
     }
-    const AmpHeldTone sent = AmpHeldTone::written(m_manager->preparePayloadForSend(tone));
+    const AmpHeldTone sent = AmpHeldTone::written(m_noiseGate.preparePayloadForSend(tone));
     if (const std::optional<QString> ampDiffers = sent.differenceFrom(onAmp)) {
         why = QStringLiteral("reported sent, but the amp holds another tone: %1").arg(*ampDiffers);
         return Outcome::wrong;
@@ -302,7 +295,7 @@ void SoakRun::editBetweenSends()
     // The board's edits are checked against the amp a little later, and may
     // be sent again then; the next tone waits for that and for the edits'
     // own messages.
-    waitFor(editCheckLimit, [this] { return !m_manager->paramSender().isVerificationArmed(); });
+    waitFor(editCheckLimit, [this] { return !m_manager->areEditsBeingChecked(); });
     m_clock.advance(editTime);
 }
 

@@ -34,6 +34,8 @@ struct BluezStackFixture
     MemorySavedAmpStore savedAmps;
     RecordingLogStore log { clock };
     BluezStandInProcess standIn { QStringLiteral(AMPWRIGHT_BLUEZ_STANDIN) };
+    // The manager's central, owned by the manager.
+    QtBluetoothCentral *central = nullptr;
     std::unique_ptr<ZozavBLEManager> manager;
 
     static QString address(const QString &name)
@@ -58,9 +60,11 @@ struct BluezStackFixture
     // first report of the radio.
     bool makeManager()
     {
-        manager = std::make_unique<ZozavBLEManager>(
-            std::make_unique<QtBluetoothCentral>(clock), clock, savedAmps, userSettings, &log);
-        return waitFor([this] { return manager->central().state() != ZozavCentralState::Unknown; });
+        auto qtCentral = std::make_unique<QtBluetoothCentral>(clock);
+        central = qtCentral.get();
+        manager
+            = std::make_unique<ZozavBLEManager>(std::move(qtCentral), clock, savedAmps, userSettings, &log);
+        return waitFor([this] { return central->state() != ZozavCentralState::Unknown; });
     }
 
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, waitMs); }

@@ -34,7 +34,7 @@ void TestBluezAdapter::aScanFindsAnAdapterPluggedInLate()
     QVERIFY2(f.start({ u"--no-adapter"_s }), qPrintable(f.standIn.errorString()));
     const QString address = BluezStackFixture::address(u"Zozav 2"_s);
     QVERIFY(f.makeManager());
-    QCOMPARE(f.manager->central().state(), ZozavCentralState::Unsupported);
+    QCOMPARE(f.central->state(), ZozavCentralState::Unsupported);
     f.manager->startScanning();
     QCOMPARE(f.manager->lastErrorText(), u"Bluetooth is not available"_s);
 
@@ -42,11 +42,11 @@ void TestBluezAdapter::aScanFindsAnAdapterPluggedInLate()
     // unsupported until a scan looks again.
     QVERIFY(f.standIn.plugInAdapter());
     QVERIFY(f.standIn.requests(address).isEmpty());
-    QCOMPARE(f.manager->central().state(), ZozavCentralState::Unsupported);
+    QCOMPARE(f.central->state(), ZozavCentralState::Unsupported);
 
     f.manager->startScanning();
     QCOMPARE(f.manager->lastErrorText(), QString());
-    QCOMPARE(f.manager->central().state(), ZozavCentralState::PoweredOn);
+    QCOMPARE(f.central->state(), ZozavCentralState::PoweredOn);
     QVERIFY(f.manager->state().connection.isScanning());
     QTRY_VERIFY_WITH_TIMEOUT(f.device(address).has_value(), BluezStackFixture::waitMs);
     f.manager->connect(*f.device(address));

@@ -196,7 +196,7 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
 
     QCOMPARE(completions, 1);
     QVERIFY(!failure);
-    QVERIFY(!f.manager->hasPendingConnect());
+    QVERIFY(!f.manager->link().hasPendingConnect());
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(name));
     QCOMPARE(f.manager->connectedAmpModel(), model);
     QCOMPARE(f.manager->serialNumber(), std::optional<QString>(amp->serialNumber()));
@@ -212,7 +212,7 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
     QCOMPARE(toneModel->effectSlots().at(6).params, valuesOf(amp->currentTone().sigpath.at(6)));
     QCOMPARE(toneModel->toneName(), amp->currentTone().meta.name);
     QCOMPARE(toneModel->baselineSlots(), toneModel->effectSlots());
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
+    QVERIFY(!f.manager->toneSync().captureNextToneAsBaseline());
     QCOMPARE(f.manager->state().amp, AmpViewState::Loaded);
     QVERIFY(f.manager->state().ampContactMade);
 
@@ -226,7 +226,7 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
     // A loaded tone stops the retries: nothing more is asked of the amp.
     f.run(5.0);
     QCOMPARE(amp->received(0x02, 0x01).size(), 1);
-    QVERIFY(!f.manager->isToneRetryTimerRunning());
+    QVERIFY(!f.manager->toneReader().isToneRetryTimerRunning());
     QVERIFY(amp->issues().isEmpty());
 }
 
@@ -368,12 +368,12 @@ void TestBLEManager::anUnexpectedDropReconnectsAndAUserDisconnectDoesNot()
     f.manager->disconnect();
     QVERIFY(f.manager->state().connection.isDisconnected());
     QVERIFY(f.manager->ampToneModel()->effectSlots().isEmpty());
-    QVERIFY(!f.manager->connectedPeripheral());
+    QVERIFY(!f.manager->link().connectedPeripheral());
     QCOMPARE(f.manager->connectedAmpModel(), ZozavAmpModel::Unknown);
-    QVERIFY(f.manager->isUserDisconnecting());
+    QVERIFY(f.manager->link().isUserDisconnecting());
     f.run(3.0);
     QVERIFY(f.manager->state().connection.isDisconnected());
-    QVERIFY(!f.manager->isUserDisconnecting());
+    QVERIFY(!f.manager->link().isUserDisconnecting());
     QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(amp2Id)), 2);
     const auto ended = f.log.named(u"connection"_s, u"disconnected"_s);
     QCOMPARE(ended.size(), 2);
@@ -383,7 +383,7 @@ void TestBLEManager::anUnexpectedDropReconnectsAndAUserDisconnectDoesNot()
     // Nothing to disconnect: the flag stays clear, so a later loss of a
     // link still reconnects.
     f.manager->forgetSavedAmp();
-    QVERIFY(!f.manager->isUserDisconnecting());
+    QVERIFY(!f.manager->link().isUserDisconnecting());
     QVERIFY(!f.savedAmps.amp);
 }
 
@@ -449,7 +449,7 @@ void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting()
     QCOMPARE(error->message(), failure);
     QVERIFY(f.manager->state().connection.isDisconnected());
     QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(amp2Id)), 1);
-    QVERIFY(!f.manager->isUserDisconnecting());
+    QVERIFY(!f.manager->link().isUserDisconnecting());
     const auto ended = f.log.named(u"connection"_s, u"disconnected"_s);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.constFirst().fields.value(u"user_initiated"_s), u"true"_s);
@@ -470,19 +470,19 @@ void TestBLEManager::connectingElsewhereDropsTheOldLinkFirst()
     f.manager->connect(*target);
     QCOMPARE(f.central->calls().value(0), u"cancel %1"_s.arg(amp2Id));
     QVERIFY(f.central->calls().contains(u"connect %1"_s.arg(amp40Id)));
-    QVERIFY(f.manager->isUserDisconnecting());
+    QVERIFY(f.manager->link().isUserDisconnecting());
     f.run(1.0);
 
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav 40"_s));
     QCOMPARE(f.manager->ampToneModel()->toneName(), second->amp()->currentTone().meta.name);
     QCOMPARE(first->writes().size(), firstWrites);
     QVERIFY(!second->writes().isEmpty());
-    QVERIFY(!f.manager->isUserDisconnecting());
+    QVERIFY(!f.manager->link().isUserDisconnecting());
     QCOMPARE(f.savedAmps.amp->uuid, amp40Id);
 
     // A late report about the old amp leaves the new link alone.
-    f.manager->centralManagerDidDisconnectPeripheral(*f.central, first, u"gone"_s);
-    f.manager->centralManagerDidFailToConnect(*f.central, first, u"gone"_s);
+    f.manager->link().centralManagerDidDisconnectPeripheral(*f.central, first, u"gone"_s);
+    f.manager->link().centralManagerDidFailToConnect(*f.central, first, u"gone"_s);
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav 40"_s));
     QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
     QVERIFY(f.manager->lastErrorText().isEmpty());
@@ -501,7 +501,7 @@ void TestBLEManager::aRadioSwitchedOffNeverForgetsTheAmp()
 
     // The link's loss is reported before the radio's state.
     f.central->setState(ZozavCentralState::PoweredOff);
-    f.manager->centralManagerDidDisconnectPeripheral(*f.central, peripheral, u"Radio off"_s);
+    f.manager->link().centralManagerDidDisconnectPeripheral(*f.central, peripheral, u"Radio off"_s);
     f.run();
     QVERIFY(f.manager->state().connection.isDisconnected());
     QVERIFY(f.savedAmps.amp);
@@ -577,7 +577,8 @@ void TestBLEManager::writesArePiecedAndArriveInOrderUnderBackPressure()
     QVERIFY(blocks && blocks->size() >= 3);
     QByteArray expected;
     const auto request = [&] {
-        ZozavMessageEncoder copy = f.manager->encoder();
+        ZozavMessageEncoder copy;
+        copy.sequence = f.manager->writeQueue().nextSequence();
         QByteArray body(32, '\0');
         body[0] = 0x01;
         expected.append(*copy.frameMessage(0x02, 0x01, body));
@@ -586,14 +587,14 @@ void TestBLEManager::writesArePiecedAndArriveInOrderUnderBackPressure()
     request();
     for (const QByteArray &block : *blocks) {
         expected.append(block);
-        f.manager->writeToAmp(block);
+        f.manager->writeQueue().writeToAmp(block);
     }
     request();
-    QVERIFY(!f.manager->pendingWriteQueue().isEmpty());
-    QVERIFY(!f.manager->isWritePathReady());
+    QVERIFY(!f.manager->writeQueue().pendingWriteQueue().isEmpty());
+    QVERIFY(!f.manager->writeQueue().isWritePathReady());
     f.run(2.0);
 
-    QVERIFY(f.manager->pendingWriteQueue().isEmpty());
+    QVERIFY(f.manager->writeQueue().pendingWriteQueue().isEmpty());
     QVERIFY(peripheral->readyToSendReports() > 0);
     QVERIFY2(peripheral->violations().isEmpty(), qPrintable(peripheral->violations().join(u'\n')));
     QByteArray written;

@@ -94,7 +94,7 @@ void TestBLEManagerFaultyLink::aToneBlockLostOnTheWayIsSentAgain()
     f.run(40.0);
 
     QVERIFY(f.manager->state().transfer.isIdle());
-    QVERIFY(!f.manager->toneUploader().pendingTonePayload());
+    QVERIFY(!f.manager->sendCoordinator().pendingTonePayload());
     const AmpToneModel *model = f.manager->ampToneModel();
     if (everyAttempt) {
         QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
@@ -137,7 +137,7 @@ void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain()
     SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
     QVERIFY(f.connectTo(ampId));
     f.run(3.0);
-    QVERIFY(!f.manager->isToneRetryTimerRunning());
+    QVERIFY(!f.manager->toneReader().isToneRetryTimerRunning());
     const ZozavTonePayload changed = withOtherModulation(amp->currentTone(), u"Changed Quietly"_s);
     amp->setCurrentTone(changed);
     if (requestLost)
@@ -164,7 +164,7 @@ void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain()
         const auto resets = f.log.named(u"decoder"_s, u"reassembly_reset"_s);
         QCOMPARE(resets.size(), 1);
         QCOMPARE(resets.constFirst().fields.value(u"reason"_s), u"stale"_s);
-        QVERIFY(f.manager->lastStaleReassemblyResetAt());
+        QVERIFY(f.manager->toneReader().lastStaleReassemblyResetAt());
     }
     f.run(10.0);
     QCOMPARE(toneRequests(*amp), requests + 2);
@@ -199,7 +199,7 @@ void TestBLEManagerFaultyLink::aSwitchAcknowledgedLateIsReadAgainWhole()
     f.manager->sendTone(tone, reference);
     if (duringReadBack) {
         f.run(0.5);
-        QVERIFY(f.manager->readBackSequence());
+        QVERIFY(f.manager->sendCoordinator().readBackSequence());
     } else {
         f.run(5.0);
         QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
@@ -211,7 +211,7 @@ void TestBLEManagerFaultyLink::aSwitchAcknowledgedLateIsReadAgainWhole()
     amp->setCurrentTone(switched);
     amp->sendMessage(0x04, 0x38, {});
     f.run(0.02);
-    QVERIFY(!f.manager->readBackSequence());
+    QVERIFY(!f.manager->sendCoordinator().readBackSequence());
     f.run(2.5);
     const AmpToneModel *model = f.manager->ampToneModel();
     if (duringReadBack) {

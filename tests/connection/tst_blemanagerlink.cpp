@@ -180,7 +180,7 @@ void TestBLEManagerLink::pendingConnectsEndWithTheReasonOfTheReset()
     QVERIFY(results.constFirst());
     QCOMPARE(*results.constFirst(), expected);
     QCOMPARE(f.manager->lastErrorText(), lastError);
-    QVERIFY(!f.manager->hasPendingConnect());
+    QVERIFY(!f.manager->link().hasPendingConnect());
     QVERIFY(f.manager->state().connection.isDisconnected());
     // No retry follows a failed connect.
     QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(ampId)), 1);
@@ -191,13 +191,13 @@ void TestBLEManagerLink::reportsWithoutALinkAreOnlyLogged()
     BLEManagerFixture f;
     const auto peripheral = f.central->addAmp(ampId, u"Zozav 2"_s);
     QSignalSpy stateChanged(f.manager.get(), &ZozavBLEManager::stateChanged);
-    f.manager->centralManagerDidConnect(*f.central, peripheral);
-    f.manager->centralManagerDidFailToConnect(*f.central, peripheral, u"nope"_s);
-    f.manager->centralManagerDidDisconnectPeripheral(*f.central, peripheral, std::nullopt);
+    f.manager->link().centralManagerDidConnect(*f.central, peripheral);
+    f.manager->link().centralManagerDidFailToConnect(*f.central, peripheral, u"nope"_s);
+    f.manager->link().centralManagerDidDisconnectPeripheral(*f.central, peripheral, std::nullopt);
     f.run();
     QCOMPARE(stateChanged.size(), 0);
     QVERIFY(f.manager->lastErrorText().isEmpty());
-    QVERIFY(!f.manager->connectedPeripheral());
+    QVERIFY(!f.manager->link().connectedPeripheral());
     QCOMPARE(f.log.names(), QStringList { u"connection/disconnected"_s });
     QVERIFY(peripheral->writes().isEmpty());
     QVERIFY(!f.central->calls().contains(u"connect %1"_s.arg(ampId)));
@@ -208,12 +208,12 @@ void TestBLEManagerLink::singleCommandsAreFramedWithConsecutiveSequences()
     BLEManagerFixture f;
     const auto peripheral = f.central->addAmp(ampId, u"Zozav 40"_s);
     QVERIFY(f.connectTo(ampId));
-    const quint8 first = f.manager->encoder().sequence;
+    const quint8 first = f.manager->writeQueue().nextSequence();
 
     peripheral->clearRecords();
     for (int i = 0; i < 0x3E; ++i)
         f.manager->sendToneRequest();
-    QCOMPARE(f.manager->encoder().sequence, first);
+    QCOMPARE(f.manager->writeQueue().nextSequence(), first);
     QCOMPARE(peripheral->writes().size(), 0x3E);
 
     // The tone request's exact block, with its sequence byte.
@@ -230,8 +230,8 @@ void TestBLEManagerLink::singleCommandsAreFramedWithConsecutiveSequences()
     // continues after the reset.
     f.manager->disconnect();
     f.manager->sendToneRequest();
-    QCOMPARE(f.manager->encoder().sequence, ZozavMessageEncoder::nextSequence(first));
-    QVERIFY(f.manager->pendingWriteQueue().isEmpty());
+    QCOMPARE(f.manager->writeQueue().nextSequence(), ZozavMessageEncoder::nextSequence(first));
+    QVERIFY(f.manager->writeQueue().pendingWriteQueue().isEmpty());
 }
 
 void TestBLEManagerLink::routesTheAmpsMessagesByCommand_data()
@@ -289,7 +289,7 @@ void TestBLEManagerLink::routesTheAmpsMessagesByCommand()
     command.cmd = quint8(cmd);
     command.sub = quint8(sub);
     command.data = body;
-    f.manager->dispatch(command);
+    f.manager->router().dispatch(command);
 
     if (serial == u"-"_s)
         QVERIFY(!f.manager->serialNumber());
@@ -321,7 +321,7 @@ void TestBLEManagerLink::aSilentAmpIsReconnectedOnTheTenthTick()
     f.manager->connect(*f.device(ampId));
     f.run(0.1);
     QVERIFY(f.manager->state().connection.isConnected());
-    QVERIFY(f.manager->isToneRetryTimerRunning());
+    QVERIFY(f.manager->toneReader().isToneRetryTimerRunning());
 
     f.run(8.95);
     QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(ampId)), 1);
@@ -351,7 +351,7 @@ void TestBLEManagerLink::aSentToneIsLoadedAsTheWriterSendsIt()
         { false, u"GuitarEQ6"_s, { { 1, 0.6f }, { 9, 0.2f } } },
         { true, u"NotInTheCatalogue"_s, { { 0, 0.1f }, { 2, 0.2f } } },
     };
-    f.manager->loadSentToneIntoModel(tone);
+    f.manager->toneSync().loadSentToneIntoModel(tone);
 
     const QList<AmpToneModel::EffectSlot> chain = f.manager->ampToneModel()->effectSlots();
     QCOMPARE(chain.size(), 7);
@@ -372,13 +372,13 @@ void TestBLEManagerLink::aSentToneIsLoadedAsTheWriterSendsIt()
     QCOMPARE(chain.at(1).params.size(),
         ZozavMessageEncoder::denseParams(u"GuitarEQ6"_s, written.sigpath.at(1).params)->size());
     QCOMPARE(f.manager->ampToneModel()->baselineSlots(), chain);
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
+    QVERIFY(!f.manager->toneSync().captureNextToneAsBaseline());
 
     // A longer chain is cut to seven, as on the wire.
     ZozavTonePayload longer = tone;
     while (longer.sigpath.size() < 9)
         longer.sigpath.append({ true, u"Twin"_s, {} });
-    f.manager->loadSentToneIntoModel(longer);
+    f.manager->toneSync().loadSentToneIntoModel(longer);
     QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
 }
 
@@ -416,20 +416,20 @@ void TestBLEManagerLink::healthReturnsAfterThreeCleanOperations()
 {
     BLEManagerFixture f;
     QSignalSpy healthChanged(f.manager.get(), &ZozavBLEManager::connectionHealthChanged);
-    f.manager->markDesynced();
-    f.manager->markDesynced();
+    f.manager->health().markDesynced();
+    f.manager->health().markDesynced();
     QCOMPARE(healthChanged.size(), 1);
-    f.manager->markCleanOp();
-    f.manager->markCleanOp();
+    f.manager->health().markCleanOp();
+    f.manager->health().markCleanOp();
     QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Desynced);
     QCOMPARE(f.manager->consecutiveCleanOps(), 2);
-    f.manager->markCleanOp();
+    f.manager->health().markCleanOp();
     QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Healthy);
     QCOMPARE(healthChanged.size(), 2);
-    QVERIFY(f.manager->canDispatchDeferred());
+    QVERIFY(f.manager->toneReader().canDispatchDeferred());
 
-    f.manager->markDesynced();
-    f.manager->reset(ZozavBLEConnectionEvent::disconnected());
+    f.manager->health().markDesynced();
+    f.manager->link().reset(ZozavBLEConnectionEvent::disconnected());
     QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Healthy);
     QCOMPARE(f.manager->consecutiveCleanOps(), 0);
 }

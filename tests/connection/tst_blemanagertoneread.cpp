@@ -100,13 +100,13 @@ void TestBLEManagerToneRead::anAmpWithoutAToneIsReconnectedWhenTheRetriesRunOut(
     f.manager->connect(*f.device(ampId));
     f.run(0.1);
     QVERIFY(f.manager->state().connection.isConnected());
-    QVERIFY(f.manager->isToneRetryTimerRunning());
+    QVERIFY(f.manager->toneReader().isToneRetryTimerRunning());
     const QString connectCall = u"connect %1"_s.arg(ampId);
 
     f.run(lastTick - 0.2);
     QCOMPARE(f.manager->hasReceivedAnyData(), sendsData);
     QCOMPARE(f.central->calls().count(connectCall), 1);
-    QVERIFY(f.manager->isToneRetryTimerRunning());
+    QVERIFY(f.manager->toneReader().isToneRetryTimerRunning());
     // Asked again whenever the last request's window had passed.
     QVERIFY(toneRequests(*peripheral->amp()) >= lastTick / 2);
 
@@ -115,7 +115,7 @@ void TestBLEManagerToneRead::anAmpWithoutAToneIsReconnectedWhenTheRetriesRunOut(
     QCOMPARE(f.central->calls().count(connectCall), 2);
     // The link was reset and set up anew.
     QCOMPARE(f.log.named(u"connection"_s, u"ready"_s).size(), 2);
-    QVERIFY(f.manager->isToneRetryTimerRunning());
+    QVERIFY(f.manager->toneReader().isToneRetryTimerRunning());
     QVERIFY(f.manager->ampToneModel()->effectSlots().isEmpty());
 }
 
@@ -129,14 +129,14 @@ void TestBLEManagerToneRead::retryTicksDuringAHealthyReadSendNothing()
     f.manager->connect(*f.device(ampId));
     f.run(2.6);
     QVERIFY(f.manager->decoder().isReassembling());
-    QVERIFY(f.manager->isToneRetryTimerRunning());
+    QVERIFY(f.manager->toneReader().isToneRetryTimerRunning());
     QCOMPARE(toneRequests(*amp), 1);
 
     f.run(1.0);
     QVERIFY(f.manager->ampToneModel()->isToneLoaded());
     f.run(3.0);
     QCOMPARE(toneRequests(*amp), 1);
-    QVERIFY(!f.manager->isToneRetryTimerRunning());
+    QVERIFY(!f.manager->toneReader().isToneRetryTimerRunning());
 }
 
 void TestBLEManagerToneRead::aPresetChosenOnTheAmpIsReadWholeAsANewBaseline_data()
@@ -178,7 +178,7 @@ void TestBLEManagerToneRead::aPresetChosenOnTheAmpIsReadWholeAsANewBaseline()
     amp->choosePreset(preset);
     f.run(0.01);
     QVERIFY(!f.manager->currentTone());
-    QVERIFY(f.manager->captureNextToneAsBaseline());
+    QVERIFY(f.manager->toneSync().captureNextToneAsBaseline());
     f.run(0.23);
     QCOMPARE(toneRequests(*amp), requests);
     f.run(0.03);
@@ -190,7 +190,7 @@ void TestBLEManagerToneRead::aPresetChosenOnTheAmpIsReadWholeAsANewBaseline()
     QCOMPARE(model->baselineSlots(), model->effectSlots());
     QCOMPARE(model->baselineToneName(), u"Stored 7"_s);
     QVERIFY(!model->hasUnsavedChanges());
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
+    QVERIFY(!f.manager->toneSync().captureNextToneAsBaseline());
     const AmpDisplayState shown = f.manager->ampDisplayState();
     QCOMPARE(shown.name, u"Stored 7"_s);
     QCOMPARE(shown.image, model->ampImage());
@@ -218,15 +218,15 @@ void TestBLEManagerToneRead::aRefreshParkedBehindARequestResumesAtTheEndOfTheRea
     const qsizetype requests = toneRequests(*amp);
 
     // One second after the request, no read under way: nothing is sent.
-    f.manager->requestCurrentTone();
-    QVERIFY(f.manager->isRefreshParked());
-    QVERIFY(!f.manager->scheduledToneRefreshAt());
+    f.manager->toneReader().requestCurrentTone();
+    QVERIFY(f.manager->toneReader().isRefreshParked());
+    QVERIFY(!f.manager->toneReader().scheduledToneRefreshAt());
     f.run(0.4);
     QCOMPARE(toneRequests(*amp), requests);
 
     // The end of the late reply's read sends the parked one.
     f.run(0.2);
-    QVERIFY(!f.manager->isRefreshParked());
+    QVERIFY(!f.manager->toneReader().isRefreshParked());
     QCOMPARE(toneRequests(*amp), requests + 1);
     f.run(3.0);
     QCOMPARE(toneRequests(*amp), requests + 1);
@@ -255,22 +255,22 @@ void TestBLEManagerToneRead::anyReplyEndsTheReplyWindow()
     deaf.sub = 0x01;
     amp->faults().add(deaf);
     f.manager->sendToneRequest();
-    const quint8 pending = *f.manager->pendingToneRefreshSequence();
+    const quint8 pending = *f.manager->toneReader().pendingToneRefreshSequence();
     f.run(0.3);
-    QVERIFY(f.manager->lastToneRequestSentAt());
+    QVERIFY(f.manager->toneReader().lastToneRequestSentAt());
 
     const quint8 other = pending == 0x3E ? 0x01 : quint8(pending + 1);
     amp->sendToneReply(matching ? pending : other);
     f.run(0.1);
-    QVERIFY(!f.manager->lastToneRequestSentAt());
-    QCOMPARE(
-        f.manager->pendingToneRefreshSequence(), matching ? std::nullopt : std::optional<quint8>(pending));
+    QVERIFY(!f.manager->toneReader().lastToneRequestSentAt());
+    QCOMPARE(f.manager->toneReader().pendingToneRefreshSequence(),
+        matching ? std::nullopt : std::optional<quint8>(pending));
 
     // A read asked for within the request's 2 s goes out at once.
     const qsizetype requests = toneRequests(*amp);
     f.manager->scheduleToneRefresh(0.25);
     f.run(0.3);
-    QVERIFY(!f.manager->isRefreshParked());
+    QVERIFY(!f.manager->toneReader().isRefreshParked());
     QCOMPARE(toneRequests(*amp), requests + 1);
 }
 
@@ -290,8 +290,8 @@ void TestBLEManagerToneRead::aRefreshWaitsForThePresetSwitchAcknowledgement()
     f.manager->scheduleToneRefresh(0.0);
     f.run(0.05);
     for (int i = 0; i < 10; ++i) {
-        QVERIFY(f.manager->scheduledToneRefreshAt());
-        QVERIFY(*f.manager->scheduledToneRefreshAt() - f.clock.elapsed() <= 0.1);
+        QVERIFY(f.manager->toneReader().scheduledToneRefreshAt());
+        QVERIFY(*f.manager->toneReader().scheduledToneRefreshAt() - f.clock.elapsed() <= 0.1);
         f.run(0.1);
     }
     QCOMPARE(toneRequests(*amp), requests);
@@ -330,13 +330,14 @@ void TestBLEManagerToneRead::aStaleReadIsAbandonedAfterFiveSeconds()
     f.run(quiet - 0.01);
     const qsizetype requests = toneRequests(*amp);
 
-    f.manager->requestCurrentTone();
-    QCOMPARE(f.manager->isRefreshParked(), !stale);
+    f.manager->toneReader().requestCurrentTone();
+    QCOMPARE(f.manager->toneReader().isRefreshParked(), !stale);
     QCOMPARE(f.manager->decoder().isReassembling(), !stale);
     f.run(0.01);
     QCOMPARE(toneRequests(*amp), requests + (stale ? 1 : 0));
     if (stale) {
-        QCOMPARE(f.manager->lastStaleReassemblyResetAt(), std::optional<double>(f.clock.elapsed() - 0.01));
+        QCOMPARE(f.manager->toneReader().lastStaleReassemblyResetAt(),
+            std::optional<double>(f.clock.elapsed() - 0.01));
         const auto resets = f.log.named(u"decoder"_s, u"reassembly_reset"_s);
         QCOMPARE(resets.size(), 1);
         QCOMPARE(resets.constFirst().fields.value(u"reason"_s), u"stale"_s);
@@ -345,7 +346,7 @@ void TestBLEManagerToneRead::aStaleReadIsAbandonedAfterFiveSeconds()
         QVERIFY(!f.manager->decoder().isReassembling());
         QCOMPARE(f.log.named(u"decoder"_s, u"preset_parsed"_s).size(), 2);
     } else {
-        QVERIFY(!f.manager->lastStaleReassemblyResetAt());
+        QVERIFY(!f.manager->toneReader().lastStaleReassemblyResetAt());
     }
 }
 
@@ -363,7 +364,7 @@ void TestBLEManagerToneRead::aWaitingSendWaitsForAQuietLineAfterAStaleRead()
         told.append(reference.name);
         startedAt.append(f.clock.elapsed());
     });
-    QVERIFY(f.manager->canDispatchDeferred());
+    QVERIFY(f.manager->toneReader().canDispatchDeferred());
     loseLastChunkOfNextReply(*amp, chunksPerReply);
     f.manager->sendToneRequest();
     // Quiet for longer than the stale timeout, not yet looked at.
@@ -376,22 +377,22 @@ void TestBLEManagerToneRead::aWaitingSendWaitsForAQuietLineAfterAStaleRead()
     const double resetAt = f.clock.elapsed();
     f.manager->sendTone(first, savedReference(first));
     QVERIFY(!f.manager->decoder().isReassembling());
-    QCOMPARE(f.manager->lastStaleReassemblyResetAt(), std::optional<double>(resetAt));
+    QCOMPARE(f.manager->toneReader().lastStaleReassemblyResetAt(), std::optional<double>(resetAt));
     QVERIFY(f.manager->state().transfer.isTransferInFlight());
-    QVERIFY(!f.manager->canDispatchDeferred());
+    QVERIFY(!f.manager->toneReader().canDispatchDeferred());
     // The next waits for the upload, then for 0.4 s of quiet on the line,
     // asking again every 0.1 s; a notification starts the quiet over.
     f.manager->sendTone(second, savedReference(second));
     f.run(0.05);
     QVERIFY(f.manager->state().transfer.isIdle());
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(f.manager->sendCoordinator().deferredTonePayload());
     f.run(0.25);
     amp->turnKnob(first.sigpath.at(3).dspId, 0, 0.25f);
     f.run(0.3);
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(f.manager->sendCoordinator().deferredTonePayload());
     QCOMPARE(told, QStringList { u"First"_s });
     f.run(0.25);
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(!f.manager->sendCoordinator().deferredTonePayload());
     QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s }));
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 2);
     const double waited = startedAt.at(1) - startedAt.at(0);
@@ -410,10 +411,10 @@ void TestBLEManagerToneRead::aWaitingSendWaitsForAQuietLineAfterAStaleRead()
     f.manager->sendTone(waiting, savedReference(waiting));
     f.run(0.1);
     QVERIFY(f.manager->state().transfer.isIdle());
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(f.manager->sendCoordinator().deferredTonePayload());
     QTest::ignoreMessage(QtInfoMsg, "A waiting tone send was replaced by a newer one");
     f.manager->sendTone(fourth, savedReference(fourth));
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(!f.manager->sendCoordinator().deferredTonePayload());
     f.run(3.0);
     QCOMPARE(amp->currentTone().meta.name, u"Fourth"_s);
     QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s, u"Third"_s, u"Fourth"_s }));
@@ -434,20 +435,20 @@ void TestBLEManagerToneRead::aSendWaitingBehindAReadThatStopsStillGoesOut()
     f.manager->scheduleToneRefresh(0.25);
     const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Patient"_s, 0.5f);
     f.manager->sendTone(tone, cloudReference(tone));
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(f.manager->sendCoordinator().deferredTonePayload());
     QVERIFY(!f.manager->currentTone());
     f.run(1.0);
-    QVERIFY(f.manager->isRefreshParked());
+    QVERIFY(f.manager->toneReader().isRefreshParked());
     // Five seconds after the last chunk the read is not stale yet.
     f.run(3.5);
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(f.manager->sendCoordinator().deferredTonePayload());
     // Once the read counts as stale the waiting tone drops it and goes,
     // without anything else having to look at the read.
     f.run(0.5);
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(!f.manager->sendCoordinator().deferredTonePayload());
     QVERIFY(!f.manager->decoder().isReassembling());
-    QVERIFY(f.manager->lastStaleReassemblyResetAt());
-    QVERIFY(!f.manager->isRefreshParked());
+    QVERIFY(f.manager->toneReader().lastStaleReassemblyResetAt());
+    QVERIFY(!f.manager->toneReader().isRefreshParked());
     QCOMPARE(f.manager->currentTone()->name, cloudReference(tone).name);
     f.run(3.0);
     QCOMPARE(amp->currentTone().meta.name, u"Patient"_s);
@@ -487,16 +488,16 @@ void TestBLEManagerToneRead::repliesDuringASendFollowTheAmpModel()
         QVERIFY(f.manager->state().transfer.isIdle());
         // That tone may have left the amp before its switch: the upload is
         // over once a read asked for now shows the tone.
-        QVERIFY(f.manager->toneUploader().isAwaitingReadBack());
+        QVERIFY(f.manager->sendCoordinator().uploader().isAwaitingReadBack());
         QCOMPARE(f.log.named(u"decoder"_s, u"preset_parsed"_s).size(), parsed + 1);
         f.run(10.0);
-        QVERIFY(!f.manager->toneUploader().pendingTonePayload());
+        QVERIFY(!f.manager->sendCoordinator().pendingTonePayload());
         QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
         QVERIFY(f.log.named(u"transfer"_s, u"upload_retry"_s).isEmpty());
     } else {
         QCOMPARE(f.manager->ampToneModel()->toneName(), before);
         QVERIFY(f.manager->state().transfer.isTransferInFlight());
-        QVERIFY(f.manager->toneUploader().pendingTonePayload());
+        QVERIFY(f.manager->sendCoordinator().pendingTonePayload());
         QCOMPARE(f.log.named(u"decoder"_s, u"preset_parsed"_s).size(), parsed);
     }
 }

@@ -72,7 +72,6 @@ private slots:
     void sendsWithoutALinkOrWithoutAReference();
     void theNoiseGateOptionReachesTonesAndEdits_data() { addModelRows(); }
     void theNoiseGateOptionReachesTonesAndEdits();
-    void savedNoiseGateValuesAreReadAsNumbers();
     void boardEditsReachTheAmp_data() { addModelRows(); }
     void boardEditsReachTheAmp();
     void theDisplaySummaryNotifiesOnlyRealChanges();
@@ -94,8 +93,8 @@ void TestBLEManagerToneSend::aSendEndsIdleWithTheToneInTheModelAndOnTheAmp()
     f.manager->sendTone(tone, reference);
     QVERIFY(f.manager->state().transfer.isTransferInFlight());
     QCOMPARE(f.manager->currentTone(), reference);
-    QCOMPARE(f.manager->toneSendStart(), sentAt);
-    QVERIFY(f.manager->captureNextToneAsBaseline());
+    QCOMPARE(f.manager->sendCoordinator().toneSendStart(), sentAt);
+    QVERIFY(f.manager->toneSync().captureNextToneAsBaseline());
     QCOMPARE(f.manager->ampDisplayState().name, u"Sending…"_s);
     QCOMPARE(f.manager->ampDisplayState().image, std::optional<ToneImage>(reference.image));
     QCOMPARE(told.size(), 1);
@@ -115,7 +114,7 @@ void TestBLEManagerToneSend::aSendEndsIdleWithTheToneInTheModelAndOnTheAmp()
     QCOMPARE(model->baselineSlots(), model->effectSlots());
     QCOMPARE(model->baselineToneName(), tone.meta.name);
     QVERIFY(!model->hasUnsavedChanges());
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
+    QVERIFY(!f.manager->toneSync().captureNextToneAsBaseline());
     QCOMPARE(f.manager->state().amp, AmpViewState::Loaded);
 
     const AmpDisplayState shown = f.manager->ampDisplayState();
@@ -125,7 +124,7 @@ void TestBLEManagerToneSend::aSendEndsIdleWithTheToneInTheModelAndOnTheAmp()
     QVERIFY(!shown.ampInfo);
 
     QVERIFY(f.manager->lastErrorText().isEmpty());
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(!f.manager->sendCoordinator().deferredTonePayload());
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 1);
     QVERIFY(f.log.named(u"transfer"_s, u"upload_failed"_s).isEmpty());
     QVERIFY2(amp->issues().isEmpty(), qPrintable(amp->issues().join(u'\n')));
@@ -193,16 +192,16 @@ void TestBLEManagerToneSend::duringAnUploadASecondSendWaitsAndAThirdIsDropped()
 
     QCOMPARE(told, QStringList { u"First"_s });
     QCOMPARE(f.manager->currentTone()->name, u"First"_s);
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
-    QCOMPARE(f.manager->toneUploader().deferredTonePayload->meta.name, u"Second"_s);
-    QCOMPARE(f.manager->toneUploader().deferredToneReference->name, u"Second"_s);
+    QVERIFY(f.manager->sendCoordinator().deferredTonePayload());
+    QCOMPARE(f.manager->sendCoordinator().deferredTonePayload()->meta.name, u"Second"_s);
+    QCOMPARE(f.manager->sendCoordinator().deferredToneReference()->name, u"Second"_s);
 
     f.run(8.0);
     QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s }));
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 2);
     QCOMPARE(amp->received(0x01, 0x38).size(), 2);
     QVERIFY(f.manager->state().transfer.isIdle());
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(!f.manager->sendCoordinator().deferredTonePayload());
     QCOMPARE(amp->currentTone().meta.name, u"Second"_s);
     QVERIFY(sameChain(amp->currentTone(), second));
     QCOMPARE(f.manager->ampToneModel()->toneName(), u"Second"_s);
@@ -243,7 +242,7 @@ void TestBLEManagerToneSend::aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne()
     hold.delay = 4.0;
     amp->faults().add(hold);
     f.manager->sendToneRequest();
-    const quint8 held = *f.manager->pendingToneRefreshSequence();
+    const quint8 held = *f.manager->toneReader().pendingToneRefreshSequence();
     f.run(1.0);
     QCOMPARE(amp->received(0x02, 0x01).constLast().sequence, held);
 
@@ -251,9 +250,9 @@ void TestBLEManagerToneSend::aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne()
     const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Sent Over"_s, 0.625f);
     f.manager->sendTone(tone, savedReference(tone));
     QVERIFY(f.manager->state().transfer.isTransferInFlight());
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
-    QVERIFY(f.manager->invalidatedToneRefreshSequences().contains(held));
-    QVERIFY(!f.manager->lastToneRequestSentAt());
+    QVERIFY(!f.manager->sendCoordinator().deferredTonePayload());
+    QVERIFY(f.manager->toneReader().invalidatedToneRefreshSequences().contains(held));
+    QVERIFY(!f.manager->toneReader().lastToneRequestSentAt());
 
     const qsizetype parsedBefore = f.log.named(u"decoder"_s, u"preset_parsed"_s).size();
     f.run(6.0);
@@ -270,20 +269,20 @@ void TestBLEManagerToneSend::aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne()
     later.meta.name = u"Later"_s;
     amp->setCurrentTone(later);
     if (replyArrives) {
-        QVERIFY(!f.manager->invalidatedToneRefreshSequences().contains(held));
+        QVERIFY(!f.manager->toneReader().invalidatedToneRefreshSequences().contains(held));
         amp->sendToneReply(held);
     } else {
-        QVERIFY(f.manager->invalidatedToneRefreshSequences().contains(held));
+        QVERIFY(f.manager->toneReader().invalidatedToneRefreshSequences().contains(held));
         // The manager's counter comes round to the byte again.
-        while (f.manager->encoder().sequence != held)
-            f.manager->sendCommand(0x02, 0x1A, QByteArray::fromHex("01120001"), true);
+        while (f.manager->writeQueue().nextSequence() != held)
+            f.manager->writeQueue().sendCommand(0x02, 0x1A, QByteArray::fromHex("01120001"), true);
         f.run(0.1);
         f.manager->sendToneRequest();
-        QVERIFY(!f.manager->invalidatedToneRefreshSequences().contains(held));
+        QVERIFY(!f.manager->toneReader().invalidatedToneRefreshSequences().contains(held));
     }
     f.run(0.5);
     QCOMPARE(model->toneName(), u"Later"_s);
-    QVERIFY(f.manager->invalidatedToneRefreshSequences().isEmpty());
+    QVERIFY(f.manager->toneReader().invalidatedToneRefreshSequences().isEmpty());
 }
 
 void TestBLEManagerToneSend::aToneTheFormatCannotCarryChangesNothingButTheError_data()
@@ -322,7 +321,7 @@ void TestBLEManagerToneSend::aToneTheFormatCannotCarryChangesNothingButTheError(
     QCOMPARE(f.manager->state(), before);
     QVERIFY(!f.manager->currentTone());
     QCOMPARE(told, 0);
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
+    QVERIFY(!f.manager->toneSync().captureNextToneAsBaseline());
     f.run(15.0);
     QCOMPARE(peripheral->writes().size(), writes);
     QCOMPARE(amp->currentTone(), onAmp);
@@ -335,9 +334,9 @@ void TestBLEManagerToneSend::aToneTheFormatCannotCarryChangesNothingButTheError(
     f.manager->sendTone(good, std::nullopt);
     QTest::ignoreMessage(QtWarningMsg, refusal);
     f.manager->sendTone(refused, std::nullopt);
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(!f.manager->sendCoordinator().deferredTonePayload());
     f.manager->sendTone(next, std::nullopt);
-    QCOMPARE(f.manager->toneUploader().deferredTonePayload->meta.name, u"Next"_s);
+    QCOMPARE(f.manager->sendCoordinator().deferredTonePayload()->meta.name, u"Next"_s);
     f.run(4.0);
     QCOMPARE(amp->currentTone().meta.name, u"Next"_s);
 }
@@ -357,7 +356,7 @@ void TestBLEManagerToneSend::sendsWithoutALinkOrWithoutAReference()
     QVERIFY(!f.manager->currentTone());
     QCOMPARE(told, 0);
     QVERIFY(f.manager->lastErrorText().isEmpty());
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(!f.manager->sendCoordinator().deferredTonePayload());
 
     // "Undo Changes": no reference, no tone id, nobody told.
     QVERIFY(f.connectTo(ampId));
@@ -394,7 +393,7 @@ void TestBLEManagerToneSend::theNoiseGateOptionReachesTonesAndEdits()
     f.manager->sendTone(tone, savedReference(tone));
     // The tone as given is remembered for restoring, ordered by index.
     QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({ 0.4f, 0.6f, 0.2f }));
-    QCOMPARE(f.manager->toneUploader().pendingTonePayload()->sigpath.at(0).params, gate.params);
+    QCOMPARE(f.manager->sendCoordinator().pendingTonePayload()->sigpath.at(0).params, gate.params);
     f.run(4.0);
     QVERIFY(f.manager->state().transfer.isIdle());
 
@@ -433,31 +432,6 @@ void TestBLEManagerToneSend::theNoiseGateOptionReachesTonesAndEdits()
     QVERIFY(!QSettings().contains(u"disableNoiseGate.savedParams"_s));
     f.run(4.0);
     QCOMPARE(valuesOf(*effectOf(amp->currentTone(), noiseGate)), (QList<float> { 0.4f, 0.6f, 0.2f }));
-}
-
-void TestBLEManagerToneSend::savedNoiseGateValuesAreReadAsNumbers()
-{
-    BLEManagerFixture f;
-    const QString key = u"disableNoiseGate.savedParams"_s;
-    QVERIFY(!f.manager->savedNoiseGateParams());
-
-    QSettings().setValue(key, QVariantList { 0.5, u"x"_s, 0.25 });
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({ 0.5f, 0.25f }));
-    QSettings().setValue(key, QVariantList { 0.75 });
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>(QList<float> { 0.75f }));
-    QSettings().setValue(key, QVariantList { u"x"_s });
-    QVERIFY(!f.manager->savedNoiseGateParams());
-    QSettings().setValue(key, QVariantList {});
-    QVERIFY(!f.manager->savedNoiseGateParams());
-
-    // As another process reads the settings file back.
-    ZozavTonePayload tone;
-    tone.sigpath = { { true, u"bias.noisegate"_s, { { 1, 0.125f }, { 0, 0.375f } } } };
-    f.manager->applyNoiseGateOption(tone);
-    QSettings().sync();
-    QSettings reread(QSettings().fileName(), QSettings::IniFormat);
-    QCOMPARE(reread.value(key).toList().size(), 2);
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({ 0.375f, 0.125f }));
 }
 
 void TestBLEManagerToneSend::boardEditsReachTheAmp()

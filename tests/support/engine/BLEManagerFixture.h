@@ -9,6 +9,10 @@
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
 #include "ZozavBLEManager.h"
+#include "ZozavMessageRouter.h"
+#include "ZozavSendCoordinator.h"
+#include "ZozavToneReader.h"
+#include "ZozavToneSync.h"
 
 #include <QList>
 #include <QSettings>
@@ -35,7 +39,8 @@ struct BLEManagerFixture
         savedAmps.amp = std::move(remembered);
         auto simulated = std::make_unique<SimulatedCentral>(clock, radio);
         central = simulated.get();
-        manager = std::make_unique<ZozavBLEManager>(std::move(simulated), clock, savedAmps, userSettings, &log);
+        manager
+            = std::make_unique<ZozavBLEManager>(std::move(simulated), clock, savedAmps, userSettings, &log);
     }
 
     void run(double seconds = 0.05) { clock.advance(seconds); }
