@@ -15,7 +15,6 @@
 ZozavBLEManager::ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, Clock &clock,
     ZozavSavedAmpStoring &savedAmpStore, QSettings &settings, BLELogStore *logStore, QObject *parent)
     : QObject(parent)
-    , m_clock(clock)
     , m_log(clock, logStore)
     , m_ampToneModel(new AmpToneModel(this))
     , m_noiseGate(settings)

@@ -154,21 +154,6 @@ public:
     // Edits of the board wait to be checked against the amp's tone.
     bool areEditsBeingChecked() const;
 
-    // --- Transitional: bookkeeping that tests still read ---
-    const ZozavToneReader &toneReader() const { return *m_reader; }
-    const ZozavSendCoordinator &sendCoordinator() const { return *m_sends; }
-    const ZozavLink &link() const { return *m_link; }
-    ZozavLink &link() { return *m_link; }
-    const ZozavWriteQueue &writeQueue() const { return m_writeQueue; }
-    ZozavWriteQueue &writeQueue() { return m_writeQueue; }
-    const ZozavToneSync &toneSync() const { return *m_sync; }
-    ZozavToneSync &toneSync() { return *m_sync; }
-    ZozavMessageRouter &router() { return *m_router; }
-    ZozavMessageDecoder &decoder() const { return *m_decoder; }
-    ZozavConnectionHealth &health() { return m_health; }
-    const ZozavNoiseGate &noiseGate() const { return m_noiseGate; }
-    ZozavToneReader &toneReader() { return *m_reader; }
-
 signals:
     void stateChanged();
     void discoveredDevicesChanged();
@@ -193,7 +178,6 @@ private:
     void forgetLink();
     void updateAmpDisplayState();
 
-    Clock &m_clock;
     ManagerStatus m_status;
     ZozavEventLog m_log;
     AmpToneModel *m_ampToneModel;

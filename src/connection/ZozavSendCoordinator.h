@@ -96,12 +96,6 @@ public:
     bool hasWaitingSend() const override { return m_deferredTonePayload.has_value(); }
     void offerWaitingSend() override { offerDeferredSend(); }
 
-    // Transitional, for the manager's tests: the uploader and the waiting send.
-    const Zozav2ToneUploader &uploader() const { return *m_toneUploader; }
-    const std::optional<ZozavTonePayload> &deferredTonePayload() const { return m_deferredTonePayload; }
-    const std::optional<ToneReference> &deferredToneReference() const { return m_deferredToneReference; }
-    const std::optional<quint8> &readBackSequence() const { return m_readBackSequence; }
-
     // No upload under way and none waiting.
     bool isIdle() const;
     // The end of a link: the upload and the waiting send are dropped.

@@ -84,12 +84,9 @@ void TestToneSync::aReadKeepsTheValuesHeldExceptWhereTheAmpSwapped()
     f.model.setParameter(drive, 0, 0.0625f);
     const QString oldAmp = f.model.effectSlots().at(3).dspId;
     const QString newAmp = oldAmp == u"Twin"_s ? u"EVH"_s : u"Twin"_s;
-    f.message(0x03, 0x06, [&] {
-        QByteArray body;
-        zozavWriteString(body, oldAmp);
-        zozavWriteString(body, newAmp);
-        return body;
-    }());
+    QByteArray swap;
+    QVERIFY(zozavWriteString(swap, oldAmp) && zozavWriteString(swap, newAmp));
+    f.message(0x03, 0x06, swap);
     ZozavTonePayload swapped = variantTone(onAmp, onAmp.meta.name, 0.875f);
     swapped.sigpath[2].active = onAmp.sigpath.at(2).active;
     swapped.sigpath[3].dspId = newAmp;

@@ -9,10 +9,6 @@
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
 #include "ZozavBLEManager.h"
-#include "ZozavMessageRouter.h"
-#include "ZozavSendCoordinator.h"
-#include "ZozavToneReader.h"
-#include "ZozavToneSync.h"
 
 #include <QList>
 #include <QSettings>
@@ -53,6 +49,23 @@ struct BLEManagerFixture
                 return listed;
         }
         return std::nullopt;
+    }
+
+    // Whether the diagnostic log shows a multi-chunk read under way: started,
+    // and neither completed nor abandoned since.
+    bool readUnderWay() const
+    {
+        bool reading = false;
+        for (const BLELogStore::Entry &entry : log.entries()) {
+            if (entry.category != QLatin1String("decoder"))
+                continue;
+            if (entry.event == QLatin1String("reassembly_started"))
+                reading = true;
+            else if (entry.event == QLatin1String("reassembly_complete")
+                || entry.event == QLatin1String("reassembly_reset"))
+                reading = false;
+        }
+        return reading;
     }
 
     // Scans, connects to the amp and waits until its tone is loaded.
