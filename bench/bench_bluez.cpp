@@ -3,7 +3,9 @@
 // Bluetooth manager, over the application's real Bluetooth stack
 // (QtBluetoothCentral, QtBluetooth over D-Bus, to the BlueZ stand-in on a
 // private bus) beside the same over the simulated central on a real clock.
-// Each repetition is one scan or one send; read the medians.
+// Each repetition is one scan or one send; read the medians.  The real
+// stack runs with the stand-in's bluetoothd-like delays, at the amp's MTU of
+// 23 (the minimum) and 185 (the second argument).
 //
 //   build/bench/bench_bluez --benchmark_filter=Real
 #include "BluezStandIn.h"
@@ -44,6 +46,9 @@ private:
 };
 
 enum class Stack { real, simulated };
+
+// The stand-in the real stack talks to (one for the whole run).
+BluezStandInProcess *standIn = nullptr;
 
 SystemClock &clock()
 {
@@ -140,9 +145,22 @@ ZozavTonePayload variantTone(ZozavTonePayload tone, const QString &name, float v
     return tone;
 }
 
+// Sets the amp's MTU on the real stack; the label names the amp (and MTU).
+std::string prepare(benchmark::State &state, Stack stack, int index)
+{
+    std::string label = ampOf(index).name.toStdString();
+    if (stack != Stack::real)
+        return label;
+    const int mtu = int(state.range(1));
+    if (!standIn->setMtu(ampOf(index).address, mtu))
+        state.SkipWithError("the stand-in refused the MTU");
+    return label + " MTU " + std::to_string(mtu);
+}
+
 void scanToConnected(benchmark::State &state, Stack stack)
 {
     const int index = int(state.range(0));
+    const std::string label = prepare(state, stack, index);
     for (auto _ : state) {
         state.PauseTiming();
         auto rig = std::make_unique<Rig>(stack, index);
@@ -155,12 +173,13 @@ void scanToConnected(benchmark::State &state, Stack stack)
         rig.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(ampOf(index).name.toStdString());
+    state.SetLabel(label);
 }
 
 void wholeToneSend(benchmark::State &state, Stack stack)
 {
     const int index = int(state.range(0));
+    const std::string label = prepare(state, stack, index);
     Rig rig(stack, index);
     if (!rig.scanAndConnect(index)) {
         state.SkipWithError("the amp did not connect");
@@ -182,7 +201,7 @@ void wholeToneSend(benchmark::State &state, Stack stack)
             return;
         }
     }
-    state.SetLabel(ampOf(index).name.toStdString());
+    state.SetLabel(label);
 }
 
 void BM_ScanToConnected_Real(benchmark::State &state)
@@ -209,11 +228,22 @@ void perAmp(benchmark::internal::Benchmark *bench)
         benchmark::kMillisecond);
 }
 
+// The same, on the real stack at two MTUs.
+void perAmpAndMtu(benchmark::internal::Benchmark *bench)
+{
+    bench->ArgsProduct({ { 0, 1, 2 }, { 23, 185 } })
+        ->Iterations(1)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
-BENCHMARK(BM_ScanToConnected_Real)->Apply(perAmp);
+BENCHMARK(BM_ScanToConnected_Real)->Apply(perAmpAndMtu);
 BENCHMARK(BM_ScanToConnected_Simulated)->Apply(perAmp);
-BENCHMARK(BM_WholeToneSend_Real)->Apply(perAmp);
+BENCHMARK(BM_WholeToneSend_Real)->Apply(perAmpAndMtu);
 BENCHMARK(BM_WholeToneSend_Simulated)->Apply(perAmp);
 
 int main(int argc, char **argv)
@@ -224,12 +254,13 @@ int main(int argc, char **argv)
         return 1;
     // One stand-in for the whole run: QtBluetooth keeps its bus for the life
     // of the process.
-    BluezStandInProcess standIn(QStringLiteral(AMPWRIGHT_BLUEZ_STANDIN));
-    if (!standIn.start()) {
-        fprintf(stderr, "bench_bluez: %s\n", qPrintable(standIn.errorString()));
+    BluezStandInProcess process(QStringLiteral(AMPWRIGHT_BLUEZ_STANDIN));
+    if (!process.start()) {
+        fprintf(stderr, "bench_bluez: %s\n", qPrintable(process.errorString()));
         return 1;
     }
-    standIn.pointThisProcessAtIt();
+    process.pointThisProcessAtIt();
+    standIn = &process;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -28,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -98,13 +99,14 @@ struct Bench
 {
     Bench()
         : standIn(clock)
-        , store(nameSpace())
+        , store(userDefaults, nameSpace())
     {
         standIn.setLibrarySize(200);
         ok = standIn.start();
         client = std::make_unique<ToneShareClient>(
             network, clock, ToneShareEndpoints { standIn.userBaseUrl(), standIn.contentBaseUrl() }, nullptr);
-        auth = std::make_unique<AuthClient>(*client, store, ToneShareConfig::oauthConfig(), clock);
+        auth = std::make_unique<AuthClient>(
+            *client, store, ToneShareConfig::oauthConfig(), clock, userDefaults);
         auth->setEnvironment({});
         warmup = std::make_unique<TonePageImageWarmup>(
             network, clock, ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path());
@@ -131,6 +133,7 @@ struct Bench
     ManualClock clock;
     QNetworkAccessManager network;
     ToneShareStandIn standIn;
+    QSettings userDefaults;
     InsecureUserDefaultCredentialStore store;
     QTemporaryDir folder;
     std::unique_ptr<ToneShareClient> client;

@@ -60,7 +60,7 @@ struct BoardView::Face
 BoardView::BoardView(QObject *parent)
     : ViewModel(parent)
     , m_userTones(std::make_unique<UserToneListModel>())
-    , m_chainPills(std::make_unique<ChainPillList>())
+    , m_chainPills(std::make_unique<ChainSlotList>())
     , m_toneMenu(std::make_unique<ToneMenuList>())
 {
 }
@@ -136,27 +136,25 @@ void BoardView::setShowToneManager(bool show)
 
 bool BoardView::isTransferBusy() const
 {
-    return isStarted() && environment()->ble().state().transfer.isTransferInFlight();
+    return environment()->ble().state().transfer.isTransferInFlight();
 }
 
 QString BoardView::ampIcon() const
 {
-    if (isStarted()) {
-        if (const auto info = environment()->ble().ampToneModel()->ampInfo())
-            return info->icon;
-    }
+    if (const auto info = environment()->ble().ampToneModel()->ampInfo())
+        return info->icon;
     return AmpGainCategory::unknownSystemImage();
 }
 
 QString BoardView::headerTitle() const
 {
-    const QString name = isStarted() ? environment()->ble().ampToneModel()->toneName() : QString();
+    const QString name = environment()->ble().ampToneModel()->toneName();
     return name.isEmpty() ? tr("No Tone") : name;
 }
 
 bool BoardView::canSaveOrUndo() const
 {
-    return isStarted() && environment()->ble().ampToneModel()->hasUnsavedChanges() && !isTransferBusy();
+    return environment()->ble().ampToneModel()->hasUnsavedChanges() && !isTransferBusy();
 }
 
 qreal BoardView::hintOpacity() const
@@ -166,7 +164,7 @@ qreal BoardView::hintOpacity() const
 
 int BoardView::slotCount() const
 {
-    return isStarted() ? int(environment()->ble().ampToneModel()->effectSlots().size()) : 0;
+    return int(environment()->ble().ampToneModel()->effectSlots().size());
 }
 
 QString BoardView::hintText() const
@@ -212,9 +210,9 @@ std::optional<UserTone> BoardView::matchingUserTone() const
 
 bool BoardView::writeToStore(const UserTone &tone, bool insert)
 {
-    UserToneStore *store = environment()->userToneStore();
-    QString error = QStringLiteral("there is no saved-tone store");
-    if (store && (insert ? store->insert(tone, &error) : store->update(tone, &error)))
+    UserToneStore &store = environment()->userToneStore();
+    QString error;
+    if (insert ? store.insert(tone, &error) : store.update(tone, &error))
         return true;
     qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << error;
     return false;
@@ -222,8 +220,6 @@ bool BoardView::writeToStore(const UserTone &tone, bool insert)
 
 void BoardView::saveTone()
 {
-    if (!isStarted())
-        return;
     ZozavBLEManager &ble = environment()->ble();
     AmpToneModel &model = *ble.ampToneModel();
     if (!model.hasUnsavedChanges() || isTransferBusy())
@@ -269,14 +265,11 @@ void BoardView::saveTone()
 
 void BoardView::undoToneChanges()
 {
-    if (isStarted())
-        ::undoToneChanges(environment()->ble());
+    ::undoToneChanges(environment()->ble());
 }
 
 void BoardView::createNewTone(const QString &ampDspId)
 {
-    if (!isStarted())
-        return;
     ZozavBLEManager &ble = environment()->ble();
     m_previousAmpSnapshot = ble.ampToneModel()->snapshotPayload();
     m_creationAmpDspId = ampDspId;
@@ -297,7 +290,7 @@ void BoardView::createNewTone(const QString &ampDspId)
 
 void BoardView::commitNewToneName()
 {
-    if (!isStarted() || isTransferBusy())
+    if (isTransferBusy())
         return;
     if (trimmedName(m_toneName).isEmpty()) {
         environment()->beeper().beep();
@@ -310,8 +303,6 @@ void BoardView::commitNewToneName()
 
 void BoardView::saveNewTone()
 {
-    if (!isStarted())
-        return;
     const QString name = trimmedName(m_toneName);
     if (name.isEmpty())
         return;
@@ -335,7 +326,7 @@ void BoardView::saveNewTone()
 
 void BoardView::cancelNewTone()
 {
-    if (!isStarted() || !m_isCreatingTone)
+    if (!m_isCreatingTone)
         return;
     const std::optional<ZozavTonePayload> previous = m_previousAmpSnapshot;
     m_isCreatingTone = false;
@@ -357,8 +348,6 @@ void BoardView::endNaming()
 
 void BoardView::loadStoredTone(const UserTone &tone)
 {
-    if (!isStarted())
-        return;
     const std::optional<ZozavTonePayload> payload = tone.payload();
     if (!payload) {
         qCWarning(lcAmpViews).noquote()
@@ -380,7 +369,7 @@ void BoardView::saveShortcut()
 void BoardView::chooseMenuEntry(int row)
 {
     const std::optional<ToneMenuList::Entry> entry = m_toneMenu->entry(row);
-    if (!entry || !isStarted())
+    if (!entry)
         return;
     switch (entry->kind) {
     case ToneMenuList::Kind::StoredTone:
@@ -443,7 +432,7 @@ void BoardView::appear()
     connect(m_userTones.get(), &UserToneListModel::countChanged, this, &BoardView::refreshMenu);
     connect(m_userTones.get(), &QAbstractItemModel::dataChanged, this, &BoardView::refreshMenu);
     connect(m_userTones.get(), &QAbstractItemModel::rowsMoved, this, &BoardView::refreshMenu);
-    m_userTones->setStore(env.userToneStore());
+    m_userTones->setStore(&env.userToneStore());
     m_face = std::make_unique<Face>(face());
     emit changed();
     refreshPills();
@@ -457,7 +446,7 @@ BoardView::Face BoardView::face() const
 
 void BoardView::refresh()
 {
-    if (!isStarted() || !m_face)
+    if (!m_face)
         return;
     Face now = face();
     if (!(now == *m_face)) {
@@ -474,15 +463,16 @@ void BoardView::refreshPills()
     const ViewEnvironment &env = *environment();
     const Theme &theme = env.theme();
     const QList<AmpToneModel::EffectSlot> &chain = env.ble().ampToneModel()->effectSlots();
-    QList<ChainPillList::Pill> pills;
+    QList<ChainSlotList::Row> pills;
     for (int position = 0; position < chain.size(); ++position) {
         const EffectCategory category = EffectSlotView::positionCategory(position);
         const bool gateOff = category == EffectCategory::NoiseGate && env.settings().disableNoiseGate();
         const bool on = chain.at(position).active && !gateOff;
         const bool selected = position == m_expandedSlotIndex;
         const QColor categoryColor = theme.effectCategoryColor(category.slotIndex());
-        ChainPillList::Pill pill;
+        ChainSlotList::Row pill;
         pill.position = position;
+        pill.slot = chain.at(position);
         const QString raw = category.rawValue();
         pill.label = raw.left(1).toUpper() + raw.mid(1).toLower();
         pill.on = on;
@@ -495,7 +485,7 @@ void BoardView::refreshPills()
         pill.last = position == chain.size() - 1;
         pills.append(pill);
     }
-    m_chainPills->setPills(pills);
+    m_chainPills->setRows(pills);
 }
 
 void BoardView::refreshMenu()

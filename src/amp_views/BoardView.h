@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChainPillList.h"
+#include "ChainSlotList.h"
 #include "RecentTones.h"
 #include "ToneMenuList.h"
 #include "UserToneListModel.h"
@@ -59,7 +59,7 @@ class BoardView : public ViewModel
     Q_PROPERTY(QString hintText READ hintText CONSTANT)
     Q_PROPERTY(QString saveToneToolTip READ saveToneToolTip CONSTANT)
     Q_PROPERTY(QString saveNameToolTip READ saveNameToolTip CONSTANT)
-    Q_PROPERTY(ChainPillList *chainPills READ chainPills CONSTANT)
+    Q_PROPERTY(ChainSlotList *chainPills READ chainPills CONSTANT)
     Q_PROPERTY(ToneMenuList *toneMenu READ toneMenu CONSTANT)
     // Every saved tone, most recently updated first (the manager lists it).
     Q_PROPERTY(UserToneListModel *userTones READ userTones CONSTANT)
@@ -113,7 +113,7 @@ public:
     QString hintText() const;
     QString saveToneToolTip() const;
     QString saveNameToolTip() const;
-    ChainPillList *chainPills() const { return m_chainPills.get(); }
+    ChainSlotList *chainPills() const { return m_chainPills.get(); }
     ToneMenuList *toneMenu() const { return m_toneMenu.get(); }
     UserToneListModel *userTones() const { return m_userTones.get(); }
 
@@ -183,7 +183,7 @@ private:
     bool writeToStore(const UserTone &tone, bool insert);
 
     std::unique_ptr<UserToneListModel> m_userTones;
-    std::unique_ptr<ChainPillList> m_chainPills;
+    std::unique_ptr<ChainSlotList> m_chainPills;
     std::unique_ptr<ToneMenuList> m_toneMenu;
     std::unique_ptr<Face> m_face;
     std::unique_ptr<ZozavSingleShotScheduler> m_shakeReset;

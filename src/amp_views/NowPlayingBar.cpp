@@ -26,18 +26,6 @@ bool NowPlayingBar::showsCurrentToneLabel(const ManagerState &state)
         && state.amp == AmpViewState::Loaded;
 }
 
-QVariant NowPlayingBar::image() const
-{
-    return m_display.image ? QVariant::fromValue(*m_display.image) : QVariant();
-}
-
-QString NowPlayingBar::ampIcon() const
-{
-    if (!m_display.ampInfo || m_display.ampInfo->icon.isEmpty())
-        return AmpGainCategory::unknownSystemImage();
-    return m_display.ampInfo->icon;
-}
-
 void NowPlayingBar::setContainerSize(const QSizeF &size)
 {
     if (size == m_containerSize)
@@ -96,19 +84,9 @@ void NowPlayingBar::handleTap()
 void NowPlayingBar::appear()
 {
     ZozavBLEManager &ble = environment()->ble();
-    connect(&ble, &ZozavBLEManager::ampDisplayStateChanged, this, &NowPlayingBar::readDisplayState);
+    m_display.follow(ble);
     connect(&ble, &ZozavBLEManager::stateChanged, this, &NowPlayingBar::readManagerState);
-    readDisplayState();
     readManagerState();
-}
-
-void NowPlayingBar::readDisplayState()
-{
-    const AmpDisplayState &display = environment()->ble().ampDisplayState();
-    if (display == m_display)
-        return;
-    m_display = display;
-    emit displayChanged();
 }
 
 void NowPlayingBar::readManagerState()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AmpDisplayState.h"
+#include "AmpDisplayFields.h"
 #include "ManagerState.h"
 #include "ViewModel.h"
 
@@ -24,14 +24,8 @@ class NowPlayingBar : public ViewModel
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(NowPlayingBarModel)
-    Q_PROPERTY(QString name READ name NOTIFY displayChanged)
-    // The tone's picture as a ToneImage, or nothing.
-    Q_PROPERTY(QVariant image READ image NOTIFY displayChanged)
-    Q_PROPERTY(QString creatorName READ creatorName NOTIFY displayChanged)
-    Q_PROPERTY(bool showsCreator READ showsCreator NOTIFY displayChanged)
-    Q_PROPERTY(bool showsAmpInfo READ showsAmpInfo NOTIFY displayChanged)
-    Q_PROPERTY(QString ampName READ ampName NOTIFY displayChanged)
-    Q_PROPERTY(QString ampIcon READ ampIcon NOTIFY displayChanged)
+    // The tone's name, picture, and its creator or amp.
+    Q_PROPERTY(AmpDisplayFields *display READ display CONSTANT)
     Q_PROPERTY(bool showsProgress READ showsProgress NOTIFY trailingChanged)
     Q_PROPERTY(bool showsCurrentToneLabel READ showsCurrentToneLabel NOTIFY trailingChanged)
     Q_PROPERTY(QSizeF containerSize READ containerSize WRITE setContainerSize NOTIFY containerSizeChanged)
@@ -53,14 +47,7 @@ public:
     // Connected, idle or refreshing, and loaded.
     static bool showsCurrentToneLabel(const ManagerState &state);
 
-    QString name() const { return m_display.name; }
-    QVariant image() const;
-    QString creatorName() const { return m_display.creatorName.value_or(QString()); }
-    bool showsCreator() const { return m_display.creatorName.has_value(); }
-    bool showsAmpInfo() const { return !showsCreator() && m_display.ampInfo.has_value(); }
-    QString ampName() const { return m_display.ampInfo ? m_display.ampInfo->name : QString(); }
-    // The amp's symbol ("guitars" while there is none to show).
-    QString ampIcon() const;
+    AmpDisplayFields *display() { return &m_display; }
     bool showsProgress() const { return m_showsProgress; }
     bool showsCurrentToneLabel() const { return m_showsCurrentToneLabel; }
 
@@ -89,7 +76,6 @@ public:
     Q_INVOKABLE void handleTap();
 
 signals:
-    void displayChanged();
     void trailingChanged();
     void containerSizeChanged();
     void barSizeChanged();
@@ -101,12 +87,11 @@ protected:
     void appear() override;
 
 private:
-    void readDisplayState();
     void readManagerState();
     void setOffsets(QPointF stored, QPointF drag);
     void setDragging(bool dragging);
 
-    AmpDisplayState m_display;
+    AmpDisplayFields m_display;
     bool m_showsProgress = false;
     bool m_showsCurrentToneLabel = false;
     QSizeF m_containerSize;

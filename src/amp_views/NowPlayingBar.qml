@@ -43,7 +43,7 @@ Item {
         color: Theme.material
 
         Accessible.role: Accessible.Button
-        Accessible.name: bar.name
+        Accessible.name: bar.display.name
         Accessible.description: qsTr("Opens the amp view.")
         Accessible.onPressAction: bar.handleTap()
 
@@ -72,7 +72,7 @@ Item {
             Binding {
                 target: thumbnailLoader.item
                 property: "image"
-                value: bar.image
+                value: bar.display.image
                 when: thumbnailLoader.status === Loader.Ready
             }
             Binding {
@@ -88,49 +88,12 @@ Item {
                 when: thumbnailLoader.status === Loader.Ready
             }
 
-            ColumnLayout {
+            AmpDisplayLabels {
                 Layout.fillWidth: true
                 spacing: 2
-
-                Label {
-                    Layout.fillWidth: true
-                    text: bar.name
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: Theme.primary
-                    font.pixelSize: Theme.title3Size
-                    font.weight: Font.DemiBold
-                }
-                Label {
-                    visible: bar.showsCreator
-                    Layout.fillWidth: true
-                    text: bar.creatorName
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: Theme.secondary
-                    font.pixelSize: Theme.subheadlineSize
-                }
-                RowLayout {
-                    visible: bar.showsAmpInfo
-                    Layout.fillWidth: true
-                    spacing: 3
-                    SymbolIcon {
-                        symbol: bar.ampIcon
-                        size: Theme.subheadlineSize
-                        color: Theme.secondary
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: bar.ampName
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: Theme.secondary
-                        font.pixelSize: Theme.subheadlineSize
-                    }
-                }
+                display: bar.display
+                titleSize: Theme.title3Size
+                detailSize: Theme.subheadlineSize
             }
 
             BusyIndicator {

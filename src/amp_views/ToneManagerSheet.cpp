@@ -54,7 +54,7 @@ void ToneManagerSheet::commitRename()
 {
     const QString name = BoardView::trimmedName(m_renameText);
     UserToneStore *store = m_tones ? m_tones->store() : nullptr;
-    if (!name.isEmpty() && m_renamingToneId && store && isStarted()) {
+    if (!name.isEmpty() && m_renamingToneId && store) {
         // Read again: the record as it is stored now, not as it was listed.
         if (std::optional<UserTone> record = store->tone(*m_renamingToneId)) {
             record->name = name;

@@ -26,35 +26,18 @@ Dialog {
     padding: 16
     topPadding: 8
 
-    palette.window: Theme.controlColor("Window")
-    palette.windowText: Theme.controlColor("WindowText")
-    palette.base: Theme.controlColor("Base")
-    palette.text: Theme.controlColor("Text")
-    palette.button: Theme.controlColor("Button")
-    palette.buttonText: Theme.controlColor("ButtonText")
-    palette.brightText: Theme.controlColor("BrightText")
-    palette.highlight: Theme.controlColor("Highlight")
-    palette.highlightedText: Theme.controlColor("HighlightedText")
-    palette.light: Theme.controlColor("Light")
-    palette.midlight: Theme.controlColor("Midlight")
-    palette.mid: Theme.controlColor("Mid")
-    palette.dark: Theme.controlColor("Dark")
-    palette.shadow: Theme.controlColor("Shadow")
-    palette.disabled.buttonText: Theme.controlColor("ButtonText", true)
+    ThemePalette {
+        theme: Theme
+        target: dialog
+    }
 
     // The buttons keep the palette they were made with as well.
     component ThemedButton: Button {
-        palette.window: Theme.controlColor("Window")
-        palette.button: Theme.controlColor("Button")
-        palette.buttonText: Theme.controlColor("ButtonText")
-        palette.highlight: Theme.controlColor("Highlight")
-        palette.highlightedText: Theme.controlColor("HighlightedText")
-        palette.light: Theme.controlColor("Light")
-        palette.midlight: Theme.controlColor("Midlight")
-        palette.mid: Theme.controlColor("Mid")
-        palette.dark: Theme.controlColor("Dark")
-        palette.shadow: Theme.controlColor("Shadow")
-        palette.disabled.buttonText: Theme.controlColor("ButtonText", true)
+        id: themedButton
+        ThemePalette {
+            theme: Theme
+            target: themedButton
+        }
     }
 
     background: Rectangle {

@@ -1,8 +1,8 @@
 #include "FloatingPanelView.h"
 
 #include "BoardActions.h"
+#include "ChainSlotList.h"
 #include "EffectInfo.h"
-#include "EffectToggleList.h"
 #include "FloatingPanelController.h"
 #include "ObservableSettings.h"
 #include "Theme.h"
@@ -11,7 +11,7 @@
 
 FloatingPanelView::FloatingPanelView(QObject *parent)
     : ViewModel(parent)
-    , m_effects(std::make_unique<EffectToggleList>())
+    , m_effects(std::make_unique<ChainSlotList>())
 {
 }
 
@@ -45,51 +45,31 @@ FloatingPanelView::Background FloatingPanelView::background(bool opaque, bool th
     return Background::Material;
 }
 
-QVariant FloatingPanelView::image() const
-{
-    return m_display.image ? QVariant::fromValue(*m_display.image) : QVariant();
-}
-
-QString FloatingPanelView::ampIcon() const
-{
-    if (!m_display.ampInfo || m_display.ampInfo->icon.isEmpty())
-        return AmpGainCategory::unknownSystemImage();
-    return m_display.ampInfo->icon;
-}
-
 bool FloatingPanelView::isVertical() const
 {
-    return environment()
-        && FloatingPanelController::isVertical(environment()->settings().floatingPanelOrientation());
+    return FloatingPanelController::isVertical(environment()->settings().floatingPanelOrientation());
 }
 
 QSize FloatingPanelView::panelSize() const
 {
-    const bool larger
-        = environment() && FloatingPanelController::isLarger(environment()->settings().floatingPanelScale());
+    const bool larger = FloatingPanelController::isLarger(environment()->settings().floatingPanelScale());
     return FloatingPanelController::panelSize(isVertical(), larger);
 }
 
 FloatingPanelView::Background FloatingPanelView::background() const
 {
-    if (!environment())
-        return Background::ControlBackground;
     const ObservableSettings &settings = environment()->settings();
     return background(settings.floatingPanelOpaque(), settings.floatingPanelThemeBackground());
 }
 
 QColor FloatingPanelView::dotColor() const
 {
-    if (!environment())
-        return {};
     const Theme &theme = environment()->theme();
     return m_connected ? theme.statusOn() : theme.statusOff();
 }
 
 QColor FloatingPanelView::backgroundColor() const
 {
-    if (!environment())
-        return {};
     const Theme &theme = environment()->theme();
     return background() == Background::Material ? theme.material()
                                                 : theme.controlColor(QStringLiteral("Base"));
@@ -105,14 +85,14 @@ void FloatingPanelView::setShowRecents(bool show)
 
 void FloatingPanelView::toggleEffect(int row)
 {
-    if (!environment() || !m_effectsEnabled || row < 0 || row >= m_effects->count())
+    if (!m_effectsEnabled || row < 0 || row >= m_effects->count())
         return;
-    toggleEffectSlot(m_effects->slotList().at(row), environment()->ble());
+    toggleEffectSlot(m_effects->rows().at(row).slot, environment()->ble());
 }
 
 void FloatingPanelView::undo()
 {
-    if (!environment() || !m_undoEnabled)
+    if (!m_undoEnabled)
         return;
     undoToneChanges(environment()->ble());
 }
@@ -121,7 +101,7 @@ void FloatingPanelView::appear()
 {
     ZozavBLEManager &ble = environment()->ble();
     AmpToneModel *model = ble.ampToneModel();
-    connect(&ble, &ZozavBLEManager::ampDisplayStateChanged, this, &FloatingPanelView::readDisplay);
+    m_display.follow(ble);
     connect(&ble, &ZozavBLEManager::stateChanged, this, &FloatingPanelView::readControls);
     connect(model, &AmpToneModel::hasUnsavedChangesChanged, this, &FloatingPanelView::readControls);
     connect(model, &AmpToneModel::effectSlotsChanged, this, &FloatingPanelView::readSlots);
@@ -132,22 +112,11 @@ void FloatingPanelView::appear()
         connect(&settings, signal, this, &FloatingPanelView::layoutChanged);
     connect(&environment()->theme(), &Theme::changed, this, &FloatingPanelView::layoutChanged);
     connect(&environment()->theme(), &Theme::changed, this, &FloatingPanelView::controlsChanged);
-    readDisplay();
     readControls();
     readSlots();
     // What QML read before the environment was there is read again.
-    emit displayChanged();
     emit controlsChanged();
     emit layoutChanged();
-}
-
-void FloatingPanelView::readDisplay()
-{
-    const AmpDisplayState &display = environment()->ble().ampDisplayState();
-    if (display == m_display)
-        return;
-    m_display = display;
-    emit displayChanged();
 }
 
 void FloatingPanelView::readControls()
@@ -167,5 +136,15 @@ void FloatingPanelView::readControls()
 
 void FloatingPanelView::readSlots()
 {
-    m_effects->setSlotList(visibleSlots(environment()->ble().ampToneModel()->effectSlots()));
+    const QList<EffectSlot> &chain = environment()->ble().ampToneModel()->effectSlots();
+    QList<ChainSlotList::Row> rows;
+    for (const EffectSlot &slot : visibleSlots(chain)) {
+        ChainSlotList::Row row;
+        // The first slot of its category, so the first equal one.
+        row.position = int(chain.indexOf(slot));
+        row.slot = slot;
+        row.on = slot.active;
+        rows.append(row);
+    }
+    m_effects->setRows(rows);
 }

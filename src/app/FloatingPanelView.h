@@ -1,7 +1,8 @@
 #pragma once
 
-#include "AmpDisplayState.h"
+#include "AmpDisplayFields.h"
 #include "AmpToneModel.h"
+#include "ChainSlotList.h"
 #include "ToneTransferState.h"
 #include "ViewModel.h"
 
@@ -11,8 +12,6 @@
 #include <QVariant>
 
 #include <memory>
-
-class EffectToggleList;
 
 // The floating panel's content: whether an amp is connected, the tone on
 // the amp with its picture, one round button per effect category of the
@@ -31,15 +30,9 @@ class FloatingPanelView : public ViewModel
     Q_PROPERTY(bool connected READ isConnected NOTIFY controlsChanged)
     // Green while an amp is connected, red otherwise.
     Q_PROPERTY(QColor dotColor READ dotColor NOTIFY controlsChanged)
-    Q_PROPERTY(QString name READ name NOTIFY displayChanged)
-    // The tone's picture as a ToneImage, or nothing.
-    Q_PROPERTY(QVariant image READ image NOTIFY displayChanged)
-    Q_PROPERTY(QString creatorName READ creatorName NOTIFY displayChanged)
-    Q_PROPERTY(bool showsCreator READ showsCreator NOTIFY displayChanged)
-    Q_PROPERTY(bool showsAmpInfo READ showsAmpInfo NOTIFY displayChanged)
-    Q_PROPERTY(QString ampName READ ampName NOTIFY displayChanged)
-    Q_PROPERTY(QString ampIcon READ ampIcon NOTIFY displayChanged)
-    Q_PROPERTY(EffectToggleList *effects READ effects CONSTANT)
+    // The tone's name, picture, and its creator or amp.
+    Q_PROPERTY(AmpDisplayFields *display READ display CONSTANT)
+    Q_PROPERTY(ChainSlotList *effects READ effects CONSTANT)
     Q_PROPERTY(bool effectsEnabled READ effectsEnabled NOTIFY controlsChanged)
     Q_PROPERTY(qreal effectsOpacity READ effectsOpacity NOTIFY controlsChanged)
     Q_PROPERTY(bool undoEnabled READ undoEnabled NOTIFY controlsChanged)
@@ -79,14 +72,8 @@ public:
 
     bool isConnected() const { return m_connected; }
     QColor dotColor() const;
-    QString name() const { return m_display.name; }
-    QVariant image() const;
-    QString creatorName() const { return m_display.creatorName.value_or(QString()); }
-    bool showsCreator() const { return m_display.creatorName.has_value(); }
-    bool showsAmpInfo() const { return !showsCreator() && m_display.ampInfo.has_value(); }
-    QString ampName() const { return m_display.ampInfo ? m_display.ampInfo->name : QString(); }
-    QString ampIcon() const;
-    EffectToggleList *effects() const { return m_effects.get(); }
+    AmpDisplayFields *display() { return &m_display; }
+    ChainSlotList *effects() const { return m_effects.get(); }
     bool effectsEnabled() const { return m_effectsEnabled; }
     qreal effectsOpacity() const { return m_effectsEnabled ? 1.0 : disabledOpacity; }
     bool undoEnabled() const { return m_undoEnabled; }
@@ -107,7 +94,6 @@ public:
     Q_INVOKABLE void toggleRecents() { setShowRecents(!m_showRecents); }
 
 signals:
-    void displayChanged();
     void controlsChanged();
     void layoutChanged();
     void showRecentsChanged();
@@ -116,12 +102,11 @@ protected:
     void appear() override;
 
 private:
-    void readDisplay();
     void readControls();
     void readSlots();
 
-    std::unique_ptr<EffectToggleList> m_effects;
-    AmpDisplayState m_display;
+    std::unique_ptr<ChainSlotList> m_effects;
+    AmpDisplayFields m_display;
     bool m_connected = false;
     bool m_effectsEnabled = true;
     bool m_undoEnabled = false;

@@ -61,7 +61,7 @@ Item {
         implicitWidth: 36
         implicitHeight: 36
         environment: root.environment
-        image: panel.image
+        image: panel.display.image
         iconSize: Theme.caption2Size
         radius: 8
     }
@@ -98,50 +98,11 @@ Item {
 
         Dot {}
         Picture {}
-        ColumnLayout {
+        AmpDisplayLabels {
             Layout.maximumWidth: 160
             Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
             spacing: 1
-
-            Label {
-                Layout.maximumWidth: 160
-                text: panel.name
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: Theme.primary
-                font.pixelSize: Theme.bodySize
-                font.weight: Font.DemiBold
-            }
-            Label {
-                visible: panel.showsCreator
-                Layout.maximumWidth: 160
-                text: panel.creatorName
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: Theme.secondary
-                font.pixelSize: Theme.captionSize
-            }
-            RowLayout {
-                visible: panel.showsAmpInfo
-                Layout.maximumWidth: 160
-                spacing: 3
-                SymbolIcon {
-                    symbol: panel.ampIcon
-                    size: Theme.captionSize
-                    color: Theme.secondary
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: panel.ampName
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: Theme.secondary
-                    font.pixelSize: Theme.captionSize
-                }
-            }
+            display: panel.display
         }
         Item {
             Layout.fillWidth: true

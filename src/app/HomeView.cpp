@@ -28,10 +28,9 @@ void HomeView::appear()
 {
     ViewEnvironment &env = *environment();
     env.setSelectedTab(&m_selectedTab);
-    m_avatar = std::make_unique<CachedAsyncImage>(env.imageCache());
+    m_avatar = std::make_unique<CachedAsyncImage>(&env.imageCache());
     connect(m_avatar.get(), &CachedAsyncImage::imageChanged, this, &HomeView::avatarChanged);
-    if (AuthClient *auth = env.authClient())
-        connect(auth, &AuthClient::authStateChanged, this, &HomeView::authStateChanged);
+    connect(&env.authClient(), &AuthClient::authStateChanged, this, &HomeView::authStateChanged);
     connect(&env.ble(), &ZozavBLEManager::stateChanged, this, &HomeView::updateNowPlayingBar);
     authStateChanged();
     updateNowPlayingBar();
@@ -71,14 +70,12 @@ void HomeView::selectRow(int row)
 
 bool HomeView::isSignedIn() const
 {
-    const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
-    return auth && auth->isLoggedIn();
+    return environment()->authClient().isLoggedIn();
 }
 
 bool HomeView::canSignIn() const
 {
-    const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
-    return auth && !auth->isLoggedIn();
+    return !environment()->authClient().isLoggedIn();
 }
 
 QString HomeView::accountLabel() const
@@ -90,14 +87,14 @@ QString HomeView::accountName() const
 {
     if (!isSignedIn())
         return QStringLiteral("Not signed in");
-    return environment()->authClient()->authState().session()->user.fullName;
+    return environment()->authClient().authState().session()->user.fullName;
 }
 
 QString HomeView::accountEmail() const
 {
     if (!isSignedIn())
         return {};
-    return environment()->authClient()->authState().session()->user.email;
+    return environment()->authClient().authState().session()->user.email;
 }
 
 QImage HomeView::avatar() const
@@ -114,7 +111,7 @@ void HomeView::authStateChanged()
 {
     std::optional<QUrl> url;
     if (isSignedIn())
-        url = accountAvatarUrl(environment()->authClient()->authState().session()->user);
+        url = accountAvatarUrl(environment()->authClient().authState().session()->user);
     m_avatarUrl = url;
     if (m_avatar)
         m_avatar->setUrl(url);
@@ -131,8 +128,7 @@ void HomeView::authStateChanged()
 
 bool HomeView::signedOut() const
 {
-    const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
-    return auth && auth->authState().kind() == AuthState::Kind::LoggedOut;
+    return environment()->authClient().authState().kind() == AuthState::Kind::LoggedOut;
 }
 
 void HomeView::openWaitingSignIn()
@@ -166,7 +162,7 @@ qreal HomeView::nowPlayingTrailingInset() const
 
 void HomeView::updateNowPlayingBar()
 {
-    const bool shows = environment() && isStarted() && selectedTab() == AppTab::Tones
+    const bool shows = isStarted() && selectedTab() == AppTab::Tones
         && environment()->ble().state().amp == AmpViewState::Loaded;
     if (shows == m_showsNowPlayingBar)
         return;
@@ -199,8 +195,7 @@ void HomeView::setShowLoginSheet(bool show)
 
 void HomeView::welcomeTipsClosed()
 {
-    if (environment())
-        environment()->settings().setHasSeenWelcomeTips(true);
+    environment()->settings().setHasSeenWelcomeTips(true);
     if (m_showWelcomeTips) {
         m_showWelcomeTips = false;
         emit showWelcomeTipsChanged();
@@ -209,6 +204,6 @@ void HomeView::welcomeTipsClosed()
 
 void HomeView::logOut()
 {
-    if (AuthClient *auth = environment() ? environment()->authClient() : nullptr; auth && auth->isLoggedIn())
-        auth->logout();
+    if (AuthClient &auth = environment()->authClient(); auth.isLoggedIn())
+        auth.logout();
 }

@@ -20,11 +20,11 @@ Item {
     // window's palette, so an appearance switch while the menu is open would
     // leave its text in the old appearance's colour.
     component AccountMenuItem: MenuItem {
-        palette.text: Theme.controlColor("Text")
-        palette.windowText: Theme.controlColor("WindowText")
-        palette.highlightedText: Theme.controlColor("HighlightedText")
-        palette.disabled.text: Theme.controlColor("Text", true)
-        palette.disabled.windowText: Theme.controlColor("WindowText", true)
+        id: accountMenuItem
+        ThemePalette {
+            theme: Theme
+            target: accountMenuItem
+        }
     }
 
     HomeModel {

@@ -2,6 +2,7 @@
 
 #include "AuthClient.h"
 #include "CancellationToken.h"
+#include "ObservableSettings.h"
 #include "ToneShareError.h"
 #include "TransportError.h"
 #include "ZozavSingleShotScheduler.h"
@@ -43,7 +44,8 @@ void LoginView::prefillRememberedEmail()
         qCDebug(lcLoginView) << "No remembered email restored for login view";
         return;
     }
-    const QString remembered = QSettings().value(QLatin1String(AuthClient::lastEmailKey)).toString();
+    const QString remembered
+        = environment()->settings().store().value(QLatin1String(AuthClient::lastEmailKey)).toString();
     if (remembered.isEmpty()) {
         qCDebug(lcLoginView) << "No remembered email restored for login view";
         return;
@@ -114,11 +116,9 @@ void LoginView::submitLogin()
 {
     // The button's own rule: nothing while a sign-in runs or after one
     // completed (a second would sign in again and replace the tokens).
-    if (!signInEnabled() || !isStarted())
+    if (!signInEnabled())
         return;
-    AuthClient *auth = environment()->authClient();
-    if (!auth)
-        return;
+    AuthClient *auth = &environment()->authClient();
     qCDebug(lcLoginView, "Manual login requested. emailLength=%lld passwordLength=%lld",
         qlonglong(m_email.size()), qlonglong(m_password.size()));
     setError(QString());

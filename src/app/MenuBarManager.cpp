@@ -7,9 +7,10 @@
 #include <QPointer>
 #include <QSettings>
 
-MenuBarManager::MenuBarManager(SystemTray &tray, Clock &clock, QObject *parent)
+MenuBarManager::MenuBarManager(SystemTray &tray, Clock &clock, QSettings &settings, QObject *parent)
     : QObject(parent)
     , m_tray(tray)
+    , m_settings(settings)
     , m_hintTimer(clock)
 {
 }
@@ -55,12 +56,11 @@ void MenuBarManager::setVisible(bool visible)
 
 void MenuBarManager::showOnboardingIfNeeded()
 {
-    QSettings settings;
     const char *key = AppSettings::hasSeenMenuBarOnboardingKey;
-    if (AppSettings::readBool(settings, key, false) || !m_item || !m_tray.isAvailable())
+    if (AppSettings::readBool(m_settings, key, false) || !m_item || !m_tray.isAvailable())
         return;
     // Marked before anything is shown, so the hint is offered once at most.
-    settings.setValue(QLatin1String(key), true);
+    m_settings.setValue(QLatin1String(key), true);
     m_hintTimer.schedule(hintDelay, [this] { showHint(); });
 }
 

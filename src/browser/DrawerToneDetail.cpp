@@ -98,11 +98,8 @@ void DrawerToneDetail::loadDetail()
     setDetail(std::nullopt);
     if (m_fetching == m_tone.id)
         return;
-    AuthClient *auth = environment()->authClient();
-    if (!auth)
-        return;
     m_fetching = m_tone.id;
-    fetchDetail(this, auth, m_tone.id);
+    fetchDetail(this, &environment()->authClient(), m_tone.id);
 }
 
 QCoro::Task<void> DrawerToneDetail::fetchDetail(
@@ -144,12 +141,12 @@ void DrawerToneDetail::setDetail(std::optional<CloudTone> detail)
 
 void DrawerToneDetail::play(bool andEdit)
 {
-    if (m_sending || !isStarted() || !environment()->authClient())
+    if (m_sending)
         return;
     m_sending = true;
     m_sendError.reset();
     emit sendingChanged();
-    runPlay(this, environment()->authClient(), &environment()->ble(), &environment()->selectedTab(),
+    runPlay(this, &environment()->authClient(), &environment()->ble(), &environment()->selectedTab(),
         displayTone(), m_tone, andEdit);
 }
 
@@ -186,11 +183,11 @@ void DrawerToneDetail::endSend(std::optional<QString> error)
 
 void DrawerToneDetail::saveLocally()
 {
-    if (!saveEnabled() || !isStarted() || !environment()->authClient())
+    if (!saveEnabled())
         return;
     m_saving = true;
     emit savingChanged();
-    runSave(this, environment()->authClient(), environment()->userToneStore(), &environment()->clock(),
+    runSave(this, &environment()->authClient(), &environment()->userToneStore(), &environment()->clock(),
         displayTone());
 }
 

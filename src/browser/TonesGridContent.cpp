@@ -2,6 +2,7 @@
 
 #include "AuthClient.h"
 #include "Clock.h"
+#include "ImageCache.h"
 #include "SavedTonePayload.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
@@ -98,35 +99,34 @@ qreal TonesGridContent::cardWidthFor(qreal availableWidth)
 
 const QList<UserTone> &TonesGridContent::localTones() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    return store && store->source() == ToneSource::Favorites ? m_favoritedUserTones : m_userTones;
+    const TonesStore &store = environment()->tonesStore();
+    return store.source() == ToneSource::Favorites ? m_favoritedUserTones : m_userTones;
 }
 
 QString TonesGridContent::localSectionTitle() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    return store && store->source() == ToneSource::Favorites ? QStringLiteral("Favorites")
-                                                             : QStringLiteral("My Tones");
+    const TonesStore &store = environment()->tonesStore();
+    return store.source() == ToneSource::Favorites ? QStringLiteral("Favorites") : QStringLiteral("My Tones");
 }
 
 bool TonesGridContent::showsManageButton() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    return store && store->source() == ToneSource::MyTones;
+    const TonesStore &store = environment()->tonesStore();
+    return store.source() == ToneSource::MyTones;
 }
 
 bool TonesGridContent::showsPagination() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (!store || store->source() == ToneSource::Recent)
+    const TonesStore &store = environment()->tonesStore();
+    if (store.source() == ToneSource::Recent)
         return false;
-    return !store->tones().isEmpty() || store->isLoading() || store->hasError();
+    return !store.tones().isEmpty() || store.isLoading() || store.hasError();
 }
 
 bool TonesGridContent::refreshEnabled() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    return store && !store->isLoading();
+    const TonesStore &store = environment()->tonesStore();
+    return !store.isLoading();
 }
 
 void TonesGridContent::setShowToneManager(bool show)
@@ -149,11 +149,11 @@ void TonesGridContent::setFileWriter(std::unique_ptr<ToneFileWriter> writer)
 
 std::optional<UserTone> TonesGridContent::storedTone(const QString &id) const
 {
-    const UserToneStore *store = isStarted() ? environment()->userToneStore() : nullptr;
+    const UserToneStore &store = environment()->userToneStore();
     const QUuid uuid = QUuid::fromString(id);
-    if (!store || uuid.isNull())
+    if (uuid.isNull())
         return std::nullopt;
-    return store->tone(uuid);
+    return store.tone(uuid);
 }
 
 bool TonesGridContent::sendUserTone(const QString &id)
@@ -177,7 +177,7 @@ void TonesGridContent::toggleUserToneFavorite(const QString &id)
         return;
     tone->isFavorited = !tone->isFavorited;
     tone->updatedAt = environment()->clock().currentDateTime();
-    environment()->userToneStore()->update(*tone);
+    environment()->userToneStore().update(*tone);
 }
 
 void TonesGridContent::exportUserTone(const QString &id)
@@ -219,68 +219,71 @@ QVariant TonesGridContent::cloudTone(int index) const
 QVariant TonesGridContent::cloudImage(int index) const
 {
     const CloudTone *tone = cloudToneAt(index);
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (!tone || !store)
+    const TonesStore &store = environment()->tonesStore();
+    if (!tone)
         return {};
-    const auto found = store->pageImages().constFind(TonesStore::pageImageKey(*tone));
-    return found == store->pageImages().cend() ? QVariant() : QVariant(*found);
+    // The page keeps keys; the pixels are the cache's.  A picture the cache
+    // has let go is read again from its file by the card's own thumbnail.
+    const QString key = TonesStore::pageImageKey(*tone);
+    if (!store.pageImages().contains(key))
+        return {};
+    const std::optional<QImage> picture = environment()->imageCache().memoryImage(key);
+    return picture ? QVariant(*picture) : QVariant();
 }
 
 void TonesGridContent::sendCloudTone(int index)
 {
     const CloudTone *tone = cloudToneAt(index);
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
-    if (!tone || !store || !auth)
+    TonesStore &store = environment()->tonesStore();
+    AuthClient &auth = environment()->authClient();
+    if (!tone)
         return;
-    store->send(*tone, *auth, environment()->ble());
+    store.send(*tone, auth, environment()->ble());
 }
 
 void TonesGridContent::likeCloudTone(int index)
 {
     const CloudTone *tone = cloudToneAt(index);
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
-    if (!tone || !store || !auth)
+    TonesStore &store = environment()->tonesStore();
+    AuthClient &auth = environment()->authClient();
+    if (!tone)
         return;
-    store->toggleLike(*tone, *auth);
+    store.toggleLike(*tone, auth);
 }
 
 void TonesGridContent::showCloudToneInfo(int index)
 {
     const CloudTone *tone = cloudToneAt(index);
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (tone && store)
-        store->toggleSelection(*tone);
+    TonesStore &store = environment()->tonesStore();
+    if (tone)
+        store.toggleSelection(*tone);
 }
 
 void TonesGridContent::cloudCardAppeared(const QString &toneId)
 {
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (!store || m_items.isEmpty() || m_items.constFirst().id != toneId)
+    TonesStore &store = environment()->tonesStore();
+    if (m_items.isEmpty() || m_items.constFirst().id != toneId)
         return;
-    store->pageRendered(store->page());
+    store.pageRendered(store.page());
 }
 
 void TonesGridContent::refresh()
 {
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
-    if (!store || !auth || store->isLoading())
+    TonesStore &store = environment()->tonesStore();
+    AuthClient &auth = environment()->authClient();
+    if (store.isLoading())
         return;
     // One more full turn of the icon per click; the angle only grows.
     m_refreshRotation += 360;
     emit refreshRotationChanged();
-    store->reloadCurrentPage(*auth);
+    store.reloadCurrentPage(auth);
 }
 
 void TonesGridContent::appear()
 {
-    if (TonesStore *store = environment()->tonesStore()) {
-        for (const auto signal : { &TonesStore::sourceChanged, &TonesStore::tonesChanged,
-                 &TonesStore::isLoadingChanged, &TonesStore::errorChanged, &TonesStore::pageImagesChanged })
-            connect(store, signal, this, &TonesGridContent::scheduleStoreRead);
-    }
+    for (const auto signal : { &TonesStore::sourceChanged, &TonesStore::tonesChanged,
+             &TonesStore::isLoadingChanged, &TonesStore::errorChanged, &TonesStore::pageImagesChanged })
+        connect(&environment()->tonesStore(), signal, this, &TonesGridContent::scheduleStoreRead);
     connect(
         &environment()->ble(), &ZozavBLEManager::currentToneChanged, this, &TonesGridContent::rebuildRows);
     readStore();

@@ -52,5 +52,5 @@ protected:
     void appear() override;
 
 private:
-    TonesStore *store() const;
+    TonesStore &store() const;
 };

@@ -37,14 +37,10 @@ QVariant TonesView::selectedUserToneVariant() const
 
 void TonesView::appear()
 {
-    m_userTones->setStore(environment()->userToneStore());
-    m_favoritedUserTones->setStore(environment()->userToneStore());
-    m_store = environment()->tonesStore();
-    m_auth = environment()->authClient();
-    if (!m_store || !m_auth) {
-        qCWarning(lcBrowser) << "The tone browser needs the tone store and the account";
-        return;
-    }
+    m_userTones->setStore(&environment()->userToneStore());
+    m_favoritedUserTones->setStore(&environment()->userToneStore());
+    m_store = &environment()->tonesStore();
+    m_auth = &environment()->authClient();
     m_lastSource = m_store->source();
     if (const auto &selected = m_store->selectedTone())
         m_selectedToneId = selected->id;
@@ -54,8 +50,7 @@ void TonesView::appear()
     connect(m_store, qOverload<>(&TonesStore::searchTextChanged), this, &TonesView::storeSearchTextChanged);
     connect(m_store, &TonesStore::selectedToneChanged, this, &TonesView::storeSelectedToneChanged);
     connect(m_auth, &AuthClient::authStateChanged, this, &TonesView::authStateChanged);
-    if (UserToneStore *saved = environment()->userToneStore())
-        connect(saved, &UserToneStore::changed, this, &TonesView::savedTonesChanged);
+    connect(&environment()->userToneStore(), &UserToneStore::changed, this, &TonesView::savedTonesChanged);
 
     loadIfEmpty(this, m_store, m_auth);
 }
@@ -140,10 +135,7 @@ void TonesView::showUserToneInfo(const QVariant &tone)
 
 void TonesView::showUserToneInfoById(const QString &id)
 {
-    const UserToneStore *saved = environment() ? environment()->userToneStore() : nullptr;
-    if (!saved)
-        return;
-    if (const std::optional<UserTone> tone = saved->tone(QUuid::fromString(id)))
+    if (const std::optional<UserTone> tone = environment()->userToneStore().tone(QUuid::fromString(id)))
         showUserToneInfo(*tone);
 }
 
@@ -160,12 +152,11 @@ void TonesView::closeUserToneDrawer()
 
 void TonesView::savedTonesChanged()
 {
-    const UserToneStore *saved = environment()->userToneStore();
-    if (!m_selectedUserTone || !saved)
+    if (!m_selectedUserTone)
         return;
     // A drawer never shows a record that is gone (deleted in the manager
     // beside it, say): it closes as its close button would close it.
-    setSelectedUserTone(saved->tone(m_selectedUserTone->id));
+    setSelectedUserTone(environment()->userToneStore().tone(m_selectedUserTone->id));
 }
 
 void TonesView::setSelectedUserTone(std::optional<UserTone> tone)

@@ -43,9 +43,9 @@ APILogStore::~APILogStore()
     waitForIdle();
 }
 
-std::unique_ptr<APILogStore> APILogStore::fromSettings(Clock &clock)
+std::unique_ptr<APILogStore> APILogStore::fromSettings(Clock &clock, const QSettings &settings)
 {
-    return std::make_unique<APILogStore>(clock, AppSettings::persistentLoggingEnabled());
+    return std::make_unique<APILogStore>(clock, AppSettings::persistentLoggingEnabled(settings));
 }
 
 void APILogStore::waitForIdle()

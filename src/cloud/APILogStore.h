@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QSettings;
 class Clock;
 
 // The optional diagnostic log of web requests: one line per finished request,
@@ -45,8 +46,9 @@ public:
     APILogStore &operator=(const APILogStore &) = delete;
 
     // The store the application uses: enabled by the setting
-    // "persistentLoggingEnabled" as it stands now, default folder.
-    static std::unique_ptr<APILogStore> fromSettings(Clock &clock);
+    // "persistentLoggingEnabled" as it stands now in `settings`, default
+    // folder.
+    static std::unique_ptr<APILogStore> fromSettings(Clock &clock, const QSettings &settings);
 
     bool isEnabled() const { return m_isEnabled; }
     QString logsDirectory() const { return m_logsDirectory; }

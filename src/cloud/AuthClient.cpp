@@ -28,21 +28,22 @@ WebRequestLogContext authContext(const char *operation)
 } // namespace
 
 AuthClient::AuthClient(ToneShareClient &api, KeychainCredentialStore &keychain, OAuthConfig config,
-    Clock &clock, QObject *parent)
-    : AuthClient(api, static_cast<CredentialStore &>(keychain), std::move(config), clock, parent)
+    Clock &clock, QSettings &settings, QObject *parent)
+    : AuthClient(api, static_cast<CredentialStore &>(keychain), std::move(config), clock, settings, parent)
 {
     // First in the store's lane: every later read and write waits for it.
     preloadStore(m_storeLane.take(), QPointer<KeychainCredentialStore>(&keychain));
 }
 
-AuthClient::AuthClient(
-    ToneShareClient &api, CredentialStore &keychain, OAuthConfig config, Clock &clock, QObject *parent)
+AuthClient::AuthClient(ToneShareClient &api, CredentialStore &keychain, OAuthConfig config, Clock &clock,
+    QSettings &settings, QObject *parent)
     : QObject(parent)
     , m_authState(AuthState::restoring())
     , m_api(api)
     , m_keychain(keychain)
     , m_config(std::move(config))
     , m_clock(clock)
+    , m_settings(settings)
 {
 }
 
@@ -200,9 +201,8 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
     QCoro::Task<void> storing = storeTokens(tokens, started);
     co_await std::move(storing);
     resumed();
-    QSettings settings;
-    settings.setValue(QLatin1String(lastEmailKey), email);
-    settings.remove(QLatin1String(userDidLogOutKey));
+    m_settings.setValue(QLatin1String(lastEmailKey), email);
+    m_settings.remove(QLatin1String(userDidLogOutKey));
 
     const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
     apply(AuthEvent::loginSucceeded(Session { *user, tokens, expiresAt }));
@@ -214,7 +214,7 @@ QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
     qCDebug(lcAuthClient, "Attempting auto login if configured");
     if (m_authState.isLoggedIn())
         co_return true;
-    if (QSettings().value(QLatin1String(userDidLogOutKey), false).toBool()) {
+    if (m_settings.value(QLatin1String(userDidLogOutKey), false).toBool()) {
         qCDebug(lcAuthClient, "Auto login skipped because user explicitly logged out");
         co_return false;
     }
@@ -243,7 +243,7 @@ QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
     } else if (environment.contains(QLatin1String(emailVariable))) {
         email = environment.value(QLatin1String(emailVariable));
     } else {
-        const QVariant last = QSettings().value(QLatin1String(lastEmailKey));
+        const QVariant last = m_settings.value(QLatin1String(lastEmailKey));
         if (last.isValid())
             email = last.toString();
     }
@@ -372,7 +372,7 @@ QCoro::Task<void> AuthClient::deleteLeftoverTokens(StoredTokens left, Generation
     } catch (...) {
     }
     if (!self || !now || *now != left || isOvertaken(started)
-        || !QSettings().value(QLatin1String(userDidLogOutKey), false).toBool())
+        || !m_settings.value(QLatin1String(userDidLogOutKey), false).toBool())
         co_return;
     QCoro::Task<void> deleting = store.deleteAll();
     try {

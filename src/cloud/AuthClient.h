@@ -18,6 +18,7 @@
 
 #include <optional>
 
+class QSettings;
 class Clock;
 class CredentialStore;
 class KeychainCredentialStore;
@@ -64,12 +65,13 @@ public:
     static constexpr auto emailVariable = "ZOZAV_EMAIL";
     static constexpr auto passwordVariable = "ZOZAV_PASSWORD";
 
-    // `api`, `keychain` and `clock` must outlive the client.  The Keychain
-    // store is preloaded before the client first uses it.
+    // `api`, `keychain`, `clock` and `settings` (where the last e-mail and the
+    // explicit logout are kept) must outlive the client.  The Keychain store
+    // is preloaded before the client first uses it.
     AuthClient(ToneShareClient &api, KeychainCredentialStore &keychain, OAuthConfig config, Clock &clock,
-        QObject *parent = nullptr);
+        QSettings &settings, QObject *parent = nullptr);
     AuthClient(ToneShareClient &api, CredentialStore &keychain, OAuthConfig config, Clock &clock,
-        QObject *parent = nullptr);
+        QSettings &settings, QObject *parent = nullptr);
     ~AuthClient() override;
 
     AuthState authState() const { return m_authState; }
@@ -212,6 +214,7 @@ private:
     CredentialStore &m_keychain;
     OAuthConfig m_config;
     Clock &m_clock;
+    QSettings &m_settings;
     std::optional<QHash<QString, QString>> m_environment;
     SerialLane m_storeLane;
     quint64 m_logoutCount = 0;

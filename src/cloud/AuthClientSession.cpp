@@ -30,7 +30,7 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
     }
     if (!self || !stored || isOvertaken(started))
         co_return false;
-    if (!stored->isEmpty() && QSettings().value(QLatin1String(userDidLogOutKey), false).toBool()) {
+    if (!stored->isEmpty() && m_settings.value(QLatin1String(userDidLogOutKey), false).toBool()) {
         // A completed sign-in removes the flag, so these are what a logout
         // could not delete (the keyring refused, or was locked).
         qCInfo(lcAuthClient, "Auth restore found tokens left by a logout; deleting them");
@@ -105,7 +105,7 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
         co_return false;
     }
 
-    QSettings().setValue(QLatin1String(lastEmailKey), user->email);
+    m_settings.setValue(QLatin1String(lastEmailKey), user->email);
     apply(AuthEvent::restoreSucceeded(Session { *user, tokens, expiresAt }));
     qCInfo(lcAuthClient, "Auth restore succeeded with existing token for user <private>");
     co_return true;
@@ -171,7 +171,7 @@ void AuthClient::logout()
     deleteStoredTokens(std::nullopt);
     m_api.setTokens(std::nullopt);
     apply(AuthEvent::loggedOut());
-    QSettings().setValue(QLatin1String(userDidLogOutKey), true);
+    m_settings.setValue(QLatin1String(userDidLogOutKey), true);
 }
 
 QCoro::Task<void> AuthClient::serverLogout(QPointer<ToneShareClient> api)

@@ -1,5 +1,6 @@
 #include "QtBluetoothCentral.h"
 
+#include "QtBluetoothBluez.h"
 #include "QtBluetoothIdentifier.h"
 #include "QtBluetoothLogging.h"
 #include "QtBluetoothPeripheral.h"
@@ -11,8 +12,13 @@ QtBluetoothCentral::QtBluetoothCentral(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
 {
+    m_bluez = new QtBluetoothBluez(this);
+    m_adapterPath = m_bluez->adapterPath();
+    QObject::connect(
+        m_bluez, &QtBluetoothBluez::adaptersChanged, this, &QtBluetoothCentral::onAdaptersChanged);
+    QObject::connect(m_bluez, &QtBluetoothBluez::vanished, this, &QtBluetoothCentral::onBluezVanished);
     watchLocalDevice();
-    m_state = stateFor(m_localDevice->isValid(), m_localDevice->hostMode());
+    m_state = currentState();
     qCDebug(lcBluetooth) << "central state" << int(m_state);
     // The first report, as a platform central gives it soon after it is made.
     postToDelegate(
@@ -39,6 +45,11 @@ void QtBluetoothCentral::lookAgainForAdapter()
 {
     if (m_state != ZozavCentralState::Unsupported)
         return;
+    m_bluez->readAdaptersNow();
+    if (m_bluez->adapterPath().isEmpty())
+        return;
+    m_adapterPath = m_bluez->adapterPath();
+    dropAgent();
     QObject::disconnect(m_localDevice, nullptr, this, nullptr);
     m_localDevice->deleteLater();
     watchLocalDevice();
@@ -53,9 +64,73 @@ ZozavCentralState QtBluetoothCentral::stateFor(bool adapterValid, QBluetoothLoca
                                                          : ZozavCentralState::PoweredOn;
 }
 
+ZozavCentralState QtBluetoothCentral::currentState() const
+{
+    // bluetoothd away, or without an adapter: whatever the local device
+    // still believes.
+    if (!m_bluez->isServing() || m_bluez->adapterPath().isEmpty())
+        return ZozavCentralState::Unsupported;
+    return stateFor(m_localDevice->isValid(), m_localDevice->hostMode());
+}
+
+void QtBluetoothCentral::onAdaptersChanged()
+{
+    const QString adapter = m_bluez->adapterPath();
+    if (adapter != m_adapterPath || m_state == ZozavCentralState::Unsupported) {
+        qCDebug(lcBluetooth) << "adapter" << (adapter.isEmpty() ? QStringLiteral("gone") : adapter);
+        m_adapterPath = adapter;
+        // QtBluetooth's local device and discovery hold on to the adapter
+        // they found: new ones find the one there is now.
+        dropAgent();
+        QObject::disconnect(m_localDevice, nullptr, this, nullptr);
+        m_localDevice->deleteLater();
+        watchLocalDevice();
+    }
+    updateState();
+}
+
+void QtBluetoothCentral::onBluezVanished()
+{
+    // QtBluetooth would hold its links open for ever: they are gone with
+    // the daemon.  The delegate hears each link end before the state, which
+    // is no longer powered on by then.
+    m_state = ZozavCentralState::Unsupported;
+    const auto links = m_links;
+    m_links.clear();
+    m_scanning = false;
+    ++m_scanGeneration;
+    dropAgent();
+    for (const auto &peripheral : links) {
+        const bool wasConnected = peripheral->isConnected();
+        peripheral->closeLink();
+        const ZozavPeripheralRef ref = peripheral;
+        postToDelegate([ref, wasConnected](ZozavCentralDelegate &d, ZozavCentralManaging &c) {
+            const QString error = QStringLiteral("Bluetooth stopped");
+            if (wasConnected)
+                d.centralManagerDidDisconnectPeripheral(c, ref, error);
+            else
+                d.centralManagerDidFailToConnect(c, ref, error);
+        });
+    }
+    qCDebug(lcBluetooth) << "central state" << int(m_state);
+    postToDelegate(
+        [](ZozavCentralDelegate &d, ZozavCentralManaging &c) { d.centralManagerDidUpdateState(c); });
+}
+
+void QtBluetoothCentral::dropAgent()
+{
+    m_sighted.clear();
+    if (!m_agent)
+        return;
+    QObject::disconnect(m_agent, nullptr, this, nullptr);
+    m_agent->stop();
+    m_agent->deleteLater();
+    m_agent = nullptr;
+}
+
 void QtBluetoothCentral::updateState()
 {
-    const ZozavCentralState state = stateFor(m_localDevice->isValid(), m_localDevice->hostMode());
+    const ZozavCentralState state = currentState();
     if (state == m_state)
         return;
     m_state = state;
@@ -103,10 +178,12 @@ void QtBluetoothCentral::scanForPeripherals(const QStringList &serviceUuids, boo
     updateDiscovery();
     if (alreadyRunning) {
         // A discovery that runs on its own behalf does not report again what it
-        // has already seen; this scan still hears of those devices.
+        // has already seen advertise; this scan still hears of those devices.
         const QList<QBluetoothDeviceInfo> seen = m_agent->discoveredDevices();
-        for (const QBluetoothDeviceInfo &info : seen)
-            onDeviceSeen(info);
+        for (const QBluetoothDeviceInfo &info : seen) {
+            if (m_sighted.contains(QtBluetoothIdentifier::of(info)))
+                onDeviceSeen(info, true);
+        }
     }
 }
 
@@ -134,15 +211,27 @@ void QtBluetoothCentral::updateDiscovery()
         m_agent = new QBluetoothDeviceDiscoveryAgent(this);
         // Low energy only, and no time limit: the scan runs until stopped.
         m_agent->setLowEnergyDiscoveryTimeout(0);
+        // A device reported while the discovery starts comes from bluetoothd's
+        // memory (switched on or not); one that appears later, or whose
+        // signal or advertising data changes, was seen advertising.
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-            &QtBluetoothCentral::onDeviceSeen);
+            [this](const QBluetoothDeviceInfo &info) { onDeviceSeen(info, !m_agentStarting); });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
-            [this](const QBluetoothDeviceInfo &info) { onDeviceSeen(info); });
+            [this](const QBluetoothDeviceInfo &info, QBluetoothDeviceInfo::Fields fields) {
+                using Field = QBluetoothDeviceInfo::Field;
+                const bool advertised = fields.testFlag(Field::RSSI)
+                    || fields.testFlag(Field::ManufacturerData) || fields.testFlag(Field::ServiceData);
+                onDeviceSeen(info, advertised);
+            });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
             &QtBluetoothCentral::onDiscoveryError);
     }
-    if (!m_agent->isActive())
+    if (!m_agent->isActive()) {
+        m_sighted.clear();
+        m_agentStarting = true;
         m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+        m_agentStarting = false;
+    }
 }
 
 void QtBluetoothCentral::onDiscoveryError(QBluetoothDeviceDiscoveryAgent::Error error)
@@ -155,7 +244,7 @@ void QtBluetoothCentral::onDiscoveryError(QBluetoothDeviceDiscoveryAgent::Error 
     }
 }
 
-void QtBluetoothCentral::onDeviceSeen(const QBluetoothDeviceInfo &info)
+void QtBluetoothCentral::onDeviceSeen(const QBluetoothDeviceInfo &info, bool advertised)
 {
     if (!(info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration)
         && info.coreConfigurations() != QBluetoothDeviceInfo::UnknownCoreConfiguration)
@@ -163,6 +252,10 @@ void QtBluetoothCentral::onDeviceSeen(const QBluetoothDeviceInfo &info)
     const QString identifier = QtBluetoothIdentifier::of(info);
     if (identifier.isEmpty())
         return;
+    if (advertised)
+        m_sighted.insert(identifier);
+    else if (!m_sighted.contains(identifier))
+        return; // only remembered so far
     if (!m_scanning) {
         // Running only for links that wait to see their device.
         if (const auto link = m_links.value(identifier)) {

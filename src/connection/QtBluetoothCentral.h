@@ -8,11 +8,13 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
 
 class Clock;
+class QtBluetoothBluez;
 class QtBluetoothPeripheral;
 
 // The application's Bluetooth LE central on QtBluetooth.
@@ -22,8 +24,17 @@ class QtBluetoothPeripheral;
 //   state is reported to the delegate once after construction and on every
 //   change.  Leaving `poweredOn` drops every link silently, as a radio that
 //   goes away does: the delegate hears only the state change.
+// - bluetoothd itself is watched on the bus (QtBluetoothBluez), since
+//   QtBluetooth notices neither an adapter unplugged, nor one plugged in
+//   (also after the application started), nor bluetoothd dying: the state
+//   follows the adapter's removal and return, and bluetoothd's loss ends
+//   every link with a disconnect (with an error) before the state becomes
+//   `unsupported`.
 // - Scanning: one QBluetoothDeviceDiscoveryAgent, low-energy method, with
-//   no time limit; it runs until stopScan().
+//   no time limit; it runs until stopScan().  A device is reported only once
+//   this scan has seen it advertise (it appeared, or its signal strength or
+//   advertising data changed): bluetoothd also lists every device it
+//   remembers, switched on or not.
 // - Links: one QLowEnergyController per connected device (see
 //   QtBluetoothPeripheral).
 //
@@ -37,11 +48,14 @@ class QtBluetoothPeripheral;
 //   that is a valid address gives a device, seen or not; a UUID identifier
 //   (another platform's) gives one only when this central has seen it.
 // - connect() without a time limit: BlueZ gives up on a connect after a
-//   while.  An attempt that fails for a reason that may pass (device out of
-//   reach, not yet known, link error) is made again after a short pause,
-//   and a device BlueZ does not know yet is looked for with a discovery
-//   that the delegate does not hear about; only a lasting failure (no
-//   adapter, no permission) is reported as a failure to connect.
+//   while.  The central asks bluetoothd itself (whose error names
+//   QtBluetooth hides) and sorts its answer (QtBluetoothConnectError): an
+//   attempt that fails for a reason that may pass (amp out of reach, device
+//   not yet known, link error) is made again after a short pause, and a
+//   device BlueZ does not know yet is looked for with a discovery that the
+//   delegate does not hear about; a lasting refusal (not supported, not
+//   permitted, authentication, no adapter) is reported as a failure to
+//   connect with its text.
 class QtBluetoothCentral final : public QObject, public ZozavCentralManaging
 {
     Q_OBJECT
@@ -57,12 +71,15 @@ public:
     QList<ZozavPeripheralRef> retrievePeripherals(const QStringList &identifiers) override;
     void connect(const ZozavPeripheralRef &peripheral) override;
     void cancelPeripheralConnection(const ZozavPeripheralRef &peripheral) override;
-    // QtBluetooth never notices an adapter that appears after its local
-    // device was made: a fresh local device finds it.
+    // An adapter announced by bluetoothd is followed on its own; this reads
+    // bluetoothd's adapters at once, for a user who asks before the
+    // announcement has arrived, and a fresh local device finds the adapter.
     void lookAgainForAdapter() override;
 
     // The power state that a local device in this condition stands for.
     static ZozavCentralState stateFor(bool adapterValid, QBluetoothLocalDevice::HostMode mode);
+
+    QtBluetoothBluez &bluez() const { return *m_bluez; }
 
     // For QtBluetoothPeripheral: the outcome of a link it was asked to open.
     void peripheralDidConnect(QtBluetoothPeripheral &peripheral);
@@ -73,8 +90,12 @@ public:
 
 private:
     void watchLocalDevice();
+    ZozavCentralState currentState() const;
     void updateState();
-    void onDeviceSeen(const QBluetoothDeviceInfo &info);
+    void onAdaptersChanged();
+    void onBluezVanished();
+    void dropAgent();
+    void onDeviceSeen(const QBluetoothDeviceInfo &info, bool advertised);
     void onDiscoveryError(QBluetoothDeviceDiscoveryAgent::Error error);
     std::shared_ptr<QtBluetoothPeripheral> peripheralFor(
         const QString &identifier, const QBluetoothDeviceInfo &info);
@@ -85,7 +106,9 @@ private:
         const std::shared_ptr<QtBluetoothPeripheral> &peripheral, const QBluetoothDeviceInfo &info);
 
     Clock &m_clock;
+    QtBluetoothBluez *m_bluez = nullptr;
     QBluetoothLocalDevice *m_localDevice = nullptr;
+    QString m_adapterPath;
     QPointer<QBluetoothDeviceDiscoveryAgent> m_agent;
     ZozavCentralState m_state = ZozavCentralState::Unknown;
 
@@ -95,6 +118,10 @@ private:
     bool m_allowDuplicates = false;
     // What each device's last reported advertisement carried in this scan.
     QHash<QString, QString> m_reported;
+    // The devices the running discovery has seen advertise.
+    QSet<QString> m_sighted;
+    // The discovery is starting: what it reports now is bluetoothd's memory.
+    bool m_agentStarting = false;
 
     // Every device handed out, for as long as someone holds it.
     QHash<QString, std::weak_ptr<QtBluetoothPeripheral>> m_peripherals;

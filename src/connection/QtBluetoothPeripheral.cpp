@@ -1,7 +1,9 @@
 #include "QtBluetoothPeripheral.h"
 
 #include "Clock.h"
+#include "QtBluetoothBluez.h"
 #include "QtBluetoothCentral.h"
+#include "QtBluetoothConnectError.h"
 #include "QtBluetoothIdentifier.h"
 #include "QtBluetoothLogging.h"
 #include "ZozavGattUuid.h"
@@ -41,7 +43,16 @@ QtBluetoothPeripheral::QtBluetoothPeripheral(
     : m_info(info)
     , m_central(central)
     , m_retryTimer(clock.createTimer())
+    , m_serviceWaitTimer(clock.createTimer())
 {
+    if (m_central) {
+        QObject::connect(&m_central->bluez(), &QtBluetoothBluez::gattServiceAdded, this,
+            [this](const QString &devicePath) {
+                if (m_awaitingServiceObjects && m_central
+                    && devicePath == m_central->bluez().devicePath(identifier()))
+                    readServiceObjects();
+            });
+    }
 }
 
 QtBluetoothPeripheral::~QtBluetoothPeripheral()
@@ -85,6 +96,7 @@ void QtBluetoothPeripheral::openLink()
     ++m_linkGeneration;
     m_linkError.reset();
     m_writesThisTurn = 0;
+    m_bluezMtu = 0;
     setServices(std::nullopt); // a new link discovers them anew
     if (!m_central || m_central->state() != ZozavCentralState::PoweredOn) {
         post([this] { failAttempt(QStringLiteral("Bluetooth is not available")); });
@@ -102,6 +114,9 @@ void QtBluetoothPeripheral::closeLink()
     m_retryTimer->stop();
     if (m_controller && m_controller->state() != QLowEnergyController::UnconnectedState)
         m_controller->disconnectFromDevice();
+    else if (m_connectAsked && m_central)
+        m_central->bluez().disconnectDevice(identifier()); // cancels bluetoothd's attempt
+    m_connectAsked = false;
     dropController();
 }
 
@@ -109,6 +124,46 @@ void QtBluetoothPeripheral::startAttempt()
 {
     dropController();
     m_linkState = LinkState::connecting;
+    if (!m_central)
+        return;
+    // bluetoothd is asked first: QtBluetooth folds its refusals into one
+    // unknown error, and only the refusal tells whether to try again.
+    const quint64 attempt = ++m_attempt;
+    m_connectAsked = true;
+    m_central->bluez().connectDevice(
+        identifier(), this, [this, attempt](const QString &error, const QString &message) {
+            onConnectAnswered(attempt, error, message);
+        });
+}
+
+void QtBluetoothPeripheral::onConnectAnswered(quint64 attempt, const QString &error, const QString &message)
+{
+    if (attempt != m_attempt || m_linkState != LinkState::connecting)
+        return;
+    m_connectAsked = false;
+    using Kind = QtBluetoothConnectError::Kind;
+    const Kind kind = QtBluetoothConnectError::classify(error, message);
+    if (kind != Kind::none)
+        qCDebug(lcBluetooth) << "connect refused:" << error << message << "for" << identifier();
+    switch (kind) {
+    case Kind::none:
+        startController();
+        return;
+    case Kind::unknownDevice:
+        m_awaitingSighting = true;
+        scheduleRetry();
+        return;
+    case Kind::passing:
+        scheduleRetry();
+        return;
+    case Kind::lasting:
+        failAttempt(QtBluetoothConnectError::describe(error, message));
+        return;
+    }
+}
+
+void QtBluetoothPeripheral::startController()
+{
     QBluetoothDeviceInfo info = m_info;
     info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
     QLowEnergyController *controller = QLowEnergyController::createCentral(info, this);
@@ -239,6 +294,8 @@ void QtBluetoothPeripheral::deviceSighted()
 
 void QtBluetoothPeripheral::dropController()
 {
+    m_awaitingServiceObjects = false;
+    m_serviceWaitTimer->stop();
     for (const QPointer<QtBluetoothService> &service : std::as_const(m_gattServices)) {
         if (service)
             service->retire();
@@ -287,7 +344,7 @@ void QtBluetoothPeripheral::discoverServices(const QStringList &serviceUuids)
     }
     switch (m_controller->state()) {
     case QLowEnergyController::ConnectedState:
-        m_controller->discoverServices();
+        awaitServiceObjects();
         return;
     case QLowEnergyController::DiscoveredState:
         // QtBluetooth discovers once per connection: answer from what it found.
@@ -296,6 +353,48 @@ void QtBluetoothPeripheral::discoverServices(const QStringList &serviceUuids)
     default:
         return; // under way: its end answers this request too
     }
+}
+
+void QtBluetoothPeripheral::awaitServiceObjects()
+{
+    if (m_awaitingServiceObjects)
+        return; // under way: its end answers this request too
+    m_awaitingServiceObjects = true;
+    const quint64 generation = m_linkGeneration;
+    m_serviceWaitTimer->start(serviceObjectsTimeout, false, [this, generation] {
+        if (generation != m_linkGeneration || !m_awaitingServiceObjects)
+            return;
+        qCDebug(lcBluetooth) << "no service objects in time for" << identifier();
+        serviceObjectsSettled();
+    });
+    readServiceObjects();
+}
+
+void QtBluetoothPeripheral::readServiceObjects()
+{
+    if (!m_central)
+        return;
+    const quint64 generation = m_linkGeneration;
+    const QString path = m_central->bluez().devicePath(identifier());
+    m_central->bluez().readGatt(path, this, [this, generation](const QtBluetoothBluez::Gatt &gatt) {
+        if (generation != m_linkGeneration || !m_awaitingServiceObjects)
+            return;
+        if (gatt.mtu > 0)
+            m_bluezMtu = gatt.mtu;
+        // Otherwise the next service object announced, or the time limit,
+        // ends the wait.
+        if (gatt.hasServices)
+            serviceObjectsSettled();
+    });
+}
+
+void QtBluetoothPeripheral::serviceObjectsSettled()
+{
+    m_awaitingServiceObjects = false;
+    m_serviceWaitTimer->stop();
+    if (m_controller && m_linkState == LinkState::connected
+        && m_controller->state() == QLowEnergyController::ConnectedState)
+        m_controller->discoverServices();
 }
 
 void QtBluetoothPeripheral::onServiceDiscoveryFinished()
@@ -394,6 +493,11 @@ QtBluetoothService::Reports QtBluetoothPeripheral::serviceReports()
             });
         });
     };
+    reports.writeRefused = [this](const ZozavGattCharacteristicRef &characteristic, const QString &error) {
+        postToDelegate([characteristic, error](ZozavPeripheralDelegate &d, ZozavPeripheral &p) {
+            d.peripheralDidFailToWriteWithoutResponse(p, characteristic, error);
+        });
+    };
     return reports;
 }
 
@@ -439,8 +543,11 @@ int QtBluetoothPeripheral::maximumWriteValueLength(ZozavWriteType type) const
 {
     if (type == ZozavWriteType::withResponse)
         return ZozavWriteLength::maximumAttributeLength;
-    const bool linked = m_controller && m_linkState == LinkState::connected;
-    return ZozavWriteLength::withoutResponse(linked ? m_controller->mtu() : -1);
+    if (!m_controller || m_linkState != LinkState::connected)
+        return ZozavWriteLength::withoutResponse(-1);
+    // QtBluetooth's D-Bus backend leaves the MTU unknown: bluetoothd tells it.
+    const int mtu = m_controller->mtu();
+    return ZozavWriteLength::withoutResponse(mtu > 0 ? mtu : m_bluezMtu);
 }
 
 // QtBluetooth queues writes itself and reports neither their completion

@@ -23,6 +23,15 @@ class QtBluetoothCentral;
 // notifications, reads and writes map onto that controller and its
 // QLowEnergyService objects.
 //
+// A link is opened by asking bluetoothd to connect (its refusal is sorted
+// by QtBluetoothConnectError), then the controller connects to the linked
+// device.  bluetoothd may announce the attributes resolved before it
+// exports their objects: service discovery waits for them (at most
+// serviceObjectsTimeout) before QtBluetooth lists the services.  The write
+// length follows the MTU bluetoothd reports where QtBluetooth does not
+// know it, and a write without response that bluetoothd refuses is told to
+// the delegate.
+//
 // Every delegate callback is posted to the event loop, so it never arrives
 // inside the call that caused it, and callbacks of a link that has since
 // been closed are dropped.
@@ -37,6 +46,9 @@ public:
     // Pause before a connect attempt that the platform gave up on is made
     // again.
     static constexpr double connectRetryDelay = 2.0;
+    // The longest wait for bluetoothd to export the service objects of a
+    // link that it reports resolved.
+    static constexpr double serviceObjectsTimeout = 5.0;
 
     QtBluetoothPeripheral(const QBluetoothDeviceInfo &info, Clock &clock, QtBluetoothCentral *central);
     ~QtBluetoothPeripheral() override;
@@ -78,6 +90,11 @@ private:
     enum class LinkState { closed, connecting, waitingToRetry, connected };
 
     void startAttempt();
+    void onConnectAnswered(quint64 attempt, const QString &error, const QString &message);
+    void startController();
+    void awaitServiceObjects();
+    void readServiceObjects();
+    void serviceObjectsSettled();
     void onControllerConnected();
     void onControllerError(QLowEnergyController::Error error);
     void onControllerGone();
@@ -101,8 +118,15 @@ private:
     QPointer<QtBluetoothCentral> m_central;
     QPointer<QLowEnergyController> m_controller;
     std::unique_ptr<ClockTimer> m_retryTimer;
+    std::unique_ptr<ClockTimer> m_serviceWaitTimer;
     LinkState m_linkState = LinkState::closed;
     quint64 m_linkGeneration = 0;
+    // Numbers bluetoothd's connect requests, so a late answer is known.
+    quint64 m_attempt = 0;
+    bool m_connectAsked = false;
+    bool m_awaitingServiceObjects = false;
+    // The MTU bluetoothd reports for the link; 0 when unknown.
+    int m_bluezMtu = 0;
     bool m_awaitingSighting = false;
     std::optional<QString> m_linkError;
     QList<QPointer<QtBluetoothService>> m_gattServices;

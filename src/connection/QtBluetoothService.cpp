@@ -218,6 +218,8 @@ bool QtBluetoothService::write(const ZozavGattCharacteristicRef &characteristic,
     const Characteristic *c = find(characteristic);
     if (!c || !m_service)
         return false;
+    if (mode == QLowEnergyService::WriteWithoutResponse)
+        m_lastWritten = characteristic;
     m_service->writeCharacteristic(c->characteristic, data, mode);
     return true;
 }
@@ -232,7 +234,12 @@ void QtBluetoothService::onError(QLowEnergyService::ServiceError error)
         || (error == QLowEnergyService::OperationError && !m_pendingNotifyWrites.isEmpty());
     const bool readFailed = error == QLowEnergyService::CharacteristicReadError
         || (error == QLowEnergyService::OperationError && !notifyFailed);
-    if (notifyFailed && !m_pendingNotifyWrites.isEmpty()) {
+    if (error == QLowEnergyService::CharacteristicWriteError && m_lastWritten) {
+        // A write without response has no answer of its own: a refused one
+        // is the only news of it.
+        if (m_reports.writeRefused)
+            m_reports.writeRefused(m_lastWritten, text);
+    } else if (notifyFailed && !m_pendingNotifyWrites.isEmpty()) {
         m_reports.notificationStateUpdated(m_pendingNotifyWrites.takeFirst(), std::nullopt, text);
     } else if (readFailed && !m_pendingReads.isEmpty()) {
         m_reports.valueUpdated(m_pendingReads.takeFirst(), std::nullopt, text);

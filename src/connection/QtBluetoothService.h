@@ -37,6 +37,9 @@ public:
         std::function<void(
             const ZozavGattCharacteristicRef &, std::optional<QByteArray>, std::optional<QString>)>
             valueUpdated;
+        // A write without response was refused (QtBluetooth does not say
+        // which: the last one written).
+        std::function<void(const ZozavGattCharacteristicRef &, const QString &)> writeRefused;
     };
 
     // Takes `service` over (it becomes a child of this object).
@@ -79,4 +82,5 @@ private:
     bool m_discoveryAnswered = true;
     QList<ZozavGattCharacteristicRef> m_pendingNotifyWrites;
     QList<ZozavGattCharacteristicRef> m_pendingReads;
+    ZozavGattCharacteristicRef m_lastWritten;
 };

@@ -47,6 +47,17 @@ public:
         = 0;
     // canSendWriteWithoutResponse() turned true again after it was false.
     virtual void peripheralIsReadyToSendWriteWithoutResponse(ZozavPeripheral &peripheral) = 0;
+    // A write without response that writeValue() took was refused on its
+    // way to the device (longer than the link carries, or the link would not
+    // take it): its bytes are lost.  Platforms that cannot tell never call
+    // it.
+    virtual void peripheralDidFailToWriteWithoutResponse(
+        ZozavPeripheral &peripheral, const ZozavGattCharacteristicRef &characteristic, const QString &error)
+    {
+        Q_UNUSED(peripheral)
+        Q_UNUSED(characteristic)
+        Q_UNUSED(error)
+    }
 };
 
 // One remote Bluetooth LE device, as the central hands it out.  Shared by

@@ -195,7 +195,7 @@ std::optional<ZozavSendCoordinator::ReadBack> ZozavSendCoordinator::takeReadBack
     m_readBackSequence.reset();
     ReadBack readBack;
     readBack.difference = AmpHeldTone::written(m_noiseGate.preparePayloadForSend(*sent))
-                              .differenceFrom(AmpHeldTone::read(parsed.name, *parsed.effectSlots));
+                              .differenceFrom(AmpHeldTone::read(parsed));
     return readBack;
 }
 

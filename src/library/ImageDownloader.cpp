@@ -23,7 +23,7 @@ struct GiveUp
 namespace ImageDownloader {
 
 QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url,
-    ArtworkAddressRule rule, CancellationToken cancel)
+    ArtworkAddressRule rule, CancellationToken cancel, double timeout)
 {
     if (!network || !clock || cancel.isCancelled())
         co_return std::nullopt;
@@ -70,8 +70,8 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
                 stop("body too large");
         });
 
-    ZozavSingleShotScheduler timeout(*clock);
-    timeout.schedule(timeoutSeconds, [watched, stop] {
+    ZozavSingleShotScheduler timer(*clock);
+    timer.schedule(timeout, [watched, stop] {
         if (watched && !watched->isFinished())
             stop("timed out");
     });
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
     });
 
     const ReplyWaitEnd waited = co_await wait;
-    timeout.cancel();
+    timer.cancel();
     cancellation.reset();
 
     // Abandoned without a reason of ours: the network manager went first.

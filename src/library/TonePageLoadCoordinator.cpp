@@ -114,7 +114,9 @@ QCoro::Task<ToneCachedPage> TonePageLoadCoordinator::loadPage(QPointer<TonePageI
 
     if (!warmup)
         throw CancelledError();
-    TonePageImageWarmup::Warmed warmed = co_await warmup->warm(tones);
+    // Only the tones asked for are warmed: of a server that sends thousands,
+    // the rest load their own pictures as their cards come into view.
+    TonePageImageWarmup::Warmed warmed = co_await warmup->warm(tones, key.pageSize);
     // The warmed pictures stay in the warm-up's caches either way.
     if (cancel.isCancelled())
         throw CancelledError();
@@ -122,7 +124,7 @@ QCoro::Task<ToneCachedPage> TonePageLoadCoordinator::loadPage(QPointer<TonePageI
     ToneCachedPage page;
     page.hasMore = tones.size() >= key.pageSize;
     page.tones = std::move(tones);
-    page.images = std::move(warmed.images);
+    page.images = pageImagesOf(warmed.images);
     page.imageLoadSummary = warmed.summary;
     co_return page;
 }

@@ -121,9 +121,11 @@ void TonesStore::setSelectedTone(std::optional<CloudTone> tone)
         Q_EMIT selectedToneChanged();
 }
 
-void TonesStore::setPageImages(QHash<QString, QImage> images)
+void TonesStore::setPageImages(TonePageImages images)
 {
-    const bool changed = !sameImages(m_pageImages, images);
+    // The same picture object (cache key) under every key, not merely equal
+    // pixels.
+    const bool changed = m_pageImages != images;
     m_pageImages = std::move(images);
     if (changed)
         Q_EMIT pageImagesChanged();
@@ -243,19 +245,6 @@ void TonesStore::refreshDerived()
         Q_EMIT canGoPreviousChanged();
     if (now.canGoNext != before.canGoNext)
         Q_EMIT canGoNextChanged();
-}
-
-bool TonesStore::sameImages(const QHash<QString, QImage> &a, const QHash<QString, QImage> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        const auto other = b.constFind(it.key());
-        // The same picture object, not merely equal pixels.
-        if (other == b.cend() || other->cacheKey() != it->cacheKey())
-            return false;
-    }
-    return true;
 }
 
 // --- List operations ---------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -77,7 +76,7 @@ public:
     struct SourceState
     {
         QList<CloudTone> tones; // the tones that were visible
-        QHash<QString, QImage> images; // their artwork, keyed as pageImages
+        TonePageImages images; // their artwork, keyed as pageImages
         qint64 page = 1;
         bool hasMore = true;
         QHash<qint64, ToneCachedPage> pageCache;
@@ -120,9 +119,10 @@ public:
     void setSearchText(QString searchText);
     const std::optional<CloudTone> &selectedTone() const { return m_selectedTone; }
     void setSelectedTone(std::optional<CloudTone> tone);
-    // By ToneImageAddress::key of the tones' artwork.
-    const QHash<QString, QImage> &pageImages() const { return m_pageImages; }
-    void setPageImages(QHash<QString, QImage> images);
+    // The visible page's pictures by ToneImageAddress::key of the tones'
+    // artwork: their keys, not their pixels (TonePageImages).
+    const TonePageImages &pageImages() const { return m_pageImages; }
+    void setPageImages(TonePageImages images);
     // Always notifies.
     const QHash<qint64, ToneCachedPage> &pageCache() const { return m_pageCache; }
     void setPageCache(QHash<qint64, ToneCachedPage> pageCache);
@@ -312,7 +312,6 @@ private:
     Derived derived() const;
     // Tells the derived flags' observers of what changed since the last call.
     void refreshDerived();
-    static bool sameImages(const QHash<QString, QImage> &a, const QHash<QString, QImage> &b);
 
     ToneSource m_source = ToneSource::Browse;
     QList<CloudTone> m_tones;
@@ -323,7 +322,7 @@ private:
     bool m_hasMore = true;
     QString m_searchText;
     std::optional<CloudTone> m_selectedTone;
-    QHash<QString, QImage> m_pageImages;
+    TonePageImages m_pageImages;
     QHash<qint64, ToneCachedPage> m_pageCache;
     ToneImageLoadSummary m_pageImageLoadSummary;
     std::optional<qint64> m_prefetchedPage;

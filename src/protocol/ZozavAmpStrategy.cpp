@@ -2,6 +2,18 @@
 
 #include "ZozavToneParser.h"
 
+namespace {
+
+// A read tone with every field of its body beside it.
+ZozavParsedTone withBody(ZozavParsedTone parsed, const QByteArray &body)
+{
+    if (parsed.succeeded())
+        parsed.body = ZozavToneBody::read(body);
+    return parsed;
+}
+
+} // namespace
+
 const ZozavAmpStrategy ZozavAmpStrategy::Zozav2Strategy {
     .parseBody = &ZozavToneParser::parseZozav2,
     .toneSendTimeout = 12.0,
@@ -61,7 +73,7 @@ const ZozavAmpStrategy ZozavAmpStrategy::FullFallbackStrategy {
 
 ZozavParsedTone ZozavAmpStrategy::parse(const QByteArray &body, const DebugLogger *) const
 {
-    return parseBody ? parseBody(body) : ZozavParsedTone {};
+    return parseBody ? withBody(parseBody(body), body) : ZozavParsedTone {};
 }
 
 const ZozavAmpStrategy &ZozavAmpStrategy::forModel(ZozavAmpModel model)

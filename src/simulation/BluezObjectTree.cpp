@@ -42,6 +42,14 @@ bool BluezObjectTree::exportTree()
     return m_exported;
 }
 
+void BluezObjectTree::setConnection(QDBusConnection connection)
+{
+    if (m_exported)
+        m_connection.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+    m_exported = false;
+    m_connection = std::move(connection);
+}
+
 // --- the objects -------------------------------------------------------------
 
 void BluezObjectTree::addObject(const QString &path, const InterfaceMap &interfaces)
@@ -106,6 +114,17 @@ void BluezObjectTree::setProperty(
     m_connection.send(signal);
 }
 
+void BluezObjectTree::removeProperty(const QString &path, const QString &interface, const QString &name)
+{
+    auto object = m_objects.find(path);
+    if (object == m_objects.end() || !object->contains(interface) || !(*object)[interface].remove(name))
+        return;
+    QDBusMessage signal
+        = QDBusMessage::createSignal(path, propertiesInterface, QStringLiteral("PropertiesChanged"));
+    signal << interface << QVariantMap() << QStringList { name };
+    m_connection.send(signal);
+}
+
 // --- calls -------------------------------------------------------------------------
 
 void BluezObjectTree::reply(const QDBusMessage &call, const QVariantList &arguments)
@@ -145,6 +164,11 @@ void BluezObjectTree::handle(const QDBusMessage &message)
         for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it)
             objects.insert(QDBusObjectPath(it.key()), it.value());
         reply(message, { QVariant::fromValue(objects) });
+        return;
+    }
+    if (!m_objects.contains(message.path())) {
+        replyError(
+            message, unknownObjectError, QStringLiteral("No such object path '%1'").arg(message.path()));
         return;
     }
     if (m_methodHandler && m_methodHandler(message))

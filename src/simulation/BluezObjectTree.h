@@ -36,6 +36,11 @@ public:
 
     // Exports the tree at "/" and below.
     bool exportTree();
+    // Moves the tree to another connection (the old one can then close):
+    // unexported from the old, not yet exported on the new one.
+    void setConnection(QDBusConnection connection);
+    // Drops every object without a word, as a daemon that dies does.
+    void forgetAll() { m_objects.clear(); }
     void setMethodHandler(MethodHandler handler) { m_methodHandler = std::move(handler); }
     void setPropertyWriter(PropertyWriter writer) { m_propertyWriter = std::move(writer); }
 
@@ -51,6 +56,8 @@ public:
     // (always with `always`: a notification repeats equal bytes).
     void setProperty(const QString &path, const QString &interface, const QString &name,
         const QVariant &value, bool always = false);
+    // Takes an optional property away, announcing it as invalidated.
+    void removeProperty(const QString &path, const QString &interface, const QString &name);
 
     // Replies to a call (possibly one taken earlier).
     void reply(const QDBusMessage &call, const QVariantList &arguments = {});

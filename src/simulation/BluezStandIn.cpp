@@ -6,9 +6,11 @@
 #include "ZozavAmpModel.h"
 
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
+#include <QUuid>
 
 using namespace BluezDBus;
 
@@ -16,6 +18,7 @@ namespace {
 
 const QString notReadyError = QStringLiteral("org.bluez.Error.NotReady");
 const QString failedError = QStringLiteral("org.bluez.Error.Failed");
+const QString inProgressError = QStringLiteral("org.bluez.Error.InProgress");
 const QString invalidArgumentsError = QStringLiteral("org.bluez.Error.InvalidArguments");
 const QString notSupportedError = QStringLiteral("org.bluez.Error.NotSupported");
 
@@ -30,17 +33,17 @@ QList<BluezStandIn::Amp> BluezStandIn::defaultAmps()
     };
 }
 
-BluezStandIn::BluezStandIn(QDBusConnection connection, Clock &clock, bool withAdapter, QObject *parent)
+BluezStandIn::BluezStandIn(QString busAddress, Clock &clock, bool withAdapter, QObject *parent)
     : QObject(parent)
-    , m_connection(std::move(connection))
+    , m_busAddress(std::move(busAddress))
     , m_queue(std::make_shared<SimulatedEventQueue>(clock))
     , m_adapterPresent(withAdapter)
 {
-    m_tree = new BluezObjectTree(m_connection, this);
-    m_clients = new QDBusServiceWatcher(this);
-    m_clients->setConnection(m_connection);
-    m_clients->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-    QObject::connect(m_clients, &QDBusServiceWatcher::serviceUnregistered, this, &BluezStandIn::clientLeft);
+    const QString id = QUuid::createUuid().toString(QUuid::Id128);
+    m_controlConnectionName = QStringLiteral("ampwright-bluez-standin-control-") + id;
+    m_daemonConnectionName = QStringLiteral("ampwright-bluez-standin-daemon-") + id;
+    const QDBusConnection none(QString {});
+    m_tree = new BluezObjectTree(none, this);
     m_tree->setMethodHandler([this](const QDBusMessage &call) { return handleCall(call); });
     m_tree->setPropertyWriter([this](const QString &path, const QString &interface, const QString &name,
                                   const QVariant &value) -> std::optional<std::pair<QString, QString>> {
@@ -52,10 +55,15 @@ BluezStandIn::BluezStandIn(QDBusConnection connection, Clock &clock, bool withAd
         return std::pair(
             QStringLiteral("org.bluez.Error.NotPermitted"), QStringLiteral("Read-only property"));
     });
+    m_controlTree = new BluezObjectTree(none, this);
+    m_controlTree->setMethodHandler([this](const QDBusMessage &call) {
+        handleControlCall(call);
+        return true;
+    });
     const QString adapter = QLatin1String(adapterPath);
     for (const Amp &amp : defaultAmps()) {
         m_devices.push_back(std::make_unique<BluezStandInDevice>(*m_tree, adapter, m_queue, amp.address,
-            amp.name, SimulatedAmpBehaviour::forModel(zozavAmpModelFromName(amp.name)), amp.rssi));
+            amp.name, SimulatedAmpBehaviour::forModel(zozavAmpModelFromName(amp.name)), amp.rssi, m_timings));
     }
 }
 
@@ -63,25 +71,83 @@ BluezStandIn::~BluezStandIn()
 {
     // The devices answer what is still open before the tree goes.
     m_devices.clear();
-    if (m_connection.isConnected())
-        m_connection.unregisterService(service);
+    {
+        QDBusConnection daemon(m_daemonConnectionName);
+        if (daemon.isConnected())
+            daemon.unregisterService(service);
+    }
+    m_tree->setConnection(QDBusConnection(QString {}));
+    m_controlTree->setConnection(QDBusConnection(QString {}));
+    delete m_clients;
+    QDBusConnection::disconnectFromBus(m_daemonConnectionName);
+    QDBusConnection::disconnectFromBus(m_controlConnectionName);
 }
 
 bool BluezStandIn::start()
 {
-    m_tree->addObject(QLatin1String(controlPath), { { QLatin1String(controlInterface), {} } });
+    QDBusConnection control = QDBusConnection::connectToBus(m_busAddress, m_controlConnectionName);
+    if (!control.isConnected()) {
+        m_error = QStringLiteral("no connection to %1: %2").arg(m_busAddress, control.lastError().message());
+        return false;
+    }
+    m_controlTree->setConnection(control);
+    m_controlTree->addObject(QLatin1String(controlPath), { { QLatin1String(controlInterface), {} } });
+    if (!m_controlTree->exportTree() || !control.registerService(QLatin1String(controlService))) {
+        m_error = QStringLiteral("could not serve the control object: %1").arg(control.lastError().message());
+        return false;
+    }
+    return startDaemon();
+}
+
+bool BluezStandIn::startDaemon()
+{
+    if (m_serving)
+        return true;
+    // A daemon that starts anew has a connection (and unique name) of its own.
+    ++m_daemonRuns;
+    QDBusConnection::disconnectFromBus(m_daemonConnectionName);
+    m_daemonConnectionName = m_daemonConnectionName.section(QLatin1Char('#'), 0, 0) + QLatin1Char('#')
+        + QString::number(m_daemonRuns);
+    QDBusConnection connection = QDBusConnection::connectToBus(m_busAddress, m_daemonConnectionName);
+    if (!connection.isConnected()) {
+        m_error
+            = QStringLiteral("no connection to %1: %2").arg(m_busAddress, connection.lastError().message());
+        return false;
+    }
+    m_tree->setConnection(connection);
+    m_clients = new QDBusServiceWatcher(this);
+    m_clients->setConnection(connection);
+    m_clients->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(m_clients, &QDBusServiceWatcher::serviceUnregistered, this, &BluezStandIn::clientLeft);
     if (m_adapterPresent)
         exportAdapter();
     if (!m_tree->exportTree()) {
-        m_error = QStringLiteral("could not export the objects: %1").arg(m_connection.lastError().message());
+        m_error = QStringLiteral("could not export the objects: %1").arg(connection.lastError().message());
         return false;
     }
-    if (!m_connection.registerService(service)) {
-        m_error = QStringLiteral("could not take the name %1: %2")
-                      .arg(service, m_connection.lastError().message());
+    if (!connection.registerService(service)) {
+        m_error
+            = QStringLiteral("could not take the name %1: %2").arg(service, connection.lastError().message());
         return false;
     }
+    m_serving = true;
     return true;
+}
+
+void BluezStandIn::stopDaemon()
+{
+    if (!m_serving)
+        return;
+    m_serving = false;
+    for (const auto &device : m_devices)
+        device->adapterRemoved(true);
+    m_discoveryClients.clear();
+    // Everything goes with the connection: no signal tells of it.
+    m_tree->forgetAll();
+    m_tree->setConnection(QDBusConnection(QString {}));
+    delete m_clients;
+    m_clients = nullptr;
+    QDBusConnection::disconnectFromBus(m_daemonConnectionName);
 }
 
 void BluezStandIn::exportAdapter()
@@ -102,9 +168,9 @@ void BluezStandIn::exportAdapter()
         { QStringLiteral("Roles"), QStringList { QStringLiteral("central") } },
     };
     m_tree->addObject(QLatin1String(adapterPath), { { adapterInterface, properties } });
-    // Devices seen before, as bluetoothd remembers them.
+    // The devices bluetoothd remembers from before.
     for (const auto &device : m_devices)
-        device->exportObject();
+        device->adapterAdded();
 }
 
 void BluezStandIn::plugInAdapter()
@@ -112,7 +178,19 @@ void BluezStandIn::plugInAdapter()
     if (m_adapterPresent)
         return;
     m_adapterPresent = true;
-    exportAdapter();
+    if (m_serving)
+        exportAdapter();
+}
+
+void BluezStandIn::removeAdapter()
+{
+    if (!m_adapterPresent)
+        return;
+    m_adapterPresent = false;
+    m_discoveryClients.clear();
+    for (const auto &device : m_devices)
+        device->adapterRemoved(false);
+    m_tree->removeObject(QLatin1String(adapterPath));
 }
 
 BluezStandInDevice *BluezStandIn::device(const QString &address) const
@@ -124,6 +202,16 @@ BluezStandInDevice *BluezStandIn::device(const QString &address) const
     return nullptr;
 }
 
+void BluezStandIn::switchAmp(BluezStandInDevice &device, bool on)
+{
+    device.switchOn(on, m_serving && m_adapterPresent && isDiscovering());
+}
+
+void BluezStandIn::remember(BluezStandInDevice &device)
+{
+    device.remember(m_serving && m_adapterPresent);
+}
+
 void BluezStandIn::setPowered(bool powered)
 {
     if (powered == m_powered || !m_adapterPresent) {
@@ -133,8 +221,7 @@ void BluezStandIn::setPowered(bool powered)
     if (!powered) {
         for (const auto &device : m_devices)
             device->dropLink();
-        m_discoveryClients.clear();
-        setDiscovering(false);
+        endDiscovery();
     }
     m_powered = powered;
     m_tree->setProperty(QLatin1String(adapterPath), adapterInterface, QStringLiteral("Powered"), powered);
@@ -142,19 +229,17 @@ void BluezStandIn::setPowered(bool powered)
 
 void BluezStandIn::watchClient(const QString &client)
 {
-    if (!client.isEmpty() && !m_clients->watchedServices().contains(client))
+    if (m_clients && !client.isEmpty() && !m_clients->watchedServices().contains(client))
         m_clients->addWatchedService(client);
 }
 
 void BluezStandIn::clientLeft(const QString &client)
 {
     m_clients->removeWatchedService(client);
-    if (m_discoveryClients.remove(client) && m_discoveryClients.isEmpty()) {
-        m_queue->cancel(this);
-        setDiscovering(false);
-    }
+    if (m_discoveryClients.remove(client) && m_discoveryClients.isEmpty())
+        endDiscovery();
     for (const auto &device : m_devices) {
-        if (device->isConnected() && device->linkOwner() == client)
+        if (device->hasLink() && device->linkOwner() == client)
             device->dropLink();
     }
 }
@@ -165,14 +250,23 @@ void BluezStandIn::setDiscovering(bool discovering)
         QLatin1String(adapterPath), adapterInterface, QStringLiteral("Discovering"), discovering);
 }
 
+void BluezStandIn::endDiscovery()
+{
+    const bool was = !m_discoveryClients.isEmpty()
+        || m_tree->property(QLatin1String(adapterPath), adapterInterface, QStringLiteral("Discovering"))
+               .toBool();
+    m_discoveryClients.clear();
+    if (!was)
+        return;
+    setDiscovering(false);
+    for (const auto &device : m_devices)
+        device->discoveryStopped();
+}
+
 // --- calls -------------------------------------------------------------------------
 
 bool BluezStandIn::handleCall(const QDBusMessage &call)
 {
-    if (call.path() == QLatin1String(controlPath) && call.interface() == QLatin1String(controlInterface)) {
-        handleControlCall(call);
-        return true;
-    }
     if (!m_adapterPresent)
         return false;
     if (call.path() == QLatin1String(adapterPath) && call.interface() == adapterInterface) {
@@ -216,16 +310,19 @@ void BluezStandIn::handleAdapterCall(const QDBusMessage &call)
             m_tree->replyError(call, notReadyError, QStringLiteral("Resource Not Ready"));
             return;
         }
+        if (m_discoveryClients.contains(client)) {
+            m_tree->replyError(call, inProgressError, QStringLiteral("Operation already in progress"));
+            return;
+        }
         const bool first = m_discoveryClients.isEmpty();
         m_discoveryClients.insert(client);
         watchClient(client);
         m_tree->reply(call);
         if (first) {
             setDiscovering(true);
-            // The amps advertise: each is sighted soon after the scan starts.
+            // The amps that advertise are sighted soon after the scan starts.
             for (const auto &device : m_devices)
-                m_queue->post(
-                    0.02, [device = device.get()] { device->sighted(); }, this);
+                device->discoveryStarted();
         }
         return;
     }
@@ -235,10 +332,8 @@ void BluezStandIn::handleAdapterCall(const QDBusMessage &call)
             return;
         }
         m_tree->reply(call);
-        if (m_discoveryClients.isEmpty()) {
-            m_queue->cancel(this);
-            setDiscovering(false);
-        }
+        if (m_discoveryClients.isEmpty())
+            endDiscovery();
         return;
     }
     m_tree->replyError(call, notSupportedError, QStringLiteral("Not supported by the stand-in"));

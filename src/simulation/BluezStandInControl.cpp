@@ -1,7 +1,12 @@
-// The stand-in's control object: what tests and developers do to the radio
-// and the amps from outside.  Methods (D-Bus signatures):
-//   SetPowered(b)  PlugInAdapter()  Amps() -> as
+// The stand-in's control object: what tests and developers do to the radio,
+// the daemon and the amps from outside.  Methods (D-Bus signatures):
+//   SetPowered(b)  PlugInAdapter()  RemoveAdapter()  StopDaemon()  StartDaemon()
+//   SetTimings(d sighting, d connect, d resolve, d outOfRange, d temporary)
+//   Amps() -> as
+//   SwitchAmp(s address, b on)  Remember(s address)  SetMtu(s address, i mtu)
+//   LateAttributes(s address, d delay)  (a negative delay ends it)
 //   DropLink(s address)  RefuseConnects(s address, i count)
+//   RefuseConnectsWith(s address, i count, s error, s text)  (count -1: for good)
 //   AddFault(s address, s kind, s direction, i cmd, i sub, i skip, i count, d delay)
 //       kind: lose, delay, duplicate, corrupt, reorder; direction: to-app, to-amp;
 //       cmd and sub -1 match every message (see SimulatedFault)
@@ -11,6 +16,8 @@
 #include "BluezStandIn.h"
 #include "SimulatedAmp.h"
 #include "SimulatedFault.h"
+
+#include <functional>
 
 namespace {
 
@@ -57,22 +64,43 @@ void BluezStandIn::handleControlCall(const QDBusMessage &call)
     const QString member = call.member();
     const QVariantList arguments = call.arguments();
     const QString signature = call.signature();
+    BluezObjectTree &tree = *m_controlTree;
 
     if (member == QLatin1String("SetPowered") && signature == QLatin1String("b")) {
         setPowered(arguments.at(0).toBool());
-        m_tree->reply(call);
+        tree.reply(call);
         return;
     }
-    if (member == QLatin1String("PlugInAdapter") && signature.isEmpty()) {
-        plugInAdapter();
-        m_tree->reply(call);
+    const QList<std::pair<QLatin1String, std::function<void()>>> plain {
+        { QLatin1String("PlugInAdapter"), [this] { plugInAdapter(); } },
+        { QLatin1String("RemoveAdapter"), [this] { removeAdapter(); } },
+        { QLatin1String("StopDaemon"), [this] { stopDaemon(); } },
+    };
+    for (const auto &[name, action] : plain) {
+        if (member == name && signature.isEmpty()) {
+            action();
+            tree.reply(call);
+            return;
+        }
+    }
+    if (member == QLatin1String("StartDaemon") && signature.isEmpty()) {
+        if (startDaemon())
+            tree.reply(call);
+        else
+            tree.replyError(call, QStringLiteral("org.freedesktop.DBus.Error.Failed"), m_error);
+        return;
+    }
+    if (member == QLatin1String("SetTimings") && signature == QLatin1String("ddddd")) {
+        m_timings = { arguments.at(0).toDouble(), arguments.at(1).toDouble(), arguments.at(2).toDouble(),
+            arguments.at(3).toDouble(), arguments.at(4).toDouble() };
+        tree.reply(call);
         return;
     }
     if (member == QLatin1String("Amps") && signature.isEmpty()) {
         QStringList amps;
         for (const Amp &amp : defaultAmps())
             amps.append(amp.address + QLatin1Char(' ') + amp.name);
-        m_tree->reply(call, { amps });
+        tree.reply(call, { amps });
         return;
     }
 
@@ -80,24 +108,55 @@ void BluezStandIn::handleControlCall(const QDBusMessage &call)
     BluezStandInDevice *target
         = signature.startsWith(QLatin1Char('s')) ? device(arguments.at(0).toString()) : nullptr;
     if (!target) {
-        m_tree->replyError(call, unknownDeviceError,
+        tree.replyError(call, unknownDeviceError,
             QStringLiteral("No amp %1 (or no method %2(%3))")
                 .arg(arguments.value(0).toString(), member, signature));
         return;
     }
+    if (!handleDeviceControl(call, *target))
+        tree.replyError(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+            QStringLiteral("No method %1(%2)").arg(member, signature));
+}
+
+bool BluezStandIn::handleDeviceControl(const QDBusMessage &call, BluezStandInDevice &device)
+{
+    const QString member = call.member();
+    const QVariantList arguments = call.arguments();
+    const QString signature = call.signature();
+    BluezObjectTree &tree = *m_controlTree;
+    BluezStandInDevice *target = &device;
+
     if (member == QLatin1String("DropLink") && signature == QLatin1String("s")) {
         target->dropLink();
-        m_tree->reply(call);
+        tree.reply(call);
     } else if (member == QLatin1String("RefuseConnects") && signature == QLatin1String("si")) {
-        target->refuseConnects(arguments.at(1).toInt());
-        m_tree->reply(call);
+        // What bluetoothd answers when the amp did not answer in time.
+        target->refuseConnects(arguments.at(1).toInt(), QStringLiteral("org.bluez.Error.Failed"),
+            QStringLiteral("le-connection-abort-by-local"));
+        tree.reply(call);
+    } else if (member == QLatin1String("RefuseConnectsWith") && signature == QLatin1String("siss")) {
+        target->refuseConnects(
+            arguments.at(1).toInt(), arguments.at(2).toString(), arguments.at(3).toString());
+        tree.reply(call);
+    } else if (member == QLatin1String("SwitchAmp") && signature == QLatin1String("sb")) {
+        switchAmp(*target, arguments.at(1).toBool());
+        tree.reply(call);
+    } else if (member == QLatin1String("Remember") && signature == QLatin1String("s")) {
+        remember(*target);
+        tree.reply(call);
+    } else if (member == QLatin1String("SetMtu") && signature == QLatin1String("si")) {
+        target->setAmpMtu(arguments.at(1).toInt());
+        tree.reply(call);
+    } else if (member == QLatin1String("LateAttributes") && signature == QLatin1String("sd")) {
+        target->setLateAttributes(arguments.at(1).toDouble());
+        tree.reply(call);
     } else if (member == QLatin1String("AddFault") && signature == QLatin1String("sssiiiid")) {
         const auto kind = faultKind(arguments.at(1).toString());
         const auto direction = faultDirection(arguments.at(2).toString());
         if (!kind || !direction) {
-            m_tree->replyError(call, invalidArgumentsError,
+            tree.replyError(call, invalidArgumentsError,
                 QStringLiteral("A fault is lose, delay, duplicate, corrupt or reorder, to-app or to-amp"));
-            return;
+            return true;
         }
         SimulatedFault fault;
         fault.kind = *kind;
@@ -108,21 +167,21 @@ void BluezStandIn::handleControlCall(const QDBusMessage &call)
         fault.count = arguments.at(6).toInt();
         fault.delay = arguments.at(7).toDouble();
         target->amp().faults().add(fault);
-        m_tree->reply(call);
+        tree.reply(call);
     } else if (member == QLatin1String("CurrentTone") && signature == QLatin1String("s")) {
         const QByteArray json = target->amp().currentTone().toJson().valueOr(QByteArray());
-        m_tree->reply(call, { QString::fromUtf8(json) });
+        tree.reply(call, { QString::fromUtf8(json) });
     } else if (member == QLatin1String("SerialNumber") && signature == QLatin1String("s")) {
-        m_tree->reply(call, { target->amp().serialNumber() });
+        tree.reply(call, { target->amp().serialNumber() });
     } else if (member == QLatin1String("Issues") && signature == QLatin1String("s")) {
-        m_tree->reply(call, { target->issues() });
+        tree.reply(call, { target->issues() });
     } else if (member == QLatin1String("Requests") && signature == QLatin1String("s")) {
-        m_tree->reply(call, { target->requests() });
+        tree.reply(call, { target->requests() });
     } else if (member == QLatin1String("ClearRecords") && signature == QLatin1String("s")) {
         target->clearRecords();
-        m_tree->reply(call);
+        tree.reply(call);
     } else {
-        m_tree->replyError(call, QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-            QStringLiteral("No method %1(%2)").arg(member, signature));
+        return false;
     }
+    return true;
 }

@@ -34,38 +34,56 @@ bool notifies(const ZozavGattCharacteristic &characteristic)
 
 void BluezStandInDevice::peripheralDidDiscoverServices(ZozavPeripheral &, const std::optional<QString> &)
 {
-    if (!isConnected())
+    if (m_link != Link::resolving)
         return;
     const auto services = m_peripheral->services().value_or(QList<ZozavGattServiceRef>());
     m_servicesAwaited = int(services.size());
     for (const ZozavGattServiceRef &service : services)
         m_peripheral->discoverCharacteristics({}, service);
     if (m_servicesAwaited == 0)
-        exportAttributes();
+        m_queue->post(
+            m_timings.resolve, [this] { resolved(); }, this);
 }
 
 void BluezStandInDevice::peripheralDidDiscoverCharacteristics(
     ZozavPeripheral &, const ZozavGattServiceRef &, const std::optional<QString> &)
 {
-    if (!isConnected() || m_servicesAwaited <= 0)
+    if (m_link != Link::resolving || m_servicesAwaited <= 0)
         return;
     if (--m_servicesAwaited == 0)
-        exportAttributes();
+        m_queue->post(
+            m_timings.resolve, [this] { resolved(); }, this);
 }
 
-void BluezStandInDevice::exportAttributes()
+void BluezStandInDevice::removeAttributes()
 {
+    m_tree.removeChildren(m_path);
+    m_characteristicPaths.clear();
+    m_descriptorPaths.clear();
+    m_pathOf.clear();
+    m_attributesOnBus = false;
+}
+
+void BluezStandInDevice::exportAttributes(bool announce)
+{
+    if (!isConnected())
+        return;
+    m_characteristicPaths.clear();
+    m_descriptorPaths.clear();
+    m_pathOf.clear();
+    const QVariant linkMtu = QVariant::fromValue(quint16(mtu()));
     // Handles as a GATT server numbers them: a service, then per
     // characteristic its declaration, its value and its descriptors.
     int handle = 0x000a;
     for (const ZozavGattServiceRef &service :
         m_peripheral->services().value_or(QList<ZozavGattServiceRef>())) {
         const QString servicePath = m_path + QLatin1Char('/') + handleName("service", handle++);
-        m_tree.addObject(servicePath,
-            { { gattServiceInterface,
-                { { QStringLiteral("UUID"), uuid(service->uuid()) }, { QStringLiteral("Primary"), true },
-                    { QStringLiteral("Device"), QVariant::fromValue(QDBusObjectPath(m_path)) },
-                    { QStringLiteral("Includes"), QVariant::fromValue(QList<QDBusObjectPath>()) } } } });
+        if (announce)
+            m_tree.addObject(servicePath,
+                { { gattServiceInterface,
+                    { { QStringLiteral("UUID"), uuid(service->uuid()) }, { QStringLiteral("Primary"), true },
+                        { QStringLiteral("Device"), QVariant::fromValue(QDBusObjectPath(m_path)) },
+                        { QStringLiteral("Includes"), QVariant::fromValue(QList<QDBusObjectPath>()) } } } });
         for (const ZozavGattCharacteristicRef &characteristic :
             service->characteristics().value_or(QList<ZozavGattCharacteristicRef>())) {
             ++handle; // the declaration
@@ -73,10 +91,15 @@ void BluezStandInDevice::exportAttributes()
             QVariantMap properties { { QStringLiteral("UUID"), uuid(characteristic->uuid()) },
                 { QStringLiteral("Service"), QVariant::fromValue(QDBusObjectPath(servicePath)) },
                 { QStringLiteral("Value"), QByteArray() },
-                { QStringLiteral("Flags"), flags(characteristic->properties()) } };
+                { QStringLiteral("Flags"), flags(characteristic->properties()) },
+                { QStringLiteral("MTU"), linkMtu } };
             if (notifies(*characteristic))
                 properties.insert(QStringLiteral("Notifying"), false);
-            m_tree.addObject(characteristicPath, { { gattCharacteristicInterface, properties } });
+            if (announce)
+                m_tree.addObject(characteristicPath, { { gattCharacteristicInterface, properties } });
+            else // the cached object, on a link whose MTU may differ
+                m_tree.setProperty(
+                    characteristicPath, gattCharacteristicInterface, QStringLiteral("MTU"), linkMtu);
             m_characteristicPaths.insert(characteristicPath, characteristic);
             m_pathOf.insert(characteristic.get(), characteristicPath);
             if (!notifies(*characteristic))
@@ -84,6 +107,9 @@ void BluezStandInDevice::exportAttributes()
             // Without a configuration descriptor no notification reaches a client.
             const QString descriptorPath
                 = characteristicPath + QLatin1Char('/') + handleName("desc", handle++);
+            m_descriptorPaths.insert(descriptorPath, characteristic);
+            if (!announce)
+                continue;
             m_tree.addObject(descriptorPath,
                 { { gattDescriptorInterface,
                     { { QStringLiteral("UUID"), configurationDescriptorUuid },
@@ -92,10 +118,9 @@ void BluezStandInDevice::exportAttributes()
                         { QStringLiteral("Value"), QByteArray() },
                         { QStringLiteral("Flags"),
                             QStringList { QStringLiteral("read"), QStringLiteral("write") } } } } });
-            m_descriptorPaths.insert(descriptorPath, characteristic);
         }
     }
-    m_tree.setProperty(m_path, deviceInterface, QStringLiteral("ServicesResolved"), true);
+    m_attributesOnBus = true;
 }
 
 void BluezStandInDevice::peripheralDidUpdateNotificationState(
@@ -176,6 +201,12 @@ void BluezStandInDevice::characteristicCall(
                                     : ZozavGattCharacteristic::Property::Write;
         if (!(characteristic->properties() & needed)) {
             m_tree.replyError(call, notPermittedError, QStringLiteral("Write not permitted"));
+            return;
+        }
+        if (command && data.size() > mtu() - 3) {
+            // A write command travels in one ATT packet of the link's MTU.
+            m_requests.last().append(QStringLiteral(" refused"));
+            m_tree.replyError(call, failedError, QStringLiteral("Failed to initiate write"));
             return;
         }
         m_pendingWrites.append({ call, characteristic, data,

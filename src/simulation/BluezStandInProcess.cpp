@@ -98,7 +98,7 @@ QByteArray BluezStandInProcess::errorOutput()
 
 std::optional<QVariantList> BluezStandInProcess::call(const QString &method, const QVariantList &arguments)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"),
+    QDBusMessage message = QDBusMessage::createMethodCall(QLatin1String(BluezStandIn::controlService),
         QLatin1String(BluezStandIn::controlPath), QLatin1String(BluezStandIn::controlInterface), method);
     message.setArguments(arguments);
     const QDBusMessage answer = QDBusConnection(m_connectionName).call(message, QDBus::Block, 30000);
@@ -163,4 +163,52 @@ QStringList BluezStandInProcess::requests(const QString &address)
 {
     const auto answer = call(QStringLiteral("Requests"), { address });
     return answer ? answer->value(0).toStringList() : QStringList();
+}
+
+bool BluezStandInProcess::removeAdapter()
+{
+    return call(QStringLiteral("RemoveAdapter"), {}).has_value();
+}
+
+bool BluezStandInProcess::stopDaemon()
+{
+    return call(QStringLiteral("StopDaemon"), {}).has_value();
+}
+
+bool BluezStandInProcess::startDaemon()
+{
+    return call(QStringLiteral("StartDaemon"), {}).has_value();
+}
+
+bool BluezStandInProcess::setTimings(const BluezStandInTimings &timings)
+{
+    return call(QStringLiteral("SetTimings"),
+        { timings.sighting, timings.connect, timings.resolve, timings.outOfRange, timings.temporary })
+        .has_value();
+}
+
+bool BluezStandInProcess::switchAmp(const QString &address, bool on)
+{
+    return call(QStringLiteral("SwitchAmp"), { address, on }).has_value();
+}
+
+bool BluezStandInProcess::remember(const QString &address)
+{
+    return call(QStringLiteral("Remember"), { address }).has_value();
+}
+
+bool BluezStandInProcess::setMtu(const QString &address, int mtu)
+{
+    return call(QStringLiteral("SetMtu"), { address, mtu }).has_value();
+}
+
+bool BluezStandInProcess::lateAttributes(const QString &address, double delay)
+{
+    return call(QStringLiteral("LateAttributes"), { address, delay }).has_value();
+}
+
+bool BluezStandInProcess::refuseConnectsWith(
+    const QString &address, int count, const QString &error, const QString &text)
+{
+    return call(QStringLiteral("RefuseConnectsWith"), { address, count, error, text }).has_value();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BluezStandInTimings.h"
 #include "PrivateDBusDaemon.h"
 
 #include <QByteArray>
@@ -47,8 +48,24 @@ public:
     // --- Control calls; false (with errorString()) when refused ---
     bool setPowered(bool powered);
     bool plugInAdapter();
+    bool removeAdapter();
+    // The daemon vanishes from the bus without a word, and comes back.
+    bool stopDaemon();
+    bool startDaemon();
+    bool setTimings(const BluezStandInTimings &timings);
+    // Off: the amp's link drops and it stops advertising.
+    bool switchAmp(const QString &address, bool on);
+    // bluetoothd knows the amp from an earlier session.
+    bool remember(const QString &address);
+    // The largest MTU the amp takes.
+    bool setMtu(const QString &address, int mtu);
+    // "ServicesResolved" comes `delay` seconds before the GATT objects.
+    bool lateAttributes(const QString &address, double delay);
     bool dropLink(const QString &address);
+    // As bluetoothd refuses an amp that did not answer in time.
     bool refuseConnects(const QString &address, int count);
+    // With this D-Bus error; a negative count refuses for good.
+    bool refuseConnectsWith(const QString &address, int count, const QString &error, const QString &text);
     // See SimulatedFault; `cmd` and `sub` -1 match every message.
     bool addFault(const QString &address, const QString &kind, const QString &direction, int cmd = -1,
         int sub = -1, int skip = 0, int count = 1, double delay = 0.5);

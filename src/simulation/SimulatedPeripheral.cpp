@@ -271,6 +271,17 @@ void SimulatedPeripheral::writeValue(
         violation(QStringLiteral("a write of %1 bytes, longer than the maximum of %2")
                       .arg(data.size())
                       .arg(m_maximumWriteLength));
+        // The platform refuses it, as a Bluetooth stack does.
+        m_queue->post(
+            0,
+            [this, characteristic] {
+                notifyDelegate(
+                    [characteristic](ZozavPeripheralDelegate &delegate, ZozavPeripheral &peripheral) {
+                        delegate.peripheralDidFailToWriteWithoutResponse(peripheral, characteristic,
+                            QStringLiteral("The write is longer than the link carries."));
+                    });
+            },
+            this);
         return;
     }
     if (!canSendWriteWithoutResponse()) {

@@ -633,7 +633,7 @@ void TestBoardView::chainPills()
         f.board.chainPills(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     const auto labels = [&] {
         QStringList result;
-        for (const ChainPillList::Pill &pill : f.board.chainPills()->pills())
+        for (const ChainSlotList::Row &pill : f.board.chainPills()->rows())
             result << pill.label + (pill.on ? u"*"_s : QString());
         return result;
     };
@@ -641,15 +641,15 @@ void TestBoardView::chainPills()
         (QStringList {
             u"Noisegate*"_s, u"Comp*"_s, u"Drive*"_s, u"Amp*"_s, u"Mod"_s, u"Delay*"_s, u"Reverb*"_s }));
     const Theme &theme = f.environment.theme();
-    QCOMPARE(f.board.chainPills()->pills().at(0).dotColor, theme.statusOn());
-    QCOMPARE(f.board.chainPills()->pills().at(4).dotColor, theme.statusOff());
-    QVERIFY(f.board.chainPills()->pills().last().last);
+    QCOMPARE(f.board.chainPills()->rows().at(0).dotColor, theme.statusOn());
+    QCOMPARE(f.board.chainPills()->rows().at(4).dotColor, theme.statusOff());
+    QVERIFY(f.board.chainPills()->rows().last().last);
 
     // The gate is drawn off while the setting disables it.
     QSignalSpy changes(f.board.chainPills(), &QAbstractItemModel::dataChanged);
     f.userSettings.setDisableNoiseGate(true);
     QCOMPARE(labels().first(), u"Noisegate"_s);
-    QCOMPARE(f.board.chainPills()->pills().at(0).dotColor, theme.statusOff());
+    QCOMPARE(f.board.chainPills()->rows().at(0).dotColor, theme.statusOff());
     QCOMPARE(changes.count(), 1);
     f.userSettings.setDisableNoiseGate(false);
     QCOMPARE(labels().first(), u"Noisegate*"_s);
@@ -659,7 +659,7 @@ void TestBoardView::chainPills()
     chain.append(chain.at(5));
     f.model().setEffectSlots(chain);
     QCOMPARE(labels().last(), u"Noisegate*"_s);
-    QVERIFY(!f.board.chainPills()->pills().at(6).last);
+    QVERIFY(!f.board.chainPills()->rows().at(6).last);
 }
 
 void TestBoardView::pillTapsExpandOneCard()
@@ -669,7 +669,7 @@ void TestBoardView::pillTapsExpandOneCard()
     QSignalSpy scrolls(&f.board, &BoardView::scrollToSlotRequested);
     const auto selected = [&] {
         QList<int> result;
-        for (const ChainPillList::Pill &pill : f.board.chainPills()->pills()) {
+        for (const ChainSlotList::Row &pill : f.board.chainPills()->rows()) {
             if (pill.selected)
                 result << pill.position;
         }

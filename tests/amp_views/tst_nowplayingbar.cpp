@@ -158,21 +158,21 @@ void TestNowPlayingBar::showsTheToneOnTheAmp()
     f.central->addAmp(ampId, u"Zozav 2"_s);
     NowPlayingBar bar;
     bar.start(f.environment);
-    QCOMPARE(bar.name(), u"No tone"_s);
-    QVERIFY(!bar.showsCreator());
-    QVERIFY(!bar.showsAmpInfo());
-    QVERIFY(!bar.image().isValid());
+    QCOMPARE(bar.display()->name(), u"No tone"_s);
+    QVERIFY(!bar.display()->showsCreator());
+    QVERIFY(!bar.display()->showsAmpInfo());
+    QVERIFY(!bar.display()->image().isValid());
     QVERIFY(!bar.showsProgress());
     QVERIFY(!bar.showsCurrentToneLabel());
 
     QVERIFY(f.connectTo(ampId));
     f.run(1.0);
     // The chain's amp (Twin, a clean amp) stands in for a creator.
-    QCOMPARE(bar.name(), u"Sim Clean"_s);
-    QVERIFY(bar.showsAmpInfo());
-    QCOMPARE(bar.ampName(), u"Black Duo"_s);
-    QCOMPARE(bar.ampIcon(), u"waveform"_s);
-    QCOMPARE(bar.image().value<ToneImage>(), ToneImage::category(AmpGainCategory::Clean));
+    QCOMPARE(bar.display()->name(), u"Sim Clean"_s);
+    QVERIFY(bar.display()->showsAmpInfo());
+    QCOMPARE(bar.display()->ampName(), u"Black Duo"_s);
+    QCOMPARE(bar.display()->ampIcon(), u"waveform"_s);
+    QCOMPARE(bar.display()->image().value<ToneImage>(), ToneImage::category(AmpGainCategory::Clean));
     QVERIFY(bar.showsCurrentToneLabel());
     QVERIFY(!bar.showsProgress());
 
@@ -183,19 +183,19 @@ void TestNowPlayingBar::showsTheToneOnTheAmp()
     reference.image = ToneImage::url(u"https://example.com/a.png"_s, AmpGainCategory::Crunch);
     reference.creatorName = u"Zozav Artist"_s;
     f.manager->sendTone(reference.payload, reference);
-    QCOMPARE(bar.name(), u"Sending…"_s);
+    QCOMPARE(bar.display()->name(), u"Sending…"_s);
     QVERIFY(bar.showsProgress());
     QVERIFY(!bar.showsCurrentToneLabel());
-    QVERIFY(!bar.showsCreator());
-    QVERIFY(!bar.showsAmpInfo());
+    QVERIFY(!bar.display()->showsCreator());
+    QVERIFY(!bar.display()->showsAmpInfo());
 
     f.run(5.0);
     QVERIFY(f.manager->state().transfer.isIdle());
-    QCOMPARE(bar.name(), u"Brown <b>Sound</b>"_s);
-    QVERIFY(bar.showsCreator());
-    QCOMPARE(bar.creatorName(), u"Zozav Artist"_s);
-    QVERIFY(!bar.showsAmpInfo());
-    QCOMPARE(bar.image().value<ToneImage>(), reference.image);
+    QCOMPARE(bar.display()->name(), u"Brown <b>Sound</b>"_s);
+    QVERIFY(bar.display()->showsCreator());
+    QCOMPARE(bar.display()->creatorName(), u"Zozav Artist"_s);
+    QVERIFY(!bar.display()->showsAmpInfo());
+    QCOMPARE(bar.display()->image().value<ToneImage>(), reference.image);
     QVERIFY(!bar.showsProgress());
     QVERIFY(bar.showsCurrentToneLabel());
 }

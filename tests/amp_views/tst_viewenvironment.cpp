@@ -29,6 +29,7 @@ private slots:
     void anUnknownSymbolDrawsTheFallbackAndSaysSo();
     void theEngineServesTheInstalledEnvironment();
     void colourBindingsFollowTheAppearanceAndTheTheme();
+    void aThemePaletteFollowsTheAppearance();
     void aViewModelStartsOnceWithItsEnvironment();
 };
 
@@ -175,6 +176,53 @@ void TestViewEnvironment::colourBindingsFollowTheAppearanceAndTheTheme()
     harness.setAppearance(ColorScheme::Dark, u"nord"_s);
     QCOMPARE(bound(), expected());
     QVERIFY(bound() != dark);
+}
+
+void TestViewEnvironment::aThemePaletteFollowsTheAppearance()
+{
+    ViewFixture fixture;
+    ViewHarness harness(fixture.environment, u"amp_views"_s);
+    // A popup takes its palette once, when it is made: it has its own.
+    QQuickItem *view = harness.showSource(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Ampwright.AmpViews
+        Item {
+            id: root
+            required property ViewEnvironment environment
+            property alias popup: popup
+            property alias child: child
+            ThemePalette { theme: Theme; target: root }
+            Item { id: child }
+            Popup {
+                id: popup
+                ThemePalette { theme: Theme; target: popup }
+            }
+        }
+    )");
+    QVERIFY(view);
+    const Theme &theme = fixture.environment.theme();
+    const auto colour = [](QObject *target, const char *group, const char *role) {
+        QObject *palette = target->property("palette").value<QObject *>();
+        if (group)
+            palette = palette->property(group).value<QObject *>();
+        return palette->property(role).value<QColor>();
+    };
+    QObject *child = view->property("child").value<QObject *>();
+    QObject *popup = view->property("popup").value<QObject *>();
+    const auto check = [&] {
+        for (QObject *target : { static_cast<QObject *>(view), child, popup }) {
+            QCOMPARE(colour(target, nullptr, "window"), theme.controlColor(u"Window"_s));
+            QCOMPARE(colour(target, nullptr, "buttonText"), theme.controlColor(u"ButtonText"_s));
+            QCOMPARE(colour(target, "disabled", "text"), theme.controlColor(u"Text"_s, true));
+            QCOMPARE(colour(target, "disabled", "window"), theme.controlColor(u"Window"_s));
+        }
+    };
+    check();
+    const QColor lightWindow = colour(popup, nullptr, "window");
+    harness.setAppearance(ColorScheme::Dark, u"nord"_s);
+    check();
+    QVERIFY(colour(popup, nullptr, "window") != lightWindow);
 }
 
 void TestViewEnvironment::aViewModelStartsOnceWithItsEnvironment()

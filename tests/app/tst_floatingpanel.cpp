@@ -2,9 +2,9 @@
 // settings, the window the controller builds and toggles, and its content's
 // view-model on a simulated amp (which effects get a button, when undo and
 // the effect buttons are enabled, the background rule).
+#include "ChainSlotList.h"
 #include "EffectInfo.h"
 #include "EffectToggleButton.h"
-#include "EffectToggleList.h"
 #include "FloatingPanelController.h"
 #include "FloatingPanelView.h"
 #include "PopoverWindow.h"
@@ -48,17 +48,24 @@ QStringList ids(const QList<Slot> &chain)
     return result;
 }
 
+QStringList ids(const QList<ChainSlotList::Row> &rows)
+{
+    QStringList result;
+    for (const ChainSlotList::Row &row : rows)
+        result.append(row.slot.dspId);
+    return result;
+}
+
 // A panel view-model over a Zozav 40 on virtual time.
 struct PanelFixture : ViewFixture
 {
-    RecentTones recents;
+    RecentTones &recents = rig.recentTones;
     SimulatedAmp *amp = nullptr;
     FloatingPanelView panel;
 
     PanelFixture()
     {
         amp = central->addAmp(ampId, u"Zozav 40"_s)->amp();
-        environment.setRecentTones(&recents);
         panel.start(environment);
     }
 
@@ -140,9 +147,11 @@ void TestFloatingPanel::sizeAndHomeFollowTheStoredTexts()
         QSettings().setValue(u"floatingPanelOrientation"_s, orientation);
     if (scale.isValid())
         QSettings().setValue(u"floatingPanelScale"_s, scale);
-    const bool vertical = FloatingPanelController::isVertical();
-    const bool larger = FloatingPanelController::isLarger();
-    QCOMPARE(FloatingPanelController::panelSize(vertical), frame.size());
+    QSettings store;
+    const FloatingPanelController controller(store);
+    const bool vertical = controller.isVertical();
+    const bool larger = controller.isLarger();
+    QCOMPARE(FloatingPanelController::panelSize(vertical, larger), frame.size());
     QCOMPARE(FloatingPanelController::homeFrame(QRect(0, 0, 1440, 900), vertical, larger), frame);
 }
 
@@ -162,7 +171,7 @@ void TestFloatingPanel::thePanelIsBuiltHiddenAndTogglesHome()
     ViewHarness::failOnWarnings();
     PanelFixture f;
     ViewHarness harness(f.environment, u"app"_s);
-    FloatingPanelController controller;
+    FloatingPanelController controller(f.settingsStore);
     QVERIFY(controller.buildPanel(harness.engine(), f.environment));
     QQuickWindow *panel = controller.panel();
     QVERIFY(panel);
@@ -198,7 +207,7 @@ void TestFloatingPanel::aLayoutChangeWhileHiddenReplacesWithoutShowing()
     ViewHarness::failOnWarnings();
     PanelFixture f;
     ViewHarness harness(f.environment, u"app"_s);
-    FloatingPanelController controller;
+    FloatingPanelController controller(f.settingsStore);
     QVERIFY(controller.buildPanel(harness.engine(), f.environment));
     f.userSettings.setFloatingPanelScale(u"larger"_s);
     f.userSettings.setFloatingPanelOrientation(u"vertical"_s);
@@ -211,7 +220,9 @@ void TestFloatingPanel::aLayoutChangeWhileHiddenReplacesWithoutShowing()
 
 void TestFloatingPanel::aToggleBeforeThePanelIsBuiltDoesNothing()
 {
-    FloatingPanelController controller;
+    TestSettings settings;
+    QSettings store;
+    FloatingPanelController controller(store);
     QSignalSpy shown(&controller, &FloatingPanelController::shownChanged);
     controller.toggle();
     controller.positionPanel();
@@ -246,7 +257,7 @@ void TestFloatingPanel::theRecentsOpenBesideTheButtonAndCloseAtAPressOutside()
     ViewHarness::failOnWarnings();
     PanelFixture f;
     ViewHarness harness(f.environment, u"app"_s);
-    FloatingPanelController controller;
+    FloatingPanelController controller(f.settingsStore);
     QVERIFY(controller.buildPanel(harness.engine(), f.environment));
     controller.toggle();
     QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));
@@ -369,7 +380,7 @@ void TestFloatingPanel::effectButtonsSwitchTheEffectOnTheAmp()
     QVERIFY(!f.panel.isConnected());
     QVERIFY(f.connect());
     QVERIFY(f.panel.isConnected());
-    QCOMPARE(ids(f.panel.effects()->slotList()),
+    QCOMPARE(ids(f.panel.effects()->rows()),
         (QStringList { u"bias.noisegate"_s, u"LA2AComp"_s, u"KlonCentaurSilver"_s, u"AmericanHighGain"_s,
             u"Flanger"_s, u"VintageDelay"_s, u"bias.reverb"_s }));
     QVERIFY(!f.panel.undoEnabled());
@@ -379,7 +390,7 @@ void TestFloatingPanel::effectButtonsSwitchTheEffectOnTheAmp()
     QVERIFY(!f.live(u"Flanger"_s)->active);
     f.panel.toggleEffect(4);
     QVERIFY(f.live(u"Flanger"_s)->active);
-    QVERIFY(f.panel.effects()->data(f.panel.effects()->index(4), EffectToggleList::ActiveRole).toBool());
+    QVERIFY(f.panel.effects()->data(f.panel.effects()->index(4), ChainSlotList::ActiveRole).toBool());
     QVERIFY(f.panel.undoEnabled());
     QCOMPARE(f.panel.undoOpacity(), 1.0);
     f.run(0.3);
@@ -441,30 +452,44 @@ void TestFloatingPanel::undoRevertsAndSendsTheBaseline()
 
 void TestFloatingPanel::theButtonListChangesOnlyTheRowThatChanged()
 {
-    EffectToggleList list;
+    ChainSlotList list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    const auto rowsOf = [](const QList<Slot> &chain) {
+        QList<ChainSlotList::Row> rows;
+        for (int position = 0; position < chain.size(); ++position)
+            rows.append(
+                { .position = position, .slot = chain.at(position), .on = chain.at(position).active });
+        return rows;
+    };
     const QList<Slot> chain { slot(u"bias.noisegate"_s), slot(u"Overdrive"_s, false),
         slot(u"bias.reverb"_s) };
-    list.setSlotList(chain);
-    QCOMPARE(reset.count(), 1);
+    list.setRows(rowsOf(chain));
     QCOMPARE(list.count(), 3);
 
     QList<Slot> flipped = chain;
     flipped[1].active = true;
-    list.setSlotList(flipped);
-    QCOMPARE(reset.count(), 1);
+    list.setRows(rowsOf(flipped));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
-    QCOMPARE(list.data(list.index(1), EffectToggleList::ActiveRole), QVariant(true));
-    QCOMPARE(list.data(list.index(1), EffectToggleList::SlotRole).value<Slot>(), flipped[1]);
+    QCOMPARE(list.data(list.index(1), ChainSlotList::ActiveRole), QVariant(true));
+    QCOMPARE(list.data(list.index(1), ChainSlotList::SlotRole).value<Slot>(), flipped[1]);
 
-    list.setSlotList(flipped);
+    list.setRows(rowsOf(flipped));
     QCOMPARE(changed.count(), 1);
-    list.setSlotList({ slot(u"bias.reverb"_s) });
-    QCOMPARE(reset.count(), 2);
+    // Another effect in a slot changes that row alone.
+    QList<Slot> swapped = flipped;
+    swapped[2] = slot(u"bias.delay"_s);
+    list.setRows(rowsOf(swapped));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(list.data(list.index(2), ChainSlotList::DspIdRole), QVariant(u"bias.delay"_s));
+    // A shorter chain removes rows; the list is never reset.
+    list.setRows(rowsOf({ slot(u"bias.reverb"_s) }));
     QCOMPARE(list.count(), 1);
+    QCOMPARE(removed.count(), 2);
+    QCOMPARE(reset.count(), 0);
 }
 
 void TestFloatingPanel::effectButtonLooks_data()
@@ -510,14 +535,14 @@ void TestFloatingPanel::effectButtonLooks()
 void TestFloatingPanel::theDisplayFollowsTheAmp()
 {
     PanelFixture f;
-    QSignalSpy display(&f.panel, &FloatingPanelView::displayChanged);
-    QCOMPARE(f.panel.name(), f.manager->ampDisplayState().name);
+    QSignalSpy display(f.panel.display(), &AmpDisplayFields::changed);
+    QCOMPARE(f.panel.display()->name(), f.manager->ampDisplayState().name);
     QVERIFY(f.connect());
     QVERIFY(display.count() >= 1);
-    QCOMPARE(f.panel.name(), u"40 Lead"_s);
-    QVERIFY(f.panel.showsAmpInfo());
-    QVERIFY(!f.panel.showsCreator());
-    QCOMPARE(f.panel.ampName(), f.manager->ampDisplayState().ampInfo->name);
+    QCOMPARE(f.panel.display()->name(), u"40 Lead"_s);
+    QVERIFY(f.panel.display()->showsAmpInfo());
+    QVERIFY(!f.panel.display()->showsCreator());
+    QCOMPARE(f.panel.display()->ampName(), f.manager->ampDisplayState().ampInfo->name);
 
     QVERIFY(!f.panel.isVertical());
     QCOMPARE(f.panel.panelSize(), QSize(600, 56));

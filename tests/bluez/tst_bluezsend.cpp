@@ -36,6 +36,8 @@ private slots:
     void aWholeToneReachesTheAmpAndReadsBack();
     void aParameterEditReachesTheAmp();
     void aLostChunkAcknowledgementIsRecovered();
+    void aWholeToneGoesOutInPiecesOfTheLinksMtu_data();
+    void aWholeToneGoesOutInPiecesOfTheLinksMtu();
 
 private:
     bool sendAndWait(const ZozavTonePayload &tone, const ToneReference &reference);
@@ -139,6 +141,44 @@ void TestBluezSend::aLostChunkAcknowledgementIsRecovered()
     QVERIFY(onAmp);
     QVERIFY(sameChain(*onAmp, tone));
     QCOMPARE(f.manager->lastErrorText(), QString());
+}
+
+void TestBluezSend::aWholeToneGoesOutInPiecesOfTheLinksMtu_data()
+{
+    QTest::addColumn<int>("mtu");
+    QTest::newRow("23") << 23;
+    QTest::newRow("185") << 185;
+}
+
+void TestBluezSend::aWholeToneGoesOutInPiecesOfTheLinksMtu()
+{
+    QFETCH(int, mtu);
+    const QString address = BluezStackFixture::address(u"Zozav 40"_s);
+    QVERIFY(f.standIn.setMtu(address, mtu));
+    QVERIFY(f.makeManager());
+    QVERIFY(f.scanAndConnect(address));
+    QVERIFY(f.standIn.clearRecords(address));
+
+    const auto stored = f.ampTone(address);
+    QVERIFY(stored);
+    const ZozavTonePayload tone = variantTone(*stored, u"Wide Link"_s, 0.25f);
+    QVERIFY(sendAndWait(tone, savedReference(tone)));
+    const auto onAmp = f.ampTone(address);
+    QVERIFY(onAmp);
+    QVERIFY(sameChain(*onAmp, tone));
+
+    // Every piece as long as the link carries, and none longer.
+    int longest = 0;
+    for (const QString &request : f.standIn.requests(address)) {
+        if (!request.startsWith(u"WriteValue FFC1"_s))
+            continue;
+        QVERIFY2(!request.endsWith(u"refused"_s), qPrintable(request));
+        longest = std::max(longest, request.section(u' ', 3, 3).toInt());
+    }
+    QVERIFY2(
+        mtu == 23 ? longest == 20 : longest > 20 && longest <= mtu - 3, qPrintable(QString::number(longest)));
+    QCOMPARE(f.manager->lastErrorText(), QString());
+    QCOMPARE(f.standIn.issues(address), QStringList());
 }
 
 QTEST_MAIN(TestBluezSend)

@@ -3,6 +3,7 @@
 // build/screenshots/browser/ to be looked at.
 #include "BrowserFixture.h"
 #include "ScreenAppearance.h"
+#include "ToneArtworkFrames.h"
 #include "TonesStore.h"
 #include "ViewHarness.h"
 
@@ -170,12 +171,14 @@ private slots:
     void header();
     void tonesView();
     void tonesViewWithDrawer();
+    void pageOfArtwork();
     void cards_data();
     void cards();
     void hoveredCard();
     void skeleton();
     void drawer();
     void drawerActions();
+    void drawerArtworkFrame();
 };
 
 void TestBrowserScreens::initTestCase_data()
@@ -245,6 +248,27 @@ void TestBrowserScreens::tonesViewWithDrawer()
     s.fixture.store->clearSelection();
     s.harness.settle(600);
     QVERIFY(!s.harness.findItem(u"cloudDrawerHost"_s)->isVisible());
+}
+
+// A page of large pictures as the page loader warmed them, decoded for the
+// cards' frames.
+void TestBrowserScreens::pageOfArtwork()
+{
+    Screen s;
+    QVERIFY(s.fixture.signIn());
+    s.fixture.standIn.library().setPictureEdge(600);
+    const auto loaded = runTask(s.fixture.store->loadPage(1, *s.fixture.auth));
+    QVERIFY(loaded->finished);
+    QVERIFY(s.fixture.settle());
+    QVERIFY(!s.fixture.store->pageImages().isEmpty());
+    for (const QString &key : s.fixture.store->pageImages().keys()) {
+        const std::optional<QImage> picture = s.fixture.images->memoryImage(key);
+        QVERIFY(picture && picture->width() < 600);
+    }
+    QVERIFY(s.harness.show(browserQml + u"TonesView.qml"_s, {}, QSize(900, 560), 0));
+    s.harness.settle(300);
+    QVERIFY(s.shows({ s.fixture.store->tones().constFirst().name }));
+    QVERIFY(!s.harness.grab(u"tones-view-page"_s).isEmpty());
 }
 
 void TestBrowserScreens::cards_data()
@@ -371,6 +395,21 @@ void TestBrowserScreens::drawerActions()
     QTRY_VERIFY(model->property("savedLocally").toBool());
     s.harness.settle(200);
     QVERIFY(!s.harness.grab(u"drawer-saved"_s).isEmpty());
+}
+
+// The pictures are decoded for the drawer's frame: it must be what the
+// drawer draws.
+void TestBrowserScreens::drawerArtworkFrame()
+{
+    Screen s;
+    QVERIFY(s.fixture.signIn());
+    QVERIFY(s.harness.show(browserQml + u"ToneDetailDrawer.qml"_s,
+        { { u"tone"_s, QVariant::fromValue(s.fixture.listedTone(0)) } }, QSize(340, 860), 0));
+    s.harness.settle(300);
+    const QQuickItem *artwork = s.harness.findItem(u"drawerArtwork"_s);
+    QVERIFY(artwork);
+    QCOMPARE(QSizeF(artwork->width(), artwork->height()), ToneArtworkFrames::drawer());
+    QVERIFY(!s.harness.grab(u"drawer-artwork"_s).isEmpty());
 }
 
 QTEST_MAIN(TestBrowserScreens)

@@ -2,10 +2,13 @@
 // the highlight of the amp's current tone, the page's first card reporting
 // the page, sending and favouriting saved tones, the refresh button, and
 // "Export as JSON" with its file dialog and writer.
+#include "CloudToneImage.h"
 #include "LogCapture.h"
 #include "ToneBrowserFixture.h"
+#include "ToneCard.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
+#include "ToneThumbnail.h"
 #include "TonesGridContent.h"
 
 #include <QAbstractItemModelTester>
@@ -92,6 +95,7 @@ private slots:
     void highlightsTheAmpsCurrentTone();
     void aLikeRedrawsItsCardAtOnce();
     void onlyThePagesFirstCardReportsThePage();
+    void aPictureLetGoIsReadAgainFromItsFile();
     void undecodableSavedToneSendsAndExportsNothing();
     void infoOpensTheSavedToneOnlyWhenOffered();
     void favouriteToggleKeepsARenameMadeMeanwhile();
@@ -310,6 +314,45 @@ void TestTonesGrid::onlyThePagesFirstCardReportsThePage()
     const QList<TonesGridRows::Card> all = cards(*grid.rows());
     QCOMPARE(std::count_if(all.cbegin(), all.cend(), [](const auto &card) { return card.first; }), 1);
     QVERIFY(all.constFirst().first);
+}
+
+// The page keeps its pictures' keys, the one cache their pixels.  When the
+// cache lets a picture go, its card falls back to its thumbnail, which reads
+// the picture from its file (no download), and the cache holds it again.
+void TestTonesGrid::aPictureLetGoIsReadAgainFromItsFile()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    TonesGridContent grid;
+    grid.start(f.environment);
+    grid.setItems(f.store->tones());
+    const QList<CloudTone> &tones = f.store->tones();
+    const auto withPicture = std::find_if(tones.cbegin(), tones.cend(), [&](const CloudTone &tone) {
+        return f.store->pageImages().contains(TonesStore::pageImageKey(tone));
+    });
+    QVERIFY(withPicture != tones.cend());
+    const int index = int(withPicture - tones.cbegin());
+    const QImage warmed = grid.cloudImage(index).value<QImage>();
+    QVERIFY(!warmed.isNull());
+    QCOMPARE(warmed.cacheKey(), f.store->pageImages().value(TonesStore::pageImageKey(*withPicture)));
+
+    f.artwork->clearMemory();
+    QVERIFY(!grid.cloudImage(index).isValid());
+    const int downloads = f.requests(ToneShareStandIn::Route::Image);
+    ToneCard card;
+    card.setTone(*withPicture);
+    card.start(f.environment);
+    QVERIFY(!card.showsPicture());
+    ToneThumbnail thumbnail;
+    thumbnail.setImage(card.toneImage());
+    thumbnail.start(f.environment);
+    CloudToneImage picture;
+    picture.setUrl(thumbnail.imageUrl());
+    picture.start(f.environment);
+    QTRY_VERIFY(picture.hasImage());
+    QCOMPARE(picture.image().size(), warmed.size());
+    QCOMPARE(f.requests(ToneShareStandIn::Route::Image), downloads);
+    QCOMPARE(grid.cloudImage(index).value<QImage>().cacheKey(), picture.image().cacheKey());
 }
 
 void TestTonesGrid::undecodableSavedToneSendsAndExportsNothing()

@@ -376,9 +376,9 @@ private slots:
     {
         TestSettings settings;
         ManualClock clock;
-        QVERIFY(!APILogStore::fromSettings(clock)->isEnabled());
+        QVERIFY(!APILogStore::fromSettings(clock, QSettings())->isEnabled());
         QSettings().setValue(QLatin1String(AppSettings::persistentLoggingEnabledKey), true);
-        const auto store = APILogStore::fromSettings(clock);
+        const auto store = APILogStore::fromSettings(clock, QSettings());
         QVERIFY(store->isEnabled());
         QCOMPARE(store->retentionDays(), 14);
         QCOMPARE(store->maxLogFiles(), 20);

@@ -46,7 +46,7 @@ private Q_SLOTS:
         AuthTokens signedIn;
         {
             KeychainCredentialStore store(m_service);
-            AuthClient auth(*f.client, store, ToneShareConfig::oauthConfig(), f.clock);
+            AuthClient auth(*f.client, store, ToneShareConfig::oauthConfig(), f.clock, f.userDefaults);
             QCOMPARE(runTask(auth.restore())->value, std::optional<bool>(false));
             QVERIFY(store.isPreloaded());
             QCOMPARE(
@@ -58,7 +58,7 @@ private Q_SLOTS:
         f.client->setTokens(std::nullopt);
         KeychainCredentialStore nextStore(m_service);
         {
-            AuthClient auth(*f.client, nextStore, ToneShareConfig::oauthConfig(), f.clock);
+            AuthClient auth(*f.client, nextStore, ToneShareConfig::oauthConfig(), f.clock, f.userDefaults);
             QCOMPARE(runTask(auth.restore())->value, std::optional<bool>(true));
             QCOMPARE(auth.authState().session()->tokens, signedIn);
             QCOMPARE(f.client->tokens(), std::optional<AuthTokens>(signedIn));
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !stored(); }, 10000));
 
         KeychainCredentialStore store(m_service);
-        AuthClient auth(*f.client, store, ToneShareConfig::oauthConfig(), f.clock);
+        AuthClient auth(*f.client, store, ToneShareConfig::oauthConfig(), f.clock, f.userDefaults);
         QCOMPARE(runTask(auth.restore())->value, std::optional<bool>(false));
         QCOMPARE(auth.authState().kind(), AuthState::Kind::LoggedOut);
     }

@@ -98,7 +98,7 @@ private Q_SLOTS:
             runTask(f.auth.validSession())->value, std::optional<QString>(QStringLiteral("refreshed_first")));
         keepSecrets();
         {
-            AuthClient second(*f.client, f.store, ToneShareConfig::oauthConfig(), f.clock);
+            AuthClient second(*f.client, f.store, ToneShareConfig::oauthConfig(), f.clock, f.userDefaults);
             QCOMPARE(runTask(second.restore())->value, std::optional<bool>(true));
         }
         f.auth.logout();

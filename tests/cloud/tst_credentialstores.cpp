@@ -85,6 +85,7 @@ class TestCredentialStores : public QObject
 
 private:
     TestSettings settings;
+    QSettings userDefaults;
     QString service;
     QString unavailableReason;
 
@@ -353,7 +354,7 @@ private Q_SLOTS:
 
     void insecureStoreUsesPrefixedSettingsKeys()
     {
-        InsecureUserDefaultCredentialStore store(QStringLiteral("auth"));
+        InsecureUserDefaultCredentialStore store(userDefaults, QStringLiteral("auth"));
         QCOMPARE(store.settingsKey(pgKey), QStringLiteral("__kc__auth__pg_token"));
         QVERIFY(!set(store, QStringLiteral("token"), pgKey));
         QCOMPARE(
@@ -369,14 +370,14 @@ private Q_SLOTS:
     void insecureStoreReadsOnlyStrings()
     {
         QSettings().setValue(QStringLiteral("__kc__auth__access_token"), 42);
-        InsecureUserDefaultCredentialStore store(QStringLiteral("auth"));
+        InsecureUserDefaultCredentialStore store(userDefaults, QStringLiteral("auth"));
         QCOMPARE(get(store, accessKey), std::nullopt);
     }
 
     void insecureDeleteAllKeepsOtherNamespaces()
     {
-        InsecureUserDefaultCredentialStore a(QStringLiteral("a"));
-        InsecureUserDefaultCredentialStore ab(QStringLiteral("ab"));
+        InsecureUserDefaultCredentialStore a(userDefaults, QStringLiteral("a"));
+        InsecureUserDefaultCredentialStore ab(userDefaults, QStringLiteral("ab"));
         QVERIFY(!set(a, QStringLiteral("1"), pgKey));
         QVERIFY(!set(a, QStringLiteral("2"), accessKey));
         QVERIFY(!set(ab, QStringLiteral("3"), pgKey));

@@ -317,24 +317,24 @@ private Q_SLOTS:
             << 2;
         QTest::newRow("pageImages, same picture") << Write { "pageImagesChanged",
             [red](TonesStore &s) {
-                s.setPageImages({ { "k", red } });
+                s.setPageImages({ { "k", red.cacheKey() } });
             },
             [red](TonesStore &s) {
-                s.setPageImages({ { "k", red } });
+                s.setPageImages({ { "k", red.cacheKey() } });
             } } << 1;
         QTest::newRow("pageImages, equal pixels, other picture") << Write { "pageImagesChanged",
             [red](TonesStore &s) {
-                s.setPageImages({ { "k", red } });
+                s.setPageImages({ { "k", red.cacheKey() } });
             },
             [redCopy](TonesStore &s) {
-                s.setPageImages({ { "k", redCopy } });
+                s.setPageImages({ { "k", redCopy.cacheKey() } });
             } } << 2;
         QTest::newRow("pageImages, other key") << Write { "pageImagesChanged",
             [red](TonesStore &s) {
-                s.setPageImages({ { "k", red } });
+                s.setPageImages({ { "k", red.cacheKey() } });
             },
             [red](TonesStore &s) {
-                s.setPageImages({ { "j", red } });
+                s.setPageImages({ { "j", red.cacheKey() } });
             } } << 2;
         QTest::newRow("pageCache, equal still notifies") << Write { "pageCacheChanged",
             [](TonesStore &s) { s.setPageCache({}); }, [](TonesStore &s) { s.setPageCache({}); } }

@@ -97,6 +97,11 @@ public:
     {
         record(QStringLiteral("ready"));
     }
+    void peripheralDidFailToWriteWithoutResponse(
+        ZozavPeripheral &, const ZozavGattCharacteristicRef &characteristic, const QString &) override
+    {
+        record(QStringLiteral("write refused %1").arg(characteristic->uuid()));
+    }
 
     QByteArray receivedBytes() const
     {

@@ -308,6 +308,8 @@ void TestLink::writesReachTheAmpWithinTheLimits()
     QCOMPARE(peripheral->violations().size(), 3);
     QVERIFY(peripheral->violations()[0].contains(u"longer than the maximum of 100"_s));
     QCOMPARE(peripheral->amp()->received().size(), 1);
+    // The platform tells of the one it refuses on the way (too long).
+    QCOMPARE(m_recorder->events.count(u"write refused FFC1"_s), 1);
 
     // A write arrives late when the link is slow.
     peripheral->setLatency(0.25, 0);

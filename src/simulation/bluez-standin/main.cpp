@@ -14,7 +14,6 @@
 #include "SystemClock.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -81,31 +80,19 @@ int main(int argc, char *argv[])
         }
         address = ownBus.address();
     }
-    const QString connectionName = QStringLiteral("ampwright-bluez-standin");
-    int code = 0;
-    {
-        QDBusConnection connection = QDBusConnection::connectToBus(address, connectionName);
-        if (!connection.isConnected()) {
-            err << "ampwright-bluez-standin: no connection to " << address << ": "
-                << connection.lastError().message() << '\n';
-            QDBusConnection::disconnectFromBus(connectionName);
-            return 1;
-        }
-        SystemClock clock;
-        BluezStandIn standIn(connection, clock, withAdapter);
-        if (!standIn.start()) {
-            err << "ampwright-bluez-standin: " << standIn.errorString() << '\n';
-            code = 1;
-        } else {
-            QTextStream out(stdout);
-            out << "DBUS_SYSTEM_BUS_ADDRESS=" << address << '\n'
-                << "BLUETOOTH_FORCE_DBUS_LE_VERSION=" << BluezStandIn::bluezVersion << '\n';
-            for (const BluezStandIn::Amp &amp : BluezStandIn::defaultAmps())
-                out << "# amp " << amp.address << " \"" << amp.name << "\"\n";
-            out.flush();
-            code = app.exec();
-        }
+    SystemClock clock;
+    BluezStandIn standIn(address, clock, withAdapter);
+    if (!standIn.start()) {
+        err << "ampwright-bluez-standin: " << standIn.errorString() << '\n';
+        return 1;
     }
-    QDBusConnection::disconnectFromBus(connectionName);
+    QTextStream out(stdout);
+    out << "DBUS_SYSTEM_BUS_ADDRESS=" << address << '\n'
+        << "BLUETOOTH_FORCE_DBUS_LE_VERSION=" << BluezStandIn::bluezVersion << '\n';
+    for (const BluezStandIn::Amp &amp : BluezStandIn::defaultAmps())
+        out << "# amp " << amp.address << " \"" << amp.name << "\"\n";
+    out << "# control " << BluezStandIn::controlService << ' ' << BluezStandIn::controlPath << '\n';
+    out.flush();
+    const int code = app.exec();
     return code;
 }
