@@ -4,7 +4,6 @@
 #include "ZozavBoardEdits.h"
 #include "ZozavMessageDecoder.h"
 #include "ZozavMessageRouter.h"
-#include "ZozavParamSender.h"
 #include "ZozavSavedAmpStore.h"
 #include "ZozavSendCoordinator.h"
 #include "ZozavToneReader.h"
@@ -22,13 +21,12 @@ ZozavBLEManager::ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, 
     , m_link(std::make_unique<ZozavLink>(std::move(central), clock, savedAmpStore, m_status, m_log))
     , m_writeQueue(*m_link)
     , m_reader(std::make_unique<ZozavToneReader>(clock, m_status, *m_decoder, m_writeQueue, *m_ampToneModel))
-    , m_paramSender(std::make_unique<ZozavParamSender>(*m_ampToneModel, clock))
+    , m_edits(std::make_unique<ZozavBoardEdits>(
+          clock, m_status, *m_ampToneModel, m_writeQueue, *m_reader, m_noiseGate, *m_link))
     , m_sends(std::make_unique<ZozavSendCoordinator>(
-          clock, m_status, *m_link, m_writeQueue, m_noiseGate, *m_reader, *m_paramSender, m_log))
-    , m_edits(
-          std::make_unique<ZozavBoardEdits>(m_status, *m_ampToneModel, *m_paramSender, m_noiseGate, *m_link))
-    , m_sync(std::make_unique<ZozavToneSync>(m_status, *m_ampToneModel, *m_link, *m_reader, *m_sends,
-          *m_paramSender, *m_edits, m_noiseGate, m_log))
+          clock, m_status, *m_link, m_writeQueue, m_noiseGate, *m_reader, *m_edits, m_log))
+    , m_sync(std::make_unique<ZozavToneSync>(
+          m_status, *m_ampToneModel, *m_link, *m_reader, *m_sends, *m_edits, m_noiseGate, m_log))
     , m_router(std::make_unique<ZozavMessageRouter>(
           m_status, *m_decoder, *m_ampToneModel, *m_link, *m_reader, *m_sync, *m_sends, m_noiseGate))
 {
@@ -53,7 +51,7 @@ ZozavBLEManager::ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, 
         &ZozavBLEManager::hasReceivedAnyDataChanged);
     wireLink();
     wireSends();
-    wireParamSender();
+    wireEdits();
     wireAmpDisplayState();
 
     // The amp's link is released when the application quits.
@@ -104,24 +102,11 @@ void ZozavBLEManager::wireSends()
         sends, &ZozavSendCoordinator::cleanOperation, &m_health, &ZozavConnectionHealth::markCleanOp);
 }
 
-void ZozavBLEManager::wireParamSender()
+void ZozavBLEManager::wireEdits()
 {
-    ZozavParamSender::Callbacks &callbacks = m_paramSender->callbacks;
-    callbacks.sendCommand = [writer = &m_writeQueue](quint8 cmd, quint8 sub, const QByteArray &body) {
-        writer->sendCommand(cmd, sub, body, false);
-    };
-    callbacks.requestCurrentTone = [reader = m_reader.get()] { reader->sendToneRequest(); };
-    callbacks.onHealthEvent = [health = &m_health](ZozavParamHealthEvent event) {
-        if (event == ZozavParamHealthEvent::desynced)
-            health->markDesynced();
-        else
-            health->markCleanOp();
-    };
-    callbacks.isConnected = [status = &m_status] { return status->state().connection.isConnected(); };
-    callbacks.isSendingTone = [status = &m_status] { return status->state().transfer.isTransferInFlight(); };
-    callbacks.applyUserSettings = [gate = &m_noiseGate](const QString &effectDspId, int index, float value) {
-        return gate->noiseGateValue(effectDspId, index, value);
-    };
+    ZozavBoardEdits *edits = m_edits.get();
+    QObject::connect(edits, &ZozavBoardEdits::desynced, &m_health, &ZozavConnectionHealth::markDesynced);
+    QObject::connect(edits, &ZozavBoardEdits::cleanOperation, &m_health, &ZozavConnectionHealth::markCleanOp);
 }
 
 void ZozavBLEManager::startReading()
@@ -135,7 +120,7 @@ void ZozavBLEManager::forgetLink()
 {
     m_reader->reset();
     m_sends->reset();
-    m_paramSender->cancelAll();
+    m_edits->dropPending();
     m_writeQueue.clear();
     m_router->reset();
     m_sends->setCurrentTone(std::nullopt);
@@ -254,7 +239,7 @@ bool ZozavBLEManager::isSettled() const
 
 bool ZozavBLEManager::areEditsBeingChecked() const
 {
-    return m_paramSender->isVerificationArmed();
+    return m_edits->areBeingChecked();
 }
 
 // --- Display summary ---

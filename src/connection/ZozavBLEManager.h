@@ -33,7 +33,6 @@ class QSettings;
 class ZozavBoardEdits;
 class ZozavMessageDecoder;
 class ZozavMessageRouter;
-class ZozavParamSender;
 class ZozavSavedAmpStoring;
 class ZozavSendCoordinator;
 class ZozavToneReader;
@@ -168,7 +167,7 @@ signals:
 
 private:
     void wireLink();
-    void wireParamSender();
+    void wireEdits();
     void wireSends();
     void wireAmpDisplayState();
     // The link came up: the first tone read becomes the baseline, and the
@@ -187,9 +186,8 @@ private:
     std::unique_ptr<ZozavLink> m_link;
     ZozavWriteQueue m_writeQueue;
     std::unique_ptr<ZozavToneReader> m_reader;
-    std::unique_ptr<ZozavParamSender> m_paramSender;
-    std::unique_ptr<ZozavSendCoordinator> m_sends;
     std::unique_ptr<ZozavBoardEdits> m_edits;
+    std::unique_ptr<ZozavSendCoordinator> m_sends;
     std::unique_ptr<ZozavToneSync> m_sync;
     std::unique_ptr<ZozavMessageRouter> m_router;
     std::function<void(const ToneReference &)> m_onToneSent;

@@ -5,10 +5,10 @@
 #include "ManagerStatus.h"
 #include "QtBluetoothLogging.h"
 #include "Zozav2ToneUploader.h"
+#include "ZozavBoardEdits.h"
 #include "ZozavConnectedAmp.h"
 #include "ZozavEventLog.h"
 #include "ZozavNoiseGate.h"
-#include "ZozavParamSender.h"
 #include "ZozavToneReader.h"
 
 #include <QPointer>
@@ -43,7 +43,7 @@ QString ZozavSendCoordinator::toneCannotBeSentText()
 }
 
 ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, const ZozavConnectedAmp &amp,
-    ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader, ZozavParamSender &paramSender,
+    ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader, ZozavBoardEdits &edits,
     ZozavEventLog &log, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
@@ -51,7 +51,7 @@ ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, 
     , m_amp(amp)
     , m_noiseGate(noiseGate)
     , m_reader(reader)
-    , m_paramSender(paramSender)
+    , m_edits(edits)
     , m_log(log)
     , m_toneUploader(std::make_unique<Zozav2ToneUploader>(clock, writer, noiseGate, uploaderConfiguration()))
     , m_deferredToneDispatchRetryScheduler(clock)
@@ -89,7 +89,7 @@ void ZozavSendCoordinator::sendTone(
     if (!m_status.state().connection.isConnected())
         return;
 
-    m_paramSender.cancelAll();
+    m_edits.dropPending();
 
     const bool readInFlight = m_reader.holdsSendBack();
     if (m_status.state().transfer.isTransferInFlight() || readInFlight) {
@@ -221,7 +221,7 @@ void ZozavSendCoordinator::offerNext(std::optional<double> readAfter)
 
 void ZozavSendCoordinator::prepareResend()
 {
-    m_paramSender.cancelAll();
+    m_edits.dropPending();
     m_reader.giveWayToSend();
     m_readBackSequence.reset();
     emit nextToneIsBaseline();

@@ -20,7 +20,7 @@ class ZozavAmpWriter;
 class ZozavConnectedAmp;
 class ZozavEventLog;
 class ZozavNoiseGate;
-class ZozavParamSender;
+class ZozavBoardEdits;
 class ZozavToneReader;
 
 // Whole-tone sends from the application: a send goes at once, waits in a
@@ -52,8 +52,8 @@ public:
     static QString toneCannotBeSentText();
 
     ZozavSendCoordinator(Clock &clock, ManagerStatus &status, const ZozavConnectedAmp &amp,
-        ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader,
-        ZozavParamSender &paramSender, ZozavEventLog &log, QObject *parent = nullptr);
+        ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader, ZozavBoardEdits &edits,
+        ZozavEventLog &log, QObject *parent = nullptr);
     ~ZozavSendCoordinator() override;
 
     // --- Sends ---
@@ -130,7 +130,7 @@ private:
     const ZozavConnectedAmp &m_amp;
     ZozavNoiseGate &m_noiseGate;
     ZozavToneReader &m_reader;
-    ZozavParamSender &m_paramSender;
+    ZozavBoardEdits &m_edits;
     ZozavEventLog &m_log;
     std::unique_ptr<Zozav2ToneUploader> m_toneUploader;
     ZozavSingleShotScheduler m_deferredToneDispatchRetryScheduler;

@@ -7,7 +7,6 @@
 #include "ZozavEventLog.h"
 #include "ZozavMessageEncoder.h"
 #include "ZozavNoiseGate.h"
-#include "ZozavParamSender.h"
 #include "ZozavSendCoordinator.h"
 #include "ZozavToneReader.h"
 #include "ZozavValueWriters.h"
@@ -22,15 +21,14 @@ constexpr int chainLength = 7;
 } // namespace
 
 ZozavToneSync::ZozavToneSync(ManagerStatus &status, AmpToneModel &ampToneModel, const ZozavConnectedAmp &amp,
-    ZozavToneReader &reader, ZozavSendCoordinator &sends, ZozavParamSender &paramSender,
-    ZozavBoardEdits &edits, const ZozavNoiseGate &noiseGate, ZozavEventLog &log, QObject *parent)
+    ZozavToneReader &reader, ZozavSendCoordinator &sends, ZozavBoardEdits &edits,
+    const ZozavNoiseGate &noiseGate, ZozavEventLog &log, QObject *parent)
     : QObject(parent)
     , m_status(status)
     , m_ampToneModel(ampToneModel)
     , m_amp(amp)
     , m_reader(reader)
     , m_sends(sends)
-    , m_paramSender(paramSender)
     , m_edits(edits)
     , m_noiseGate(noiseGate)
     , m_log(log)
@@ -79,7 +77,7 @@ void ZozavToneSync::handleTonePayload(const QByteArray &body, std::optional<quin
                     name = local;
             }
         }
-        m_paramSender.verify(*parsed.effectSlots);
+        m_edits.checkAgainst(*parsed.effectSlots);
         const bool captured = m_captureNextToneAsBaseline;
         loadReadToneIntoModel(name, *parsed.effectSlots);
         if (captured) {

@@ -16,7 +16,6 @@ class ZozavBoardEdits;
 class ZozavConnectedAmp;
 class ZozavEventLog;
 class ZozavNoiseGate;
-class ZozavParamSender;
 class ZozavSendCoordinator;
 class ZozavToneReader;
 
@@ -34,9 +33,8 @@ class ZozavToneSync : public QObject
 
 public:
     ZozavToneSync(ManagerStatus &status, AmpToneModel &ampToneModel, const ZozavConnectedAmp &amp,
-        ZozavToneReader &reader, ZozavSendCoordinator &sends, ZozavParamSender &paramSender,
-        ZozavBoardEdits &edits, const ZozavNoiseGate &noiseGate, ZozavEventLog &log,
-        QObject *parent = nullptr);
+        ZozavToneReader &reader, ZozavSendCoordinator &sends, ZozavBoardEdits &edits,
+        const ZozavNoiseGate &noiseGate, ZozavEventLog &log, QObject *parent = nullptr);
 
     // A tone reply of the amp (command 0x03, sub-command 0x01).
     void handleTonePayload(const QByteArray &body, std::optional<quint8> sequence);
@@ -71,7 +69,6 @@ private:
     const ZozavConnectedAmp &m_amp;
     ZozavToneReader &m_reader;
     ZozavSendCoordinator &m_sends;
-    ZozavParamSender &m_paramSender;
     ZozavBoardEdits &m_edits;
     const ZozavNoiseGate &m_noiseGate;
     ZozavEventLog &m_log;

@@ -14,10 +14,10 @@
 #include "TestSettings.h"
 #include "ToneSendHelpers.h"
 #include "Zozav2ToneUploader.h"
+#include "ZozavBoardEdits.h"
 #include "ZozavEventLog.h"
 #include "ZozavMessageDecoder.h"
 #include "ZozavNoiseGate.h"
-#include "ZozavParamSender.h"
 #include "ZozavSendCoordinator.h"
 #include "ZozavToneReader.h"
 
@@ -47,8 +47,8 @@ struct Fixture
     FakeConnectedAmp amp;
     RecordingAmpWriter writer;
     ZozavToneReader reader { clock, status, decoder, writer, model };
-    ZozavParamSender paramSender { model, clock };
-    ZozavSendCoordinator sends { clock, status, amp, writer, noiseGate, reader, paramSender, log };
+    ZozavBoardEdits edits { clock, status, model, writer, reader, noiseGate, amp };
+    ZozavSendCoordinator sends { clock, status, amp, writer, noiseGate, reader, edits, log };
     // The names of the tones sent with a reference, in order.
     QStringList told;
     int baselines = 0;

@@ -19,7 +19,6 @@
 #include "ZozavMessageDecoder.h"
 #include "ZozavMessageRouter.h"
 #include "ZozavNoiseGate.h"
-#include "ZozavParamSender.h"
 #include "ZozavSendCoordinator.h"
 #include "ZozavToneReader.h"
 #include "ZozavToneSync.h"
@@ -40,10 +39,9 @@ struct ConnectionPartsFixture
     FakeConnectedAmp amp;
     RecordingAmpWriter writer;
     ZozavToneReader reader { clock, status, decoder, writer, model };
-    ZozavParamSender paramSender { model, clock };
-    ZozavSendCoordinator sends { clock, status, amp, writer, noiseGate, reader, paramSender, log };
-    ZozavBoardEdits edits { status, model, paramSender, noiseGate, amp };
-    ZozavToneSync sync { status, model, amp, reader, sends, paramSender, edits, noiseGate, log };
+    ZozavBoardEdits edits { clock, status, model, writer, reader, noiseGate, amp };
+    ZozavSendCoordinator sends { clock, status, amp, writer, noiseGate, reader, edits, log };
+    ZozavToneSync sync { status, model, amp, reader, sends, edits, noiseGate, log };
     ZozavMessageRouter router { status, decoder, model, amp, reader, sync, sends, noiseGate };
     // The sequence byte of the amp's next message.
     quint8 ampSequence = 0x21;
@@ -54,15 +52,6 @@ struct ConnectionPartsFixture
         reader.setWaitingSend(&sends);
         QObject::connect(&sends, &ZozavSendCoordinator::nextToneIsBaseline,
             [this] { sync.setCaptureNextToneAsBaseline(true); });
-        ZozavParamSender::Callbacks &callbacks = paramSender.callbacks;
-        callbacks.sendCommand = [this](quint8 cmd, quint8 sub, const QByteArray &body) {
-            writer.sendCommand(cmd, sub, body, false);
-        };
-        callbacks.isConnected = [this] { return status.state().connection.isConnected(); };
-        callbacks.isSendingTone = [this] { return status.state().transfer.isTransferInFlight(); };
-        callbacks.applyUserSettings = [this](const QString &effectDspId, int index, float value) {
-            return noiseGate.noiseGateValue(effectDspId, index, value);
-        };
         const QString name = zozavAmpModelDisplayText(model);
         status.applyConnection(ZozavBLEConnectionEvent::connectRequested(name));
         status.applyConnection(ZozavBLEConnectionEvent::peripheralConnected(name));
