@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSemaphore>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,8 +167,8 @@ void TestSettingsTabs::theKeptValuesComeBackAfterARestart()
     zeroed.sigpath[0].params = { { 0, 0.f }, { 1, 0.f }, { 2, 0.5f } };
     amp->setCurrentTone(zeroed);
     MemorySavedAmpStore savedAmps;
-    ZozavBLEManager manager(std::move(simulated), clock, savedAmps);
     QSettings store;
+    ZozavBLEManager manager(std::move(simulated), clock, savedAmps, store);
     ObservableSettings settings(store);
     QVERIFY(settings.disableNoiseGate());
     ViewServicesRig rig(clock, store);
@@ -381,7 +382,7 @@ void TestSettingsTabs::savedAmpRowFollowsTheStore()
     simulated->addAmp(ampId, u"Zozav 40"_s);
     QSettings store;
     ZozavSavedAmpStore savedAmps(store);
-    ZozavBLEManager manager(std::move(simulated), clock, savedAmps);
+    ZozavBLEManager manager(std::move(simulated), clock, savedAmps, store);
     ObservableSettings observed(store);
     ViewServicesRig rig(clock, store);
     ViewEnvironment environment(rig.services(manager, clock, observed));
