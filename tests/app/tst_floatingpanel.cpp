@@ -59,7 +59,7 @@ QStringList ids(const QList<ChainSlotList::Row> &rows)
 // A panel view-model over a Zozav 40 on virtual time.
 struct PanelFixture : ViewFixture
 {
-    RecentTones &recents = rig.recentTones;
+    RecentTones &recents = recentTones;
     SimulatedAmp *amp = nullptr;
     FloatingPanelView panel;
 

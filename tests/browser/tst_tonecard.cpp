@@ -1,8 +1,8 @@
 // The cloud tone card and its shell: what the card shows for its inputs,
 // when its buttons and tooltip show and report, and the shell's colours by
 // selection and appearance.
-#include "BrowserFixture.h"
 #include "SystemColor.h"
+#include "ToneBrowserFixture.h"
 #include "ToneCard.h"
 #include "ToneCardContainer.h"
 
