@@ -1,6 +1,7 @@
 // The effect slot card's view-model on a Zozav 2 simulated on virtual time:
 // what a card shows for a slot, and what reaches the amp for each edit.
 #include "BoardActions.h"
+#include "ColorAtAlpha.h"
 #include "EffectSlotPrinting.h"
 #include "EffectSlotView.h"
 #include "SimulatedAmp.h"
@@ -375,11 +376,11 @@ void TestEffectSlot::pulsesWhileExpandedAndOn()
     QVERIFY(!f.card.isPulsing());
     f.card.setExpanded(true);
     QVERIFY(f.card.isPulsing());
-    QCOMPARE(f.card.dotGlowColor(), Theme::faded(f.environment.theme().slotActive(), 0.6));
+    QCOMPARE(f.card.dotGlowColor(), atAlpha(f.environment.theme().slotActive(), 0.6));
     f.card.toggle();
     QVERIFY(!f.card.isActive());
     QVERIFY(!f.card.isPulsing());
-    QCOMPARE(f.card.dotColor(), Theme::faded(f.environment.theme().statusOff(), 0.5));
+    QCOMPARE(f.card.dotColor(), atAlpha(f.environment.theme().statusOff(), 0.5));
     QCOMPARE(f.card.dotGlowColor(), QColor(Qt::transparent));
     f.card.toggle();
     QVERIFY(f.card.isPulsing());

@@ -3,6 +3,7 @@
 // switch, an edit and a change of the sign-in state do (once each, nothing
 // for the values present at appearance), the drawers' exclusivity, and the
 // header's picker, placeholder and clear button.
+#include "ColorAtAlpha.h"
 #include "ToneBrowserFixture.h"
 #include "TonesHeader.h"
 #include "TonesView.h"
@@ -374,9 +375,9 @@ void TestTonesView::headerPickerAndClearButton()
     QCOMPARE(f.requests(Route::SearchTones), 0);
 
     // In the dark the capsule is white at 0.1; in the light the text colour at 0.08.
-    QCOMPARE(header.capsuleColor(), Theme::faded(f.environment.theme().primary(), 0.08));
+    QCOMPARE(header.capsuleColor(), atAlpha(f.environment.theme().primary(), 0.08));
     f.environment.theme().setColorScheme(ColorScheme::Dark);
-    QCOMPARE(header.capsuleColor(), Theme::faded(Qt::white, 0.1));
+    QCOMPARE(header.capsuleColor(), atAlpha(Qt::white, 0.1));
 }
 
 QTEST_MAIN(TestTonesView)

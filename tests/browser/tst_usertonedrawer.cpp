@@ -1,6 +1,7 @@
 // The saved tone's drawer and card: what they show of the record, the
 // drawer's buttons while an amp is connected, its effect names, dates and
 // sends, and both following the record as it changes or goes.
+#include "ColorAtAlpha.h"
 #include "EffectInfo.h"
 #include "LogCapture.h"
 #include "SelectedTabKey.h"
@@ -308,10 +309,10 @@ void TestUserToneDrawer::cardButtonsAndColours()
     card.start(f.environment);
     const Theme &theme = f.environment.theme();
     QCOMPARE(card.heartSymbol(), favorite ? u"heart.fill"_s : u"heart"_s);
+    // The secondary text colour is the primary at 60 %.
     QCOMPARE(
-        card.heartColor(), favorite ? theme.destructive() : Theme::faded(theme.secondary(), heartOpacity));
-    QCOMPARE(
-        card.infoDiscColor(), dark ? Theme::faded(Qt::white, 0.16) : Theme::faded(theme.primary(), 0.12));
+        card.heartColor(), favorite ? theme.destructive() : atAlpha(theme.primary(), 0.6 * heartOpacity));
+    QCOMPARE(card.infoDiscColor(), dark ? atAlpha(Qt::white, 0.16) : atAlpha(theme.primary(), 0.12));
     // The info button: only when the grid offers it, and only under the pointer.
     QVERIFY(!card.showsInfoButton());
     card.setHovered(true);
