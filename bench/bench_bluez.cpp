@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -79,7 +80,10 @@ const BluezStandIn::Amp &ampOf(int index)
 struct Rig
 {
     QTemporaryDir settingsDir;
+    QSettings settings { settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat };
     MemorySavedAmpStore store;
+    // The manager's central, owned by the manager.
+    ZozavCentralManaging *radio = nullptr;
     std::unique_ptr<ZozavBLEManager> manager;
 
     Rig(Stack stack, int index)
@@ -92,8 +96,8 @@ struct Rig
             simulated->addAmp(ampOf(index).address, ampOf(index).name);
             central = std::move(simulated);
         }
-        manager = std::make_unique<ZozavBLEManager>(std::move(central), clock(), store, nullptr,
-            settingsDir.filePath(QStringLiteral("settings.ini")));
+        radio = central.get();
+        manager = std::make_unique<ZozavBLEManager>(std::move(central), clock(), store, settings);
     }
 
     ~Rig()
@@ -112,7 +116,7 @@ struct Rig
 
     bool scanAndConnect(int index)
     {
-        if (!waitUntil([&] { return manager->central().state() == ZozavCentralState::PoweredOn; }))
+        if (!waitUntil([&] { return radio->state() == ZozavCentralState::PoweredOn; }))
             return false;
         manager->startScanning();
         const QString address = ampOf(index).address;
@@ -189,8 +193,7 @@ void wholeToneSend(benchmark::State &state, Stack stack)
         ++sent;
         rig.manager->sendTone(tone, std::nullopt);
         const bool done = waitUntil([&] {
-            return rig.ready() && !rig.manager->scheduledToneRefreshAt()
-                && !rig.manager->decoder().isReassembling()
+            return rig.ready() && rig.manager->isSettled()
                 && rig.manager->ampToneModel()->toneName() == tone.meta.name;
         });
         if (!done) {

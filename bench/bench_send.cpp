@@ -14,6 +14,7 @@
 #include "ZozavSavedAmpStore.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <array>
@@ -53,9 +54,7 @@ ZozavTonePayload variantTone(ZozavTonePayload tone, const QString &name, float v
 // is under way or due, and the tone is in the live model.
 bool sendComplete(const ZozavBLEManager &manager, const QString &name)
 {
-    return manager.state().transfer.isIdle() && !manager.toneUploader().pendingTonePayload()
-        && !manager.scheduledToneRefreshAt() && !manager.decoder().isReassembling()
-        && manager.ampToneModel()->toneName() == name;
+    return manager.isSettled() && manager.ampToneModel()->toneName() == name;
 }
 
 void wholeToneSend(benchmark::State &state, const QString &modelName)
@@ -66,8 +65,8 @@ void wholeToneSend(benchmark::State &state, const QString &modelName)
     auto central = std::make_unique<SimulatedCentral>(clock, ZozavCentralState::PoweredOn);
     SimulatedCentral *simulated = central.get();
     const auto peripheral = simulated->addAmp(ampId, modelName);
-    ZozavBLEManager manager(
-        std::move(central), clock, store, nullptr, settingsDir.filePath(QStringLiteral("settings.ini")));
+    QSettings settings(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    ZozavBLEManager manager(std::move(central), clock, store, settings);
     manager.startScanning();
     clock.advance(0.05);
     for (const ZozavDevice &device : manager.discoveredDevices()) {

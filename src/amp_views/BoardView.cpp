@@ -7,6 +7,7 @@
 #include "EffectInfo.h"
 #include "EffectSlotView.h"
 #include "ObservableSettings.h"
+#include "TextTrim.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
 #include "ZozavBLEManager.h"
@@ -37,11 +38,6 @@ constexpr DefaultEffect defaultChain[] = {
 QString newPayloadId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -80,17 +76,6 @@ ZozavTonePayload::Effect BoardView::makeDefaultEffect(int slot, const QString &a
     for (int i = 0; i < count; ++i)
         effect.params.append({ i, 0.5f });
     return effect;
-}
-
-QString BoardView::trimmedName(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpaceOrTab(text.at(begin)))
-        ++begin;
-    while (end > begin && isSpaceOrTab(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QString BoardView::saveShortcutText()
@@ -306,7 +291,7 @@ void BoardView::commitNewToneName()
 {
     if (isTransferBusy())
         return;
-    if (trimmedName(m_toneName).isEmpty()) {
+    if (TextTrim::spacesAndTabs(m_toneName).isEmpty()) {
         environment()->beeper().beep();
         setShakeOffset(shakeDistance);
         m_shakeReset->schedule(shakeResetDelay, [this] { setShakeOffset(0); });
@@ -317,7 +302,7 @@ void BoardView::commitNewToneName()
 
 void BoardView::saveNewTone()
 {
-    const QString name = trimmedName(m_toneName);
+    const QString name = TextTrim::spacesAndTabs(m_toneName);
     if (name.isEmpty())
         return;
     setErrorText(QString());

@@ -82,8 +82,6 @@ public:
 
     // The effect of a new tone's default chain at a slot position.
     static ZozavTonePayload::Effect makeDefaultEffect(int slot, const QString &ampDspId);
-    // Trims spaces and tabs (not line breaks) at both ends.
-    static QString trimmedName(const QString &text);
     // The platform's text of the Save shortcut ("Ctrl+S").
     static QString saveShortcutText();
 

@@ -3,6 +3,7 @@
 #include "AmpViewsLogging.h"
 #include "BoardView.h"
 #include "Clock.h"
+#include "TextTrim.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
 
@@ -52,7 +53,7 @@ void ToneManagerSheet::startRename(int row)
 
 void ToneManagerSheet::commitRename()
 {
-    const QString name = BoardView::trimmedName(m_renameText);
+    const QString name = TextTrim::spacesAndTabs(m_renameText);
     UserToneStore *store = m_tones ? m_tones->store() : nullptr;
     if (!name.isEmpty() && m_renamingToneId && store) {
         // Read again: the record as it is stored now, not as it was listed.

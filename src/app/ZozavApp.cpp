@@ -168,7 +168,8 @@ void ZozavApp::buildServices(Parts &parts)
     m_bleLog = std::make_unique<BLELogStore>(*m_clock, *m_store);
     std::unique_ptr<ZozavCentralManaging> central
         = parts.central ? std::move(parts.central) : std::make_unique<QtBluetoothCentral>(*m_clock);
-    m_ble = std::make_unique<ZozavBLEManager>(std::move(central), *m_clock, *m_savedAmps, m_bleLog.get());
+    m_ble = std::make_unique<ZozavBLEManager>(
+        std::move(central), *m_clock, *m_savedAmps, *m_store, m_bleLog.get());
     m_recentTones = std::make_unique<RecentTones>();
 
     // What the windows share: the page loader with its artwork warm-up, the

@@ -1,6 +1,7 @@
 #include "TonesGridContent.h"
 
 #include "AuthClient.h"
+#include "Clock.h"
 #include "ImageCache.h"
 #include "SavedTonePayload.h"
 #include "ToneExportDialog.h"

@@ -1,8 +1,9 @@
 #include "Zozav2ToneUploader.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
+#include "Clock.h"
+#include "ZozavAmpWriter.h"
+#include "ZozavCommandCodes.h"
+#include "ZozavPayloadPreparer.h"
 
 namespace {
 
@@ -26,25 +27,13 @@ QString Zozav2ToneUploader::sendFailedText()
     return QStringLiteral("Tone send failed — Bluetooth Audio may be causing interference");
 }
 
-Zozav2ToneUploader::Timing Zozav2ToneUploader::Timing::of(const ZozavAmpStrategy &strategy)
-{
-    Timing timing;
-    timing.toneSendTimeout = strategy.toneSendTimeout();
-    timing.maxToneSendRetries = strategy.maxToneSendRetries();
-    timing.postSendRefreshDelay = strategy.postSendRefreshDelay();
-    timing.nonChunkedBlockInterval = strategy.nonChunkedBlockInterval();
-    timing.nonChunkedPresetSwitchDelay = strategy.nonChunkedPresetSwitchDelay();
-    timing.usesChunkAcks = strategy.usesChunkAcks();
-    timing.usesNonChunkedBlockAcks = strategy.usesNonChunkedBlockAcks();
-    timing.usesPostSendHandshake = strategy.usesPostSendHandshake();
-    timing.completesOnPresetSwitchAck = strategy.completesOnPresetSwitchAck();
-    return timing;
-}
-
-Zozav2ToneUploader::Zozav2ToneUploader(
-    AmpToneModel &ampToneModel, Clock &clock, Configuration configuration, ZozavMessageEncoder encoder)
-    : m_ampToneModel(ampToneModel)
+Zozav2ToneUploader::Zozav2ToneUploader(Clock &clock, ZozavAmpWriter &writer,
+    const ZozavPayloadPreparer &preparer, Configuration configuration, ZozavMessageEncoder encoder,
+    QObject *parent)
+    : QObject(parent)
     , m_clock(clock)
+    , m_writer(writer)
+    , m_preparer(preparer)
     , m_configuration(configuration)
     , m_encoder(encoder)
     , m_chunkAckScheduler(clock)
@@ -53,24 +42,31 @@ Zozav2ToneUploader::Zozav2ToneUploader(
 {
 }
 
-Zozav2ToneUploader::Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock)
-    : Zozav2ToneUploader(ampToneModel, clock, Configuration {})
+Zozav2ToneUploader::Zozav2ToneUploader(
+    Clock &clock, ZozavAmpWriter &writer, const ZozavPayloadPreparer &preparer)
+    : Zozav2ToneUploader(clock, writer, preparer, Configuration {})
 {
 }
 
 Zozav2ToneUploader::~Zozav2ToneUploader() = default;
 
-void Zozav2ToneUploader::emitEvent(const QString &event, const Fields &fields)
+void Zozav2ToneUploader::emitEvent(const QString &name, const Fields &fields)
 {
-    callbacks.onEvent(event, fields);
+    emit event(name, fields);
+}
+
+void Zozav2ToneUploader::sendPresetSwitch()
+{
+    m_writer.sendCommand(
+        ZozavCommandCodes::appWrite, ZozavCommandCodes::presetSwitch, QByteArray::fromHex("007f"), false);
 }
 
 std::optional<QList<QByteArray>> Zozav2ToneUploader::encode(
     const ZozavTonePayload &payload, bool sharedSequence)
 {
     const int chunkSize = m_configuration.toneChunkDataLimit;
-    auto blocks = callbacks.encodeToneBlocks ? callbacks.encodeToneBlocks(payload, sharedSequence, chunkSize)
-                                             : m_encoder.encodeToneBlocks(payload, sharedSequence, chunkSize);
+    auto blocks = m_blockEncoder ? m_blockEncoder(payload, sharedSequence, chunkSize)
+                                 : m_encoder.encodeToneBlocks(payload, sharedSequence, chunkSize);
     if (blocks && blocks->isEmpty())
         return std::nullopt;
     return blocks;
@@ -81,28 +77,27 @@ std::optional<QList<QByteArray>> Zozav2ToneUploader::encode(
 void Zozav2ToneUploader::startUpload(const ZozavTonePayload &payload,
     const std::optional<ToneReference> &reference, const ZozavAmpStrategy &strategy)
 {
-    const Timing timing = Timing::of(strategy);
     m_pendingTonePayload = payload;
     m_pendingToneReference = reference;
     m_toneSendRetryCount = 0;
-    m_uploadTiming = timing;
+    m_uploadStrategy = strategy;
     m_awaitingReadBack = false;
     m_classicSendPhase
-        = timing.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
+        = strategy.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
     emitEvent(QStringLiteral("upload_started"),
-        { { QStringLiteral("mode"), timing.usesChunkAcks ? modeChunkAcked : modeDirect },
-            { QStringLiteral("uses_post_send_handshake"), boolText(timing.usesPostSendHandshake) } });
-    if (!sendBlocks(callbacks.preparePayloadForSend(payload), timing)) {
+        { { QStringLiteral("mode"), strategy.usesChunkAcks ? modeChunkAcked : modeDirect },
+            { QStringLiteral("uses_post_send_handshake"), boolText(strategy.usesPostSendHandshake) } });
+    if (!sendBlocks(m_preparer.preparePayloadForSend(payload), strategy)) {
         failUnencodable();
         return;
     }
-    armWatchdog(timing);
+    armWatchdog(strategy);
 }
 
-bool Zozav2ToneUploader::sendBlocks(const ZozavTonePayload &payload, const Timing &timing)
+bool Zozav2ToneUploader::sendBlocks(const ZozavTonePayload &payload, const ZozavAmpStrategy &strategy)
 {
     cancelPendingWorkItems();
-    if (timing.usesChunkAcks) {
+    if (strategy.usesChunkAcks) {
         auto blocks = encode(payload, true);
         if (!blocks)
             return false;
@@ -119,29 +114,30 @@ bool Zozav2ToneUploader::sendBlocks(const ZozavTonePayload &payload, const Timin
     if (!encoded)
         return false;
     const QList<QByteArray> blocks = std::move(*encoded);
-    if (timing.usesNonChunkedBlockAcks) {
+    if (strategy.usesNonChunkedBlockAcks) {
         m_nonChunkedPendingToneBlocks = blocks;
-        m_nonChunkedPresetSwitchDelay = timing.nonChunkedPresetSwitchDelay;
+        m_nonChunkedPresetSwitchDelay = strategy.nonChunkedPresetSwitchDelay;
         m_nonChunkedAwaitingChunkAck = false;
         sendNextNonChunkedBlock();
         return true;
     }
 
-    const double interval = timing.nonChunkedBlockInterval;
-    const double delay = timing.nonChunkedPresetSwitchDelay;
+    const double interval = strategy.nonChunkedBlockInterval;
+    const double delay = strategy.nonChunkedPresetSwitchDelay;
     if (interval == 0 && delay == 0) {
         for (const auto &block : blocks)
-            callbacks.send(block);
-        callbacks.sendPresetSwitch();
-        callbacks.transition(ZozavBLEManagerEvent::toneSendDispatched());
+            m_writer.writeToAmp(block);
+        sendPresetSwitch();
+        emit transition(ZozavBLEManagerEvent::toneSendDispatched());
         return true;
     }
 
     for (qsizetype i = 0; i < blocks.size(); ++i)
-        enqueueBlockWorkItem(double(i) * interval, [this, block = blocks.at(i)] { callbacks.send(block); });
+        enqueueBlockWorkItem(
+            double(i) * interval, [this, block = blocks.at(i)] { m_writer.writeToAmp(block); });
     enqueueBlockWorkItem(double(blocks.size()) * interval + delay, [this] {
-        callbacks.sendPresetSwitch();
-        callbacks.transition(ZozavBLEManagerEvent::toneSendDispatched());
+        sendPresetSwitch();
+        emit transition(ZozavBLEManagerEvent::toneSendDispatched());
     });
     return true;
 }
@@ -153,8 +149,8 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
             return;
         m_zozav2PresetSwitchPending = false;
         enqueueBlockWorkItem(m_configuration.presetSwitchDelay, [this] {
-            callbacks.sendPresetSwitch();
-            callbacks.transition(ZozavBLEManagerEvent::toneSendDispatched());
+            sendPresetSwitch();
+            emit transition(ZozavBLEManagerEvent::toneSendDispatched());
             enqueueBlockWorkItem(m_configuration.postSendKickoffDelay, [this] {
                 if (m_zozav2PostSendPhase == Zozav2PostSendPhase::idle && !m_zozav2PostSendStarted) {
                     m_zozav2PostSendStarted = true;
@@ -164,11 +160,11 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
         });
         return;
     }
-    if (!callbacks.isWritePathReady())
+    if (!m_writer.isWritePathReady())
         return; // the write path calls again once the link takes writes
 
     const QByteArray block = m_zozav2PendingToneBlocks.takeFirst();
-    callbacks.send(block);
+    m_writer.writeToAmp(block);
     emitEvent(QStringLiteral("chunk_sent"),
         { { QStringLiteral("mode"), modeChunkAcked },
             { QStringLiteral("bytes"), QString::number(block.size()) },
@@ -189,14 +185,14 @@ void Zozav2ToneUploader::sendNextNonChunkedBlock()
         const double delay = m_nonChunkedPresetSwitchDelay;
         m_nonChunkedPresetSwitchDelay = 0;
         enqueueBlockWorkItem(delay, [this] {
-            callbacks.sendPresetSwitch();
-            callbacks.transition(ZozavBLEManagerEvent::toneSendDispatched());
+            sendPresetSwitch();
+            emit transition(ZozavBLEManagerEvent::toneSendDispatched());
         });
         return;
     }
 
     const QByteArray block = m_nonChunkedPendingToneBlocks.takeFirst();
-    callbacks.send(block);
+    m_writer.writeToAmp(block);
     emitEvent(QStringLiteral("chunk_sent"),
         { { QStringLiteral("mode"), modeNonChunked },
             { QStringLiteral("bytes"), QString::number(block.size()) },
@@ -231,7 +227,8 @@ void Zozav2ToneUploader::startLiveSync()
 {
     m_postSendScheduler.cancel();
     m_zozav2PostSendPhase = Zozav2PostSendPhase::awaitingLiveSync;
-    callbacks.sendLiveSyncRequest();
+    m_writer.sendCommand(
+        ZozavCommandCodes::appRequest, ZozavCommandCodes::liveSync, QByteArray::fromHex("01120001"), true);
     m_postSendScheduler.schedule(m_configuration.liveSyncTimeout, [this] {
         if (m_zozav2PostSendPhase == Zozav2PostSendPhase::awaitingLiveSync)
             liveSyncTimedOut();
@@ -241,6 +238,18 @@ void Zozav2ToneUploader::startLiveSync()
 void Zozav2ToneUploader::finishUpload(bool scheduleRefresh)
 {
     completeLiveSync(true, scheduleRefresh);
+}
+
+void Zozav2ToneUploader::handleLiveSyncReply()
+{
+    if (m_zozav2PostSendPhase == Zozav2PostSendPhase::awaitingLiveSync)
+        finishUpload(true);
+}
+
+void Zozav2ToneUploader::resumeChunkedUpload()
+{
+    if (!m_zozav2AwaitingChunkAck)
+        sendNextChunkedBlock();
 }
 
 void Zozav2ToneUploader::liveSyncTimedOut()
@@ -256,29 +265,27 @@ void Zozav2ToneUploader::completeLiveSync(bool clean, bool scheduleRefresh)
     m_postSendScheduler.cancel();
     m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
     m_toneSendWatchdogScheduler.cancel();
-    const bool confirming = m_configuration.confirmsByReadBack && m_pendingTonePayload && m_uploadTiming;
+    const bool confirming = m_configuration.confirmsByReadBack && m_pendingTonePayload && m_uploadStrategy;
     if (!confirming && clean && m_toneSendRetryCount == 0)
-        callbacks.markCleanOp();
-    callbacks.transition(ZozavBLEManagerEvent::toneSendFinished());
+        emit cleanOperation();
+    emit transition(ZozavBLEManagerEvent::toneSendFinished());
     emitEvent(QStringLiteral("upload_finished"),
         { { QStringLiteral("mode"), modeChunkAcked },
             { QStringLiteral("refresh_scheduled"), boolText(scheduleRefresh || confirming) } });
     if (confirming) {
-        const Timing timing = *m_uploadTiming;
-        awaitReadBack(timing, postUploadRefreshDelay, true);
+        const ZozavAmpStrategy strategy = *m_uploadStrategy;
+        awaitReadBack(strategy, postUploadRefreshDelay, true);
         return;
     }
     reset();
-    const auto result = dispatchDeferredIfPossible(true, false);
-    if (scheduleRefresh && result == DeferredDispatchResult::none)
-        callbacks.scheduleRefresh(postUploadRefreshDelay);
+    emit readyForNext(scheduleRefresh ? std::optional<double>(postUploadRefreshDelay) : std::nullopt);
 }
 
 // --- Acknowledgements of the preset switch and the tone read back ---
 
 void Zozav2ToneUploader::handlePresetAck(const ZozavAmpStrategy &strategy)
 {
-    if (strategy.usesPostSendHandshake() || m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
+    if (strategy.usesPostSendHandshake || m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
         return;
     // From here the upload waits for the amp's tone without a deadline.
     m_classicSendPhase = ClassicSendPhase::awaitingTonePayload;
@@ -287,69 +294,37 @@ void Zozav2ToneUploader::handlePresetAck(const ZozavAmpStrategy &strategy)
 
 void Zozav2ToneUploader::handlePresetSwitchAcknowledged(const ZozavAmpStrategy &strategy)
 {
-    if (!strategy.completesOnPresetSwitchAck())
+    if (!strategy.completesOnPresetSwitchAck)
         return;
     m_toneSendWatchdogScheduler.cancel();
     const bool confirming = m_configuration.confirmsByReadBack && m_pendingTonePayload;
     if (!confirming && m_toneSendRetryCount == 0)
-        callbacks.markCleanOp();
-    callbacks.transition(ZozavBLEManagerEvent::toneSendFinished());
+        emit cleanOperation();
+    emit transition(ZozavBLEManagerEvent::toneSendFinished());
     if (confirming) {
         // A model that reads nothing back after the switch is read all the same.
-        awaitReadBack(
-            Timing::of(strategy), strategy.postSendRefreshDelay().value_or(postUploadRefreshDelay), true);
+        awaitReadBack(strategy, strategy.postSendRefreshDelay.value_or(postUploadRefreshDelay), true);
         return;
     }
     reset();
-    const auto result = dispatchDeferredIfPossible(true, false);
-    const auto refreshDelay = strategy.postSendRefreshDelay();
-    if (result == DeferredDispatchResult::none && refreshDelay)
-        callbacks.scheduleRefresh(*refreshDelay);
+    emit readyForNext(strategy.postSendRefreshDelay);
 }
 
 void Zozav2ToneUploader::handleTonePayloadReceived(const ZozavAmpStrategy &strategy)
 {
-    if (strategy.usesPostSendHandshake())
+    if (strategy.usesPostSendHandshake)
         return;
     m_toneSendWatchdogScheduler.cancel();
     const bool confirming = m_configuration.confirmsByReadBack && m_pendingTonePayload;
     if (!confirming && m_toneSendRetryCount == 0)
-        callbacks.markCleanOp();
+        emit cleanOperation();
     if (confirming) {
         // That tone may have left the amp before the switch: it is read again.
-        // The caller offers the deferred request.
-        awaitReadBack(Timing::of(strategy), postUploadRefreshDelay, false);
+        // The caller offers the waiting tone.
+        awaitReadBack(strategy, postUploadRefreshDelay, false);
         return;
     }
     reset();
-}
-
-// --- The deferred request ---
-
-Zozav2ToneUploader::DeferredDispatchResult Zozav2ToneUploader::dispatchDeferredIfPossible(
-    bool isConnected, bool transferInFlight)
-{
-    if (!isConnected || transferInFlight || !deferredTonePayload)
-        return DeferredDispatchResult::none;
-    if (!callbacks.canDispatchDeferred()) {
-        callbacks.onDeferredDispatchBlocked();
-        return DeferredDispatchResult::blocked;
-    }
-    ZozavTonePayload payload = std::move(*deferredTonePayload);
-    std::optional<ToneReference> reference = std::move(deferredToneReference);
-    deferredTonePayload.reset();
-    deferredToneReference.reset();
-
-    auto *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        callbacks.dispatchDeferred(payload, reference);
-    } else {
-        QMetaObject::invokeMethod(
-            app,
-            [dispatch = callbacks.dispatchDeferred, payload, reference] { dispatch(payload, reference); },
-            Qt::QueuedConnection);
-    }
-    return DeferredDispatchResult::dispatched;
 }
 
 // --- Work items and resets ---
@@ -388,13 +363,11 @@ void Zozav2ToneUploader::reset()
     m_classicSendPhase = ClassicSendPhase::idle;
     m_toneSendRetryCount = 0;
     m_toneSendWatchdogScheduler.cancel();
-    m_uploadTiming.reset();
+    m_uploadStrategy.reset();
     m_awaitingReadBack = false;
 }
 
 void Zozav2ToneUploader::cancelAll()
 {
     reset();
-    deferredTonePayload.reset();
-    deferredToneReference.reset();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "AmpToneModel.h"
-#include "Clock.h"
 #include "ToneReference.h"
 #include "ZozavAmpStrategy.h"
 #include "ZozavBLEManagerEvent.h"
@@ -12,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 
 #include <cstddef>
@@ -19,6 +18,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class Clock;
+class ZozavAmpWriter;
+class ZozavPayloadPreparer;
 
 // Sends one whole tone to the connected amp and sees the transfer through:
 // the tone is encoded into blocks, written in the way the amp model's strategy
@@ -28,13 +31,15 @@
 // handshake.  With confirmation by read back, that end is followed by a read
 // of the amp's tone, and the upload is over only when it shows the tone sent;
 // a tone not held is a failed attempt.  A watchdog per attempt retries the
-// whole send a few times and then reports failure.  Beside the upload in progress it keeps one deferred
-// request that the manager fills while a transfer is under way.
+// whole send a few times and then reports failure.
 //
-// Everything outside goes through `callbacks`; all timing runs on the given
-// clock.  Main thread only.
-class Zozav2ToneUploader
+// Bytes go out through the writer; each attempt's tone is prepared by the
+// preparer; everything else the uploader has to say goes out as signals.  All
+// timing runs on the given clock.  Main thread only.
+class Zozav2ToneUploader : public QObject
 {
+    Q_OBJECT
+
 public:
     struct Configuration
     {
@@ -56,83 +61,40 @@ public:
 
     enum class ClassicSendPhase { idle, awaitingPresetAck, awaitingTonePayload };
     enum class Zozav2PostSendPhase { idle, awaitingLiveSync };
-    enum class DeferredDispatchResult { none, blocked, dispatched };
     // What the tone read back settled: the upload is over, goes out again,
     // or failed for good; or nothing, when no upload waited for it.
     enum class ReadBackResult { ignored, confirmed, retrying, failed };
 
     using Fields = QMap<QString, QString>;
-
-    // The uploader's view of the world.  Every default is inert: nothing is
-    // written, the write path is always ready, a deferred request may always
-    // go, and tones are encoded with the uploader's own encoder.
-    struct Callbacks
-    {
-        // Writes one block, unchanged.
-        std::function<void(const QByteArray &block)> send = [](const QByteArray &) {};
-        // Feeds toneSendDispatched, toneSendFinished or toneSendTimedOut to
-        // the manager's state machine.
-        std::function<void(const ZozavBLEManagerEvent &)> transition = [](const ZozavBLEManagerEvent &) {};
-        // Reads the amp's current tone after the delay (seconds).
-        std::function<void(double delay)> scheduleRefresh = [](double) {};
-        // Writes command 0x01 / 0x38 (00 7F).
-        std::function<void()> sendPresetSwitch = [] {};
-        // Writes command 0x02 / 0x1A (01 12 00 01, unpacked).
-        std::function<void()> sendLiveSyncRequest = [] {};
-        // Whether the link takes a write now (chunk-acked mode only).
-        std::function<bool()> isWritePathReady = [] { return true; };
-        std::function<void()> markDesynced = [] {};
-        std::function<void()> markCleanOp = [] {};
-        std::function<void(const QString &text)> setLastError = [](const QString &) {};
-        // Sends a deferred request now (the manager's send-tone operation).
-        std::function<void(const ZozavTonePayload &, const std::optional<ToneReference> &)> dispatchDeferred
-            = [](const ZozavTonePayload &, const std::optional<ToneReference> &) {};
-        // Whether the manager is ready for the deferred request.
-        std::function<bool()> canDispatchDeferred = [] { return true; };
-        // A deferred request exists but cannot go yet.
-        std::function<void()> onDeferredDispatchBlocked = [] {};
-        // Last change to the payload before each attempt is encoded.
-        std::function<ZozavTonePayload(const ZozavTonePayload &)> preparePayloadForSend
-            = [](const ZozavTonePayload &payload) { return payload; };
-        // The payload as blocks to write; nothing when the tone cannot be
-        // written.  Left empty, the uploader's own encoder is used.
-        std::function<std::optional<QList<QByteArray>>(
-            const ZozavTonePayload &, bool sharedSequence, int chunkSize)>
-            encodeToneBlocks;
-        // One diagnostic event (the manager files it under "transfer").
-        std::function<void(const QString &event, const Fields &fields)> onEvent
-            = [](const QString &, const Fields &) {};
-        // An upload that had reached its end goes out again because the amp
-        // was not seen to hold the tone: the manager gets ready as for a new
-        // send.
-        std::function<void()> onResend = [] {};
-        // The upload failed for good: the manager finds out what the amp
-        // holds instead.
-        std::function<void()> onFailed = [] {};
-    };
+    // Turns a tone into ready-to-write blocks; nothing when the tone cannot
+    // be written.
+    using BlockEncoder = std::function<std::optional<QList<QByteArray>>(
+        const ZozavTonePayload &, bool sharedSequence, int chunkSize)>;
 
     // The `lastError` text of an upload that failed after its retries.
     static QString sendFailedText();
 
+    // Tones are encoded with `encoder` (its sequence byte numbers the
+    // uploads, apart from the writer's own single commands).
+    Zozav2ToneUploader(Clock &clock, ZozavAmpWriter &writer, const ZozavPayloadPreparer &preparer,
+        Configuration configuration, ZozavMessageEncoder encoder = {}, QObject *parent = nullptr);
     // With the default configuration and an encoder whose sequence starts at 1.
-    Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock);
-    Zozav2ToneUploader(AmpToneModel &ampToneModel, Clock &clock, Configuration configuration,
-        ZozavMessageEncoder encoder = {});
-    ~Zozav2ToneUploader();
-    Zozav2ToneUploader(const Zozav2ToneUploader &) = delete;
-    Zozav2ToneUploader &operator=(const Zozav2ToneUploader &) = delete;
+    Zozav2ToneUploader(Clock &clock, ZozavAmpWriter &writer, const ZozavPayloadPreparer &preparer);
+    ~Zozav2ToneUploader() override;
 
-    Callbacks callbacks;
+    // Replaces the tone-block writer.
+    void setBlockEncoder(BlockEncoder encoder) { m_blockEncoder = std::move(encoder); }
 
-    // Starts sending a tone.  The strategy's timing is copied; the strategy
-    // itself is not kept.
+    // Starts sending a tone.  The strategy is copied.
     void startUpload(const ZozavTonePayload &payload, const std::optional<ToneReference> &reference,
         const ZozavAmpStrategy &strategy);
     // A block acknowledgement (command 0x04 or 0x05, sub-command 0x01).
     void handleChunkAck();
-    // Chunk-acked mode: writes the next block; also called by the write path
-    // when the link takes writes again.
+    // Chunk-acked mode: writes the next block.
     void sendNextChunkedBlock();
+    // The link takes writes again: a chunk-acked upload that waits for no
+    // acknowledgement writes its next block.
+    void resumeChunkedUpload();
     // The preset-switch acknowledgement (sub-command 0x38): first this ...
     void handlePresetAck(const ZozavAmpStrategy &strategy);
     // ... then this, for the same acknowledgement.
@@ -140,82 +102,86 @@ public:
     // The amp's tone arrived after a send.
     void handleTonePayloadReceived(const ZozavAmpStrategy &strategy);
     // The live-sync reply (Zozav 2) ends the upload; with `scheduleRefresh`
-    // the amp's tone is read 0.25 s later unless a deferred request goes out.
+    // the amp's tone is read 0.25 s later unless a waiting tone goes out.
     void finishUpload(bool scheduleRefresh);
+    // The amp answered a live-sync request: the upload ends if it waited for
+    // that answer.
+    void handleLiveSyncReply();
     // The amp's tone, read back while the upload waits for it, holds the
     // tone sent or not.  A tone not held counts as a failed attempt: the
     // upload goes out again while the strategy's retries last, and fails
     // after that.
     ReadBackResult handleReadBack(bool holdsTone);
-    // Offers the deferred request.
-    DeferredDispatchResult dispatchDeferredIfPossible(bool isConnected, bool transferInFlight);
-    // Drops the upload in progress and the deferred request (end of a link).
+    // Drops the upload in progress (end of a link).
     void cancelAll();
 
-    // The one deferred request, read and written by the manager.
-    std::optional<ZozavTonePayload> deferredTonePayload;
-    std::optional<ToneReference> deferredToneReference;
-
-    AmpToneModel &ampToneModel() const { return m_ampToneModel; }
     const Configuration &configuration() const { return m_configuration; }
     // The upload in progress, as handed in (before preparation).
     const std::optional<ZozavTonePayload> &pendingTonePayload() const { return m_pendingTonePayload; }
     const std::optional<ToneReference> &pendingToneReference() const { return m_pendingToneReference; }
-    ClassicSendPhase classicSendPhase() const { return m_classicSendPhase; }
-    Zozav2PostSendPhase zozav2PostSendPhase() const { return m_zozav2PostSendPhase; }
-    bool zozav2AwaitingChunkAck() const { return m_zozav2AwaitingChunkAck; }
-    bool zozav2ObservedChunkAck() const { return m_zozav2ObservedChunkAck; }
-    bool nonChunkedAwaitingChunkAck() const { return m_nonChunkedAwaitingChunkAck; }
-    int toneSendRetryCount() const { return m_toneSendRetryCount; }
     // The upload has reached the end its strategy prescribes and waits to
     // see its tone read back from the amp.
     bool isAwaitingReadBack() const { return m_awaitingReadBack; }
+
+    // Where the upload stands, for this class's tests.
+    ClassicSendPhase classicSendPhase() const { return m_classicSendPhase; }
+    Zozav2PostSendPhase zozav2PostSendPhase() const { return m_zozav2PostSendPhase; }
+    bool zozav2ObservedChunkAck() const { return m_zozav2ObservedChunkAck; }
+    int toneSendRetryCount() const { return m_toneSendRetryCount; }
     const ZozavMessageEncoder &encoder() const { return m_encoder; }
 
+signals:
+    // For the state machine: toneSendDispatched, toneSendFinished,
+    // toneSendTimedOut, or toneSendStarted when a confirmed upload starts over.
+    void transition(const ZozavBLEManagerEvent &event);
+    // The amp's tone is to be read after `delay` seconds.
+    void scheduleRefresh(double delay);
+    // The line is free for the next tone: a waiting send may go now; without
+    // one, the amp's tone is read after `readAfter` seconds (not at all when
+    // none is given).
+    void readyForNext(std::optional<double> readAfter);
+    // A transfer failed after its retries ...
+    void desynced();
+    // ... or succeeded at the first attempt.
+    void cleanOperation();
+    // An upload that had reached its end goes out again because the amp was
+    // not seen to hold the tone.
+    void resending();
+    // The upload failed for good; `errorText` says why, for the user.
+    void failed(const QString &errorText);
+    // One diagnostic event (filed under "transfer").
+    void event(const QString &name, const Fields &fields);
+
 private:
-    // What an upload needs of the amp model's strategy, copied so that timers
-    // never refer to a strategy object.
-    struct Timing
-    {
-        double toneSendTimeout = 0;
-        int maxToneSendRetries = 0;
-        std::optional<double> postSendRefreshDelay;
-        double nonChunkedBlockInterval = 0;
-        double nonChunkedPresetSwitchDelay = 0;
-        bool usesChunkAcks = false;
-        bool usesNonChunkedBlockAcks = false;
-        bool usesPostSendHandshake = false;
-        bool completesOnPresetSwitchAck = false;
-
-        static Timing of(const ZozavAmpStrategy &strategy);
-    };
-
-    bool sendBlocks(const ZozavTonePayload &payload, const Timing &timing);
+    bool sendBlocks(const ZozavTonePayload &payload, const ZozavAmpStrategy &strategy);
     void sendNextNonChunkedBlock();
     void startLiveSync();
     void liveSyncTimedOut();
     void completeLiveSync(bool clean, bool scheduleRefresh);
+    void sendPresetSwitch();
     // The end the strategy prescribes has come: with confirmation by read
     // back, the upload now waits for its tone to be read, within one
     // attempt's time; a read is asked for after `refreshDelay` (unless a
-    // deferred request, offered first, takes the upload's place).
-    void awaitReadBack(const Timing &timing, std::optional<double> refreshDelay, bool offerDeferred);
-    void armWatchdog(const Timing &timing);
-    void handleWatchdogTimeout(const Timing &timing);
+    // waiting tone, offered first, takes the upload's place).
+    void awaitReadBack(const ZozavAmpStrategy &strategy, std::optional<double> refreshDelay, bool offerNext);
+    void armWatchdog(const ZozavAmpStrategy &strategy);
+    void handleWatchdogTimeout(const ZozavAmpStrategy &strategy);
     // A failed attempt: the next one (true), or the failure when none is left.
-    bool retryOrFail(const Timing &timing, const QString &reason);
+    bool retryOrFail(const ZozavAmpStrategy &strategy, const QString &reason);
     void fail(const QString &reason);
     void failUnencodable();
     void enqueueBlockWorkItem(double after, std::function<void()> action);
     void cancelPendingWorkItems();
     void reset();
-    void emitEvent(const QString &event, const Fields &fields = {});
+    void emitEvent(const QString &name, const Fields &fields = {});
     std::optional<QList<QByteArray>> encode(const ZozavTonePayload &payload, bool sharedSequence);
 
-    AmpToneModel &m_ampToneModel;
     Clock &m_clock;
+    ZozavAmpWriter &m_writer;
+    const ZozavPayloadPreparer &m_preparer;
     Configuration m_configuration;
     ZozavMessageEncoder m_encoder;
+    BlockEncoder m_blockEncoder;
     ZozavSingleShotScheduler m_chunkAckScheduler;
     ZozavSingleShotScheduler m_postSendScheduler;
     ZozavSingleShotScheduler m_toneSendWatchdogScheduler;
@@ -238,7 +204,7 @@ private:
     double m_nonChunkedPresetSwitchDelay = 0;
     ClassicSendPhase m_classicSendPhase = ClassicSendPhase::idle;
     int m_toneSendRetryCount = 0;
-    // The timing of the upload in progress, for the attempts after its end.
-    std::optional<Timing> m_uploadTiming;
+    // The strategy of the upload in progress, for the attempts after its end.
+    std::optional<ZozavAmpStrategy> m_uploadStrategy;
     bool m_awaitingReadBack = false;
 };

@@ -2,61 +2,62 @@
 // one, and the next attempt or the failure when one fails.
 
 #include "Zozav2ToneUploader.h"
+#include "ZozavPayloadPreparer.h"
 
 void Zozav2ToneUploader::awaitReadBack(
-    const Timing &timing, std::optional<double> refreshDelay, bool offerDeferred)
+    const ZozavAmpStrategy &strategy, std::optional<double> refreshDelay, bool offerNext)
 {
     cancelPendingWorkItems();
     m_classicSendPhase = ClassicSendPhase::idle;
     m_awaitingReadBack = true;
-    armWatchdog(timing);
-    // A deferred request that goes out, or soon will, takes this upload's
-    // place; without one, the amp's tone is read.
-    const DeferredDispatchResult result
-        = offerDeferred ? dispatchDeferredIfPossible(true, false) : DeferredDispatchResult::none;
-    if (result == DeferredDispatchResult::none && refreshDelay)
-        callbacks.scheduleRefresh(*refreshDelay);
+    armWatchdog(strategy);
+    // A waiting tone that goes out, or soon will, takes this upload's place;
+    // without one, the amp's tone is read.
+    if (offerNext)
+        emit readyForNext(refreshDelay);
+    else if (refreshDelay)
+        emit scheduleRefresh(*refreshDelay);
 }
 
 Zozav2ToneUploader::ReadBackResult Zozav2ToneUploader::handleReadBack(bool holdsTone)
 {
-    if (!m_awaitingReadBack || !m_pendingTonePayload || !m_uploadTiming)
+    if (!m_awaitingReadBack || !m_pendingTonePayload || !m_uploadStrategy)
         return ReadBackResult::ignored;
     if (!holdsTone) {
-        const Timing timing = *m_uploadTiming;
-        return retryOrFail(timing, QStringLiteral("mismatch")) ? ReadBackResult::retrying
-                                                               : ReadBackResult::failed;
+        const ZozavAmpStrategy strategy = *m_uploadStrategy;
+        return retryOrFail(strategy, QStringLiteral("mismatch")) ? ReadBackResult::retrying
+                                                                 : ReadBackResult::failed;
     }
     m_toneSendWatchdogScheduler.cancel();
     if (m_toneSendRetryCount == 0)
-        callbacks.markCleanOp();
+        emit cleanOperation();
     emitEvent(QStringLiteral("upload_confirmed"),
         { { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
     reset();
-    dispatchDeferredIfPossible(true, false);
+    emit readyForNext(std::nullopt);
     return ReadBackResult::confirmed;
 }
 
-void Zozav2ToneUploader::armWatchdog(const Timing &timing)
+void Zozav2ToneUploader::armWatchdog(const ZozavAmpStrategy &strategy)
 {
     m_toneSendWatchdogScheduler.schedule(
-        timing.toneSendTimeout, [this, timing] { handleWatchdogTimeout(timing); });
+        strategy.toneSendTimeout, [this, strategy] { handleWatchdogTimeout(strategy); });
 }
 
-void Zozav2ToneUploader::handleWatchdogTimeout(const Timing &timing)
+void Zozav2ToneUploader::handleWatchdogTimeout(const ZozavAmpStrategy &strategy)
 {
     if (!m_pendingTonePayload)
         return;
     // Waiting for the read back, an attempt ends as it does before its end.
-    if (!m_awaitingReadBack && !timing.usesPostSendHandshake
+    if (!m_awaitingReadBack && !strategy.usesPostSendHandshake
         && m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
         return;
-    retryOrFail(timing, QStringLiteral("timeout"));
+    retryOrFail(strategy, QStringLiteral("timeout"));
 }
 
-bool Zozav2ToneUploader::retryOrFail(const Timing &timing, const QString &reason)
+bool Zozav2ToneUploader::retryOrFail(const ZozavAmpStrategy &strategy, const QString &reason)
 {
-    if (m_toneSendRetryCount >= timing.maxToneSendRetries) {
+    if (m_toneSendRetryCount >= strategy.maxToneSendRetries) {
         fail(reason);
         return false;
     }
@@ -69,42 +70,40 @@ bool Zozav2ToneUploader::retryOrFail(const Timing &timing, const QString &reason
         // The transfer had ended: it starts over.
         m_awaitingReadBack = false;
         m_classicSendPhase
-            = timing.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
-        callbacks.transition(ZozavBLEManagerEvent::toneSendStarted(
+            = strategy.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
+        emit transition(ZozavBLEManagerEvent::toneSendStarted(
             m_pendingToneReference ? m_pendingToneReference->userToneId : std::nullopt));
-        callbacks.onResend();
+        emit resending();
     }
-    if (!sendBlocks(callbacks.preparePayloadForSend(*m_pendingTonePayload), timing)) {
+    if (!sendBlocks(m_preparer.preparePayloadForSend(*m_pendingTonePayload), strategy)) {
         failUnencodable();
         return false;
     }
-    armWatchdog(timing);
+    armWatchdog(strategy);
     return true;
 }
 
 void Zozav2ToneUploader::fail(const QString &reason)
 {
-    callbacks.markDesynced();
-    callbacks.transition(ZozavBLEManagerEvent::toneSendTimedOut());
+    emit desynced();
+    emit transition(ZozavBLEManagerEvent::toneSendTimedOut());
     emitEvent(QStringLiteral("upload_failed"),
         { { QStringLiteral("reason"), reason },
             { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
-    callbacks.setLastError(sendFailedText());
     reset();
-    callbacks.onFailed();
-    dispatchDeferredIfPossible(true, false);
+    emit failed(sendFailedText());
+    emit readyForNext(std::nullopt);
 }
 
 void Zozav2ToneUploader::failUnencodable()
 {
     // Nothing of this attempt reached the amp: end the transfer with a clear
     // error instead of switching the amp to a preset that was never written.
-    callbacks.transition(ZozavBLEManagerEvent::toneSendTimedOut());
+    emit transition(ZozavBLEManagerEvent::toneSendTimedOut());
     emitEvent(QStringLiteral("upload_failed"),
         { { QStringLiteral("reason"), QStringLiteral("unencodable") },
             { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
-    callbacks.setLastError(QStringLiteral("Tone send failed — this tone cannot be written to the amp"));
     reset();
-    callbacks.onFailed();
-    dispatchDeferredIfPossible(true, false);
+    emit failed(QStringLiteral("Tone send failed — this tone cannot be written to the amp"));
+    emit readyForNext(std::nullopt);
 }

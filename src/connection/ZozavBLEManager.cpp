@@ -1,75 +1,165 @@
 #include "ZozavBLEManager.h"
 
-#include "AppSettings.h"
-#include "BLELogFields.h"
-#include "BLELogStore.h"
 #include "Clock.h"
-#include "DebugLogger.h"
-#include "Zozav2ToneUploader.h"
+#include "ZozavBoardEdits.h"
 #include "ZozavMessageDecoder.h"
-#include "ZozavParamSender.h"
+#include "ZozavMessageRouter.h"
 #include "ZozavSavedAmpStore.h"
+#include "ZozavSendCoordinator.h"
+#include "ZozavToneReader.h"
+#include "ZozavToneSync.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 ZozavBLEManager::ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, Clock &clock,
-    ZozavSavedAmpStoring &savedAmpStore, BLELogStore *logStore, QString settingsFile, QObject *parent)
+    ZozavSavedAmpStoring &savedAmpStore, QSettings &settings, BLELogStore *logStore, QObject *parent)
     : QObject(parent)
-    , m_clock(clock)
-    , m_logStore(logStore)
-    , m_settingsFile(std::move(settingsFile))
+    , m_log(clock, logStore)
     , m_ampToneModel(new AmpToneModel(this))
-    , m_savedAmpStore(savedAmpStore)
+    , m_noiseGate(settings)
     , m_decoder(std::make_unique<ZozavMessageDecoder>(clock))
-    , m_toneRefreshScheduler(clock)
-    , m_deferredToneDispatchRetryScheduler(clock)
-    , m_staleReadCheckScheduler(clock)
-    , m_discoveryLogThrottle(clock)
-    , m_toneRetryScheduler(clock)
+    , m_link(std::make_unique<ZozavLink>(std::move(central), clock, savedAmpStore, m_status, m_log))
+    , m_writeQueue(*m_link)
+    , m_reader(std::make_unique<ZozavToneReader>(clock, m_status, *m_decoder, m_writeQueue, *m_ampToneModel))
+    , m_edits(std::make_unique<ZozavBoardEdits>(
+          clock, m_status, *m_ampToneModel, m_writeQueue, *m_reader, m_noiseGate, *m_link))
+    , m_sends(std::make_unique<ZozavSendCoordinator>(
+          clock, m_status, *m_link, m_writeQueue, m_noiseGate, *m_reader, *m_edits, m_log))
+    , m_sync(std::make_unique<ZozavToneSync>(
+          m_status, *m_ampToneModel, *m_link, *m_reader, *m_sends, *m_edits, m_noiseGate, m_log))
+    , m_router(std::make_unique<ZozavMessageRouter>(
+          m_status, *m_decoder, *m_ampToneModel, *m_link, *m_reader, *m_sync, *m_sends, m_noiseGate))
 {
-    Q_ASSERT(central);
-    m_toneUploader = makeToneUploader();
-    m_paramSender = makeParamSender();
+    // A start-up with a remembered amp shows it awaited at once.
+    if (const std::optional<ZozavSavedAmp> saved = savedAmpStore.load())
+        m_status.applyConnection(ZozavBLEConnectionEvent::savedAmpAvailable(saved->name));
 
-    if (const std::optional<ZozavSavedAmp> saved = m_savedAmpStore.load())
-        applyConnection(ZozavBLEConnectionEvent::savedAmpAvailable(saved->name));
+    m_decoder->setOnEvent([log = &m_log](const QString &event, const QMap<QString, QString> &fields) {
+        log->logEvent(QStringLiteral("decoder"), event, fields);
+    });
+    m_reader->setWaitingSend(m_sends.get());
 
-    m_central = std::move(central);
-    m_central->setDelegate(this);
-
-    wireDecoder();
-    wireToneUploader();
-    wireParamSender();
+    QObject::connect(&m_status, &ManagerStatus::stateChanged, this, &ZozavBLEManager::stateChanged);
+    QObject::connect(&m_status, &ManagerStatus::lastErrorChanged, this, &ZozavBLEManager::lastErrorChanged);
+    QObject::connect(
+        &m_health, &ZozavConnectionHealth::desyncedChanged, this, &ZozavBLEManager::connectionHealthChanged);
+    QObject::connect(&m_health, &ZozavConnectionHealth::consecutiveCleanOpsChanged, this,
+        &ZozavBLEManager::consecutiveCleanOpsChanged);
+    QObject::connect(m_router.get(), &ZozavMessageRouter::serialNumberChanged, this,
+        &ZozavBLEManager::serialNumberChanged);
+    QObject::connect(m_reader.get(), &ZozavToneReader::hasReceivedAnyDataChanged, this,
+        &ZozavBLEManager::hasReceivedAnyDataChanged);
+    wireLink();
+    wireSends();
+    wireEdits();
     wireAmpDisplayState();
 
+    // The amp's link is released when the application quits.
     if (QCoreApplication *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, this, &ZozavBLEManager::appWillTerminate);
+        QObject::connect(app, &QCoreApplication::aboutToQuit, this, &ZozavBLEManager::disconnect);
 }
 
 ZozavBLEManager::~ZozavBLEManager()
 {
-    // The central and the collaborators go first, while every field their
-    // last callbacks might read still exists.
-    if (m_connectedPeripheral)
-        m_connectedPeripheral->setDelegate(nullptr);
-    m_central.reset();
-    m_toneUploader.reset();
-    m_paramSender.reset();
+    // The link, with the central, goes first, while every part its last
+    // callbacks might reach still exists.
+    m_link.reset();
 }
 
-void ZozavBLEManager::appWillTerminate()
+void ZozavBLEManager::wireLink()
 {
-    disconnect();
-}
-
-void ZozavBLEManager::wireDecoder()
-{
-    const QPointer<ZozavBLEManager> self(this);
-    m_decoder->setOnEvent([self](const QString &event, const QMap<QString, QString> &fields) {
-        if (self)
-            self->logEvent(QStringLiteral("decoder"), event, fields);
+    ZozavLink *link = m_link.get();
+    QObject::connect(
+        link, &ZozavLink::discoveredDevicesChanged, this, &ZozavBLEManager::discoveredDevicesChanged);
+    QObject::connect(
+        link, &ZozavLink::connectedAmpModelChanged, this, &ZozavBLEManager::connectedAmpModelChanged);
+    QObject::connect(link, &ZozavLink::ready, this, &ZozavBLEManager::startReading);
+    QObject::connect(link, &ZozavLink::notified, m_router.get(), &ZozavMessageRouter::handleNotifyData);
+    QObject::connect(link, &ZozavLink::takesWritesAgain, this, [this] {
+        m_writeQueue.drainWriteQueue();
+        m_sends->linkTakesWritesAgain();
     });
+    QObject::connect(link, &ZozavLink::linkReset, this, &ZozavBLEManager::forgetLink);
+    QObject::connect(
+        m_reader.get(), &ZozavToneReader::ampStaysSilent, link, &ZozavLink::reconnectAfterSilentAmp);
+}
+
+void ZozavBLEManager::wireSends()
+{
+    ZozavSendCoordinator *sends = m_sends.get();
+    QObject::connect(
+        sends, &ZozavSendCoordinator::currentToneChanged, this, &ZozavBLEManager::currentToneChanged);
+    QObject::connect(
+        sends, &ZozavSendCoordinator::currentToneStored, this, &ZozavBLEManager::updateAmpDisplayState);
+    QObject::connect(sends, &ZozavSendCoordinator::toneSent, this, [this](const ToneReference &reference) {
+        if (m_onToneSent)
+            m_onToneSent(reference);
+    });
+    QObject::connect(sends, &ZozavSendCoordinator::nextToneIsBaseline, m_sync.get(),
+        [sync = m_sync.get()] { sync->setCaptureNextToneAsBaseline(true); });
+    QObject::connect(sends, &ZozavSendCoordinator::desynced, &m_health, &ZozavConnectionHealth::markDesynced);
+    QObject::connect(
+        sends, &ZozavSendCoordinator::cleanOperation, &m_health, &ZozavConnectionHealth::markCleanOp);
+}
+
+void ZozavBLEManager::wireEdits()
+{
+    ZozavBoardEdits *edits = m_edits.get();
+    QObject::connect(edits, &ZozavBoardEdits::desynced, &m_health, &ZozavConnectionHealth::markDesynced);
+    QObject::connect(edits, &ZozavBoardEdits::cleanOperation, &m_health, &ZozavConnectionHealth::markCleanOp);
+}
+
+void ZozavBLEManager::startReading()
+{
+    m_sync->setCaptureNextToneAsBaseline(true);
+    m_reader->sendToneRequest();
+    m_reader->startToneRetryTimer();
+}
+
+void ZozavBLEManager::forgetLink()
+{
+    m_reader->reset();
+    m_sends->reset();
+    m_edits->dropPending();
+    m_writeQueue.clear();
+    m_router->reset();
+    m_sends->setCurrentTone(std::nullopt);
+    m_sync->reset();
+    m_health.reset();
+    m_decoder->reset();
+}
+
+// --- Observable state ---
+
+const std::optional<QString> &ZozavBLEManager::serialNumber() const
+{
+    return m_router->serialNumber();
+}
+
+const std::optional<ToneReference> &ZozavBLEManager::currentTone() const
+{
+    return m_sends->currentTone();
+}
+
+void ZozavBLEManager::setCurrentTone(const std::optional<ToneReference> &tone)
+{
+    m_sends->setCurrentTone(tone);
+}
+
+QVariant ZozavBLEManager::currentToneVariant() const
+{
+    const std::optional<ToneReference> &tone = currentTone();
+    return tone ? QVariant::fromValue(*tone) : QVariant();
+}
+
+ZozavBLEManager::ConnectionHealth ZozavBLEManager::connectionHealth() const
+{
+    return m_health.isDesynced() ? ConnectionHealth::Desynced : ConnectionHealth::Healthy;
+}
+
+bool ZozavBLEManager::hasReceivedAnyData() const
+{
+    return m_reader->hasReceivedAnyData();
 }
 
 void ZozavBLEManager::setDebugLogger(DebugLogger *logger)
@@ -78,165 +168,99 @@ void ZozavBLEManager::setDebugLogger(DebugLogger *logger)
     m_decoder->setDebugLogger(logger);
 }
 
-std::unique_ptr<QSettings> ZozavBLEManager::openSettings(const QString &settingsFile)
+// --- Scanning and connection ---
+
+void ZozavBLEManager::startScanning()
 {
-    if (settingsFile.isEmpty())
-        return std::make_unique<QSettings>();
-    return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+    m_link->startScanning();
 }
 
-bool ZozavBLEManager::isNoiseGateDisabled() const
+void ZozavBLEManager::stopScanning()
 {
-    return AppSettings::disableNoiseGate(*openSettings(m_settingsFile));
+    m_link->stopScanning();
 }
 
-// --- Observable fields ---
-
-void ZozavBLEManager::apply(const ZozavBLEManagerEvent &event)
+void ZozavBLEManager::connect(const ZozavDevice &device, ConnectCompletion onReady)
 {
-    const ManagerState next = ManagerState::reduce(m_state, event);
-    if (next == m_state)
+    m_link->connectTo(device, std::move(onReady));
+}
+
+void ZozavBLEManager::disconnect()
+{
+    m_link->disconnectFromAmp();
+}
+
+void ZozavBLEManager::forgetSavedAmp()
+{
+    m_link->forgetSavedAmp();
+}
+
+// --- Tones and edits ---
+
+void ZozavBLEManager::sendTone(const ZozavTonePayload &payload, const std::optional<ToneReference> &reference)
+{
+    m_sends->sendTone(payload, reference);
+}
+
+void ZozavBLEManager::setEffectActive(const QString &effectDspId, bool active)
+{
+    m_edits->setEffectActive(effectDspId, active);
+}
+
+void ZozavBLEManager::replaceEffect(
+    const QString &oldDspId, const QString &newDspId, const std::optional<QList<float>> &params)
+{
+    m_edits->replaceEffect(oldDspId, newDspId, params);
+}
+
+void ZozavBLEManager::setParameter(const QString &effectDspId, int index, float value)
+{
+    m_edits->setParameter(effectDspId, index, value);
+}
+
+void ZozavBLEManager::sendToneRequest()
+{
+    m_reader->sendToneRequest();
+}
+
+void ZozavBLEManager::scheduleToneRefresh(double delay)
+{
+    m_reader->scheduleToneRefresh(delay);
+}
+
+// --- Quiet ---
+
+bool ZozavBLEManager::isSettled() const
+{
+    const ManagerState &current = state();
+    return current.connection.isConnected() && m_ampToneModel->isToneLoaded() && current.transfer.isIdle()
+        && m_sends->isIdle() && m_reader->isIdle();
+}
+
+bool ZozavBLEManager::areEditsBeingChecked() const
+{
+    return m_edits->areBeingChecked();
+}
+
+// --- Display summary ---
+
+void ZozavBLEManager::wireAmpDisplayState()
+{
+    m_ampDisplayState
+        = AmpDisplayState(currentTone(), *m_ampToneModel, state().transfer.isTransferInFlight());
+    // The current tone's store updates the summary itself.
+    QObject::connect(this, &ZozavBLEManager::stateChanged, this, &ZozavBLEManager::updateAmpDisplayState);
+    QObject::connect(
+        m_ampToneModel, &AmpToneModel::toneNameChanged, this, &ZozavBLEManager::updateAmpDisplayState);
+    QObject::connect(
+        m_ampToneModel, &AmpToneModel::effectSlotsChanged, this, &ZozavBLEManager::updateAmpDisplayState);
+}
+
+void ZozavBLEManager::updateAmpDisplayState()
+{
+    AmpDisplayState next(currentTone(), *m_ampToneModel, state().transfer.isTransferInFlight());
+    if (next == m_ampDisplayState)
         return;
-    m_state = next;
-    emit stateChanged();
-}
-
-void ZozavBLEManager::setLastError(const std::optional<QString> &error)
-{
-    if (m_lastError == error)
-        return;
-    m_lastError = error;
-    emit lastErrorChanged();
-}
-
-void ZozavBLEManager::setSerialNumber(const std::optional<QString> &serial)
-{
-    if (m_serialNumber == serial)
-        return;
-    m_serialNumber = serial;
-    emit serialNumberChanged();
-}
-
-void ZozavBLEManager::setCurrentTone(const std::optional<ToneReference> &tone)
-{
-    const bool changed
-        = m_currentTone.has_value() != tone.has_value() || (tone && m_currentTone->id != tone->id);
-    m_currentTone = tone;
-    if (changed)
-        emit currentToneChanged();
-    // A tone of the same id may still show another name or picture.
-    updateAmpDisplayState();
-}
-
-QVariant ZozavBLEManager::currentToneVariant() const
-{
-    return m_currentTone ? QVariant::fromValue(*m_currentTone) : QVariant();
-}
-
-void ZozavBLEManager::setConnectionHealth(ConnectionHealth health)
-{
-    if (m_connectionHealth == health)
-        return;
-    m_connectionHealth = health;
-    emit connectionHealthChanged();
-}
-
-void ZozavBLEManager::setConsecutiveCleanOps(int count)
-{
-    if (m_consecutiveCleanOps == count)
-        return;
-    m_consecutiveCleanOps = count;
-    emit consecutiveCleanOpsChanged();
-}
-
-void ZozavBLEManager::setConnectedPeripheral(const ZozavPeripheralRef &peripheral)
-{
-    if (m_connectedPeripheral == peripheral)
-        return;
-    m_connectedPeripheral = peripheral;
-    emit connectedPeripheralChanged();
-}
-
-void ZozavBLEManager::setConnectedAmpModel(ZozavAmpModel model)
-{
-    if (m_connectedAmpModel == model)
-        return;
-    m_connectedAmpModel = model;
-    emit connectedAmpModelChanged();
-}
-
-void ZozavBLEManager::setHasReceivedAnyData(bool received)
-{
-    if (m_hasReceivedAnyData == received)
-        return;
-    m_hasReceivedAnyData = received;
-    emit hasReceivedAnyDataChanged();
-}
-
-void ZozavBLEManager::setCaptureNextToneAsBaseline(bool capture)
-{
-    if (m_captureNextToneAsBaseline == capture)
-        return;
-    m_captureNextToneAsBaseline = capture;
-    emit captureNextToneAsBaselineChanged();
-}
-
-void ZozavBLEManager::setWriteCharacteristic(const ZozavGattCharacteristicRef &characteristic)
-{
-    const bool changed = m_writeChar != characteristic;
-    m_writeChar = characteristic;
-    if (changed)
-        emit writeCharacteristicChanged();
-}
-
-void ZozavBLEManager::setNotifyCharacteristic(const ZozavGattCharacteristicRef &characteristic)
-{
-    const bool changed = m_notifyChar != characteristic;
-    m_notifyChar = characteristic;
-    if (changed)
-        emit notifyCharacteristicChanged();
-}
-
-// --- Diagnostic log ---
-
-ZozavBLEManager::LogFields ZozavBLEManager::commonLogFields() const
-{
-    if (!m_connectedPeripheral)
-        return {};
-    return {
-        { QStringLiteral("amp"), BLELogFields::anonymizedAmpID(m_connectedPeripheral->identifier()) },
-        { QStringLiteral("model"), zozavAmpModelDisplayText(m_connectedAmpModel) },
-    };
-}
-
-void ZozavBLEManager::logEvent(const QString &category, const QString &event, const LogFields &fields)
-{
-    if (!m_logStore)
-        return;
-    BLELogStore::Entry entry;
-    entry.category = category;
-    entry.event = event;
-    entry.fields = fields;
-    const LogFields common = commonLogFields();
-    for (auto it = common.cbegin(); it != common.cend(); ++it) {
-        if (!entry.fields.contains(it.key()))
-            entry.fields.insert(it.key(), it.value());
-    }
-    entry.timestamp = m_clock.currentDateTime();
-    m_logStore->append(entry);
-}
-
-// --- Health ---
-
-void ZozavBLEManager::markDesynced()
-{
-    setConnectionHealth(ConnectionHealth::Desynced);
-    setConsecutiveCleanOps(0);
-}
-
-void ZozavBLEManager::markCleanOp()
-{
-    setConsecutiveCleanOps(m_consecutiveCleanOps + 1);
-    if (m_consecutiveCleanOps >= 3 && m_connectionHealth != ConnectionHealth::Healthy)
-        setConnectionHealth(ConnectionHealth::Healthy);
+    m_ampDisplayState = std::move(next);
+    emit ampDisplayStateChanged();
 }

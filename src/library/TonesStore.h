@@ -155,8 +155,6 @@ public:
     // The change test of selectedTone: one side absent, or the tones unequal.
     static bool selectedToneDidChange(
         const std::optional<CloudTone> &current, const std::optional<CloudTone> &next);
-    // The search text without surrounding spaces and tabs (line breaks stay).
-    static QString trimmedSearchText(const QString &text);
 
     // The key of the tone's artwork in pageImages: its normalised artwork
     // address (ToneImageAddress), else its id.

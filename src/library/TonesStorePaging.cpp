@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "LibraryLogging.h"
 #include "TaskResult.h"
+#include "TextTrim.h"
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareListings.h"
 #include "TonesStore.h"
@@ -59,7 +60,7 @@ QCoro::Task<void> TonesStore::runLoadPage(QPointer<TonesStore> self, qint64 page
 
     const qint64 generation = ++self->m_loadGeneration;
     const TonePageRequestKey key
-        = self->requestKey(self->m_source, trimmedSearchText(self->m_searchText), page);
+        = self->requestKey(self->m_source, TextTrim::spacesAndTabs(self->m_searchText), page);
     self->m_loadingPage = page;
     self->setIsLoading(true);
     self->setError(std::nullopt);

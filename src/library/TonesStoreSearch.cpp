@@ -2,6 +2,7 @@
 #include "CancellationToken.h"
 #include "LibraryLogging.h"
 #include "TaskResult.h"
+#include "TextTrim.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
 #include "ZozavSingleShotScheduler.h"
@@ -19,7 +20,7 @@ void TonesStore::search(const QString &text)
     m_searchTask = handle;
 
     const QPointer<TonesStore> self(this);
-    if (trimmedSearchText(m_searchText).isEmpty()) {
+    if (TextTrim::spacesAndTabs(m_searchText).isEmpty()) {
         runSearch(self);
         return;
     }
@@ -45,7 +46,7 @@ QCoro::Task<void> TonesStore::runSearch(QPointer<TonesStore> self)
 
 QString TonesStore::prefetchContext(ToneSource source, const QString &searchText)
 {
-    return source.rawValue() + u'|' + trimmedSearchText(searchText);
+    return source.rawValue() + u'|' + TextTrim::spacesAndTabs(searchText);
 }
 
 void TonesStore::prefetchNextPage(qint64 after)
@@ -65,7 +66,7 @@ void TonesStore::prefetchNextPage(qint64 after)
     m_prefetchTask.cancel();
     setPrefetchedPage(next);
 
-    const TonePageRequestKey key = requestKey(m_source, trimmedSearchText(m_searchText), next);
+    const TonePageRequestKey key = requestKey(m_source, TextTrim::spacesAndTabs(m_searchText), next);
     const TaskHandle handle = newTask();
     m_prefetchTask = handle;
     runNextPagePrefetch(

@@ -10,50 +10,62 @@
 class DebugLogger;
 
 // The per-model choices of parsing, upload timing and acknowledgements and
-// sync behaviour.  The three implementations (nested in ZozavToneParser) hold
-// no state; forModel() hands out one shared instance of each, which lives as
-// long as the process, so a reference to it may be kept freely.
-class ZozavAmpStrategy
+// sync behaviour, as one value.  Three records exist, one per kind of amp;
+// forModel() hands out the one of a model, which lives as long as the
+// process, so a reference to it may be kept freely.  A copy is an ordinary
+// value (tests make their own variants from one).
+struct ZozavAmpStrategy
 {
-public:
-    virtual ~ZozavAmpStrategy() = default;
+    // Reads a received tone body.
+    using BodyParser = ZozavParsedTone (*)(const QByteArray &body);
+
+    BodyParser parseBody = nullptr;
+    // Upload watchdog limit per attempt, in seconds.
+    double toneSendTimeout = 0;
+    // Further upload attempts after a timeout.
+    int maxToneSendRetries = 0;
+    // Delay of the tone re-read after an upload that finished on the preset
+    // switch acknowledgement; nothing means no re-read.
+    std::optional<double> postSendRefreshDelay;
+    // Direct upload path: spacing between blocks, in seconds.
+    double nonChunkedBlockInterval = 0;
+    // Direct upload path: delay before the preset switch after the last block.
+    double nonChunkedPresetSwitchDelay = 0;
+    // Upper bound of one Bluetooth write in bytes, if the model has one.
+    std::optional<int> maxWriteLength;
+    // Parameter, toggle and swap bodies end with an extra 0x00.
+    bool appendsTrailingZero = false;
+    // Tone chunks are sent one at a time, each acknowledged, under one
+    // sequence byte.
+    bool usesChunkAcks = false;
+    // Direct upload whose blocks are released one by one.
+    bool usesNonChunkedBlockAcks = false;
+    // A tone body received while a send is in progress is ignored.
+    bool ignoresPayloadsWhileSending = false;
+    // After a send, the locally sent name is shown instead of the amp's.
+    bool preservesLocalToneName = false;
+    // A live-sync request and its reply finish the upload.
+    bool usesPostSendHandshake = false;
+    // Own changes awaiting the amp's acknowledgement are counted.
+    bool tracksDeltaAcks = false;
+    // Delay of a tone re-read after a switch or swap made on the amp.
+    std::optional<double> hardwareChangeRefreshDelay;
+    // The preset switch acknowledgement finishes the upload.
+    bool completesOnPresetSwitchAck = false;
+
+    // Reads a received tone body with this model's parser.  The logger is
+    // not used.
+    ZozavParsedTone parse(const QByteArray &body, const DebugLogger *logger = nullptr) const;
+
+    // The Zozav 2: chunk-acknowledged uploads ended by a live-sync handshake.
+    static const ZozavAmpStrategy Zozav2Strategy;
+    // The Zozav GO: block-by-block uploads ended by the preset switch
+    // acknowledgement.
+    static const ZozavAmpStrategy ZozavGOStrategy;
+    // The Zozav 40 and amps of no known model: everything at once.
+    static const ZozavAmpStrategy FullFallbackStrategy;
 
     // The strategy of an amp model: Zozav 2 and Zozav GO have their own;
     // Zozav 40 and unknown amps use the full fallback.
     static const ZozavAmpStrategy &forModel(ZozavAmpModel model);
-
-    // Reads a received tone body.  The logger is not used.
-    virtual ZozavParsedTone parse(const QByteArray &body, const DebugLogger *logger = nullptr) const = 0;
-    // Upload watchdog limit per attempt, in seconds.
-    virtual double toneSendTimeout() const = 0;
-    // Further upload attempts after a timeout.
-    virtual int maxToneSendRetries() const = 0;
-    // Delay of the tone re-read after an upload that finished on the preset
-    // switch acknowledgement; nothing means no re-read.
-    virtual std::optional<double> postSendRefreshDelay() const = 0;
-    // Direct upload path: spacing between blocks, in seconds.
-    virtual double nonChunkedBlockInterval() const = 0;
-    // Direct upload path: delay before the preset switch after the last block.
-    virtual double nonChunkedPresetSwitchDelay() const = 0;
-    // Upper bound of one Bluetooth write in bytes, if the model has one.
-    virtual std::optional<int> maxWriteLength() const = 0;
-    // Parameter, toggle and swap bodies end with an extra 0x00.
-    virtual bool appendsTrailingZero() const = 0;
-    // Tone chunks are sent one at a time, each acknowledged, under one
-    // sequence byte.
-    virtual bool usesChunkAcks() const = 0;
-    // Direct upload whose blocks are released one by one.
-    virtual bool usesNonChunkedBlockAcks() const = 0;
-    // A tone body received while a send is in progress is ignored.
-    virtual bool ignoresPayloadsWhileSending() const = 0;
-    // After a send, the locally sent name is shown instead of the amp's.
-    virtual bool preservesLocalToneName() const = 0;
-    // A live-sync request and its reply finish the upload.
-    virtual bool usesPostSendHandshake() const = 0;
-    // Own changes awaiting the amp's acknowledgement are counted.
-    virtual bool tracksDeltaAcks() const = 0;
-    // Delay of a tone re-read after a switch or swap made on the amp.
-    virtual std::optional<double> hardwareChangeRefreshDelay() const = 0;
-    // The preset switch acknowledgement finishes the upload.
-    virtual bool completesOnPresetSwitchAck() const = 0;
 };

@@ -19,9 +19,10 @@ size_t qHash(const ZozavParamSender::ParamKey &key, size_t seed) noexcept
     return qHashMulti(seed, key.effectDspId, key.paramIndex);
 }
 
-ZozavParamSender::ZozavParamSender(const AmpToneModel &ampToneModel, Clock &clock)
+ZozavParamSender::ZozavParamSender(const AmpToneModel &ampToneModel, Clock &clock, ZozavEditLink &link)
     : m_model(ampToneModel)
     , m_clock(clock)
+    , m_link(link)
     , m_paramVerificationScheduler(clock)
 {
 }
@@ -36,7 +37,7 @@ std::optional<QByteArray> ZozavParamSender::makeParamData(
         return std::nullopt;
     body.append(char(quint8(index)));
     zozavWriteFloat(body, value);
-    if (appendsTrailingZero)
+    if (m_appendsTrailingZero)
         body.append('\0');
     return body;
 }
@@ -47,7 +48,7 @@ std::optional<QByteArray> ZozavParamSender::makeToggleData(const QString &effect
     if (!zozavWriteString(body, effectDspId))
         return std::nullopt;
     body.append(char(active ? 0xC3 : 0xC2));
-    if (appendsTrailingZero)
+    if (m_appendsTrailingZero)
         body.append('\0');
     return body;
 }
@@ -57,7 +58,7 @@ std::optional<QByteArray> ZozavParamSender::makeSwapData(const QString &from, co
     QByteArray body;
     if (!zozavWriteString(body, from) || !zozavWriteString(body, to))
         return std::nullopt;
-    if (appendsTrailingZero)
+    if (m_appendsTrailingZero)
         body.append('\0');
     return body;
 }
@@ -78,7 +79,7 @@ std::optional<double> ZozavParamSender::lastParamSendTime(const ParamKey &key) c
 
 std::optional<AmpToneModel::EffectSlot> ZozavParamSender::firstMatchingSlot(const QString &id) const
 {
-    // A copy: the callbacks that run afterwards may change the model.
+    // A copy: what the link does afterwards may change the model.
     for (const auto &slot : m_model.effectSlots()) {
         if (slot.matches(id))
             return slot;
@@ -94,7 +95,7 @@ void ZozavParamSender::send(quint8 sub, const std::optional<QByteArray> &body, c
         qCWarning(lcProtocol) << "Dropped a" << what << "command the message format cannot carry";
         return;
     }
-    callbacks.sendCommand(commandEdit, sub, *body);
+    m_link.sendEditCommand(commandEdit, sub, *body);
 }
 
 void ZozavParamSender::sendParamNow(const ParamKey &key, float value)
@@ -199,13 +200,13 @@ void ZozavParamSender::runVerification()
 {
     if (m_unverifiedParamEffects.isEmpty())
         return;
-    if (!callbacks.isConnected())
+    if (!m_link.isConnected())
         return; // the set stays; the next edit arms the timer again
-    if (callbacks.isSendingTone()) {
+    if (m_link.isSendingTone()) {
         armVerification();
         return;
     }
-    callbacks.requestCurrentTone();
+    m_link.requestCurrentTone();
 }
 
 void ZozavParamSender::verify(const QList<AmpToneModel::EffectSlot> &received)
@@ -213,7 +214,7 @@ void ZozavParamSender::verify(const QList<AmpToneModel::EffectSlot> &received)
     if (m_unverifiedParamEffects.isEmpty())
         return;
     if (received.isEmpty()) {
-        callbacks.onHealthEvent(ZozavParamHealthEvent::cleanOp);
+        m_link.reportEditHealth(ZozavParamHealthEvent::cleanOp);
         m_unverifiedParamEffects.clear();
         return;
     }
@@ -235,7 +236,7 @@ void ZozavParamSender::verify(const QList<AmpToneModel::EffectSlot> &received)
         const QString canonical = live->canonicalDspId();
         const auto count = std::min(live->params.size(), reported.params.size());
         for (qsizetype k = 0; k < count; ++k) {
-            const float expected = callbacks.applyUserSettings(reported.dspId, int(k), reported.params.at(k));
+            const float expected = m_link.applyUserSettings(reported.dspId, int(k), reported.params.at(k));
             const float held = live->params.at(k);
             // A value that is not a number compares as no difference: the
             // model never holds one, and sending one would not help.
@@ -257,12 +258,12 @@ void ZozavParamSender::verify(const QList<AmpToneModel::EffectSlot> &received)
     }
 
     if (mismatch) {
-        callbacks.onHealthEvent(ZozavParamHealthEvent::desynced);
+        m_link.reportEditHealth(ZozavParamHealthEvent::desynced);
         m_unverifiedParamEffects.clear();
     } else if (deferred) {
         armVerification();
     } else {
-        callbacks.onHealthEvent(ZozavParamHealthEvent::cleanOp);
+        m_link.reportEditHealth(ZozavParamHealthEvent::cleanOp);
         m_unverifiedParamEffects.clear();
     }
 }

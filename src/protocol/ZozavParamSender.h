@@ -2,7 +2,7 @@
 
 #include "AmpToneModel.h"
 #include "Clock.h"
-#include "ZozavParamHealthEvent.h"
+#include "ZozavEditLink.h"
 #include "ZozavSingleShotScheduler.h"
 
 #include <QByteArray>
@@ -12,7 +12,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,7 +21,7 @@
 // are throttled per parameter so a dragged slider does not flood the link, and
 // some time after the last edit the amp's tone is read back and compared with
 // the live model: a parameter that differs is sent again and the outcome is
-// reported as a health event.  Everything outside goes through the callbacks;
+// reported as a health event.  Everything outside goes through the link;
 // the live model is only read.  Main thread only.
 class ZozavParamSender
 {
@@ -41,24 +40,6 @@ public:
         }
     };
 
-    // What the sender asks of the connection.  The defaults are inert: the
-    // link counts as up, no tone send is running and values pass unchanged.
-    struct Callbacks
-    {
-        // Frames and writes one command (packed).
-        std::function<void(quint8 cmd, quint8 sub, const QByteArray &body)> sendCommand
-            = [](quint8, quint8, const QByteArray &) {};
-        // Asks the amp for its current tone; the reply later ends in verify().
-        std::function<void()> requestCurrentTone = [] {};
-        std::function<void(ZozavParamHealthEvent)> onHealthEvent = [](ZozavParamHealthEvent) {};
-        std::function<bool()> isConnected = [] { return true; };
-        std::function<bool()> isSendingTone = [] { return false; };
-        // The value the live model is expected to hold for a value the amp
-        // reported, under the user's settings.
-        std::function<float(const QString &effectDspId, int paramIndex, float value)> applyUserSettings
-            = [](const QString &, int, float value) { return value; };
-    };
-
     // Minimum spacing of two sends of one parameter.
     static constexpr double paramSendInterval = 0.15;
     // From the last edit to the verification read.
@@ -68,14 +49,13 @@ public:
     // Two values this close count as equal in a verification.
     static constexpr float verificationTolerance = 0.01f;
 
-    ZozavParamSender(const AmpToneModel &ampToneModel, Clock &clock);
+    ZozavParamSender(const AmpToneModel &ampToneModel, Clock &clock, ZozavEditLink &link);
     ~ZozavParamSender();
     ZozavParamSender(const ZozavParamSender &) = delete;
     ZozavParamSender &operator=(const ZozavParamSender &) = delete;
 
-    Callbacks callbacks;
-    // Every body built here ends with 0x00 (set from the amp's strategy).
-    bool appendsTrailingZero = false;
+    // Every body built from now on ends with 0x00 (as the amp's model asks).
+    void setAppendsTrailingZero(bool appends) { m_appendsTrailingZero = appends; }
 
     // A parameter moved on the board.  Nothing happens for an effect that
     // the live model does not hold or holds switched off.
@@ -115,6 +95,8 @@ private:
 
     const AmpToneModel &m_model;
     Clock &m_clock;
+    ZozavEditLink &m_link;
+    bool m_appendsTrailingZero = false;
     QHash<ParamKey, double> m_lastParamSendTime;
     // A fired send keeps its (idle) scheduler until the key is touched again,
     // so a timer is never destroyed from inside its own action.

@@ -2,7 +2,6 @@
 
 #include "AmpToneModel.h"
 #include "EffectInfo.h"
-#include "ZozavAmpStrategy.h"
 #include "ZozavMessageCursor.h"
 #include "ZozavParsedTone.h"
 
@@ -47,71 +46,4 @@ public:
     static const EffectInfo *normalizedEffect(const QString &text);
     // The highest value a parameter may take; anything above is ignored.
     static float parameterLimit(const QString &dspId, int index);
-
-    class Zozav2Strategy;
-    class ZozavGOStrategy;
-    class FullFallbackStrategy;
-};
-
-class ZozavToneParser::Zozav2Strategy final : public ZozavAmpStrategy
-{
-public:
-    ZozavParsedTone parse(const QByteArray &body, const DebugLogger *logger = nullptr) const override;
-    double toneSendTimeout() const override { return 12.0; }
-    int maxToneSendRetries() const override { return 1; }
-    std::optional<double> postSendRefreshDelay() const override { return 5.0; }
-    double nonChunkedBlockInterval() const override { return 0.0; }
-    double nonChunkedPresetSwitchDelay() const override { return 0.0; }
-    std::optional<int> maxWriteLength() const override { return 100; }
-    bool appendsTrailingZero() const override { return true; }
-    bool usesChunkAcks() const override { return true; }
-    bool usesNonChunkedBlockAcks() const override { return false; }
-    bool ignoresPayloadsWhileSending() const override { return true; }
-    bool preservesLocalToneName() const override { return true; }
-    bool usesPostSendHandshake() const override { return true; }
-    bool tracksDeltaAcks() const override { return true; }
-    std::optional<double> hardwareChangeRefreshDelay() const override { return std::nullopt; }
-    bool completesOnPresetSwitchAck() const override { return false; }
-};
-
-class ZozavToneParser::ZozavGOStrategy final : public ZozavAmpStrategy
-{
-public:
-    ZozavParsedTone parse(const QByteArray &body, const DebugLogger *logger = nullptr) const override;
-    double toneSendTimeout() const override { return 6.0; }
-    int maxToneSendRetries() const override { return 1; }
-    std::optional<double> postSendRefreshDelay() const override { return std::nullopt; }
-    double nonChunkedBlockInterval() const override { return 0.03; }
-    double nonChunkedPresetSwitchDelay() const override { return 0.08; }
-    std::optional<int> maxWriteLength() const override { return std::nullopt; }
-    bool appendsTrailingZero() const override { return false; }
-    bool usesChunkAcks() const override { return false; }
-    bool usesNonChunkedBlockAcks() const override { return true; }
-    bool ignoresPayloadsWhileSending() const override { return false; }
-    bool preservesLocalToneName() const override { return false; }
-    bool usesPostSendHandshake() const override { return false; }
-    bool tracksDeltaAcks() const override { return false; }
-    std::optional<double> hardwareChangeRefreshDelay() const override { return std::nullopt; }
-    bool completesOnPresetSwitchAck() const override { return true; }
-};
-
-class ZozavToneParser::FullFallbackStrategy final : public ZozavAmpStrategy
-{
-public:
-    ZozavParsedTone parse(const QByteArray &body, const DebugLogger *logger = nullptr) const override;
-    double toneSendTimeout() const override { return 4.0; }
-    int maxToneSendRetries() const override { return 2; }
-    std::optional<double> postSendRefreshDelay() const override { return 0.25; }
-    double nonChunkedBlockInterval() const override { return 0.0; }
-    double nonChunkedPresetSwitchDelay() const override { return 0.0; }
-    std::optional<int> maxWriteLength() const override { return std::nullopt; }
-    bool appendsTrailingZero() const override { return false; }
-    bool usesChunkAcks() const override { return false; }
-    bool usesNonChunkedBlockAcks() const override { return false; }
-    bool ignoresPayloadsWhileSending() const override { return true; }
-    bool preservesLocalToneName() const override { return false; }
-    bool usesPostSendHandshake() const override { return false; }
-    bool tracksDeltaAcks() const override { return false; }
-    std::optional<double> hardwareChangeRefreshDelay() const override { return 0.25; }
-    bool completesOnPresetSwitchAck() const override { return true; }
 };

@@ -10,13 +10,12 @@
 #include "SoakToneMaker.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavBLEManager.h"
-#include "ZozavMessageDecoder.h"
-#include "ZozavParamSender.h"
 #include "ZozavSavedAmpStore.h"
 #include "ZozavSingleShotScheduler.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -76,8 +75,8 @@ public:
         m_peripheral = m_central->addAmp(ampId, name, SimulatedAmpBehaviour::forModel(model));
         // A fresh settings file: the noise gate option is off, so the amp is
         // sent each tone as it stands.
-        m_manager = std::make_unique<ZozavBLEManager>(std::move(central), m_clock, m_savedAmps, &m_trail,
-            m_settingsDir.filePath(QStringLiteral("settings.ini")));
+        m_manager = std::make_unique<ZozavBLEManager>(
+            std::move(central), m_clock, m_savedAmps, m_settings, &m_trail);
         m_report.modelName = name;
         m_report.options = options;
     }
@@ -105,6 +104,7 @@ private:
     ManualClock m_clock;
     SoakSendTrail m_trail;
     QTemporaryDir m_settingsDir;
+    QSettings m_settings { m_settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat };
     MemorySavedAmpStore m_savedAmps;
     SimulatedCentral *m_central = nullptr;
     std::shared_ptr<SimulatedPeripheral> m_peripheral;
@@ -141,14 +141,9 @@ bool SoakRun::connect()
 
 bool SoakRun::isSettled() const
 {
-    const Zozav2ToneUploader &uploader = m_manager->toneUploader();
     // No read under way or due either: a send that failed is over once the
     // amp's tone has been read for the board.
-    return m_manager->state().connection.isConnected() && m_manager->ampToneModel()->isToneLoaded()
-        && m_manager->state().transfer.isIdle() && !uploader.pendingTonePayload()
-        && !uploader.deferredTonePayload && !m_manager->scheduledToneRefreshAt()
-        && !m_manager->isRefreshParked() && !m_manager->pendingToneRefreshSequence()
-        && !m_manager->decoder().isReassembling();
+    return m_manager->isSettled();
 }
 
 void SoakRun::startFaults()
@@ -171,10 +166,7 @@ ToneSendSoak::Outcome SoakRun::classify(
 {
     using Outcome = ToneSendSoak::Outcome;
     if (!ended) {
-        why = QStringLiteral("still under way: %1, %2 waiting")
-                  .arg(m_manager->state().description(),
-                      m_manager->toneUploader().deferredTonePayload ? QStringLiteral("a tone")
-                                                                    : QStringLiteral("nothing"));
+        why = QStringLiteral("still under way: %1").arg(m_manager->state().description());
         return Outcome::hung;
     }
     const ZozavTonePayload &held = amp().currentTone();
@@ -338,7 +330,7 @@ void SoakRun::editBetweenSends()
     // The board's edits are checked against the amp a little later, and may
     // be sent again then; the next tone waits for that and for the edits'
     // own messages.
-    waitFor(editCheckLimit, [this] { return !m_manager->paramSender().isVerificationArmed(); });
+    waitFor(editCheckLimit, [this] { return !m_manager->areEditsBeingChecked(); });
     m_clock.advance(editTime);
 }
 

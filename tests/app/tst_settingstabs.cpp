@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSemaphore>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,10 +65,8 @@ QStringList parameterSends(SimulatedAmp &amp)
 struct SettingsFixture : ViewFixture
 {
     SimulatedAmp *amp = nullptr;
-    // The rig's desktop seams, which record what they are asked.
-    RecordingLoginItem &loginItem = rig.loginItem;
-    RecordingUrlOpener &opener = rig.urlOpener;
-    CountingBeeper &beeper = rig.beeper;
+    // The rig's URL opener, which records what it is asked.
+    RecordingUrlOpener &opener = urlOpener;
 
     explicit SettingsFixture(const ViewServicesRig::Given &given = {})
         : ViewFixture(given)
@@ -166,8 +165,8 @@ void TestSettingsTabs::theKeptValuesComeBackAfterARestart()
     zeroed.sigpath[0].params = { { 0, 0.f }, { 1, 0.f }, { 2, 0.5f } };
     amp->setCurrentTone(zeroed);
     MemorySavedAmpStore savedAmps;
-    ZozavBLEManager manager(std::move(simulated), clock, savedAmps);
     QSettings store;
+    ZozavBLEManager manager(std::move(simulated), clock, savedAmps, store);
     ObservableSettings settings(store);
     QVERIFY(settings.disableNoiseGate());
     ViewServicesRig rig(clock, store);
@@ -381,7 +380,7 @@ void TestSettingsTabs::savedAmpRowFollowsTheStore()
     simulated->addAmp(ampId, u"Zozav 40"_s);
     QSettings store;
     ZozavSavedAmpStore savedAmps(store);
-    ZozavBLEManager manager(std::move(simulated), clock, savedAmps);
+    ZozavBLEManager manager(std::move(simulated), clock, savedAmps, store);
     ObservableSettings observed(store);
     ViewServicesRig rig(clock, store);
     ViewEnvironment environment(rig.services(manager, clock, observed));

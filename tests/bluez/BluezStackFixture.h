@@ -15,6 +15,7 @@
 #include "ZozavBLEManager.h"
 #include "ZozavTonePayload.h"
 
+#include <QSettings>
 #include <QTest>
 
 #include <functional>
@@ -28,10 +29,13 @@ struct BluezStackFixture
     static constexpr int waitMs = 30000;
 
     TestSettings settings;
+    QSettings userSettings;
     SystemClock clock;
     MemorySavedAmpStore savedAmps;
     RecordingLogStore log { clock };
     BluezStandInProcess standIn { QStringLiteral(AMPWRIGHT_BLUEZ_STANDIN) };
+    // The manager's central, owned by the manager.
+    QtBluetoothCentral *central = nullptr;
     std::unique_ptr<ZozavBLEManager> manager;
 
     static QString address(const QString &name)
@@ -56,9 +60,11 @@ struct BluezStackFixture
     // first report of the radio.
     bool makeManager()
     {
-        manager = std::make_unique<ZozavBLEManager>(
-            std::make_unique<QtBluetoothCentral>(clock), clock, savedAmps, &log);
-        return waitFor([this] { return manager->central().state() != ZozavCentralState::Unknown; });
+        auto qtCentral = std::make_unique<QtBluetoothCentral>(clock);
+        central = qtCentral.get();
+        manager
+            = std::make_unique<ZozavBLEManager>(std::move(qtCentral), clock, savedAmps, userSettings, &log);
+        return waitFor([this] { return central->state() != ZozavCentralState::Unknown; });
     }
 
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, waitMs); }

@@ -37,7 +37,7 @@ void TestBluezAdapter::aScanFindsAnAdapterPluggedInLate()
     QVERIFY2(f.start({ u"--no-adapter"_s }), qPrintable(f.standIn.errorString()));
     const QString address = BluezStackFixture::address(u"Zozav 2"_s);
     QVERIFY(f.makeManager());
-    QCOMPARE(f.manager->central().state(), ZozavCentralState::Unsupported);
+    QCOMPARE(f.central->state(), ZozavCentralState::Unsupported);
     f.manager->startScanning();
     QCOMPARE(f.manager->lastErrorText(), u"Bluetooth is not available"_s);
 
@@ -45,7 +45,7 @@ void TestBluezAdapter::aScanFindsAnAdapterPluggedInLate()
     QVERIFY(f.standIn.plugInAdapter());
     f.manager->startScanning();
     QCOMPARE(f.manager->lastErrorText(), QString());
-    QCOMPARE(f.manager->central().state(), ZozavCentralState::PoweredOn);
+    QCOMPARE(f.central->state(), ZozavCentralState::PoweredOn);
     QVERIFY(f.manager->state().connection.isScanning());
     QTRY_VERIFY_WITH_TIMEOUT(f.device(address).has_value(), BluezStackFixture::waitMs);
     f.manager->connect(*f.device(address));
@@ -59,7 +59,7 @@ void TestBluezAdapter::theRememberedAmpConnectsWhenTheAdapterAppears()
     const QString address = BluezStackFixture::address(u"Zozav 40"_s);
     f.savedAmps.amp = ZozavSavedAmp { address, u"Zozav 40"_s };
     QVERIFY(f.makeManager());
-    QCOMPARE(f.manager->central().state(), ZozavCentralState::Unsupported);
+    QCOMPARE(f.central->state(), ZozavCentralState::Unsupported);
     QVERIFY(!f.manager->state().connection.isConnected());
 
     // No scan: the amp reconnects as soon as there is an adapter.
@@ -79,8 +79,7 @@ void TestBluezAdapter::theCentralFollowsTheAdapterAwayAndBack()
 
     // The dongle is pulled out (or the machine suspends): no adapter, no link.
     QVERIFY(f.standIn.removeAdapter());
-    QTRY_COMPARE_WITH_TIMEOUT(
-        f.manager->central().state(), ZozavCentralState::Unsupported, BluezStackFixture::waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.central->state(), ZozavCentralState::Unsupported, BluezStackFixture::waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(f.manager->state().connection.isDisconnected(), BluezStackFixture::waitMs);
     QVERIFY(!f.manager->ampToneModel()->isToneLoaded());
     f.manager->startScanning();
@@ -90,8 +89,7 @@ void TestBluezAdapter::theCentralFollowsTheAdapterAwayAndBack()
     // Back in: the remembered amp reconnects on its own.
     QVERIFY(f.standIn.clearRecords(address));
     QVERIFY(f.standIn.plugInAdapter());
-    QTRY_COMPARE_WITH_TIMEOUT(
-        f.manager->central().state(), ZozavCentralState::PoweredOn, BluezStackFixture::waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.central->state(), ZozavCentralState::PoweredOn, BluezStackFixture::waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(f.isReady(), BluezStackFixture::waitMs);
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav 2"_s));
     QCOMPARE(f.standIn.requests(address).count(u"Connect"_s), 1);

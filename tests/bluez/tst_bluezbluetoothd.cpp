@@ -74,7 +74,7 @@ void TestBluezBluetoothd::bluetoothdDyingEndsTheLinkUntilItIsBack()
     const auto dropped = f.log.named(u"connection"_s, u"disconnected"_s).first();
     QCOMPARE(dropped.fields.value(u"user_initiated"_s), u"false"_s);
     QCOMPARE(dropped.fields.value(u"reason"_s), u"error"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(f.manager->central().state(), ZozavCentralState::Unsupported, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.central->state(), ZozavCentralState::Unsupported, waitMs);
     QVERIFY(f.manager->state().connection.isDisconnected());
     QVERIFY(!f.manager->ampToneModel()->isToneLoaded());
 
@@ -132,7 +132,7 @@ void TestBluezBluetoothd::aLastingRefusalEndsTheConnect()
     QCOMPARE(f.manager->lastErrorText(), shown);
     // Asked once, not again and again.
     QCOMPARE(f.standIn.requests(address).count(u"Connect refused"_s), 1);
-    QVERIFY(!f.manager->connectedPeripheral());
+    QCOMPARE(f.manager->connectedAmpModel(), ZozavAmpModel::Unknown);
 }
 
 void TestBluezBluetoothd::anAmpOutOfRangeIsWaitedFor()

@@ -77,7 +77,7 @@ void TestBluezLink::scansAndConnectsToEachModel()
     QFETCH(ZozavAmpModel, model);
     const QString address = BluezStackFixture::address(name);
     QVERIFY(f.makeManager());
-    QCOMPARE(f.manager->central().state(), ZozavCentralState::PoweredOn);
+    QCOMPARE(f.central->state(), ZozavCentralState::PoweredOn);
 
     f.manager->startScanning();
     QVERIFY(f.manager->state().connection.isScanning());
@@ -112,12 +112,6 @@ void TestBluezLink::setsUpTheAmpsAttributes()
     const QString address = BluezStackFixture::address(u"Zozav 40"_s);
     QVERIFY(f.makeManager());
     QVERIFY(f.scanAndConnect(address));
-
-    QVERIFY(f.manager->writeCharacteristic());
-    QCOMPARE(f.manager->writeCharacteristic()->uuid(), u"FFC1"_s);
-    QVERIFY(f.manager->notifyCharacteristic());
-    QCOMPARE(f.manager->notifyCharacteristic()->uuid(), u"FFC2"_s);
-    QVERIFY(f.manager->notifyCharacteristic()->isNotifying());
 
     const auto services = f.log.named(u"gatt"_s, u"services_discovered"_s);
     QCOMPARE(services.size(), 1);
@@ -185,7 +179,7 @@ void TestBluezLink::aUserDisconnectStaysDown()
     // The disconnect report has been handled (its log entry is written after
     // it), and no reconnect followed it: that would show as waiting for the amp.
     QVERIFY(f.manager->state().connection.isDisconnected());
-    QVERIFY(!f.manager->connectedPeripheral());
+    QCOMPARE(f.manager->connectedAmpModel(), ZozavAmpModel::Unknown);
     QVERIFY(!f.standIn.requests(address).contains(u"Connect"_s));
     QVERIFY(!f.manager->ampToneModel()->isToneLoaded());
 }
@@ -197,7 +191,7 @@ void TestBluezLink::anAdapterSwitchedOffAndOnReconnects()
     QVERIFY(f.scanAndConnect(address));
 
     QVERIFY(f.standIn.setPowered(false));
-    QTRY_COMPARE_WITH_TIMEOUT(f.manager->central().state(), ZozavCentralState::PoweredOff, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.central->state(), ZozavCentralState::PoweredOff, waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!f.manager->state().connection.isConnected(), waitMs);
     QVERIFY(!f.manager->ampToneModel()->isToneLoaded());
     f.manager->startScanning();
@@ -205,7 +199,7 @@ void TestBluezLink::anAdapterSwitchedOffAndOnReconnects()
     QVERIFY(f.savedAmps.amp); // the amp is not forgotten
 
     QVERIFY(f.standIn.setPowered(true));
-    QTRY_COMPARE_WITH_TIMEOUT(f.manager->central().state(), ZozavCentralState::PoweredOn, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.central->state(), ZozavCentralState::PoweredOn, waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(f.isReady(), waitMs);
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav 40"_s));
     QCOMPARE(f.standIn.issues(address), QStringList());

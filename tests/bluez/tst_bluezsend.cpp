@@ -62,7 +62,7 @@ bool TestBluezSend::sendAndWait(const ZozavTonePayload &tone, const ToneReferenc
 {
     f.manager->sendTone(tone, reference);
     return BluezStackFixture::waitFor([&] {
-        return f.isReady() && !f.manager->scheduledToneRefreshAt() && !f.manager->decoder().isReassembling()
+        return f.isReady() && f.manager->isSettled()
             && f.manager->ampToneModel()->toneName() == tone.meta.name;
     });
 }

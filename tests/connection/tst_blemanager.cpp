@@ -1,11 +1,10 @@
 // The Bluetooth manager against simulated amps on virtual time: finding amps,
 // connecting and setting the link up, the first tone read, changes made on
-// the amp, the ends of a link and reconnection, and the write path.
+// the amp, and the ends of a link and reconnection.
 #include "BLEManagerFixture.h"
 #include "EffectInfo.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
-#include "ZozavMessageDecoder.h"
 #include "ZozavValueWriters.h"
 
 #include <QSignalSpy>
@@ -79,8 +78,6 @@ private slots:
     void connectingElsewhereDropsTheOldLinkFirst();
     void aRadioSwitchedOffNeverForgetsTheAmp();
     void aScanLooksAgainForAnAdapterPluggedInLate();
-    void writesArePiecedAndArriveInOrderUnderBackPressure_data();
-    void writesArePiecedAndArriveInOrderUnderBackPressure();
 };
 
 void TestBLEManager::listsAmpsByNameOnly()
@@ -196,7 +193,6 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
 
     QCOMPARE(completions, 1);
     QVERIFY(!failure);
-    QVERIFY(!f.manager->hasPendingConnect());
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(name));
     QCOMPARE(f.manager->connectedAmpModel(), model);
     QCOMPARE(f.manager->serialNumber(), std::optional<QString>(amp->serialNumber()));
@@ -212,7 +208,6 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
     QCOMPARE(toneModel->effectSlots().at(6).params, valuesOf(amp->currentTone().sigpath.at(6)));
     QCOMPARE(toneModel->toneName(), amp->currentTone().meta.name);
     QCOMPARE(toneModel->baselineSlots(), toneModel->effectSlots());
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
     QCOMPARE(f.manager->state().amp, AmpViewState::Loaded);
     QVERIFY(f.manager->state().ampContactMade);
 
@@ -226,7 +221,6 @@ void TestBLEManager::connectsSetsUpAndLoadsTheFirstTone()
     // A loaded tone stops the retries: nothing more is asked of the amp.
     f.run(5.0);
     QCOMPARE(amp->received(0x02, 0x01).size(), 1);
-    QVERIFY(!f.manager->isToneRetryTimerRunning());
     QVERIFY(amp->issues().isEmpty());
 }
 
@@ -368,23 +362,25 @@ void TestBLEManager::anUnexpectedDropReconnectsAndAUserDisconnectDoesNot()
     f.manager->disconnect();
     QVERIFY(f.manager->state().connection.isDisconnected());
     QVERIFY(f.manager->ampToneModel()->effectSlots().isEmpty());
-    QVERIFY(!f.manager->connectedPeripheral());
     QCOMPARE(f.manager->connectedAmpModel(), ZozavAmpModel::Unknown);
-    QVERIFY(f.manager->isUserDisconnecting());
     f.run(3.0);
     QVERIFY(f.manager->state().connection.isDisconnected());
-    QVERIFY(!f.manager->isUserDisconnecting());
     QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(amp2Id)), 2);
     const auto ended = f.log.named(u"connection"_s, u"disconnected"_s);
     QCOMPARE(ended.size(), 2);
     QCOMPARE(ended.constLast().fields.value(u"user_initiated"_s), u"true"_s);
     QVERIFY(f.savedAmps.amp);
 
-    // Nothing to disconnect: the flag stays clear, so a later loss of a
-    // link still reconnects.
+    // Nothing to disconnect: nothing is taken for the user's doing, so a
+    // later loss of a link still reconnects.
     f.manager->forgetSavedAmp();
-    QVERIFY(!f.manager->isUserDisconnecting());
     QVERIFY(!f.savedAmps.amp);
+    QVERIFY(f.connectTo(amp2Id));
+    f.central->disconnectUnexpectedly(amp2Id);
+    f.run(0.01);
+    QCOMPARE(f.log.named(u"connection"_s, u"disconnected"_s).constLast().fields.value(u"user_initiated"_s),
+        u"false"_s);
+    QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(amp2Id)), 4);
 }
 
 void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting_data()
@@ -449,7 +445,6 @@ void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting()
     QCOMPARE(error->message(), failure);
     QVERIFY(f.manager->state().connection.isDisconnected());
     QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(amp2Id)), 1);
-    QVERIFY(!f.manager->isUserDisconnecting());
     const auto ended = f.log.named(u"connection"_s, u"disconnected"_s);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.constFirst().fields.value(u"user_initiated"_s), u"true"_s);
@@ -470,19 +465,17 @@ void TestBLEManager::connectingElsewhereDropsTheOldLinkFirst()
     f.manager->connect(*target);
     QCOMPARE(f.central->calls().value(0), u"cancel %1"_s.arg(amp2Id));
     QVERIFY(f.central->calls().contains(u"connect %1"_s.arg(amp40Id)));
-    QVERIFY(f.manager->isUserDisconnecting());
     f.run(1.0);
 
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav 40"_s));
     QCOMPARE(f.manager->ampToneModel()->toneName(), second->amp()->currentTone().meta.name);
     QCOMPARE(first->writes().size(), firstWrites);
     QVERIFY(!second->writes().isEmpty());
-    QVERIFY(!f.manager->isUserDisconnecting());
     QCOMPARE(f.savedAmps.amp->uuid, amp40Id);
 
     // A late report about the old amp leaves the new link alone.
-    f.manager->centralManagerDidDisconnectPeripheral(*f.central, first, u"gone"_s);
-    f.manager->centralManagerDidFailToConnect(*f.central, first, u"gone"_s);
+    f.central->delegate()->centralManagerDidDisconnectPeripheral(*f.central, first, u"gone"_s);
+    f.central->delegate()->centralManagerDidFailToConnect(*f.central, first, u"gone"_s);
     QCOMPARE(f.manager->state().connection, ZozavConnectionState::connected(u"Zozav 40"_s));
     QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
     QVERIFY(f.manager->lastErrorText().isEmpty());
@@ -501,7 +494,7 @@ void TestBLEManager::aRadioSwitchedOffNeverForgetsTheAmp()
 
     // The link's loss is reported before the radio's state.
     f.central->setState(ZozavCentralState::PoweredOff);
-    f.manager->centralManagerDidDisconnectPeripheral(*f.central, peripheral, u"Radio off"_s);
+    f.central->delegate()->centralManagerDidDisconnectPeripheral(*f.central, peripheral, u"Radio off"_s);
     f.run();
     QVERIFY(f.manager->state().connection.isDisconnected());
     QVERIFY(f.savedAmps.amp);
@@ -545,69 +538,6 @@ void TestBLEManager::aScanLooksAgainForAnAdapterPluggedInLate()
     f.manager->startScanning();
     QCOMPARE(f.manager->lastErrorText(), u"Bluetooth is not available"_s);
     QVERIFY(!f.central->calls().contains(u"lookAgainForAdapter"_s));
-}
-
-void TestBLEManager::writesArePiecedAndArriveInOrderUnderBackPressure_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("longestWrite");
-    QTest::newRow("Zozav 2") << u"Zozav 2"_s << 100;
-    QTest::newRow("Zozav 40") << u"Zozav 40"_s << 173;
-}
-
-void TestBLEManager::writesArePiecedAndArriveInOrderUnderBackPressure()
-{
-    QFETCH(QString, name);
-    QFETCH(int, longestWrite);
-    BLEManagerFixture f;
-    const auto peripheral = f.central->addAmp(amp2Id, name);
-    SimulatedAmp *amp = peripheral->amp();
-    QVERIFY(f.connectTo(amp2Id));
-    peripheral->clearRecords();
-    amp->clearRecords();
-    peripheral->setMaximumWriteLength(182);
-    peripheral->setBackPressure(1, 0.005);
-
-    // A whole tone as its blocks, behind two tone requests.
-    ZozavTonePayload tone = amp->currentTone();
-    tone.meta.name = u"Written under pressure"_s;
-    tone.meta.description = QString(120, u'd');
-    ZozavMessageEncoder toneEncoder;
-    const auto blocks = toneEncoder.encodeToneBlocks(tone, amp->behaviour().expectsSharedToneSequence);
-    QVERIFY(blocks && blocks->size() >= 3);
-    QByteArray expected;
-    const auto request = [&] {
-        ZozavMessageEncoder copy = f.manager->encoder();
-        QByteArray body(32, '\0');
-        body[0] = 0x01;
-        expected.append(*copy.frameMessage(0x02, 0x01, body));
-        f.manager->sendToneRequest();
-    };
-    request();
-    for (const QByteArray &block : *blocks) {
-        expected.append(block);
-        f.manager->writeToAmp(block);
-    }
-    request();
-    QVERIFY(!f.manager->pendingWriteQueue().isEmpty());
-    QVERIFY(!f.manager->isWritePathReady());
-    f.run(2.0);
-
-    QVERIFY(f.manager->pendingWriteQueue().isEmpty());
-    QVERIFY(peripheral->readyToSendReports() > 0);
-    QVERIFY2(peripheral->violations().isEmpty(), qPrintable(peripheral->violations().join(u'\n')));
-    QByteArray written;
-    int longest = 0;
-    for (const QByteArray &write : peripheral->writes()) {
-        longest = std::max(longest, int(write.size()));
-        written.append(write);
-    }
-    QCOMPARE(longest, longestWrite);
-    QCOMPARE(written, expected);
-    QVERIFY(amp->writtenTone());
-    QCOMPARE(amp->writtenTone()->meta.name, tone.meta.name);
-    QCOMPARE(amp->received(0x02, 0x01).size(), 2);
-    QVERIFY2(amp->issues().isEmpty(), qPrintable(amp->issues().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestBLEManager)

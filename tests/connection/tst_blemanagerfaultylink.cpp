@@ -8,8 +8,8 @@
 #include "SimulatedPeripheral.h"
 #include "ToneSendHelpers.h"
 #include "Zozav2ToneUploader.h"
-#include "ZozavMessageDecoder.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -97,7 +97,7 @@ void TestBLEManagerFaultyLink::aToneBlockLostOnTheWayIsSentAgain()
     f.run(40.0);
 
     QVERIFY(f.manager->state().transfer.isIdle());
-    QVERIFY(!f.manager->toneUploader().pendingTonePayload());
+    QVERIFY(f.manager->isSettled());
     const AmpToneModel *model = f.manager->ampToneModel();
     if (everyAttempt) {
         QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
@@ -110,6 +110,12 @@ void TestBLEManagerFaultyLink::aToneBlockLostOnTheWayIsSentAgain()
         QCOMPARE(model->toneName(), before.meta.name);
         QVERIFY(!f.manager->currentTone());
         QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Desynced);
+        QCOMPARE(f.manager->consecutiveCleanOps(), 0);
+        // A new link starts healthy.
+        QSignalSpy healthChanged(f.manager.get(), &ZozavBLEManager::connectionHealthChanged);
+        f.manager->disconnect();
+        QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Healthy);
+        QCOMPARE(healthChanged.size(), 1);
     } else {
         QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
         const auto retries = f.log.named(u"transfer"_s, u"upload_retry"_s);
@@ -193,7 +199,6 @@ void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain()
     SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
     QVERIFY(f.connectTo(ampId));
     f.run(3.0);
-    QVERIFY(!f.manager->isToneRetryTimerRunning());
     const ZozavTonePayload changed = withOtherModulation(amp->currentTone(), u"Changed Quietly"_s);
     amp->setCurrentTone(changed);
     if (requestLost)
@@ -204,7 +209,7 @@ void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain()
 
     f.manager->scheduleToneRefresh(0.0);
     f.run(0.05);
-    QCOMPARE(f.manager->decoder().isReassembling(), !requestLost);
+    QCOMPARE(f.readUnderWay(), !requestLost);
     f.run(4.9);
     QVERIFY(f.manager->state().transfer.isRefreshing());
     QCOMPARE(toneRequests(*amp), requests + 1);
@@ -213,14 +218,13 @@ void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain()
     f.run(0.6);
     QCOMPARE(toneRequests(*amp), requests + 2);
     QVERIFY(f.manager->state().transfer.isIdle());
-    QVERIFY(!f.manager->decoder().isReassembling());
+    QVERIFY(!f.readUnderWay());
     QCOMPARE(f.manager->ampToneModel()->toneName(), changed.meta.name);
     QCOMPARE(f.manager->ampToneModel()->effectSlots().at(4).canonicalDspId(), changed.sigpath.at(4).dspId);
     if (!requestLost) {
         const auto resets = f.log.named(u"decoder"_s, u"reassembly_reset"_s);
         QCOMPARE(resets.size(), 1);
         QCOMPARE(resets.constFirst().fields.value(u"reason"_s), u"stale"_s);
-        QVERIFY(f.manager->lastStaleReassemblyResetAt());
     }
     f.run(10.0);
     QCOMPARE(toneRequests(*amp), requests + 2);
@@ -252,10 +256,13 @@ void TestBLEManagerFaultyLink::aSwitchAcknowledgedLateIsReadAgainWhole()
     // The amp answers 0.2 s late, so that its acknowledgement can come
     // between the read back's request and its reply.
     amp->behaviour().responseDelay = duringReadBack ? 0.2 : 0.0;
+    const qsizetype requests = toneRequests(*amp);
     f.manager->sendTone(tone, reference);
     if (duringReadBack) {
+        // The read back is asked for, its reply not in yet.
         f.run(0.5);
-        QVERIFY(f.manager->readBackSequence());
+        QCOMPARE(toneRequests(*amp), requests + 1);
+        QVERIFY(f.log.named(u"transfer"_s, u"upload_confirmed"_s).isEmpty());
     } else {
         f.run(5.0);
         QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
@@ -266,9 +273,7 @@ void TestBLEManagerFaultyLink::aSwitchAcknowledgedLateIsReadAgainWhole()
     // no upload waits for.
     amp->setCurrentTone(switched);
     amp->sendMessage(0x04, 0x38, {});
-    f.run(0.02);
-    QVERIFY(!f.manager->readBackSequence());
-    f.run(2.5);
+    f.run(2.52);
     const AmpToneModel *model = f.manager->ampToneModel();
     if (duringReadBack) {
         // The read back answered from before the switch no longer counts:

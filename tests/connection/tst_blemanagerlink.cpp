@@ -1,13 +1,10 @@
 // The Bluetooth manager's finer rules: start-up with a remembered amp, the
 // known-device list, pending connects, stray platform reports, the framing
-// and sequence of single commands, routing of the amp's messages, the
-// tone-read retry timer and the loading of a sent tone.
+// and sequence of single commands, and the tone-read retry timer.
 #include "BLEManagerFixture.h"
-#include "EffectInfo.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
 #include "ZozavMessageEncoder.h"
-#include "ZozavValueWriters.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -18,14 +15,6 @@ namespace {
 
 const QString ampId = u"C0:FF:EE:00:00:02"_s;
 const QString otherId = u"C0:FF:EE:00:00:09"_s;
-
-QByteArray serialBody(const QString &serial)
-{
-    QByteArray body;
-    if (!zozavWriteString(body, serial))
-        return {};
-    return body;
-}
 
 } // namespace
 
@@ -41,13 +30,9 @@ private slots:
     void pendingConnectsEndWithTheReasonOfTheReset();
     void reportsWithoutALinkAreOnlyLogged();
     void singleCommandsAreFramedWithConsecutiveSequences();
-    void routesTheAmpsMessagesByCommand_data();
-    void routesTheAmpsMessagesByCommand();
     void aSilentAmpIsReconnectedOnTheTenthTick();
-    void aSentToneIsLoadedAsTheWriterSendsIt();
     void toneReadsRunOnceAtTheEarliestTimeAsked_data();
     void toneReadsRunOnceAtTheEarliestTimeAsked();
-    void healthReturnsAfterThreeCleanOperations();
 };
 
 void TestBLEManagerLink::startsWaitingForTheRememberedAmpAndReconnectsAtPowerOn()
@@ -180,7 +165,6 @@ void TestBLEManagerLink::pendingConnectsEndWithTheReasonOfTheReset()
     QVERIFY(results.constFirst());
     QCOMPARE(*results.constFirst(), expected);
     QCOMPARE(f.manager->lastErrorText(), lastError);
-    QVERIFY(!f.manager->hasPendingConnect());
     QVERIFY(f.manager->state().connection.isDisconnected());
     // No retry follows a failed connect.
     QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(ampId)), 1);
@@ -191,13 +175,12 @@ void TestBLEManagerLink::reportsWithoutALinkAreOnlyLogged()
     BLEManagerFixture f;
     const auto peripheral = f.central->addAmp(ampId, u"Zozav 2"_s);
     QSignalSpy stateChanged(f.manager.get(), &ZozavBLEManager::stateChanged);
-    f.manager->centralManagerDidConnect(*f.central, peripheral);
-    f.manager->centralManagerDidFailToConnect(*f.central, peripheral, u"nope"_s);
-    f.manager->centralManagerDidDisconnectPeripheral(*f.central, peripheral, std::nullopt);
+    f.central->delegate()->centralManagerDidConnect(*f.central, peripheral);
+    f.central->delegate()->centralManagerDidFailToConnect(*f.central, peripheral, u"nope"_s);
+    f.central->delegate()->centralManagerDidDisconnectPeripheral(*f.central, peripheral, std::nullopt);
     f.run();
     QCOMPARE(stateChanged.size(), 0);
     QVERIFY(f.manager->lastErrorText().isEmpty());
-    QVERIFY(!f.manager->connectedPeripheral());
     QCOMPARE(f.log.names(), QStringList { u"connection/disconnected"_s });
     QVERIFY(peripheral->writes().isEmpty());
     QVERIFY(!f.central->calls().contains(u"connect %1"_s.arg(ampId)));
@@ -207,13 +190,16 @@ void TestBLEManagerLink::singleCommandsAreFramedWithConsecutiveSequences()
 {
     BLEManagerFixture f;
     const auto peripheral = f.central->addAmp(ampId, u"Zozav 40"_s);
+    SimulatedAmp *amp = peripheral->amp();
     QVERIFY(f.connectTo(ampId));
-    const quint8 first = f.manager->encoder().sequence;
+    // The request at readiness was the only single command so far.
+    const quint8 first = ZozavMessageEncoder::nextSequence(amp->received(0x02, 0x01).constLast().sequence);
 
     peripheral->clearRecords();
+    amp->clearRecords();
     for (int i = 0; i < 0x3E; ++i)
         f.manager->sendToneRequest();
-    QCOMPARE(f.manager->encoder().sequence, first);
+    f.run(0.1);
     QCOMPARE(peripheral->writes().size(), 0x3E);
 
     // The tone request's exact block, with its sequence byte.
@@ -223,89 +209,24 @@ void TestBLEManagerLink::singleCommandsAreFramedWithConsecutiveSequences()
     expected += QByteArray::fromHex("f001") + char(first) + QByteArray::fromHex("01020100") + char(0x01);
     expected += QByteArray(35, '\0') + char(0xF7);
     QCOMPARE(request.toHex(), expected.toHex());
+    const QList<SimulatedFrame> requests = amp->received(0x02, 0x01);
+    QCOMPARE(requests.size(), 0x3E);
     for (int i = 0; i < 0x3E; ++i)
-        QCOMPARE(quint8(peripheral->writes().at(i).at(18)), quint8((first - 1 + i) % 0x3E + 1));
+        QCOMPARE(requests.at(i).sequence, quint8((first - 1 + i) % 0x3E + 1));
 
     // Without a link nothing is written, but the counter goes on and
-    // continues after the reset.
+    // continues on the next link, which starts with nothing left over.
     f.manager->disconnect();
-    f.manager->sendToneRequest();
-    QCOMPARE(f.manager->encoder().sequence, ZozavMessageEncoder::nextSequence(first));
-    QVERIFY(f.manager->pendingWriteQueue().isEmpty());
-}
-
-void TestBLEManagerLink::routesTheAmpsMessagesByCommand_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("cmd");
-    QTest::addColumn<int>("sub");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("serial"); // expected afterwards ("-": none)
-    QTest::addColumn<double>("readAfter"); // a tone read follows after this long (-1: none)
-
-    const QByteArray serial = serialBody(u"SN-42"_s);
-    QTest::newRow("serial") << u"Zozav 40"_s << 0x03 << 0x23 << serial << u"SN-42"_s << -1.0;
-    QTest::newRow("serial as acknowledgement") << u"Zozav 40"_s << 0x04 << 0x23 << serial << u"amp"_s << -1.0;
-    QTest::newRow("unreadable serial") << u"Zozav 40"_s << 0x03 << 0x23
-                                       << QByteArray("\x05\xA5"
-                                                     "ab",
-                                              4)
-                                       << u"-"_s << -1.0;
-    QTest::newRow("preset chosen on the amp")
-        << u"Zozav 40"_s << 0x03 << 0x38 << QByteArray(1, '\x01') << u"amp"_s << 0.25;
-    QTest::newRow("stray preset acknowledgement")
-        << u"Zozav 40"_s << 0x04 << 0x38 << QByteArray() << u"amp"_s << 2.0;
-    QTest::newRow("preset acknowledgement, other command")
-        << u"Zozav 40"_s << 0x02 << 0x38 << QByteArray() << u"amp"_s << 2.0;
-    QTest::newRow("empty switch acknowledgement, fallback")
-        << u"Zozav 40"_s << 0x04 << 0x15 << QByteArray() << u"amp"_s << 0.25;
-    QTest::newRow("empty swap acknowledgement, fallback")
-        << u"Zozav 40"_s << 0x04 << 0x06 << QByteArray() << u"amp"_s << 0.25;
-    QTest::newRow("empty switch acknowledgement, GO")
-        << u"Zozav GO"_s << 0x04 << 0x15 << QByteArray() << u"amp"_s << -1.0;
-    QTest::newRow("empty switch acknowledgement, Zozav 2")
-        << u"Zozav 2"_s << 0x04 << 0x15 << QByteArray() << u"amp"_s << -1.0;
-    QTest::newRow("ignored sub-command")
-        << u"Zozav 40"_s << 0x03 << 0x62 << QByteArray(3, '\x01') << u"amp"_s << -1.0;
-    QTest::newRow("tone on an application command")
-        << u"Zozav 40"_s << 0x01 << 0x01 << QByteArray(3, '\x01') << u"amp"_s << -1.0;
-}
-
-void TestBLEManagerLink::routesTheAmpsMessagesByCommand()
-{
-    QFETCH(QString, name);
-    QFETCH(int, cmd);
-    QFETCH(int, sub);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, serial);
-    QFETCH(double, readAfter);
-    BLEManagerFixture f;
-    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
-    QVERIFY(f.connectTo(ampId));
-    const qsizetype reads = amp->received(0x02, 0x01).size();
-    const QList<AmpToneModel::EffectSlot> chain = f.manager->ampToneModel()->effectSlots();
-
-    ZozavCommand command;
-    command.cmd = quint8(cmd);
-    command.sub = quint8(sub);
-    command.data = body;
-    f.manager->dispatch(command);
-
-    if (serial == u"-"_s)
-        QVERIFY(!f.manager->serialNumber());
-    else
-        QCOMPARE(f.manager->serialNumberText(), serial == u"amp"_s ? amp->serialNumber() : serial);
-    if (readAfter < 0) {
-        f.run(3.0);
-        QCOMPARE(amp->received(0x02, 0x01).size(), reads);
-    } else {
-        f.run(readAfter - 0.01);
-        QCOMPARE(amp->received(0x02, 0x01).size(), reads);
-        f.run(0.02);
-        QCOMPARE(amp->received(0x02, 0x01).size(), reads + 1);
-    }
     f.run(1.0);
-    QCOMPARE(f.manager->ampToneModel()->effectSlots(), chain);
+    peripheral->clearRecords();
+    amp->clearRecords();
+    f.manager->sendToneRequest();
+    f.run(0.1);
+    QVERIFY(peripheral->writes().isEmpty());
+    QVERIFY(f.connectTo(ampId));
+    QCOMPARE(amp->received().constFirst().sequence, ZozavMessageEncoder::nextSequence(first));
+    QCOMPARE(amp->received().constFirst().sub, quint8(0x01));
+    QVERIFY2(peripheral->violations().isEmpty(), qPrintable(peripheral->violations().join(u'\n')));
 }
 
 void TestBLEManagerLink::aSilentAmpIsReconnectedOnTheTenthTick()
@@ -321,7 +242,6 @@ void TestBLEManagerLink::aSilentAmpIsReconnectedOnTheTenthTick()
     f.manager->connect(*f.device(ampId));
     f.run(0.1);
     QVERIFY(f.manager->state().connection.isConnected());
-    QVERIFY(f.manager->isToneRetryTimerRunning());
 
     f.run(8.95);
     QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(ampId)), 1);
@@ -339,47 +259,6 @@ void TestBLEManagerLink::aSilentAmpIsReconnectedOnTheTenthTick()
     const auto ended = f.log.named(u"connection"_s, u"disconnected"_s);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.constFirst().fields.value(u"user_initiated"_s), u"false"_s);
-}
-
-void TestBLEManagerLink::aSentToneIsLoadedAsTheWriterSendsIt()
-{
-    BLEManagerFixture f;
-    ZozavTonePayload tone;
-    tone.meta.name = u"Sent"_s;
-    tone.sigpath = {
-        { true, u"DelayMW"_s, { { 3, 0.7f }, { 0, 0.3f }, { -1, 0.9f } } },
-        { false, u"GuitarEQ6"_s, { { 1, 0.6f }, { 9, 0.2f } } },
-        { true, u"NotInTheCatalogue"_s, { { 0, 0.1f }, { 2, 0.2f } } },
-    };
-    f.manager->loadSentToneIntoModel(tone);
-
-    const QList<AmpToneModel::EffectSlot> chain = f.manager->ampToneModel()->effectSlots();
-    QCOMPARE(chain.size(), 7);
-    QCOMPARE(chain.at(0).dspId, u"DelayMono"_s);
-    QVERIFY(chain.at(0).active);
-    QCOMPARE(chain.at(0).params, (QList<float> { 0.3f, 0.0f, 0.0f, 0.7f, 0.0f }));
-    QCOMPARE(chain.at(1).dspId, u"GuitarEQ6"_s);
-    QCOMPARE(
-        chain.at(1).params, (QList<float> { 0.0f, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.2f }));
-    QCOMPARE(chain.at(2).params, (QList<float> { 0.1f, 0.0f, 0.2f }));
-    for (qsizetype i = 3; i < 7; ++i) {
-        QCOMPARE(chain.at(i).dspId, u"bias.noisegate"_s);
-        QVERIFY(!chain.at(i).active);
-        QCOMPARE(chain.at(i).params, (QList<float> { 0.0f, 0.0f }));
-    }
-    // What the amp was sent is what the model shows.
-    const ZozavTonePayload written = ZozavMessageEncoder::mapPayloadDspIds(tone);
-    QCOMPARE(chain.at(1).params.size(),
-        ZozavMessageEncoder::denseParams(u"GuitarEQ6"_s, written.sigpath.at(1).params)->size());
-    QCOMPARE(f.manager->ampToneModel()->baselineSlots(), chain);
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
-
-    // A longer chain is cut to seven, as on the wire.
-    ZozavTonePayload longer = tone;
-    while (longer.sigpath.size() < 9)
-        longer.sigpath.append({ true, u"Twin"_s, {} });
-    f.manager->loadSentToneIntoModel(longer);
-    QCOMPARE(f.manager->ampToneModel()->effectSlots().size(), 7);
 }
 
 void TestBLEManagerLink::toneReadsRunOnceAtTheEarliestTimeAsked_data()
@@ -410,28 +289,6 @@ void TestBLEManagerLink::toneReadsRunOnceAtTheEarliestTimeAsked()
     f.run(3.0);
     QCOMPARE(amp->received(0x02, 0x01).size(), reads + 1);
     QVERIFY(stateChanged.size() >= 1);
-}
-
-void TestBLEManagerLink::healthReturnsAfterThreeCleanOperations()
-{
-    BLEManagerFixture f;
-    QSignalSpy healthChanged(f.manager.get(), &ZozavBLEManager::connectionHealthChanged);
-    f.manager->markDesynced();
-    f.manager->markDesynced();
-    QCOMPARE(healthChanged.size(), 1);
-    f.manager->markCleanOp();
-    f.manager->markCleanOp();
-    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Desynced);
-    QCOMPARE(f.manager->consecutiveCleanOps(), 2);
-    f.manager->markCleanOp();
-    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Healthy);
-    QCOMPARE(healthChanged.size(), 2);
-    QVERIFY(f.manager->canDispatchDeferred());
-
-    f.manager->markDesynced();
-    f.manager->reset(ZozavBLEConnectionEvent::disconnected());
-    QCOMPARE(f.manager->connectionHealth(), ZozavBLEManager::ConnectionHealth::Healthy);
-    QCOMPARE(f.manager->consecutiveCleanOps(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBLEManagerLink)

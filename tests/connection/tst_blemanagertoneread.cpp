@@ -9,8 +9,7 @@
 #include "SimulatedFrameWriter.h"
 #include "SimulatedPeripheral.h"
 #include "ToneSendHelpers.h"
-#include "Zozav2ToneUploader.h"
-#include "ZozavMessageDecoder.h"
+#include "ZozavMessageEncoder.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -100,23 +99,23 @@ void TestBLEManagerToneRead::anAmpWithoutAToneIsReconnectedWhenTheRetriesRunOut(
     f.manager->connect(*f.device(ampId));
     f.run(0.1);
     QVERIFY(f.manager->state().connection.isConnected());
-    QVERIFY(f.manager->isToneRetryTimerRunning());
     const QString connectCall = u"connect %1"_s.arg(ampId);
 
     f.run(lastTick - 0.2);
     QCOMPARE(f.manager->hasReceivedAnyData(), sendsData);
     QCOMPARE(f.central->calls().count(connectCall), 1);
-    QVERIFY(f.manager->isToneRetryTimerRunning());
     // Asked again whenever the last request's window had passed.
     QVERIFY(toneRequests(*peripheral->amp()) >= lastTick / 2);
 
     f.run(0.4);
     QCOMPARE(f.central->calls().count(u"cancel %1"_s.arg(ampId)), 1);
     QCOMPARE(f.central->calls().count(connectCall), 2);
-    // The link was reset and set up anew.
+    // The link was reset and set up anew, and the amp is asked again.
     QCOMPARE(f.log.named(u"connection"_s, u"ready"_s).size(), 2);
-    QVERIFY(f.manager->isToneRetryTimerRunning());
     QVERIFY(f.manager->ampToneModel()->effectSlots().isEmpty());
+    const qsizetype requests = toneRequests(*peripheral->amp());
+    f.run(4.0);
+    QVERIFY(toneRequests(*peripheral->amp()) > requests);
 }
 
 void TestBLEManagerToneRead::retryTicksDuringAHealthyReadSendNothing()
@@ -128,15 +127,13 @@ void TestBLEManagerToneRead::retryTicksDuringAHealthyReadSendNothing()
     f.run();
     f.manager->connect(*f.device(ampId));
     f.run(2.6);
-    QVERIFY(f.manager->decoder().isReassembling());
-    QVERIFY(f.manager->isToneRetryTimerRunning());
+    QVERIFY(f.readUnderWay());
     QCOMPARE(toneRequests(*amp), 1);
 
     f.run(1.0);
     QVERIFY(f.manager->ampToneModel()->isToneLoaded());
     f.run(3.0);
     QCOMPARE(toneRequests(*amp), 1);
-    QVERIFY(!f.manager->isToneRetryTimerRunning());
 }
 
 void TestBLEManagerToneRead::aPresetChosenOnTheAmpIsReadWholeAsANewBaseline_data()
@@ -178,7 +175,6 @@ void TestBLEManagerToneRead::aPresetChosenOnTheAmpIsReadWholeAsANewBaseline()
     amp->choosePreset(preset);
     f.run(0.01);
     QVERIFY(!f.manager->currentTone());
-    QVERIFY(f.manager->captureNextToneAsBaseline());
     f.run(0.23);
     QCOMPARE(toneRequests(*amp), requests);
     f.run(0.03);
@@ -190,7 +186,6 @@ void TestBLEManagerToneRead::aPresetChosenOnTheAmpIsReadWholeAsANewBaseline()
     QCOMPARE(model->baselineSlots(), model->effectSlots());
     QCOMPARE(model->baselineToneName(), u"Stored 7"_s);
     QVERIFY(!model->hasUnsavedChanges());
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
     const AmpDisplayState shown = f.manager->ampDisplayState();
     QCOMPARE(shown.name, u"Stored 7"_s);
     QCOMPARE(shown.image, model->ampImage());
@@ -218,19 +213,16 @@ void TestBLEManagerToneRead::aRefreshParkedBehindARequestResumesAtTheEndOfTheRea
     const qsizetype requests = toneRequests(*amp);
 
     // One second after the request, no read under way: nothing is sent.
-    f.manager->requestCurrentTone();
-    QVERIFY(f.manager->isRefreshParked());
-    QVERIFY(!f.manager->scheduledToneRefreshAt());
+    f.manager->scheduleToneRefresh(0.0);
     f.run(0.4);
     QCOMPARE(toneRequests(*amp), requests);
 
     // The end of the late reply's read sends the parked one.
     f.run(0.2);
-    QVERIFY(!f.manager->isRefreshParked());
     QCOMPARE(toneRequests(*amp), requests + 1);
     f.run(3.0);
     QCOMPARE(toneRequests(*amp), requests + 1);
-    QVERIFY(!f.manager->decoder().isReassembling());
+    QVERIFY(!f.readUnderWay());
 }
 
 void TestBLEManagerToneRead::anyReplyEndsTheReplyWindow_data()
@@ -254,23 +246,19 @@ void TestBLEManagerToneRead::anyReplyEndsTheReplyWindow()
     deaf.cmd = 0x02;
     deaf.sub = 0x01;
     amp->faults().add(deaf);
+    // The request at readiness was the only single command so far.
+    const quint8 pending = ZozavMessageEncoder::nextSequence(amp->received(0x02, 0x01).constLast().sequence);
     f.manager->sendToneRequest();
-    const quint8 pending = *f.manager->pendingToneRefreshSequence();
     f.run(0.3);
-    QVERIFY(f.manager->lastToneRequestSentAt());
 
     const quint8 other = pending == 0x3E ? 0x01 : quint8(pending + 1);
     amp->sendToneReply(matching ? pending : other);
     f.run(0.1);
-    QVERIFY(!f.manager->lastToneRequestSentAt());
-    QCOMPARE(
-        f.manager->pendingToneRefreshSequence(), matching ? std::nullopt : std::optional<quint8>(pending));
 
     // A read asked for within the request's 2 s goes out at once.
     const qsizetype requests = toneRequests(*amp);
     f.manager->scheduleToneRefresh(0.25);
     f.run(0.3);
-    QVERIFY(!f.manager->isRefreshParked());
     QCOMPARE(toneRequests(*amp), requests + 1);
 }
 
@@ -288,12 +276,7 @@ void TestBLEManagerToneRead::aRefreshWaitsForThePresetSwitchAcknowledgement()
     const qsizetype requests = toneRequests(*amp);
 
     f.manager->scheduleToneRefresh(0.0);
-    f.run(0.05);
-    for (int i = 0; i < 10; ++i) {
-        QVERIFY(f.manager->scheduledToneRefreshAt());
-        QVERIFY(*f.manager->scheduledToneRefreshAt() - f.clock.elapsed() <= 0.1);
-        f.run(0.1);
-    }
+    f.run(1.05);
     QCOMPARE(toneRequests(*amp), requests);
 
     // The acknowledgement ends the send; the re-armed read then goes out.
@@ -326,26 +309,26 @@ void TestBLEManagerToneRead::aStaleReadIsAbandonedAfterFiveSeconds()
     loseLastChunkOfNextReply(*amp, int(amp->sent(0x03, 0x01).size()));
     f.manager->sendToneRequest();
     f.run(0.01);
-    QVERIFY(f.manager->decoder().isReassembling());
+    QVERIFY(f.readUnderWay());
     f.run(quiet - 0.01);
     const qsizetype requests = toneRequests(*amp);
 
-    f.manager->requestCurrentTone();
-    QCOMPARE(f.manager->isRefreshParked(), !stale);
-    QCOMPARE(f.manager->decoder().isReassembling(), !stale);
+    const QDateTime askedAt = f.clock.currentDateTime();
+    f.manager->scheduleToneRefresh(0.0);
     f.run(0.01);
     QCOMPARE(toneRequests(*amp), requests + (stale ? 1 : 0));
+    QCOMPARE(f.readUnderWay(), !stale);
+    const auto resets = f.log.named(u"decoder"_s, u"reassembly_reset"_s);
     if (stale) {
-        QCOMPARE(f.manager->lastStaleReassemblyResetAt(), std::optional<double>(f.clock.elapsed() - 0.01));
-        const auto resets = f.log.named(u"decoder"_s, u"reassembly_reset"_s);
         QCOMPARE(resets.size(), 1);
         QCOMPARE(resets.constFirst().fields.value(u"reason"_s), u"stale"_s);
+        QCOMPARE(resets.constFirst().timestamp, askedAt);
         // The new request's reply loads.
         f.run(0.5);
-        QVERIFY(!f.manager->decoder().isReassembling());
+        QVERIFY(!f.readUnderWay());
         QCOMPARE(f.log.named(u"decoder"_s, u"preset_parsed"_s).size(), 2);
     } else {
-        QVERIFY(!f.manager->lastStaleReassemblyResetAt());
+        QVERIFY(resets.isEmpty());
     }
 }
 
@@ -363,35 +346,31 @@ void TestBLEManagerToneRead::aWaitingSendWaitsForAQuietLineAfterAStaleRead()
         told.append(reference.name);
         startedAt.append(f.clock.elapsed());
     });
-    QVERIFY(f.manager->canDispatchDeferred());
     loseLastChunkOfNextReply(*amp, chunksPerReply);
     f.manager->sendToneRequest();
     // Quiet for longer than the stale timeout, not yet looked at.
     f.run(5.1);
-    QVERIFY(f.manager->decoder().isReassembling());
+    QVERIFY(f.readUnderWay());
 
     // The stale read is dropped and the tone goes at once.
     const ZozavTonePayload first = variantTone(amp->currentTone(), u"First"_s, 0.25f);
     const ZozavTonePayload second = variantTone(amp->currentTone(), u"Second"_s, 0.5f);
-    const double resetAt = f.clock.elapsed();
+    const QDateTime resetAt = f.clock.currentDateTime();
     f.manager->sendTone(first, savedReference(first));
-    QVERIFY(!f.manager->decoder().isReassembling());
-    QCOMPARE(f.manager->lastStaleReassemblyResetAt(), std::optional<double>(resetAt));
+    QVERIFY(!f.readUnderWay());
+    QCOMPARE(f.log.named(u"decoder"_s, u"reassembly_reset"_s).constLast().timestamp, resetAt);
     QVERIFY(f.manager->state().transfer.isTransferInFlight());
-    QVERIFY(!f.manager->canDispatchDeferred());
     // The next waits for the upload, then for 0.4 s of quiet on the line,
     // asking again every 0.1 s; a notification starts the quiet over.
     f.manager->sendTone(second, savedReference(second));
     f.run(0.05);
     QVERIFY(f.manager->state().transfer.isIdle());
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
+    QCOMPARE(told, QStringList { u"First"_s });
     f.run(0.25);
     amp->turnKnob(first.sigpath.at(3).dspId, 0, 0.25f);
     f.run(0.3);
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
     QCOMPARE(told, QStringList { u"First"_s });
     f.run(0.25);
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
     QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s }));
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 2);
     const double waited = startedAt.at(1) - startedAt.at(0);
@@ -410,10 +389,10 @@ void TestBLEManagerToneRead::aWaitingSendWaitsForAQuietLineAfterAStaleRead()
     f.manager->sendTone(waiting, savedReference(waiting));
     f.run(0.1);
     QVERIFY(f.manager->state().transfer.isIdle());
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
+    QCOMPARE(told.constLast(), u"Third"_s);
     QTest::ignoreMessage(QtInfoMsg, "A waiting tone send was replaced by a newer one");
     f.manager->sendTone(fourth, savedReference(fourth));
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QCOMPARE(told.constLast(), u"Fourth"_s);
     f.run(3.0);
     QCOMPARE(amp->currentTone().meta.name, u"Fourth"_s);
     QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s, u"Third"_s, u"Fourth"_s }));
@@ -428,26 +407,26 @@ void TestBLEManagerToneRead::aSendWaitingBehindAReadThatStopsStillGoesOut()
     loseLastChunkOfNextReply(*amp, int(amp->sent(0x03, 0x01).size()));
     f.manager->sendToneRequest();
     f.run(0.5);
-    QVERIFY(f.manager->decoder().isReassembling());
+    QVERIFY(f.readUnderWay());
+    const qsizetype requests = toneRequests(*amp);
 
-    // A read asked for meanwhile parks behind the read that never ends.
+    // A read asked for meanwhile waits behind the read that never ends, and
+    // so does the tone.
     f.manager->scheduleToneRefresh(0.25);
     const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Patient"_s, 0.5f);
     f.manager->sendTone(tone, cloudReference(tone));
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
     QVERIFY(!f.manager->currentTone());
     f.run(1.0);
-    QVERIFY(f.manager->isRefreshParked());
     // Five seconds after the last chunk the read is not stale yet.
     f.run(3.5);
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(f.log.named(u"transfer"_s, u"upload_started"_s).isEmpty());
+    QCOMPARE(toneRequests(*amp), requests);
     // Once the read counts as stale the waiting tone drops it and goes,
     // without anything else having to look at the read.
     f.run(0.5);
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
-    QVERIFY(!f.manager->decoder().isReassembling());
-    QVERIFY(f.manager->lastStaleReassemblyResetAt());
-    QVERIFY(!f.manager->isRefreshParked());
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 1);
+    QVERIFY(!f.readUnderWay());
+    QCOMPARE(f.log.named(u"decoder"_s, u"reassembly_reset"_s).size(), 1);
     QCOMPARE(f.manager->currentTone()->name, cloudReference(tone).name);
     f.run(3.0);
     QCOMPARE(amp->currentTone().meta.name, u"Patient"_s);
@@ -487,16 +466,17 @@ void TestBLEManagerToneRead::repliesDuringASendFollowTheAmpModel()
         QVERIFY(f.manager->state().transfer.isIdle());
         // That tone may have left the amp before its switch: the upload is
         // over once a read asked for now shows the tone.
-        QVERIFY(f.manager->toneUploader().isAwaitingReadBack());
+        QVERIFY(f.log.named(u"transfer"_s, u"upload_confirmed"_s).isEmpty());
         QCOMPARE(f.log.named(u"decoder"_s, u"preset_parsed"_s).size(), parsed + 1);
+        const qsizetype requests = toneRequests(*amp);
         f.run(10.0);
-        QVERIFY(!f.manager->toneUploader().pendingTonePayload());
+        QCOMPARE(toneRequests(*amp), requests + 1);
+        QVERIFY(f.manager->isSettled());
         QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
         QVERIFY(f.log.named(u"transfer"_s, u"upload_retry"_s).isEmpty());
     } else {
         QCOMPARE(f.manager->ampToneModel()->toneName(), before);
         QVERIFY(f.manager->state().transfer.isTransferInFlight());
-        QVERIFY(f.manager->toneUploader().pendingTonePayload());
         QCOMPARE(f.log.named(u"decoder"_s, u"preset_parsed"_s).size(), parsed);
     }
 }

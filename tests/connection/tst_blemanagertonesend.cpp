@@ -7,7 +7,7 @@
 #include "SimulatedBodyReader.h"
 #include "SimulatedPeripheral.h"
 #include "ToneSendHelpers.h"
-#include "Zozav2ToneUploader.h"
+#include "ZozavMessageEncoder.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -43,6 +43,18 @@ QList<ParamWrite> parameterWrites(const SimulatedAmp &amp)
     return writes;
 }
 
+// The sequence byte of the manager's next single command: the one after the
+// last single command the amp received (tone blocks are numbered apart).
+quint8 nextCommandSequence(const SimulatedAmp &amp)
+{
+    const QList<SimulatedFrame> frames = amp.received();
+    for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
+        if (it->cmd != 0x01 || it->sub != 0x01)
+            return ZozavMessageEncoder::nextSequence(it->sequence);
+    }
+    return 1;
+}
+
 const ZozavTonePayload::Effect *effectOf(const ZozavTonePayload &tone, const QString &dspId)
 {
     for (const auto &effect : tone.sigpath) {
@@ -72,7 +84,6 @@ private slots:
     void sendsWithoutALinkOrWithoutAReference();
     void theNoiseGateOptionReachesTonesAndEdits_data() { addModelRows(); }
     void theNoiseGateOptionReachesTonesAndEdits();
-    void savedNoiseGateValuesAreReadAsNumbers();
     void boardEditsReachTheAmp_data() { addModelRows(); }
     void boardEditsReachTheAmp();
     void theDisplaySummaryNotifiesOnlyRealChanges();
@@ -90,12 +101,9 @@ void TestBLEManagerToneSend::aSendEndsIdleWithTheToneInTheModelAndOnTheAmp()
 
     const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Glass Lead"_s, 0.375f);
     const ToneReference reference = cloudReference(tone);
-    const double sentAt = f.clock.elapsed();
     f.manager->sendTone(tone, reference);
     QVERIFY(f.manager->state().transfer.isTransferInFlight());
     QCOMPARE(f.manager->currentTone(), reference);
-    QCOMPARE(f.manager->toneSendStart(), sentAt);
-    QVERIFY(f.manager->captureNextToneAsBaseline());
     QCOMPARE(f.manager->ampDisplayState().name, u"Sending…"_s);
     QCOMPARE(f.manager->ampDisplayState().image, std::optional<ToneImage>(reference.image));
     QCOMPARE(told.size(), 1);
@@ -115,7 +123,6 @@ void TestBLEManagerToneSend::aSendEndsIdleWithTheToneInTheModelAndOnTheAmp()
     QCOMPARE(model->baselineSlots(), model->effectSlots());
     QCOMPARE(model->baselineToneName(), tone.meta.name);
     QVERIFY(!model->hasUnsavedChanges());
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
     QCOMPARE(f.manager->state().amp, AmpViewState::Loaded);
 
     const AmpDisplayState shown = f.manager->ampDisplayState();
@@ -125,7 +132,7 @@ void TestBLEManagerToneSend::aSendEndsIdleWithTheToneInTheModelAndOnTheAmp()
     QVERIFY(!shown.ampInfo);
 
     QVERIFY(f.manager->lastErrorText().isEmpty());
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(f.manager->isSettled());
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 1);
     QVERIFY(f.log.named(u"transfer"_s, u"upload_failed"_s).isEmpty());
     QVERIFY2(amp->issues().isEmpty(), qPrintable(amp->issues().join(u'\n')));
@@ -193,16 +200,12 @@ void TestBLEManagerToneSend::duringAnUploadASecondSendWaitsAndAThirdIsDropped()
 
     QCOMPARE(told, QStringList { u"First"_s });
     QCOMPARE(f.manager->currentTone()->name, u"First"_s);
-    QVERIFY(f.manager->toneUploader().deferredTonePayload);
-    QCOMPARE(f.manager->toneUploader().deferredTonePayload->meta.name, u"Second"_s);
-    QCOMPARE(f.manager->toneUploader().deferredToneReference->name, u"Second"_s);
 
     f.run(8.0);
     QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s }));
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 2);
     QCOMPARE(amp->received(0x01, 0x38).size(), 2);
     QVERIFY(f.manager->state().transfer.isIdle());
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
     QCOMPARE(amp->currentTone().meta.name, u"Second"_s);
     QVERIFY(sameChain(amp->currentTone(), second));
     QCOMPARE(f.manager->ampToneModel()->toneName(), u"Second"_s);
@@ -242,8 +245,8 @@ void TestBLEManagerToneSend::aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne()
     hold.count = int(chunksPerReply);
     hold.delay = 4.0;
     amp->faults().add(hold);
+    const quint8 held = nextCommandSequence(*amp);
     f.manager->sendToneRequest();
-    const quint8 held = *f.manager->pendingToneRefreshSequence();
     f.run(1.0);
     QCOMPARE(amp->received(0x02, 0x01).constLast().sequence, held);
 
@@ -251,9 +254,7 @@ void TestBLEManagerToneSend::aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne()
     const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Sent Over"_s, 0.625f);
     f.manager->sendTone(tone, savedReference(tone));
     QVERIFY(f.manager->state().transfer.isTransferInFlight());
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
-    QVERIFY(f.manager->invalidatedToneRefreshSequences().contains(held));
-    QVERIFY(!f.manager->lastToneRequestSentAt());
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 1);
 
     const qsizetype parsedBefore = f.log.named(u"decoder"_s, u"preset_parsed"_s).size();
     f.run(6.0);
@@ -270,20 +271,24 @@ void TestBLEManagerToneSend::aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne()
     later.meta.name = u"Later"_s;
     amp->setCurrentTone(later);
     if (replyArrives) {
-        QVERIFY(!f.manager->invalidatedToneRefreshSequences().contains(held));
         amp->sendToneReply(held);
     } else {
-        QVERIFY(f.manager->invalidatedToneRefreshSequences().contains(held));
-        // The manager's counter comes round to the byte again.
-        while (f.manager->encoder().sequence != held)
-            f.manager->sendCommand(0x02, 0x1A, QByteArray::fromHex("01120001"), true);
-        f.run(0.1);
+        // The manager's counter comes round to the byte again, with requests
+        // whose replies are lost; the one that carries it is answered.
+        SimulatedFault unanswered = hold;
+        unanswered.count = -1;
+        amp->faults().add(unanswered);
+        for (int i = 0; i < 0x80 && nextCommandSequence(*amp) != held; ++i) {
+            f.manager->sendToneRequest();
+            f.run(0.01);
+        }
+        amp->faults().clear();
         f.manager->sendToneRequest();
-        QVERIFY(!f.manager->invalidatedToneRefreshSequences().contains(held));
+        f.run(0.01);
+        QCOMPARE(amp->received(0x02, 0x01).constLast().sequence, held);
     }
     f.run(0.5);
     QCOMPARE(model->toneName(), u"Later"_s);
-    QVERIFY(f.manager->invalidatedToneRefreshSequences().isEmpty());
 }
 
 void TestBLEManagerToneSend::aToneTheFormatCannotCarryChangesNothingButTheError_data()
@@ -322,7 +327,6 @@ void TestBLEManagerToneSend::aToneTheFormatCannotCarryChangesNothingButTheError(
     QCOMPARE(f.manager->state(), before);
     QVERIFY(!f.manager->currentTone());
     QCOMPARE(told, 0);
-    QVERIFY(!f.manager->captureNextToneAsBaseline());
     f.run(15.0);
     QCOMPARE(peripheral->writes().size(), writes);
     QCOMPARE(amp->currentTone(), onAmp);
@@ -335,9 +339,7 @@ void TestBLEManagerToneSend::aToneTheFormatCannotCarryChangesNothingButTheError(
     f.manager->sendTone(good, std::nullopt);
     QTest::ignoreMessage(QtWarningMsg, refusal);
     f.manager->sendTone(refused, std::nullopt);
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
     f.manager->sendTone(next, std::nullopt);
-    QCOMPARE(f.manager->toneUploader().deferredTonePayload->meta.name, u"Next"_s);
     f.run(4.0);
     QCOMPARE(amp->currentTone().meta.name, u"Next"_s);
 }
@@ -357,7 +359,7 @@ void TestBLEManagerToneSend::sendsWithoutALinkOrWithoutAReference()
     QVERIFY(!f.manager->currentTone());
     QCOMPARE(told, 0);
     QVERIFY(f.manager->lastErrorText().isEmpty());
-    QVERIFY(!f.manager->toneUploader().deferredTonePayload);
+    QVERIFY(f.log.named(u"transfer"_s, u"upload_started"_s).isEmpty());
 
     // "Undo Changes": no reference, no tone id, nobody told.
     QVERIFY(f.connectTo(ampId));
@@ -394,7 +396,6 @@ void TestBLEManagerToneSend::theNoiseGateOptionReachesTonesAndEdits()
     f.manager->sendTone(tone, savedReference(tone));
     // The tone as given is remembered for restoring, ordered by index.
     QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({ 0.4f, 0.6f, 0.2f }));
-    QCOMPARE(f.manager->toneUploader().pendingTonePayload()->sigpath.at(0).params, gate.params);
     f.run(4.0);
     QVERIFY(f.manager->state().transfer.isIdle());
 
@@ -433,31 +434,6 @@ void TestBLEManagerToneSend::theNoiseGateOptionReachesTonesAndEdits()
     QVERIFY(!QSettings().contains(u"disableNoiseGate.savedParams"_s));
     f.run(4.0);
     QCOMPARE(valuesOf(*effectOf(amp->currentTone(), noiseGate)), (QList<float> { 0.4f, 0.6f, 0.2f }));
-}
-
-void TestBLEManagerToneSend::savedNoiseGateValuesAreReadAsNumbers()
-{
-    BLEManagerFixture f;
-    const QString key = u"disableNoiseGate.savedParams"_s;
-    QVERIFY(!f.manager->savedNoiseGateParams());
-
-    QSettings().setValue(key, QVariantList { 0.5, u"x"_s, 0.25 });
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({ 0.5f, 0.25f }));
-    QSettings().setValue(key, QVariantList { 0.75 });
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>(QList<float> { 0.75f }));
-    QSettings().setValue(key, QVariantList { u"x"_s });
-    QVERIFY(!f.manager->savedNoiseGateParams());
-    QSettings().setValue(key, QVariantList {});
-    QVERIFY(!f.manager->savedNoiseGateParams());
-
-    // As another process reads the settings file back.
-    ZozavTonePayload tone;
-    tone.sigpath = { { true, u"bias.noisegate"_s, { { 1, 0.125f }, { 0, 0.375f } } } };
-    f.manager->applyNoiseGateOption(tone);
-    QSettings().sync();
-    QSettings reread(QSettings().fileName(), QSettings::IniFormat);
-    QCOMPARE(reread.value(key).toList().size(), 2);
-    QCOMPARE(f.manager->savedNoiseGateParams(), std::optional<QList<float>>({ 0.375f, 0.125f }));
 }
 
 void TestBLEManagerToneSend::boardEditsReachTheAmp()

@@ -1,17 +1,15 @@
-#include "AmpToneModel.h"
 #include "ManualClock.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavAmpStrategy.h"
+#include "ZozavAmpWriter.h"
+#include "ZozavPayloadPreparer.h"
 
 #include <QTest>
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using DispatchResult = Zozav2ToneUploader::DeferredDispatchResult;
 using ReadBackResult = Zozav2ToneUploader::ReadBackResult;
-
-Q_DECLARE_METATYPE(Zozav2ToneUploader::DeferredDispatchResult)
 
 namespace {
 
@@ -21,26 +19,16 @@ const ZozavAmpStrategy &fallback = ZozavAmpStrategy::forModel(ZozavAmpModel::Unk
 
 // Direct upload with blocks 30 ms apart and the preset switch 80 ms after
 // the last, finishing on the preset switch acknowledgement.
-class PacedStrategy final : public ZozavAmpStrategy
+ZozavAmpStrategy pacedStrategy()
 {
-public:
-    ZozavParsedTone parse(const QByteArray &, const DebugLogger *) const override { return {}; }
-    double toneSendTimeout() const override { return 4.0; }
-    int maxToneSendRetries() const override { return 1; }
-    std::optional<double> postSendRefreshDelay() const override { return 0.25; }
-    double nonChunkedBlockInterval() const override { return 0.03; }
-    double nonChunkedPresetSwitchDelay() const override { return 0.08; }
-    std::optional<int> maxWriteLength() const override { return std::nullopt; }
-    bool appendsTrailingZero() const override { return false; }
-    bool usesChunkAcks() const override { return false; }
-    bool usesNonChunkedBlockAcks() const override { return false; }
-    bool ignoresPayloadsWhileSending() const override { return false; }
-    bool preservesLocalToneName() const override { return false; }
-    bool usesPostSendHandshake() const override { return false; }
-    bool tracksDeltaAcks() const override { return false; }
-    std::optional<double> hardwareChangeRefreshDelay() const override { return std::nullopt; }
-    bool completesOnPresetSwitchAck() const override { return true; }
-};
+    ZozavAmpStrategy paced = ZozavAmpStrategy::FullFallbackStrategy;
+    paced.maxToneSendRetries = 1;
+    paced.nonChunkedBlockInterval = 0.03;
+    paced.nonChunkedPresetSwitchDelay = 0.08;
+    paced.ignoresPayloadsWhileSending = false;
+    paced.hardwareChangeRefreshDelay = std::nullopt;
+    return paced;
+}
 
 ZozavTonePayload tone(const QString &name)
 {
@@ -51,69 +39,84 @@ ZozavTonePayload tone(const QString &name)
     return payload;
 }
 
-// An uploader whose every callback writes one line, stamped with the clock's
-// time, to `log`.  Tones are "encoded" as `blockCount` short blocks.
-struct Fixture
+// An uploader whose every write and signal becomes one line, stamped with
+// the clock's time, in `log`.  Tones are "encoded" as `blockCount` short
+// blocks.
+struct Fixture final : ZozavAmpWriter, ZozavPayloadPreparer
 {
     ManualClock clock;
-    AmpToneModel model;
     std::unique_ptr<Zozav2ToneUploader> uploader;
     QStringList log;
     int blockCount = 3;
     bool writePathReady = true;
-    bool canDispatch = true;
-    int prepared = 0;
+    mutable int prepared = 0;
     QList<bool> sharedSequenceFlags;
     QList<int> chunkSizes;
+    // Every block written, as written.
+    QList<QByteArray> written;
 
     explicit Fixture(bool fakeEncoder = true, bool confirmsByReadBack = false)
     {
         Zozav2ToneUploader::Configuration configuration;
         configuration.confirmsByReadBack = confirmsByReadBack;
-        uploader = std::make_unique<Zozav2ToneUploader>(model, clock, configuration);
-        auto &cb = uploader->callbacks;
-        cb.send = [this](const QByteArray &block) {
-            add(u"send "_s
-                + (block.startsWith("block") ? QString::fromLatin1(block) : QString::number(block.size())));
-        };
-        cb.transition = [this](const ZozavBLEManagerEvent &event) { add(event.description()); };
-        cb.scheduleRefresh = [this](double delay) { add(u"refresh "_s + QString::number(delay)); };
-        cb.sendPresetSwitch = [this] { add(u"preset switch"_s); };
-        cb.sendLiveSyncRequest = [this] { add(u"live sync"_s); };
-        cb.isWritePathReady = [this] { return writePathReady; };
-        cb.markDesynced = [this] { add(u"desynced"_s); };
-        cb.markCleanOp = [this] { add(u"clean op"_s); };
-        cb.setLastError = [this](const QString &text) { add(u"error "_s + text); };
-        cb.dispatchDeferred
-            = [this](const ZozavTonePayload &payload, const std::optional<ToneReference> &reference) {
-                  add(u"dispatch "_s + payload.meta.name + (reference ? u" "_s + reference->id : QString()));
-              };
-        cb.canDispatchDeferred = [this] { return canDispatch; };
-        cb.onDeferredDispatchBlocked = [this] { add(u"deferred blocked"_s); };
-        cb.preparePayloadForSend = [this](const ZozavTonePayload &payload) {
-            ++prepared;
-            return payload;
-        };
+        uploader = std::make_unique<Zozav2ToneUploader>(clock, *this, *this, configuration);
+        Zozav2ToneUploader *u = uploader.get();
+        QObject::connect(u, &Zozav2ToneUploader::transition,
+            [this](const ZozavBLEManagerEvent &event) { add(event.description()); });
+        QObject::connect(u, &Zozav2ToneUploader::scheduleRefresh,
+            [this](double delay) { add(u"refresh "_s + QString::number(delay)); });
+        QObject::connect(u, &Zozav2ToneUploader::readyForNext, [this](std::optional<double> readAfter) {
+            add(readAfter ? u"next, else refresh "_s + QString::number(*readAfter) : u"next"_s);
+        });
+        QObject::connect(u, &Zozav2ToneUploader::desynced, [this] { add(u"desynced"_s); });
+        QObject::connect(u, &Zozav2ToneUploader::cleanOperation, [this] { add(u"clean op"_s); });
+        QObject::connect(u, &Zozav2ToneUploader::resending, [this] { add(u"resend"_s); });
+        QObject::connect(
+            u, &Zozav2ToneUploader::failed, [this](const QString &text) { add(u"error "_s + text); });
+        QObject::connect(u, &Zozav2ToneUploader::event,
+            [this](const QString &name, const Zozav2ToneUploader::Fields &fields) {
+                QStringList parts { u"event "_s + name };
+                for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                    parts << it.key() + u'=' + it.value();
+                add(parts.join(u' '));
+            });
         if (fakeEncoder) {
-            cb.encodeToneBlocks = [this](const ZozavTonePayload &, bool shared, int chunkSize) {
+            uploader->setBlockEncoder([this](const ZozavTonePayload &, bool shared, int chunkSize) {
                 sharedSequenceFlags << shared;
                 chunkSizes << chunkSize;
                 QList<QByteArray> blocks;
                 for (int i = 0; i < blockCount; ++i)
                     blocks << "block-" + QByteArray::number(i);
                 return std::optional(blocks);
-            };
+            });
         }
-        if (confirmsByReadBack) {
-            cb.onResend = [this] { add(u"resend"_s); };
-            cb.onFailed = [this] { add(u"failed"_s); };
-        }
-        cb.onEvent = [this](const QString &event, const Zozav2ToneUploader::Fields &fields) {
-            QStringList parts { u"event "_s + event };
-            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-                parts << it.key() + u'=' + it.value();
-            add(parts.join(u' '));
-        };
+    }
+
+    // --- ZozavAmpWriter ---
+    void writeToAmp(const QByteArray &block) override
+    {
+        written << block;
+        add(u"send "_s
+            + (block.startsWith("block") ? QString::fromLatin1(block) : QString::number(block.size())));
+    }
+    void sendCommand(quint8 cmd, quint8 sub, const QByteArray &data, bool raw) override
+    {
+        if (cmd == 0x01 && sub == 0x38 && data == QByteArray::fromHex("007f") && !raw)
+            add(u"preset switch"_s);
+        else if (cmd == 0x02 && sub == 0x1A && data == QByteArray::fromHex("01120001") && raw)
+            add(u"live sync"_s);
+        else
+            add(u"command %1 %2 %3%4"_s.arg(cmd).arg(sub).arg(
+                QString::fromLatin1(data.toHex()), raw ? u" raw"_s : QString()));
+    }
+    quint8 nextSequence() const override { return 1; }
+    bool isWritePathReady() const override { return writePathReady; }
+
+    // --- ZozavPayloadPreparer ---
+    ZozavTonePayload preparePayloadForSend(const ZozavTonePayload &payload) const override
+    {
+        ++prepared;
+        return payload;
     }
 
     void add(const QString &line) { log << QString::number(clock.elapsed(), 'f', 3) + u' ' + line; }
@@ -129,13 +132,6 @@ struct Fixture
         const QStringList lines = log;
         log.clear();
         return lines;
-    }
-
-    void defer(const QString &name)
-    {
-        uploader->deferredTonePayload = tone(name);
-        uploader->deferredToneReference
-            = ToneReference { u"local-1"_s, name, tone(name), {}, {}, {}, {}, {} };
     }
 };
 
@@ -181,7 +177,7 @@ private slots:
                 u"0.900 clean op"_s,
                 u"0.900 toneSendFinished"_s,
                 u"0.900 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
-                u"0.900 refresh 0.25"_s,
+                u"0.900 next, else refresh 0.25"_s,
             }));
         QCOMPARE(f.sharedSequenceFlags, QList<bool> { true });
         QCOMPARE(f.chunkSizes, QList<int> { 128 });
@@ -209,18 +205,17 @@ private slots:
                 // tone is still read back.
                 u"2.850 toneSendFinished"_s,
                 u"2.850 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
-                u"2.850 refresh 0.25"_s,
+                u"2.850 next, else refresh 0.25"_s,
             }));
         QVERIFY(!f.uploader->zozav2ObservedChunkAck());
     }
 
-    void zozav2LiveSyncTimeoutOffersTheDeferredRequest()
+    void zozav2LiveSyncTimeoutOffersTheNextTone()
     {
         Fixture f;
         f.blockCount = 1;
         f.start(zozav2);
         f.uploader->handleChunkAck();
-        f.defer(u"Queued"_s);
         f.take();
         f.clock.advance(0.7);
         QCOMPARE(f.take(),
@@ -230,10 +225,9 @@ private slots:
             (QStringList {
                 u"1.650 toneSendFinished"_s,
                 u"1.650 event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
-                u"1.650 dispatch Queued local-1"_s,
+                u"1.650 next, else refresh 0.25"_s,
             }));
-        QVERIFY(!f.uploader->deferredTonePayload);
-        QVERIFY(!f.uploader->deferredToneReference);
+        QVERIFY(!f.uploader->pendingTonePayload());
     }
 
     void zozav2WaitsForTheWritePath()
@@ -278,6 +272,7 @@ private slots:
                 u"24.000 toneSendTimedOut"_s,
                 u"24.000 event upload_failed reason=timeout retries=1"_s,
                 u"24.000 error "_s + failedText,
+                u"24.000 next"_s,
             }));
         QCOMPARE(f.prepared, 2);
         QCOMPARE(f.sharedSequenceFlags, (QList<bool> { true, true }));
@@ -309,6 +304,7 @@ private slots:
                 // No refresh: this model re-reads nothing.
                 u"5.100 clean op"_s,
                 u"5.100 toneSendFinished"_s,
+                u"5.100 next"_s,
             }));
         QCOMPARE(f.sharedSequenceFlags, QList<bool> { false });
     }
@@ -350,21 +346,8 @@ private slots:
                 u"0.000 toneSendDispatched"_s,
                 u"0.100 clean op"_s,
                 u"0.100 toneSendFinished"_s,
-                u"0.100 refresh 0.25"_s,
+                u"0.100 next, else refresh 0.25"_s,
             }));
-    }
-
-    void presetAckWithDeferredRequestSendsItInsteadOfRefresh()
-    {
-        Fixture f;
-        f.start(fallback);
-        f.defer(u"Queued"_s);
-        f.take();
-        f.uploader->handlePresetAck(fallback);
-        f.uploader->handlePresetSwitchAcknowledged(fallback);
-        QCOMPARE(f.take(),
-            (QStringList {
-                u"0.000 clean op"_s, u"0.000 toneSendFinished"_s, u"0.000 dispatch Queued local-1"_s }));
     }
 
     void fallbackRetriedToItsLimitThenFails()
@@ -395,17 +378,17 @@ private slots:
                 u"12.000 toneSendTimedOut"_s,
                 u"12.000 event upload_failed reason=timeout retries=2"_s,
                 u"12.000 error "_s + failedText,
+                u"12.000 next"_s,
             }));
         QCOMPARE(f.prepared, 3);
         QVERIFY(!f.uploader->pendingTonePayload());
         QCOMPARE(f.uploader->toneSendRetryCount(), 0);
     }
 
-    void failureLetsTheDeferredRequestGo()
+    void failureFreesTheLine()
     {
         Fixture f;
         f.start(zozavGO);
-        f.defer(u"Queued"_s);
         f.clock.advance(12);
         const QStringList lines = f.take();
         QCOMPARE(lines.mid(lines.size() - 5),
@@ -414,8 +397,9 @@ private slots:
                 u"12.000 toneSendTimedOut"_s,
                 u"12.000 event upload_failed reason=timeout retries=1"_s,
                 u"12.000 error "_s + failedText,
-                u"12.000 dispatch Queued local-1"_s,
+                u"12.000 next"_s,
             }));
+        QVERIFY(!f.uploader->pendingTonePayload());
     }
 
     void successAfterRetryIsNoCleanOperation()
@@ -427,7 +411,7 @@ private slots:
         f.take();
         f.uploader->handlePresetAck(fallback);
         f.uploader->handlePresetSwitchAcknowledged(fallback);
-        QCOMPARE(f.take(), (QStringList { u"4.500 toneSendFinished"_s, u"4.500 refresh 0.25"_s }));
+        QCOMPARE(f.take(), (QStringList { u"4.500 toneSendFinished"_s, u"4.500 next, else refresh 0.25"_s }));
     }
 
     // With confirmation by read back, each model's end leaves the upload
@@ -439,11 +423,12 @@ private slots:
         QTest::newRow("Zozav 2, live-sync reply")
             << 0
             << QStringList { u"toneSendFinished"_s,
-                   u"event upload_finished mode=chunk_acked refresh_scheduled=true"_s, u"refresh 0.25"_s };
+                   u"event upload_finished mode=chunk_acked refresh_scheduled=true"_s,
+                   u"next, else refresh 0.25"_s };
         QTest::newRow("Zozav GO, preset switch acknowledged")
-            << 1 << QStringList { u"toneSendFinished"_s, u"refresh 0.25"_s };
+            << 1 << QStringList { u"toneSendFinished"_s, u"next, else refresh 0.25"_s };
         QTest::newRow("fallback, preset switch acknowledged")
-            << 2 << QStringList { u"toneSendFinished"_s, u"refresh 0.25"_s };
+            << 2 << QStringList { u"toneSendFinished"_s, u"next, else refresh 0.25"_s };
         QTest::newRow("Zozav GO, the amp's tone arrived") << 3 << QStringList { u"refresh 0.25"_s };
     }
 
@@ -477,8 +462,9 @@ private slots:
 
         f.clock.advance(0.5);
         QCOMPARE(f.uploader->handleReadBack(true), ReadBackResult::confirmed);
-        QCOMPARE(
-            f.take(), (QStringList { u"1.500 clean op"_s, u"1.500 event upload_confirmed retries=0"_s }));
+        QCOMPARE(f.take(),
+            (QStringList {
+                u"1.500 clean op"_s, u"1.500 event upload_confirmed retries=0"_s, u"1.500 next"_s }));
         QVERIFY(!f.uploader->isAwaitingReadBack());
         QVERIFY(!f.uploader->pendingTonePayload());
         QCOMPARE(f.clock.pendingCount(), 0);
@@ -490,8 +476,6 @@ private slots:
         Fixture f(true, true);
         f.blockCount = 1;
         f.start(fallback);
-        f.defer(u"Queued"_s);
-        f.canDispatch = false; // the queued tone waits for its turn
         const auto end = [&f] {
             f.uploader->handlePresetAck(fallback);
             f.uploader->handlePresetSwitchAcknowledged(fallback);
@@ -514,7 +498,6 @@ private slots:
         QCOMPARE(f.uploader->handleReadBack(false), ReadBackResult::retrying);
         end();
         f.take();
-        f.canDispatch = true;
         QCOMPARE(f.uploader->handleReadBack(false), ReadBackResult::failed);
         QCOMPARE(f.take(),
             (QStringList {
@@ -522,8 +505,7 @@ private slots:
                 u"0.000 toneSendTimedOut"_s,
                 u"0.000 event upload_failed reason=mismatch retries=2"_s,
                 u"0.000 error "_s + failedText,
-                u"0.000 failed"_s,
-                u"0.000 dispatch Queued local-1"_s,
+                u"0.000 next"_s,
             }));
         QCOMPARE(f.prepared, 3);
         QVERIFY(!f.uploader->pendingTonePayload());
@@ -563,14 +545,14 @@ private slots:
                 u"12.350 toneSendTimedOut"_s,
                 u"12.350 event upload_failed reason=timeout retries=1"_s,
                 u"12.350 error "_s + failedText,
-                u"12.350 failed"_s,
+                u"12.350 next"_s,
             }));
     }
 
     void pacedDirectMode()
     {
         Fixture f;
-        const PacedStrategy paced;
+        const ZozavAmpStrategy paced = pacedStrategy();
         f.start(paced);
         f.clock.advance(1);
         QCOMPARE(f.take(),
@@ -597,10 +579,9 @@ private slots:
     {
         QFETCH(int, mode);
         Fixture f;
-        const PacedStrategy paced;
+        const ZozavAmpStrategy paced = pacedStrategy();
         const ZozavAmpStrategy *strategies[] = { &paced, &zozavGO, &zozav2 };
         f.start(*strategies[mode]);
-        f.defer(u"Queued"_s);
         f.clock.advance(0.04);
         f.take();
         f.uploader->cancelAll();
@@ -610,7 +591,6 @@ private slots:
         for (const QString &line : f.take())
             QVERIFY2(!line.contains(u"send"_s) && !line.contains(u"preset"_s), qPrintable(line));
         QVERIFY(!f.uploader->pendingTonePayload());
-        QVERIFY(!f.uploader->deferredTonePayload);
     }
 
     void strayAcknowledgementWritesNothing()
@@ -642,48 +622,6 @@ private slots:
         QVERIFY(f.uploader->pendingTonePayload());
     }
 
-    void deferredDispatch_data()
-    {
-        QTest::addColumn<bool>("connected");
-        QTest::addColumn<bool>("inFlight");
-        QTest::addColumn<bool>("queued");
-        QTest::addColumn<bool>("ready");
-        QTest::addColumn<DispatchResult>("result");
-        QTest::addColumn<QStringList>("calls");
-        QTest::addColumn<bool>("stillQueued");
-
-        QTest::newRow("dispatched") << true << false << true << true << DispatchResult::dispatched
-                                    << QStringList { u"0.000 dispatch Queued local-1"_s } << false;
-        QTest::newRow("blocked") << true << false << true << false << DispatchResult::blocked
-                                 << QStringList { u"0.000 deferred blocked"_s } << true;
-        QTest::newRow("nothing queued")
-            << true << false << false << true << DispatchResult::none << QStringList {} << false;
-        QTest::newRow("not connected")
-            << false << false << true << true << DispatchResult::none << QStringList {} << true;
-        QTest::newRow("transfer in flight")
-            << true << true << true << true << DispatchResult::none << QStringList {} << true;
-    }
-
-    void deferredDispatch()
-    {
-        QFETCH(bool, connected);
-        QFETCH(bool, inFlight);
-        QFETCH(bool, queued);
-        QFETCH(bool, ready);
-        QFETCH(DispatchResult, result);
-        QFETCH(QStringList, calls);
-        QFETCH(bool, stillQueued);
-
-        Fixture f;
-        if (queued)
-            f.defer(u"Queued"_s);
-        f.canDispatch = ready;
-        QCOMPARE(f.uploader->dispatchDeferredIfPossible(connected, inFlight), result);
-        QCOMPARE(f.take(), calls);
-        QCOMPARE(bool(f.uploader->deferredTonePayload), stillQueued);
-        QCOMPARE(bool(f.uploader->deferredToneReference), stillQueued);
-    }
-
     void ownEncoderNumbersUploadsOnItsOwn()
     {
         Fixture f(false);
@@ -692,8 +630,7 @@ private slots:
         const auto blockCount = (ZozavMessageEncoder::encodePreset(long_)->size() + 127) / 128;
         QVERIFY(blockCount >= 3);
 
-        QList<QByteArray> written;
-        f.uploader->callbacks.send = [&](const QByteArray &block) { written << block; };
+        const QList<QByteArray> &written = f.written;
         const auto sequenceOf = [](const QByteArray &block) { return quint8(block.at(18)); };
 
         // One sequence byte for all chunks of a Zozav 2 upload.
@@ -709,7 +646,7 @@ private slots:
         f.uploader->cancelAll();
 
         // One per chunk otherwise.
-        written.clear();
+        f.written.clear();
         f.uploader->startUpload(long_, std::nullopt, fallback);
         QCOMPARE(written.size(), blockCount);
         for (int i = 0; i < blockCount; ++i)
@@ -721,7 +658,6 @@ private slots:
         Fixture f(false);
         ZozavTonePayload bad = tone(u"Bad"_s);
         bad.sigpath = { { true, QString(300, u'x'), {} } };
-        f.defer(u"Queued"_s);
         f.uploader->startUpload(bad, std::nullopt, zozav2);
         f.clock.advance(30);
         QCOMPARE(f.take(),
@@ -730,7 +666,7 @@ private slots:
                 u"0.000 toneSendTimedOut"_s,
                 u"0.000 event upload_failed reason=unencodable retries=0"_s,
                 u"0.000 error Tone send failed — this tone cannot be written to the amp"_s,
-                u"0.000 dispatch Queued local-1"_s,
+                u"0.000 next"_s,
             }));
         QVERIFY(!f.uploader->pendingTonePayload());
         QCOMPARE(f.uploader->encoder().sequence, quint8(1));
@@ -739,7 +675,7 @@ private slots:
     void destroyedUploaderLeavesNoTimer()
     {
         Fixture f;
-        const PacedStrategy paced;
+        const ZozavAmpStrategy paced = pacedStrategy();
         f.start(paced);
         QVERIFY(f.clock.pendingCount() > 0);
         f.uploader.reset();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -61,8 +62,19 @@ struct Sent
     QByteArray body;
 };
 
-// A sender over a live chain, with every callback recorded.
-struct Fixture
+// A link that takes nothing in and reports the amp as connected and idle.
+struct QuietLink final : ZozavEditLink
+{
+    void sendEditCommand(quint8, quint8, const QByteArray &) override { }
+    void requestCurrentTone() override { }
+    void reportEditHealth(ZozavParamHealthEvent) override { }
+    bool isConnected() const override { return true; }
+    bool isSendingTone() const override { return false; }
+    float applyUserSettings(const QString &, int, float value) const override { return value; }
+};
+
+// A sender over a live chain, with everything it asks of the link recorded.
+struct Fixture final : ZozavEditLink
 {
     ManualClock clock;
     AmpToneModel model;
@@ -72,19 +84,28 @@ struct Fixture
     QList<double> toneRequests;
     bool connected = true;
     bool sendingTone = false;
+    // The user's settings as the live model applies them; none by default.
+    std::function<float(const QString &, int, float)> userSettings
+        = [](const QString &, int, float value) { return value; };
 
     Fixture()
     {
         model.load(u"Live"_s, liveChain(), true);
-        sender = std::make_unique<ZozavParamSender>(model, clock);
-        auto &cb = sender->callbacks;
-        cb.sendCommand = [this](quint8 cmd, quint8 sub, const QByteArray &body) {
-            sent.append({ clock.elapsed(), cmd, sub, body });
-        };
-        cb.requestCurrentTone = [this] { toneRequests.append(clock.elapsed()); };
-        cb.onHealthEvent = [this](ZozavParamHealthEvent event) { health.append(event); };
-        cb.isConnected = [this] { return connected; };
-        cb.isSendingTone = [this] { return sendingTone; };
+        sender = std::make_unique<ZozavParamSender>(model, clock, *this);
+    }
+
+    // --- ZozavEditLink ---
+    void sendEditCommand(quint8 cmd, quint8 sub, const QByteArray &body) override
+    {
+        sent.append({ clock.elapsed(), cmd, sub, body });
+    }
+    void requestCurrentTone() override { toneRequests.append(clock.elapsed()); }
+    void reportEditHealth(ZozavParamHealthEvent event) override { health.append(event); }
+    bool isConnected() const override { return connected; }
+    bool isSendingTone() const override { return sendingTone; }
+    float applyUserSettings(const QString &effectDspId, int paramIndex, float value) const override
+    {
+        return userSettings(effectDspId, paramIndex, value);
     }
 
     QList<Sent> sentWithSub(quint8 sub) const
@@ -122,9 +143,10 @@ private slots:
 
         ManualClock clock;
         AmpToneModel model;
-        ZozavParamSender plain(model, clock);
-        ZozavParamSender zero(model, clock);
-        zero.appendsTrailingZero = true;
+        QuietLink link;
+        ZozavParamSender plain(model, clock, link);
+        ZozavParamSender zero(model, clock, link);
+        zero.setAppendsTrailingZero(true);
 
         QTest::newRow("parameter") << *plain.makeParamData(u"Twin"_s, 3, 0.5f)
                                    << QByteArray::fromHex("04a4"
@@ -158,7 +180,8 @@ private slots:
     {
         ManualClock clock;
         AmpToneModel model;
-        ZozavParamSender sender(model, clock);
+        QuietLink link;
+        ZozavParamSender sender(model, clock, link);
         const QString tooLong(96, u'x');
         QVERIFY(!sender.makeParamData(tooLong, 0, 0.5f));
         QVERIFY(!sender.makeToggleData(tooLong, true));
@@ -242,7 +265,7 @@ private slots:
     void switchingOffDropsThePendingDragSend()
     {
         Fixture f;
-        f.sender->appendsTrailingZero = true;
+        f.sender->setAppendsTrailingZero(true);
         f.sender->sendParameter(u"Twin"_s, 0, 0.1f);
         f.clock.advance(0.05);
         f.sender->sendParameter(u"Twin"_s, 0, 0.2f);
@@ -287,7 +310,7 @@ private slots:
         QFETCH(ZozavParamHealthEvent, event);
 
         Fixture f;
-        f.sender->appendsTrailingZero = true;
+        f.sender->setAppendsTrailingZero(true);
         Chain amp = f.editAndWaitForRead(u"Twin"_s, 3, 0.8f);
         QCOMPARE(f.toneRequests.size(), 1);
         amp[2].params[3] += ampOffset;
@@ -403,7 +426,7 @@ private slots:
         // Under the option the live model holds 0.0 for the noise gate's
         // first two parameters, whatever the amp reports for them.
         if (gateOptionOn) {
-            f.sender->callbacks.applyUserSettings = [](const QString &id, int index, float value) {
+            f.userSettings = [](const QString &id, int index, float value) {
                 return id == u"bias.noisegate"_s && index < 2 ? 0.0f : value;
             };
         }

@@ -487,21 +487,21 @@ void TestToneParser::strategies()
     const ZozavAmpStrategy &s = ZozavAmpStrategy::forModel(model);
     auto optional = [](const auto &value) { return value ? QVariant(*value) : QVariant(); };
     const QVariantList actual = {
-        s.toneSendTimeout(),
-        s.maxToneSendRetries(),
-        optional(s.postSendRefreshDelay()),
-        s.nonChunkedBlockInterval(),
-        s.nonChunkedPresetSwitchDelay(),
-        optional(s.maxWriteLength()),
-        s.appendsTrailingZero(),
-        s.usesChunkAcks(),
-        s.usesNonChunkedBlockAcks(),
-        s.ignoresPayloadsWhileSending(),
-        s.preservesLocalToneName(),
-        s.usesPostSendHandshake(),
-        s.tracksDeltaAcks(),
-        optional(s.hardwareChangeRefreshDelay()),
-        s.completesOnPresetSwitchAck(),
+        s.toneSendTimeout,
+        s.maxToneSendRetries,
+        optional(s.postSendRefreshDelay),
+        s.nonChunkedBlockInterval,
+        s.nonChunkedPresetSwitchDelay,
+        optional(s.maxWriteLength),
+        s.appendsTrailingZero,
+        s.usesChunkAcks,
+        s.usesNonChunkedBlockAcks,
+        s.ignoresPayloadsWhileSending,
+        s.preservesLocalToneName,
+        s.usesPostSendHandshake,
+        s.tracksDeltaAcks,
+        optional(s.hardwareChangeRefreshDelay),
+        s.completesOnPresetSwitchAck,
     };
     QCOMPARE(actual.size(), values.size());
     for (qsizetype i = 0; i < actual.size(); ++i)

@@ -11,6 +11,7 @@
 #include "ZozavBLEManager.h"
 
 #include <QList>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@
 struct BLEManagerFixture
 {
     TestSettings settings;
+    // The user's settings, as the application hands them to the manager.
+    QSettings userSettings;
     ManualClock clock;
     MemorySavedAmpStore savedAmps;
     RecordingLogStore log { clock };
@@ -32,7 +35,8 @@ struct BLEManagerFixture
         savedAmps.amp = std::move(remembered);
         auto simulated = std::make_unique<SimulatedCentral>(clock, radio);
         central = simulated.get();
-        manager = std::make_unique<ZozavBLEManager>(std::move(simulated), clock, savedAmps, &log);
+        manager
+            = std::make_unique<ZozavBLEManager>(std::move(simulated), clock, savedAmps, userSettings, &log);
     }
 
     void run(double seconds = 0.05) { clock.advance(seconds); }
@@ -45,6 +49,23 @@ struct BLEManagerFixture
                 return listed;
         }
         return std::nullopt;
+    }
+
+    // Whether the diagnostic log shows a multi-chunk read under way: started,
+    // and neither completed nor abandoned since.
+    bool readUnderWay() const
+    {
+        bool reading = false;
+        for (const BLELogStore::Entry &entry : log.entries()) {
+            if (entry.category != QLatin1String("decoder"))
+                continue;
+            if (entry.event == QLatin1String("reassembly_started"))
+                reading = true;
+            else if (entry.event == QLatin1String("reassembly_complete")
+                || entry.event == QLatin1String("reassembly_reset"))
+                reading = false;
+        }
+        return reading;
     }
 
     // Scans, connects to the amp and waits until its tone is loaded.

@@ -1,8 +1,9 @@
-// The link's set-up once the platform reports it connected: services,
-// characteristics, notifications and readiness, and the pending connect.
+#include "ZozavGattSetUp.h"
 
 #include "BLELogFields.h"
-#include "ZozavBLEManager.h"
+#include "ManagerStatus.h"
+#include "ZozavEventLog.h"
+#include "ZozavPeripheral.h"
 
 namespace {
 
@@ -18,69 +19,13 @@ QString listOrNone(const QStringList &uuids)
 
 } // namespace
 
-void ZozavBLEManager::failPendingConnect(const QString &message)
+ZozavGattSetUp::ZozavGattSetUp(ManagerStatus &status, ZozavEventLog &log)
+    : m_status(status)
+    , m_log(log)
 {
-    if (!m_connectContinuation)
-        return;
-    const ConnectCompletion completion = std::exchange(m_connectContinuation, {});
-    emit pendingConnectChanged();
-    completion(ZozavTransportError::connectionFailed(message));
 }
 
-void ZozavBLEManager::completePendingConnect()
-{
-    if (!m_connectContinuation)
-        return;
-    const ConnectCompletion completion = std::exchange(m_connectContinuation, {});
-    emit pendingConnectChanged();
-    completion(std::nullopt);
-}
-
-void ZozavBLEManager::failLinkSetUp(const QString &message)
-{
-    setLastError(message);
-    failPendingConnect(message);
-    disconnect();
-}
-
-// --- Peripheral callbacks ---
-
-void ZozavBLEManager::peripheralDidDiscoverServices(
-    ZozavPeripheral &peripheral, const std::optional<QString> &)
-{
-    if (isConnectedPeripheral(peripheral))
-        handleServicesDiscovered(peripheral);
-}
-
-void ZozavBLEManager::peripheralDidDiscoverCharacteristics(
-    ZozavPeripheral &peripheral, const ZozavGattServiceRef &service, const std::optional<QString> &)
-{
-    if (isConnectedPeripheral(peripheral) && service)
-        handleCharacteristicsDiscovered(peripheral, service);
-}
-
-void ZozavBLEManager::peripheralDidUpdateNotificationState(ZozavPeripheral &peripheral,
-    const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error)
-{
-    if (isConnectedPeripheral(peripheral) && characteristic)
-        handleNotificationState(characteristic, error);
-}
-
-void ZozavBLEManager::peripheralDidUpdateValue(ZozavPeripheral &peripheral,
-    const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &)
-{
-    if (isConnectedPeripheral(peripheral) && characteristic)
-        handleValueUpdate(characteristic);
-}
-
-void ZozavBLEManager::peripheralIsReadyToSendWriteWithoutResponse(ZozavPeripheral &peripheral)
-{
-    handleReadyToSend(peripheral);
-}
-
-// --- Set-up steps ---
-
-void ZozavBLEManager::handleServicesDiscovered(ZozavPeripheral &peripheral)
+std::optional<QString> ZozavGattSetUp::handleServicesDiscovered(ZozavPeripheral &peripheral)
 {
     const std::optional<QList<ZozavGattServiceRef>> services = peripheral.services();
     QStringList uuids;
@@ -91,15 +36,13 @@ void ZozavBLEManager::handleServicesDiscovered(ZozavPeripheral &peripheral)
         }
     }
     const QStringList publicServices = BLELogFields::publicUUIDList(uuids);
-    logEvent(QStringLiteral("gatt"), QStringLiteral("services_discovered"),
+    m_log.logEvent(QStringLiteral("gatt"), QStringLiteral("services_discovered"),
         { { QStringLiteral("public_service_count"), QString::number(publicServices.size()) },
             { QStringLiteral("public_services"), listOrNone(publicServices) } });
 
     const QString notFound = QStringLiteral("Zozav service not found");
-    if (!services) {
-        failLinkSetUp(notFound);
-        return;
-    }
+    if (!services)
+        return notFound;
     bool hasZozavService = false;
     for (const ZozavGattServiceRef &service : *services) {
         if (!service)
@@ -109,18 +52,19 @@ void ZozavBLEManager::handleServicesDiscovered(ZozavPeripheral &peripheral)
             hasZozavService = true;
     }
     if (!hasZozavService)
-        failLinkSetUp(notFound);
+        return notFound;
+    return std::nullopt;
 }
 
-void ZozavBLEManager::handleCharacteristicsDiscovered(
+std::optional<QString> ZozavGattSetUp::handleCharacteristicsDiscovered(
     ZozavPeripheral &peripheral, const ZozavGattServiceRef &service)
 {
     const bool isZozavService = service->uuid() == uuidText(zozavServiceUuid);
     const std::optional<QList<ZozavGattCharacteristicRef>> characteristics = service->characteristics();
     if (!characteristics) {
         if (isZozavService)
-            failLinkSetUp(QStringLiteral("No characteristics found"));
-        return;
+            return QStringLiteral("No characteristics found");
+        return std::nullopt;
     }
 
     QString serviceKey = service->uuid().toUpper();
@@ -133,7 +77,7 @@ void ZozavBLEManager::handleCharacteristicsDiscovered(
                 uuids.append(characteristic->uuid());
         }
         const QStringList publicCharacteristics = BLELogFields::publicUUIDList(uuids);
-        logEvent(QStringLiteral("gatt"), QStringLiteral("characteristics_discovered"),
+        m_log.logEvent(QStringLiteral("gatt"), QStringLiteral("characteristics_discovered"),
             { { QStringLiteral("service_uuid"), service->uuid() },
                 { QStringLiteral("public_characteristic_count"),
                     QString::number(publicCharacteristics.size()) },
@@ -147,21 +91,19 @@ void ZozavBLEManager::handleCharacteristicsDiscovered(
             if (!characteristic)
                 continue;
             if (characteristic->uuid() == writeUuid) {
-                setWriteCharacteristic(characteristic);
+                m_writeChar = characteristic;
             } else if (characteristic->uuid() == notifyUuid) {
-                setNotifyCharacteristic(characteristic);
+                m_notifyChar = characteristic;
                 peripheral.setNotifyValue(true, characteristic);
             }
         }
         // An amp service without its two characteristics can carry nothing:
         // the attempt ends here rather than waiting in `connecting`.
-        if (!m_writeChar || !m_notifyChar) {
-            failLinkSetUp(QStringLiteral("No characteristics found"));
-            return;
-        }
-        const ZozavConnectionState &connection = m_state.connection;
+        if (!m_writeChar || !m_notifyChar)
+            return QStringLiteral("No characteristics found");
+        const ZozavConnectionState &connection = m_status.state().connection;
         if (connection.isWaitingForAmp() || connection.isConnecting())
-            applyConnection(ZozavBLEConnectionEvent::characteristicsReady());
+            m_status.applyConnection(ZozavBLEConnectionEvent::characteristicsReady());
     } else if (service->uuid() == uuidText(secondServiceUuid)) {
         for (const ZozavGattCharacteristicRef &characteristic : *characteristics) {
             if (characteristic && characteristic->uuid() == uuidText(secondNotifyCharacteristicUuid)) {
@@ -177,29 +119,31 @@ void ZozavBLEManager::handleCharacteristicsDiscovered(
         if (characteristic->properties().testFlag(ZozavGattCharacteristic::Read))
             peripheral.readValue(characteristic);
     }
+    return std::nullopt;
 }
 
-void ZozavBLEManager::handleNotificationState(
+ZozavGattSetUp::NotificationOutcome ZozavGattSetUp::handleNotificationState(
     const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error)
 {
+    using Kind = NotificationOutcome::Kind;
     if (characteristic->uuid() != uuidText(notifyCharacteristicUuid))
-        return;
+        return { Kind::ignored, std::nullopt };
     if (error) {
-        logEvent(QStringLiteral("connection"), QStringLiteral("notify_unavailable"),
+        m_log.logEvent(QStringLiteral("connection"), QStringLiteral("notify_unavailable"),
             { { QStringLiteral("reason"), QStringLiteral("error") } });
-        setLastError(QStringLiteral("Notification setup failed: ") + *error);
-        disconnect();
-        return;
+        return { Kind::failed, QStringLiteral("Notification setup failed: ") + *error };
     }
     if (!characteristic->isNotifying()) {
-        logEvent(QStringLiteral("connection"), QStringLiteral("notify_unavailable"),
+        m_log.logEvent(QStringLiteral("connection"), QStringLiteral("notify_unavailable"),
             { { QStringLiteral("reason"), QStringLiteral("disabled") } });
-        disconnect();
-        return;
+        return { Kind::failed, std::nullopt };
     }
-    logEvent(QStringLiteral("connection"), QStringLiteral("ready"));
-    setCaptureNextToneAsBaseline(true);
-    completePendingConnect();
-    sendToneRequest();
-    startToneRetryTimer();
+    m_log.logEvent(QStringLiteral("connection"), QStringLiteral("ready"));
+    return { Kind::ready, std::nullopt };
+}
+
+void ZozavGattSetUp::reset()
+{
+    m_writeChar.reset();
+    m_notifyChar.reset();
 }

@@ -1,13 +1,16 @@
-// Everything the amp notifies: intake, routing by command and sub-command,
-// and the changes made on the amp itself.
+#include "ZozavMessageRouter.h"
 
-#include "Clock.h"
+#include "AmpToneModel.h"
 #include "EffectInfo.h"
-#include "Zozav2ToneUploader.h"
-#include "ZozavBLEManager.h"
+#include "ManagerStatus.h"
 #include "ZozavCommandCodes.h"
+#include "ZozavConnectedAmp.h"
 #include "ZozavMessageCursor.h"
 #include "ZozavMessageDecoder.h"
+#include "ZozavNoiseGate.h"
+#include "ZozavSendCoordinator.h"
+#include "ZozavToneReader.h"
+#include "ZozavToneSync.h"
 
 #include <QHash>
 
@@ -16,6 +19,17 @@
 namespace Codes = ZozavCommandCodes;
 
 namespace {
+
+// A preset chosen on the amp is read this much later.
+constexpr double presetChosenReadDelay = 0.25;
+// The amp's own values for an effect swapped on it are read this much later.
+constexpr double ampSwapReadDelay = 0.25;
+// A preset-switch acknowledgement that no upload waits for makes the amp's
+// tone be read this much later.
+constexpr double unexpectedPresetSwitchReadDelay = 2.0;
+// The last acknowledgement of the changes sent during an upload makes the
+// amp's tone be read this much later.
+constexpr double deltaAckReadDelay = 0.5;
 
 // The label the amp gives a tone after an amp effect is chosen on it.
 const QHash<QString, QString> &ampCategoryLabelByAmpID()
@@ -47,49 +61,43 @@ bool isPlausibleParameterValue(const QString &dspId, int index, float value)
 
 } // namespace
 
-void ZozavBLEManager::handleValueUpdate(const ZozavGattCharacteristicRef &characteristic)
+ZozavMessageRouter::ZozavMessageRouter(ManagerStatus &status, ZozavMessageDecoder &decoder,
+    AmpToneModel &ampToneModel, const ZozavConnectedAmp &amp, ZozavToneReader &reader, ZozavToneSync &sync,
+    ZozavSendCoordinator &sends, const ZozavNoiseGate &noiseGate, QObject *parent)
+    : QObject(parent)
+    , m_status(status)
+    , m_decoder(decoder)
+    , m_ampToneModel(ampToneModel)
+    , m_amp(amp)
+    , m_reader(reader)
+    , m_sync(sync)
+    , m_sends(sends)
+    , m_noiseGate(noiseGate)
 {
-    if (characteristic->uuid() != QLatin1String(notifyCharacteristicUuid))
-        return;
-    const std::optional<QByteArray> &value = characteristic->value();
-    if (!value)
-        return;
-    m_lastInboundNotifyAt = m_clock.elapsed();
-    handleNotifyData(*value);
 }
 
-void ZozavBLEManager::handleNotifyData(const QByteArray &bytes)
+void ZozavMessageRouter::handleNotifyData(const QByteArray &bytes)
 {
-    setHasReceivedAnyData(true);
-    if (!m_state.ampContactMade)
-        apply(ZozavBLEManagerEvent::ampFirstDataReceived());
-    const bool wasReassembling = m_decoder->isReassembling();
-    m_decoder->append(bytes);
+    m_reader.noteNotification();
+    if (!m_status.state().ampContactMade)
+        m_status.apply(ZozavBLEManagerEvent::ampFirstDataReceived());
+    const bool wasReassembling = m_decoder.isReassembling();
+    m_decoder.append(bytes);
     // One command at a time, each to its end, in arrival order.  A handler
     // that ends the link drops whatever the decoder still held.
-    const quint64 link = m_linkGeneration;
-    const QList<ZozavCommand> commands = m_decoder->takePendingMessages();
+    const quint64 link = m_generation;
+    const QList<ZozavCommand> commands = m_decoder.takePendingMessages();
     for (const ZozavCommand &command : commands) {
-        if (m_linkGeneration != link)
+        if (m_generation != link)
             return;
         dispatch(command);
     }
-    if (m_linkGeneration != link)
+    if (m_generation != link)
         return;
-    if (wasReassembling && !m_decoder->isReassembling())
-        resumePendingRefreshAfterResponse();
-    if (m_linkGeneration != link)
-        return;
-    // A read under way is looked at again once it has gone quiet.
-    if (m_decoder->isReassembling()) {
-        if (const std::optional<double> last = m_decoder->lastChunkReceivedAt())
-            armStaleReadCheck(*last);
-    } else if (!m_pendingToneRefreshSequence) {
-        m_staleReadCheckScheduler.cancel();
-    }
+    m_reader.notificationHandled(wasReassembling);
 }
 
-void ZozavBLEManager::dispatch(const ZozavCommand &command)
+void ZozavMessageRouter::dispatch(const ZozavCommand &command)
 {
     const quint8 cmd = command.cmd;
     const quint8 sub = command.sub;
@@ -103,7 +111,7 @@ void ZozavBLEManager::dispatch(const ZozavCommand &command)
     if (isAck) {
         switch (sub) {
         case Codes::tone:
-            m_toneUploader->handleChunkAck();
+            m_sends.handleChunkAck();
             return;
         case Codes::replaceEffect:
             handleAmpEffectSwap(command.data);
@@ -112,7 +120,7 @@ void ZozavBLEManager::dispatch(const ZozavCommand &command)
             handleAmpEffectToggle(command.data);
             return;
         case Codes::liveSync:
-            handleLiveSyncReply();
+            m_sends.handleLiveSyncReply();
             return;
         case Codes::parameterChanged:
             handleAmpParameterChange(command.data);
@@ -128,11 +136,11 @@ void ZozavBLEManager::dispatch(const ZozavCommand &command)
     case Codes::ignored:
         return;
     case Codes::liveSync:
-        handleLiveSyncReply();
+        m_sends.handleLiveSyncReply();
         return;
     case Codes::tone:
         if (isAmpMessage)
-            handleTonePayload(command.data, command.sequence);
+            m_sync.handleTonePayload(command.data, command.sequence);
         return;
     case Codes::replaceEffect:
         handleAmpEffectSwap(command.data);
@@ -144,36 +152,31 @@ void ZozavBLEManager::dispatch(const ZozavCommand &command)
         handleAmpParameterChange(command.data);
         return;
     case Codes::presetSwitch:
-        if (isAmpMessage) {
-            // A preset chosen on the amp is a tone of its own: it is read
-            // whole (no merge with the values held here), it becomes the
-            // undo baseline, and the tone last sent from here is no longer
-            // what the amp plays.
-            setCaptureNextToneAsBaseline(true);
-            setCurrentTone(std::nullopt);
-            scheduleToneRefresh(0.25);
-        } else {
+        if (isAmpMessage)
+            handlePresetChosenOnAmp();
+        else
             handlePresetSwitchAck();
-        }
         return;
     default:
         return;
     }
 }
 
-void ZozavBLEManager::handleLiveSyncReply()
+void ZozavMessageRouter::setSerialNumber(const std::optional<QString> &serial)
 {
-    if (m_toneUploader->zozav2PostSendPhase() == Zozav2ToneUploader::Zozav2PostSendPhase::awaitingLiveSync)
-        m_toneUploader->finishUpload(true);
+    if (m_serialNumber == serial)
+        return;
+    m_serialNumber = serial;
+    emit serialNumberChanged();
 }
 
-void ZozavBLEManager::handleSerialNumber(const QByteArray &body)
+void ZozavMessageRouter::handleSerialNumber(const QByteArray &body)
 {
     ZozavMessageCursor cursor(body);
     setSerialNumber(zozavReadPrefixedString(cursor));
 }
 
-void ZozavBLEManager::handleAmpParameterChange(const QByteArray &body)
+void ZozavMessageRouter::handleAmpParameterChange(const QByteArray &body)
 {
     ZozavMessageCursor cursor(body);
     const std::optional<QString> dspId = zozavReadPrefixedString(cursor);
@@ -185,22 +188,22 @@ void ZozavBLEManager::handleAmpParameterChange(const QByteArray &body)
     const std::optional<float> value = zozavReadFloat(cursor);
     if (!value || !isPlausibleParameterValue(*dspId, *index, *value))
         return;
-    apply(ZozavBLEManagerEvent::hardwareParamChangeReceived(*dspId, *index, *value));
-    m_ampToneModel->setParameter(*dspId, *index, *value);
+    m_status.apply(ZozavBLEManagerEvent::hardwareParamChangeReceived(*dspId, *index, *value));
+    m_ampToneModel.setParameter(*dspId, *index, *value);
 }
 
-void ZozavBLEManager::handleEditAcknowledgement()
+void ZozavMessageRouter::handleEditAcknowledgement()
 {
-    const ZozavAmpStrategy &rules = strategy();
-    if (rules.tracksDeltaAcks() && m_state.transfer.isTransferInFlight()) {
+    const ZozavAmpStrategy &rules = m_amp.strategy();
+    if (rules.tracksDeltaAcks && m_status.state().transfer.isTransferInFlight()) {
         handleDeltaAck();
         return;
     }
-    if (const std::optional<double> delay = rules.hardwareChangeRefreshDelay())
-        scheduleToneRefresh(*delay);
+    if (const std::optional<double> delay = rules.hardwareChangeRefreshDelay)
+        m_reader.scheduleToneRefresh(*delay);
 }
 
-void ZozavBLEManager::handleAmpEffectToggle(const QByteArray &body)
+void ZozavMessageRouter::handleAmpEffectToggle(const QByteArray &body)
 {
     if (body.isEmpty()) {
         handleEditAcknowledgement();
@@ -213,11 +216,11 @@ void ZozavBLEManager::handleAmpEffectToggle(const QByteArray &body)
     const std::optional<bool> active = zozavReadBool(cursor);
     if (!active)
         return;
-    apply(ZozavBLEManagerEvent::hardwareEffectToggledReceived(*dspId, *active));
-    m_ampToneModel->setActive(*dspId, *active);
+    m_status.apply(ZozavBLEManagerEvent::hardwareEffectToggledReceived(*dspId, *active));
+    m_ampToneModel.setActive(*dspId, *active);
 }
 
-void ZozavBLEManager::handleAmpEffectSwap(const QByteArray &body)
+void ZozavMessageRouter::handleAmpEffectSwap(const QByteArray &body)
 {
     if (body.isEmpty()) {
         handleEditAcknowledgement();
@@ -230,49 +233,61 @@ void ZozavBLEManager::handleAmpEffectSwap(const QByteArray &body)
     const std::optional<QString> newDspId = zozavReadPrefixedString(cursor);
     if (!newDspId)
         return;
-    apply(ZozavBLEManagerEvent::hardwareEffectSwappedReceived(*oldDspId, *newDspId));
-    if (const std::optional<qsizetype> position = m_ampToneModel->indexOfSlot(*oldDspId))
-        m_ampChangedPositions.insert(*position);
-    m_ampToneModel->applyAmpEffectChange(*oldDspId, *newDspId);
-    setCurrentTone(std::nullopt);
+    m_status.apply(ZozavBLEManagerEvent::hardwareEffectSwappedReceived(*oldDspId, *newDspId));
+    m_sync.noteAmpSwap(*oldDspId);
+    m_ampToneModel.applyAmpEffectChange(*oldDspId, *newDspId);
+    m_sends.setCurrentTone(std::nullopt);
     const auto label = ampCategoryLabelByAmpID().constFind(*newDspId);
     if (label != ampCategoryLabelByAmpID().constEnd())
-        m_ampToneModel->setToneName(*label);
+        m_ampToneModel.setToneName(*label);
     // The slot still holds the old effect's values: the amp's own values
     // for the new effect are read back shortly.
-    scheduleToneRefresh(0.25);
+    m_reader.scheduleToneRefresh(ampSwapReadDelay);
 }
 
-void ZozavBLEManager::handleDeltaAck()
+void ZozavMessageRouter::handlePresetChosenOnAmp()
+{
+    // A preset chosen on the amp is a tone of its own: it is read whole (no
+    // merge with the values held here), it becomes the undo baseline, and
+    // the tone last sent from here is no longer what the amp plays.
+    m_sync.setCaptureNextToneAsBaseline(true);
+    m_sends.setCurrentTone(std::nullopt);
+    m_reader.scheduleToneRefresh(presetChosenReadDelay);
+}
+
+void ZozavMessageRouter::handleDeltaAck()
 {
     if (m_zozav2PendingDeltaAckCount >= 1)
         --m_zozav2PendingDeltaAckCount;
     if (m_zozav2DeltaDispatchFinished && m_zozav2PendingDeltaAckCount == 0
         && !m_zozav2DeltaRefreshScheduled) {
         m_zozav2DeltaRefreshScheduled = true;
-        scheduleToneRefresh(0.5);
+        m_reader.scheduleToneRefresh(deltaAckReadDelay);
     }
 }
 
-void ZozavBLEManager::handlePresetSwitchAck()
+void ZozavMessageRouter::handlePresetSwitchAck()
 {
-    if (!m_state.transfer.isAwaitingPresetAck()) {
+    if (!m_status.state().transfer.isAwaitingPresetAck()) {
         // The amp switched on a request that no upload waits for (a late
         // or second acknowledgement): what it plays now is read again, and
-        // taken whole.  A read taken before it may show the tone from before
-        // the switch, so it no longer tells whether an upload arrived.
-        m_readBackSequence.reset();
-        readNextRequestWhole();
-        scheduleToneRefresh(2.0);
+        // taken whole.
+        m_sends.handleUnexpectedPresetSwitch();
+        m_reader.readNextRequestWhole();
+        m_reader.scheduleToneRefresh(unexpectedPresetSwitchReadDelay);
         return;
     }
-    const ZozavAmpStrategy &rules = strategy();
-    if (rules.completesOnPresetSwitchAck()) {
-        if (const std::optional<ZozavTonePayload> &pending = m_toneUploader->pendingTonePayload())
-            loadSentToneIntoModel(preparePayloadForSend(*pending));
+    const ZozavAmpStrategy &rules = m_amp.strategy();
+    if (rules.completesOnPresetSwitchAck) {
+        if (const std::optional<ZozavTonePayload> &pending = m_sends.pendingTonePayload())
+            m_sync.loadSentToneIntoModel(m_noiseGate.preparePayloadForSend(*pending));
     }
-    apply(ZozavBLEManagerEvent::toneSendPresetAckReceived());
-    m_toneUploader->handlePresetAck(rules);
-    if (rules.completesOnPresetSwitchAck())
-        m_toneUploader->handlePresetSwitchAcknowledged(rules);
+    m_status.apply(ZozavBLEManagerEvent::toneSendPresetAckReceived());
+    m_sends.handlePresetSwitchAcknowledged(rules);
+}
+
+void ZozavMessageRouter::reset()
+{
+    ++m_generation;
+    setSerialNumber(std::nullopt);
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ZozavTonePayload.h"
+
+// The last change to a tone before it is written for the amp (an upload
+// prepares its tone again for every attempt, so a setting changed meanwhile
+// is followed).
+class ZozavPayloadPreparer
+{
+public:
+    virtual ~ZozavPayloadPreparer() = default;
+
+    virtual ZozavTonePayload preparePayloadForSend(const ZozavTonePayload &payload) const = 0;
+};

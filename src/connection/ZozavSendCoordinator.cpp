@@ -1,0 +1,288 @@
+#include "ZozavSendCoordinator.h"
+
+#include "AmpHeldTone.h"
+#include "Clock.h"
+#include "ConnectionLogging.h"
+#include "ManagerStatus.h"
+#include "Zozav2ToneUploader.h"
+#include "ZozavBoardEdits.h"
+#include "ZozavConnectedAmp.h"
+#include "ZozavEventLog.h"
+#include "ZozavNoiseGate.h"
+#include "ZozavToneReader.h"
+
+#include <QPointer>
+
+namespace {
+
+// A send waiting behind a read that stops half-way is offered again a
+// little past the stale timeout, so the read is stale when looked at.
+constexpr double stuckReadCheckMargin = 0.1;
+// After a failed send the amp's tone is read this long after, unless the
+// model has a delay of its own for a read after an upload.
+constexpr double failedSendReadDelay = 0.25;
+
+Zozav2ToneUploader::Configuration uploaderConfiguration()
+{
+    Zozav2ToneUploader::Configuration configuration;
+    configuration.toneChunkDataLimit = 128;
+    configuration.presetSwitchDelay = 0.5;
+    configuration.postSendKickoffDelay = 0.15;
+    configuration.chunkAckTimeout = 0.6;
+    configuration.liveSyncTimeout = 1.0;
+    // A send is over only once the amp is seen to hold the tone.
+    configuration.confirmsByReadBack = true;
+    return configuration;
+}
+
+} // namespace
+
+QString ZozavSendCoordinator::toneCannotBeSentText()
+{
+    return QStringLiteral("This tone cannot be sent to the amp");
+}
+
+ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, const ZozavConnectedAmp &amp,
+    ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader, ZozavBoardEdits &edits,
+    ZozavEventLog &log, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_status(status)
+    , m_amp(amp)
+    , m_noiseGate(noiseGate)
+    , m_reader(reader)
+    , m_edits(edits)
+    , m_log(log)
+    , m_toneUploader(std::make_unique<Zozav2ToneUploader>(clock, writer, noiseGate, uploaderConfiguration()))
+    , m_deferredToneDispatchRetryScheduler(clock)
+{
+    Zozav2ToneUploader *uploader = m_toneUploader.get();
+    connect(uploader, &Zozav2ToneUploader::transition, &m_status, &ManagerStatus::apply);
+    connect(uploader, &Zozav2ToneUploader::scheduleRefresh, &m_reader, &ZozavToneReader::scheduleToneRefresh);
+    connect(uploader, &Zozav2ToneUploader::readyForNext, this, &ZozavSendCoordinator::offerNext);
+    connect(uploader, &Zozav2ToneUploader::desynced, this, &ZozavSendCoordinator::desynced);
+    connect(uploader, &Zozav2ToneUploader::cleanOperation, this, &ZozavSendCoordinator::cleanOperation);
+    connect(uploader, &Zozav2ToneUploader::resending, this, &ZozavSendCoordinator::prepareResend);
+    connect(uploader, &Zozav2ToneUploader::failed, this, &ZozavSendCoordinator::showAmpToneAfterFailedSend);
+    connect(uploader, &Zozav2ToneUploader::event, this,
+        [this](const QString &name, const Zozav2ToneUploader::Fields &fields) {
+            m_log.logEvent(QStringLiteral("transfer"), name, fields);
+        });
+    connect(&m_reader, &ZozavToneReader::toneRequested, this, &ZozavSendCoordinator::noteToneRequest);
+}
+
+ZozavSendCoordinator::~ZozavSendCoordinator() = default;
+
+// --- Sends ---
+
+void ZozavSendCoordinator::sendTone(
+    const ZozavTonePayload &payload, const std::optional<ToneReference> &reference)
+{
+    // A tone the amp's format cannot carry would only fail on the amp's side
+    // after every retry, blamed on the radio: refuse it here, changing nothing.
+    const int chunkSize = m_toneUploader->configuration().toneChunkDataLimit;
+    if (const std::optional<QString> reason = ZozavMessageEncoder::toneRefusalReason(payload, chunkSize)) {
+        qCWarning(lcConnection) << "Tone not sent:" << *reason;
+        m_status.setLastError(toneCannotBeSentText());
+        return;
+    }
+    if (!m_status.state().connection.isConnected())
+        return;
+
+    m_edits.dropPending();
+
+    const bool readInFlight = m_reader.holdsSendBack();
+    if (m_status.state().transfer.isTransferInFlight() || readInFlight) {
+        if (m_deferredTonePayload)
+            return; // the queue holds one; the waiting request stays
+        m_deferredTonePayload = payload;
+        m_deferredToneReference = reference;
+        // The end of the read offers the waiting tone.  Should the read stop
+        // half-way, the tone is offered again once the read counts as
+        // stale: this send then drops the read and goes.
+        if (readInFlight)
+            armDeferredDispatchRetry(ZozavToneReader::staleReassemblyTimeout + stuckReadCheckMargin);
+        return;
+    }
+
+    m_reader.giveWayToSend();
+    // A request still waiting here lost its turn when what held it back went
+    // away unnoticed; it is older than this one and must not follow it.
+    if (m_deferredTonePayload) {
+        qCInfo(lcConnection) << "A waiting tone send was replaced by a newer one";
+        m_deferredTonePayload.reset();
+        m_deferredToneReference.reset();
+        m_deferredToneDispatchRetryScheduler.cancel();
+    }
+    // A read back of the upload this one replaces says nothing of this one.
+    m_readBackSequence.reset();
+
+    setCurrentTone(reference);
+    if (reference)
+        emit toneSent(*reference);
+    m_toneSendStart = m_clock.elapsed();
+    m_status.apply(ZozavBLEManagerEvent::toneSendStarted(reference ? reference->userToneId : std::nullopt));
+    emit nextToneIsBaseline();
+    if (m_noiseGate.isNoiseGateDisabled())
+        m_noiseGate.applyNoiseGateOption(payload);
+    m_toneUploader->startUpload(payload, reference, m_amp.strategy());
+}
+
+void ZozavSendCoordinator::setCurrentTone(const std::optional<ToneReference> &tone)
+{
+    const bool changed
+        = m_currentTone.has_value() != tone.has_value() || (tone && m_currentTone->id != tone->id);
+    m_currentTone = tone;
+    if (changed)
+        emit currentToneChanged();
+    emit currentToneStored();
+}
+
+const std::optional<ZozavTonePayload> &ZozavSendCoordinator::pendingTonePayload() const
+{
+    return m_toneUploader->pendingTonePayload();
+}
+
+// --- The amp's answers ---
+
+void ZozavSendCoordinator::handleChunkAck()
+{
+    m_toneUploader->handleChunkAck();
+}
+
+void ZozavSendCoordinator::handleLiveSyncReply()
+{
+    m_toneUploader->handleLiveSyncReply();
+}
+
+void ZozavSendCoordinator::handlePresetSwitchAcknowledged(const ZozavAmpStrategy &strategy)
+{
+    m_toneUploader->handlePresetAck(strategy);
+    if (strategy.completesOnPresetSwitchAck)
+        m_toneUploader->handlePresetSwitchAcknowledged(strategy);
+}
+
+void ZozavSendCoordinator::handleUnexpectedPresetSwitch()
+{
+    m_readBackSequence.reset();
+}
+
+void ZozavSendCoordinator::linkTakesWritesAgain()
+{
+    if (m_amp.strategy().usesChunkAcks && m_status.state().transfer.isTransferInFlight())
+        m_toneUploader->resumeChunkedUpload();
+}
+
+void ZozavSendCoordinator::toneArrivedDuringSend(const ZozavAmpStrategy &strategy)
+{
+    m_toneUploader->handleTonePayloadReceived(strategy);
+}
+
+void ZozavSendCoordinator::noteToneRequest(quint8 sequence)
+{
+    // Asked after an upload's end, the reply shows whether the amp took it.
+    if (m_toneUploader->isAwaitingReadBack())
+        m_readBackSequence = sequence;
+}
+
+std::optional<ZozavSendCoordinator::ReadBack> ZozavSendCoordinator::takeReadBack(
+    std::optional<quint8> sequence, const ZozavParsedTone &parsed)
+{
+    const std::optional<ZozavTonePayload> &sent = m_toneUploader->pendingTonePayload();
+    if (!parsed.succeeded() || !sequence || sequence != m_readBackSequence
+        || !m_toneUploader->isAwaitingReadBack() || !sent)
+        return std::nullopt;
+    m_readBackSequence.reset();
+    ReadBack readBack;
+    readBack.difference = AmpHeldTone::written(m_noiseGate.preparePayloadForSend(*sent))
+                              .differenceFrom(AmpHeldTone::read(parsed));
+    return readBack;
+}
+
+void ZozavSendCoordinator::settleReadBack(const ReadBack &readBack)
+{
+    if (readBack.difference)
+        qCInfo(lcConnection) << "The amp does not hold the tone sent:" << *readBack.difference;
+    const std::optional<ToneReference> reference = m_toneUploader->pendingToneReference();
+    // Seen on the amp, the tone is the one the board names, whatever the amp
+    // reported in between.
+    if (m_toneUploader->handleReadBack(!readBack.difference) == Zozav2ToneUploader::ReadBackResult::confirmed)
+        setCurrentTone(reference);
+}
+
+// --- Ends of uploads ---
+
+void ZozavSendCoordinator::offerNext(std::optional<double> readAfter)
+{
+    const DeferredDispatchResult result = dispatchDeferredIfPossible(true, false);
+    if (result == DeferredDispatchResult::none && readAfter)
+        m_reader.scheduleToneRefresh(*readAfter);
+}
+
+void ZozavSendCoordinator::prepareResend()
+{
+    m_edits.dropPending();
+    m_reader.giveWayToSend();
+    m_readBackSequence.reset();
+    emit nextToneIsBaseline();
+}
+
+void ZozavSendCoordinator::showAmpToneAfterFailedSend(const QString &errorText)
+{
+    m_status.setLastError(errorText);
+    setCurrentTone(std::nullopt);
+    m_readBackSequence.reset();
+    emit nextToneIsBaseline();
+    m_reader.readNextRequestWhole();
+    // Read after the model's delay for a read after an upload: an amp that
+    // acknowledges no preset switch may still take the last one late.
+    m_reader.scheduleToneRefresh(m_amp.strategy().postSendRefreshDelay.value_or(failedSendReadDelay));
+}
+
+// --- The waiting send ---
+
+ZozavSendCoordinator::DeferredDispatchResult ZozavSendCoordinator::offerDeferredSend()
+{
+    const ManagerState &state = m_status.state();
+    return dispatchDeferredIfPossible(state.connection.isConnected(), state.transfer.isTransferInFlight());
+}
+
+ZozavSendCoordinator::DeferredDispatchResult ZozavSendCoordinator::dispatchDeferredIfPossible(
+    bool isConnected, bool transferInFlight)
+{
+    if (!isConnected || transferInFlight || !m_deferredTonePayload)
+        return DeferredDispatchResult::none;
+    if (!m_reader.canDispatchDeferred()) {
+        armDeferredDispatchRetry(deferredDispatchRetryDelay);
+        return DeferredDispatchResult::blocked;
+    }
+    const ZozavTonePayload payload = std::move(*m_deferredTonePayload);
+    const std::optional<ToneReference> reference = std::move(m_deferredToneReference);
+    m_deferredTonePayload.reset();
+    m_deferredToneReference.reset();
+    sendTone(payload, reference);
+    return DeferredDispatchResult::dispatched;
+}
+
+void ZozavSendCoordinator::armDeferredDispatchRetry(double delay)
+{
+    const QPointer<ZozavSendCoordinator> self(this);
+    m_deferredToneDispatchRetryScheduler.schedule(delay, [self] {
+        if (self)
+            self->offerDeferredSend();
+    });
+}
+
+bool ZozavSendCoordinator::isIdle() const
+{
+    return !m_toneUploader->pendingTonePayload() && !m_deferredTonePayload;
+}
+
+void ZozavSendCoordinator::reset()
+{
+    m_deferredToneDispatchRetryScheduler.cancel();
+    m_readBackSequence.reset();
+    m_toneUploader->cancelAll();
+    m_deferredTonePayload.reset();
+    m_deferredToneReference.reset();
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "ToneReference.h"
+#include "ZozavAmpStrategy.h"
+#include "ZozavParsedTone.h"
+#include "ZozavSingleShotScheduler.h"
+#include "ZozavTonePayload.h"
+#include "ZozavWaitingSend.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Clock;
+class ManagerStatus;
+class Zozav2ToneUploader;
+class ZozavAmpWriter;
+class ZozavConnectedAmp;
+class ZozavEventLog;
+class ZozavNoiseGate;
+class ZozavBoardEdits;
+class ZozavToneReader;
+
+// Whole-tone sends from the application: a send goes at once, waits in a
+// queue of one while an upload or a multi-chunk read is under way, or is
+// dropped when that place is taken.  It owns the uploader and settles with it
+// how each upload ends: the next waiting tone goes when the line is free, the
+// tone read back after an upload is compared with the tone sent, a failed
+// send leaves the board showing what the amp holds, and the tone last sent
+// from the application is `currentTone`.  Main thread only.
+class ZozavSendCoordinator : public QObject, public ZozavWaitingSend
+{
+    Q_OBJECT
+
+public:
+    enum class DeferredDispatchResult { none, blocked, dispatched };
+
+    // A tone read back after an upload, and how it differs from the tone
+    // sent (nothing when the amp holds it).
+    struct ReadBack
+    {
+        std::optional<QString> difference;
+    };
+
+    // A waiting send blocked by the quiet-line test is offered again this
+    // much later.
+    static constexpr double deferredDispatchRetryDelay = 0.1;
+
+    // The `lastError` text of a tone the amp's tone format cannot carry.
+    static QString toneCannotBeSentText();
+
+    ZozavSendCoordinator(Clock &clock, ManagerStatus &status, const ZozavConnectedAmp &amp,
+        ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader, ZozavBoardEdits &edits,
+        ZozavEventLog &log, QObject *parent = nullptr);
+    ~ZozavSendCoordinator() override;
+
+    // --- Sends ---
+    // Sends a whole tone now, holds it back in the queue of one while an
+    // upload or a multi-chunk read is under way, or drops it when the queue
+    // is full.  Nothing happens while no amp is connected; a tone the amp's
+    // format cannot carry is refused with an error.
+    void sendTone(const ZozavTonePayload &payload, const std::optional<ToneReference> &reference);
+    // The tone last sent from the application.  Stored always; observers of
+    // currentToneChanged hear only of a change of presence or id.
+    const std::optional<ToneReference> &currentTone() const { return m_currentTone; }
+    void setCurrentTone(const std::optional<ToneReference> &tone);
+    // When the send in progress started (clock seconds).
+    double toneSendStart() const { return m_toneSendStart; }
+    // The upload in progress, as handed in.
+    const std::optional<ZozavTonePayload> &pendingTonePayload() const;
+
+    // --- The amp's answers ---
+    void handleChunkAck();
+    void handleLiveSyncReply();
+    // The amp acknowledged the preset switch an upload waits for.
+    void handlePresetSwitchAcknowledged(const ZozavAmpStrategy &strategy);
+    // The amp switched presets though no upload waited for it: a read taken
+    // before that no longer tells whether an upload arrived.
+    void handleUnexpectedPresetSwitch();
+    // The link takes writes again.
+    void linkTakesWritesAgain();
+    // The amp's tone arrived while a send was in flight.
+    void toneArrivedDuringSend(const ZozavAmpStrategy &strategy);
+    // Whether a tone reply is the read back of an upload; when it is, the
+    // reply is compared with the tone sent.
+    std::optional<ReadBack> takeReadBack(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
+    // Ends the upload the read back confirms, or sends it again.
+    void settleReadBack(const ReadBack &readBack);
+
+    // --- The waiting send ---
+    // Offers the waiting send, if the link and the line allow.
+    DeferredDispatchResult offerDeferredSend();
+    DeferredDispatchResult dispatchDeferredIfPossible(bool isConnected, bool transferInFlight);
+    bool hasWaitingSend() const override { return m_deferredTonePayload.has_value(); }
+    void offerWaitingSend() override { offerDeferredSend(); }
+
+    // No upload under way and none waiting.
+    bool isIdle() const;
+    // The end of a link: the upload and the waiting send are dropped.
+    void reset();
+
+signals:
+    void currentToneChanged();
+    // The current tone was stored, changed or not (its name or picture may
+    // differ under the same id).
+    void currentToneStored();
+    // A tone with a reference was sent.
+    void toneSent(const ToneReference &reference);
+    // The next tone loaded into the live model becomes its undo baseline.
+    void nextToneIsBaseline();
+    void desynced();
+    void cleanOperation();
+
+private:
+    void armDeferredDispatchRetry(double delay);
+    void offerNext(std::optional<double> readAfter);
+    // An upload goes out again after its end: as for a new send, the
+    // pending edits and reads give way and the tone that follows becomes
+    // the undo baseline.
+    void prepareResend();
+    // A send failed: the board no longer names it, and the amp's tone is
+    // read, whole, to show what the amp holds.
+    void showAmpToneAfterFailedSend(const QString &errorText);
+    void noteToneRequest(quint8 sequence);
+
+    Clock &m_clock;
+    ManagerStatus &m_status;
+    const ZozavConnectedAmp &m_amp;
+    ZozavNoiseGate &m_noiseGate;
+    ZozavToneReader &m_reader;
+    ZozavBoardEdits &m_edits;
+    ZozavEventLog &m_log;
+    std::unique_ptr<Zozav2ToneUploader> m_toneUploader;
+    ZozavSingleShotScheduler m_deferredToneDispatchRetryScheduler;
+    std::optional<ZozavTonePayload> m_deferredTonePayload;
+    std::optional<ToneReference> m_deferredToneReference;
+    std::optional<ToneReference> m_currentTone;
+    double m_toneSendStart = 0;
+    // The sequence byte of the read that is to show whether the amp holds
+    // the tone just sent.
+    std::optional<quint8> m_readBackSequence;
+};
