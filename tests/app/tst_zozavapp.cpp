@@ -251,9 +251,9 @@ private slots:
 
         standIn.setFault(ToneShareStandIn::Route::Tones, ToneShareStandIn::Fault::delayed(30));
         standIn.setFault(ToneShareStandIn::Route::Image, ToneShareStandIn::Fault::delayed(30));
-        TonesStore store(storeClock, app.environment().pageLoadCoordinator());
+        TonesStore store(storeClock, app.environment().pageLoadCoordinator(), app.listings());
         auto page = std::make_shared<TaskOutcome<void>>();
-        auto loading = captureOutcome(store.loadPage(1, app.auth()), page);
+        auto loading = captureOutcome(store.loadPage(1), page);
         const QUrl picture = servedPicture(standIn);
         QVERIFY(picture.isValid());
         auto image = std::make_shared<TaskOutcome<std::optional<QImage>>>();

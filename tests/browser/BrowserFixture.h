@@ -14,8 +14,10 @@
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
+#include "TonesStoreWriter.h"
 #include "UserToneStore.h"
 #include "ViewFixture.h"
 #include "WebClientFixture.h"
@@ -75,6 +77,9 @@ struct BrowserFixture : ViewFixture
         return done->finished && !done->error && auth->isLoggedIn();
     }
 
+    // The store's fields, written directly to arrange a state.
+    TonesStoreWriter write() { return TonesStoreWriter(*store); }
+
     // Runs the event loop until no page load runs and the store is idle.
     bool settle(int timeoutMs = 10000)
     {
@@ -119,6 +124,7 @@ struct BrowserFixture : ViewFixture
     std::unique_ptr<ImageMemoryDiskCache> &artwork = rig.artwork;
     std::unique_ptr<TonePageImageWarmup> &warmup = rig.warmup;
     std::unique_ptr<TonePageLoadCoordinator> &loader = rig.loader;
+    std::unique_ptr<ToneShareListings> &listings = rig.listings;
     std::unique_ptr<TonesStore> &store = rig.store;
     std::unique_ptr<ImageCache> &images = rig.images;
     std::unique_ptr<UserToneStore> &userTones = rig.userTones;

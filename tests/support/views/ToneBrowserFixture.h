@@ -7,7 +7,9 @@
 #include "ToneArtworkFrames.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareListings.h"
 #include "TonesStore.h"
+#include "TonesStoreWriter.h"
 #include "UserToneStore.h"
 #include "ViewFixture.h"
 
@@ -22,7 +24,8 @@
 struct ToneBrowserServices
 {
     explicit ToneBrowserServices(int librarySize)
-        : saved(folder.filePath(QStringLiteral("UserTones.sqlite")))
+        : listings(web.auth, *web.client)
+        , saved(folder.filePath(QStringLiteral("UserTones.sqlite")))
     {
         web.standIn.setLibrarySize(librarySize);
         // One cache of pictures under the warm-up and the views, as the
@@ -33,7 +36,7 @@ struct ToneBrowserServices
         warmup = std::make_unique<TonePageImageWarmup>(*artwork);
         images = std::make_unique<ImageCache>(*artwork);
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        store = std::make_unique<TonesStore>(web.clock, *loader);
+        store = std::make_unique<TonesStore>(web.clock, *loader, listings);
         (void)saved.open();
     }
 
@@ -51,6 +54,7 @@ struct ToneBrowserServices
     }
 
     AuthClientFixture web;
+    ToneShareListings listings;
     QTemporaryDir folder;
     std::unique_ptr<ImageMemoryDiskCache> artwork;
     std::unique_ptr<TonePageImageWarmup> warmup;
@@ -73,8 +77,6 @@ struct ToneBrowserFixture : ToneBrowserServices, ViewFixture
         : ToneBrowserServices(librarySize)
         , ViewFixture(given())
     {
-        QObject::connect(store.get(), qOverload<>(&TonesStore::searchTextChanged), store.get(),
-            [this] { store->searchTextChanged(web.auth); });
         manager->setOnToneSent([this](const ToneReference &reference) { recents.record(reference); });
         if (signIn)
             web.signIn();
@@ -95,21 +97,18 @@ struct ToneBrowserFixture : ToneBrowserServices, ViewFixture
         artwork.reset();
     }
 
-    // As the source picker and the screen do it.
-    void switchTo(ToneSource to)
-    {
-        const ToneSource from = store->source();
-        store->setSource(to);
-        store->sourceChanged(from, to, web.auth);
-    }
+    // As the source picker does it.
+    void switchTo(ToneSource to) { store->showSource(to); }
 
     // The screen's first appearance: page 1, then the background loads.
     bool start()
     {
-        const auto loaded = runTask(store->loadPage(1, web.auth));
-        store->prefetchSources(store->source(), web.auth);
+        const auto loaded = runTask(store->loadFirstPage());
         return loaded->finished && settle();
     }
+
+    // The store's fields, written directly to arrange a state.
+    TonesStoreWriter write() { return TonesStoreWriter(*store); }
 
     bool settle(int timeoutMs = 10000)
     {

@@ -24,6 +24,7 @@
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
 #include "UrlOpener.h"
@@ -129,9 +130,12 @@ public:
         if (!given.pageLoadCoordinator)
             loader
                 = std::make_unique<TonePageLoadCoordinator>(given.imageWarmup ? *given.imageWarmup : *warmup);
-        if (!given.tonesStore)
+        if (!given.tonesStore) {
+            AuthClient &account = given.auth ? *given.auth : *auth;
+            listings = std::make_unique<ToneShareListings>(account, account.api());
             store = std::make_unique<TonesStore>(
-                clock, given.pageLoadCoordinator ? *given.pageLoadCoordinator : *loader);
+                clock, given.pageLoadCoordinator ? *given.pageLoadCoordinator : *loader, *listings);
+        }
         if (!given.imageCache)
             images = std::make_unique<ImageCache>(*artwork);
         if (!given.userToneStore) {
@@ -163,6 +167,7 @@ public:
     std::unique_ptr<ImageMemoryDiskCache> artwork;
     std::unique_ptr<TonePageImageWarmup> warmup;
     std::unique_ptr<TonePageLoadCoordinator> loader;
+    std::unique_ptr<ToneShareListings> listings;
     std::unique_ptr<TonesStore> store;
     std::unique_ptr<ImageCache> images;
     std::unique_ptr<UserToneStore> userTones;
