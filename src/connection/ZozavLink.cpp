@@ -320,13 +320,14 @@ void ZozavLink::handleDisconnected(const ZozavPeripheralRef &peripheral, const s
                 userInitiated ? QStringLiteral("true") : QStringLiteral("false") },
             { QStringLiteral("reason"), error ? QStringLiteral("error") : QStringLiteral("clean") } });
     m_userDisconnecting = false;
-    // With no link held (the user's disconnect already reset it, or the
-    // radio went away) the report is only logged; so is the end of a link
-    // this link cancelled while a new one to the same amp is under way.
+    // A link cancelled to be made anew has ended: it is made now.
     if (m_connectedPeripheral && endsCancelledLink && std::exchange(m_remakeAfterCancel, false)) {
         m_central->connect(m_connectedPeripheral);
         return;
     }
+    // With no link held (the user's disconnect already reset it, or the
+    // radio went away) the report is only logged; so is the end of a link
+    // this link cancelled while a new one to the same amp is under way.
     if (!m_connectedPeripheral || endsCancelledLink)
         return;
     reset(ZozavBLEConnectionEvent::disconnected());
