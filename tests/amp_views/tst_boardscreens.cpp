@@ -3,7 +3,8 @@
 // each face also checks the texts it shows.
 #include "BoardFixture.h"
 #include "BoardView.h"
-#include "ScreenAppearance.h"
+#include "ScreenSuite.h"
+#include "ShownScreen.h"
 #include "ToneManagerSheet.h"
 #include "ViewHarness.h"
 
@@ -19,13 +20,14 @@ namespace {
 
 const QSize boardSize(760, 600);
 
-struct BoardScreen
+struct BoardScreen : ShownScreen<BoardFixture>
 {
-    BoardFixture fixture;
-    ViewHarness harness { fixture.environment, u"amp_views"_s };
     BoardView *board = nullptr;
 
-    BoardScreen() { ScreenAppearance::apply(harness); }
+    BoardScreen()
+        : ShownScreen(u"amp_views"_s)
+    {
+    }
     bool show()
     {
         if (!fixture.connect())
@@ -50,30 +52,21 @@ struct BoardScreen
             qFatal("the tone was not stored");
         Q_UNUSED(category);
     }
-    bool shows(const QStringList &texts) const
-    {
-        const QStringList shown = harness.visibleTexts();
-        for (const QString &text : texts) {
-            if (!shown.contains(text)) {
-                qWarning().noquote() << "missing" << text << "among" << shown;
-                return false;
-            }
-        }
-        return true;
-    }
-    bool hides(const QString &text) const { return !harness.visibleTexts().contains(text); }
 };
 
 } // namespace
 
-class TestBoardScreens : public QObject
+class TestBoardScreens : public ScreenSuite
 {
     Q_OBJECT
 
+public:
+    TestBoardScreens()
+        : ScreenSuite(ScreenAppearance::WithThemes)
+    {
+    }
+
 private slots:
-    void initTestCase_data();
-    void initTestCase() { ViewHarness::useSoftwareSceneGraph(); }
-    void init() { ViewHarness::failOnWarnings(); }
 
     void idleWithACardExpanded();
     void unsavedAndSending();
@@ -83,11 +76,6 @@ private slots:
     void ampPicker();
     void toneManager();
 };
-
-void TestBoardScreens::initTestCase_data()
-{
-    ScreenAppearance::addRows(ScreenAppearance::WithThemes);
-}
 
 void TestBoardScreens::idleWithACardExpanded()
 {

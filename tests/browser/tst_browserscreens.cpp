@@ -1,9 +1,10 @@
 // The tone browser's views drawn through the view harness in light and dark:
 // each loads without a QML warning, shows its texts, and is grabbed to
 // build/screenshots/browser/ to be looked at.
-#include "BrowserFixture.h"
-#include "ScreenAppearance.h"
+#include "ScreenSuite.h"
+#include "ShownScreen.h"
 #include "ToneArtworkFrames.h"
+#include "ToneBrowserFixture.h"
 #include "TonesGridContent.h"
 #include "TonesStore.h"
 #include "UserToneDetailDrawer.h"
@@ -23,25 +24,12 @@ namespace {
 const QString browserQml = u"qrc:/Ampwright/Browser/"_s;
 
 // One appearance: the services, a harness, the appearance of the data row.
-struct Screen
+struct Screen : ShownScreen<ToneBrowserFixture>
 {
-    BrowserFixture fixture;
-    ViewHarness harness { fixture.environment, u"browser"_s };
-
-    Screen() { ScreenAppearance::apply(harness); }
-
-    bool shows(const QStringList &texts) const
+    Screen()
+        : ShownScreen(u"browser"_s, 30, AccountAtStart::Restoring)
     {
-        const QStringList shown = harness.visibleTexts();
-        for (const QString &text : texts) {
-            if (!shown.contains(text)) {
-                qWarning().noquote() << "missing" << text << "among" << shown;
-                return false;
-            }
-        }
-        return true;
     }
-    bool hides(const QString &text) const { return !harness.visibleTexts().contains(text); }
 };
 
 // A picture as a host would have loaded it.
@@ -58,7 +46,7 @@ QImage artwork()
     return image;
 }
 
-CloudTone cardTone(const BrowserFixture &f, const QString &name, bool liked = false)
+CloudTone cardTone(const ToneBrowserFixture &f, const QString &name, bool liked = false)
 {
     CloudTone tone = f.listedTone(0);
     tone.name = name;
@@ -161,14 +149,11 @@ const QString ampId = u"C0:FF:EE:00:00:40"_s;
 
 } // namespace
 
-class TestBrowserScreens : public QObject
+class TestBrowserScreens : public ScreenSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
-    void initTestCase();
-    void init();
 
     void header();
     void tonesView();
@@ -184,21 +169,6 @@ private slots:
     void gridSendError();
     void savedToneDrawerSendError();
 };
-
-void TestBrowserScreens::initTestCase_data()
-{
-    ScreenAppearance::addRows();
-}
-
-void TestBrowserScreens::initTestCase()
-{
-    ViewHarness::useSoftwareSceneGraph();
-}
-
-void TestBrowserScreens::init()
-{
-    ViewHarness::failOnWarnings();
-}
 
 void TestBrowserScreens::header()
 {
@@ -260,7 +230,7 @@ void TestBrowserScreens::pageOfArtwork()
 {
     Screen s;
     QVERIFY(s.fixture.signIn());
-    s.fixture.standIn.library().setPictureEdge(600);
+    s.fixture.standIn->library().setPictureEdge(600);
     const auto loaded = runTask(s.fixture.store->loadPage(1));
     QVERIFY(loaded->finished);
     QVERIFY(s.fixture.settle());
@@ -304,7 +274,7 @@ void TestBrowserScreens::cards()
         image = artwork();
     } else if (kind == u"placeholder"_s) {
         // An address of the stand-in that has no picture.
-        QUrl missing = s.fixture.standIn.contentBaseUrl();
+        QUrl missing = s.fixture.standIn->contentBaseUrl();
         missing.setPath(missing.path() + u"/images/missing.png"_s);
         tone.imageUrl = missing.toString();
         tone.thumbUrl.reset();
@@ -356,7 +326,7 @@ void TestBrowserScreens::drawer()
     QObject *model = s.harness.findItem(u"drawer"_s)->property("viewModel").value<QObject *>();
     QTRY_VERIFY(model->property("hasDetail").toBool());
     s.harness.settle(300);
-    const StandInTone &tone = s.fixture.standIn.library().tones().at(2);
+    const StandInTone &tone = s.fixture.standIn->library().tones().at(2);
     QVERIFY(s.shows({ tone.name, u"Likes"_s, u"Downloads"_s, u"Comments"_s, u"Effects"_s, u"Info"_s,
         u"Category"_s, tone.description }));
     QVERIFY(s.hides(u"Play Tone"_s));
@@ -377,7 +347,8 @@ void TestBrowserScreens::drawerActions()
     s.fixture.central->addAmp(ampId, u"Zozav 40"_s, -60);
     QVERIFY(s.fixture.connectTo(ampId));
     // The details fail: the listing record stays, and a play shows the error.
-    s.fixture.standIn.setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+    s.fixture.standIn->setFault(
+        ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
     QVERIFY(s.harness.showSource(drawerHost, { { u"tone"_s, QVariant::fromValue(s.fixture.listedTone(3)) } },
         QSize(340 + 32, 860), 0));
     QObject *model = s.harness.findItem(u"drawer"_s)->property("viewModel").value<QObject *>();
@@ -387,7 +358,7 @@ void TestBrowserScreens::drawerActions()
     QVERIFY(s.shows({ model->property("sendError").toString() }));
     QVERIFY(!s.harness.grab(u"drawer-error"_s).isEmpty());
 
-    s.fixture.standIn.setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::delayed(3));
+    s.fixture.standIn->setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::delayed(3));
     QMetaObject::invokeMethod(model, "play", Q_ARG(bool, false));
     s.harness.settle(200);
     QVERIFY(s.shows({ u"Loading…"_s }));

@@ -236,7 +236,7 @@ void TestTonesContent::panels()
     QFETCH(QString, symbol);
     QFETCH(QString, description);
     QFETCH(int, action);
-    ToneBrowserFixture f(70, inputs.signedIn);
+    ToneBrowserFixture f(70, inputs.signedIn ? AccountAtStart::SignedIn : AccountAtStart::SignedOut);
     f.write().setIsLoading(false);
     if (inputs.source != ToneSource::Browse)
         f.switchTo(inputs.source);
@@ -282,7 +282,7 @@ void TestTonesContent::links()
     QFETCH(QString, link);
     QFETCH(int, to);
     QFETCH(int, sourceSignals);
-    ToneBrowserFixture f(70, false);
+    ToneBrowserFixture f(70, AccountAtStart::SignedOut);
     f.write().setSource(ToneSource::Value(from));
     TonesContent content;
     content.start(f.environment);
@@ -297,7 +297,7 @@ void TestTonesContent::links()
 
 void TestTonesContent::followsTheStoreOnceItsChangeHasRun()
 {
-    ToneBrowserFixture f(70, false);
+    ToneBrowserFixture f(70, AccountAtStart::SignedOut);
     f.write().setIsLoading(false);
     TonesContent content;
     content.start(f.environment);
@@ -305,7 +305,7 @@ void TestTonesContent::followsTheStoreOnceItsChangeHasRun()
     QSignalSpy changed(&content, &TonesContent::stateChanged);
 
     // Signing in and loading page 1: the grid with the page's tones.
-    f.web.signIn();
+    QVERIFY(f.signIn());
     QVERIFY(f.start());
     QTRY_COMPARE(content.state().kind, Kind::List);
     QCOMPARE(content.state().items.size(), 20);
@@ -346,7 +346,7 @@ void TestTonesContent::recentShowsSavedTonesAmongTheRecents()
     QVERIFY(content.showsLocalTones());
     QCOMPARE(content.userTones().size(), 1);
     QCOMPARE(content.userTones().constFirst().name, u"Lead"_s);
-    QCOMPARE(TonesContent::localRecentUserToneIds(f.recents), QSet<QUuid> { lead.id });
+    QCOMPARE(TonesContent::localRecentUserToneIds(f.recentTones), QSet<QUuid> { lead.id });
     f.store->search(u"nothing like it"_s);
     QTest::qWait(0);
     QCOMPARE(content.state().kind, Kind::List);
@@ -357,7 +357,7 @@ void TestTonesContent::reloadButtonsFetchThePageAgain()
 {
     ToneBrowserFixture f;
     QVERIFY(f.start());
-    f.web.standIn.clearJournal();
+    f.standIn->clearJournal();
     TonesContent content;
     content.start(f.environment);
     content.reload();

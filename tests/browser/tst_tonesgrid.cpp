@@ -247,13 +247,13 @@ void TestTonesGrid::highlightsTheAmpsCurrentTone()
     grid.sendCloudTone(2);
     QTRY_COMPARE(selected(), QStringList { cloudId });
     QVERIFY(rowChanged.count() >= 1);
-    QCOMPARE(f.recents.items().constFirst().cloudToneId, std::optional(cloudId));
+    QCOMPARE(f.recentTones.items().constFirst().cloudToneId, std::optional(cloudId));
 
     // A saved send: its card only.
     f.run(2.0);
     QVERIFY(grid.sendUserTone(uuidText(lead.id)));
     QTRY_COMPARE(selected(), QStringList { uuidText(lead.id) });
-    QCOMPARE(f.recents.items().constFirst().userToneId, std::optional(lead.id));
+    QCOMPARE(f.recentTones.items().constFirst().userToneId, std::optional(lead.id));
     QCOMPARE(f.manager->currentTone()->id, u"local-"_s + uuidText(lead.id).toUpper());
     // A new highlight changes rows in place; the cards on screen stay.
     QCOMPARE(reset.count(), 0);
@@ -293,7 +293,7 @@ void TestTonesGrid::aLikeRedrawsItsCardAtOnce()
         = grid.rows()->data(grid.rows()->index(1), TonesGridRows::CardsRole).toList().at(1).toMap();
     QCOMPARE(shown.value(u"toneId"_s).toString(), before.id);
     QCOMPARE(shown.value(u"liked"_s).toBool(), true);
-    QTRY_VERIFY(f.web.standIn.isLiked(before.id));
+    QTRY_VERIFY(f.standIn->isLiked(before.id));
 }
 
 void TestTonesGrid::onlyThePagesFirstCardReportsThePage()
@@ -372,7 +372,7 @@ void TestTonesGrid::undecodableSavedToneSendsAndExportsNothing()
     QVERIFY(!grid.sendUserTone(uuidText(broken.id)));
     f.run(1.0);
     QCOMPARE(f.manager->currentTone(), before);
-    QVERIFY(f.recents.items().isEmpty());
+    QVERIFY(f.recentTones.items().isEmpty());
     QCOMPARE(grid.exportUserToneOutcome(uuidText(broken.id)), Outcome::Undecodable);
     QVERIFY(asked->suggested.isEmpty());
     // Each drop is logged with the record it left out.
@@ -414,16 +414,14 @@ void TestTonesGrid::aClickThatSendsNothingSaysWhy()
     f.run(3.0);
 
     // A ToneShare tone whose content is not in its listing and cannot be had.
-    const auto withoutData
-        = std::find_if(f.store->tones().cbegin(), f.store->tones().cend(), [&](const CloudTone &tone) {
-              return !f.web.standIn.library().find(tone.id)->listingCarriesPresetData;
-          });
+    const auto withoutData = std::find_if(f.store->tones().cbegin(), f.store->tones().cend(),
+        [&](const CloudTone &tone) { return !f.standIn->library().find(tone.id)->listingCarriesPresetData; });
     QVERIFY(withoutData != f.store->tones().cend());
     const int index = int(std::distance(f.store->tones().cbegin(), withoutData));
     if (signedOut)
-        f.web.auth.logout();
+        f.auth->logout();
     else
-        f.web.standIn.setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+        f.standIn->setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
     grid.sendCloudTone(index);
     QTRY_COMPARE(grid.sendError(), cloudText.arg(withoutData->name));
     QCOMPARE(f.manager->currentTone()->userToneId, std::optional(lead.id));
@@ -445,7 +443,7 @@ void TestTonesGrid::infoOpensTheSavedToneOnlyWhenOffered()
     grid.showUserToneInfo(uuidText(lead.id));
     QCOMPARE(info.count(), 1);
     QCOMPARE(info.at(0).at(0).value<UserTone>(), lead);
-    QVERIFY(f.saved.remove(lead.id));
+    QVERIFY(f.userTones->remove(lead.id));
     grid.showUserToneInfo(uuidText(lead.id)); // gone: nothing to open
     QCOMPARE(info.count(), 1);
 }
@@ -459,23 +457,23 @@ void TestTonesGrid::favouriteToggleKeepsARenameMadeMeanwhile()
     grid.setUserTones({ lead }); // the copy the grid was handed
     UserTone renamed = lead;
     renamed.name = u"Lead (live)"_s;
-    QVERIFY(f.saved.update(renamed));
+    QVERIFY(f.userTones->update(renamed));
     f.run(60);
     grid.toggleUserToneFavorite(uuidText(lead.id));
-    const std::optional<UserTone> stored = f.saved.tone(lead.id);
+    const std::optional<UserTone> stored = f.userTones->tone(lead.id);
     QVERIFY(stored);
     QCOMPARE(stored->name, u"Lead (live)"_s);
     QVERIFY(stored->isFavorited);
     QCOMPARE(stored->updatedAt, f.clock.currentDateTime());
     grid.toggleUserToneFavorite(uuidText(lead.id));
-    QVERIFY(!f.saved.tone(lead.id)->isFavorited);
+    QVERIFY(!f.userTones->tone(lead.id)->isFavorited);
 }
 
 void TestTonesGrid::refreshTurnsOnceAndIgnoresClicksWhileLoading()
 {
     ToneBrowserFixture f;
     QVERIFY(f.start());
-    f.web.standIn.clearJournal();
+    f.standIn->clearJournal();
     TonesGridContent grid;
     grid.start(f.environment);
     QSignalSpy turned(&grid, &TonesGridContent::refreshRotationChanged);

@@ -95,7 +95,7 @@ void TestTonesPagination::firstPageFromTheCache()
             cache.remove(page);
     }
     f.write().setPageCache(cache);
-    f.web.standIn.clearJournal();
+    f.standIn->clearJournal();
 
     TonesPaginationControls bar;
     bar.start(f.environment);

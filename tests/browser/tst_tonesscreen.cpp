@@ -1,7 +1,8 @@
 // The Tones screen's content and drawers drawn through the view harness in
 // light and dark, failing on any QML warning, each grabbed to
 // build/screenshots/browser/.  Each picture also checks the texts it shows.
-#include "ScreenAppearance.h"
+#include "ScreenSuite.h"
+#include "ShownScreen.h"
 #include "ToneBrowserFixture.h"
 #include "TonesContent.h"
 #include "TonesView.h"
@@ -25,42 +26,24 @@ QString browserView(const QString &file)
 }
 
 // One appearance of the screen over the tone browser's services.
-struct Screen
+struct Screen : ShownScreen<ToneBrowserFixture>
 {
     explicit Screen(bool signIn = true)
-        : fixture(70, signIn)
+        : ShownScreen(u"browser"_s, 70, signIn ? AccountAtStart::SignedIn : AccountAtStart::SignedOut)
     {
-        ScreenAppearance::apply(harness);
     }
 
-    bool shows(const QStringList &texts) const
-    {
-        const QStringList shown = harness.visibleTexts();
-        for (const QString &text : texts) {
-            if (!shown.contains(text)) {
-                qWarning().noquote() << "missing" << text << "among" << shown;
-                return false;
-            }
-        }
-        return true;
-    }
     // Lets queued view-model updates and the views follow.
     void settle(int ms = 120) { harness.settle(ms); }
-
-    ToneBrowserFixture fixture;
-    ViewHarness harness { fixture.environment, u"browser"_s };
 };
 
 } // namespace
 
-class TestTonesScreen : public QObject
+class TestTonesScreen : public ScreenSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
-    void initTestCase();
-    void init();
 
     void contentPanels_data();
     void contentPanels();
@@ -75,21 +58,6 @@ private slots:
     void cloudToneDrawer();
     void manageTonesSheet();
 };
-
-void TestTonesScreen::initTestCase_data()
-{
-    ScreenAppearance::addRows();
-}
-
-void TestTonesScreen::initTestCase()
-{
-    ViewHarness::useSoftwareSceneGraph();
-}
-
-void TestTonesScreen::init()
-{
-    ViewHarness::failOnWarnings();
-}
 
 void TestTonesScreen::contentPanels_data()
 {
@@ -238,7 +206,7 @@ void TestTonesScreen::screen()
         if (!f.store->tones().isEmpty())
             expected << u"ToneShare"_s;
     } else if (situation == u"skeleton"_s) {
-        QVERIFY(f.saved.remove(lead.id));
+        QVERIFY(f.userTones->remove(lead.id));
         f.write().setSource(ToneSource::Favorites);
         f.write().setTones({});
         f.write().setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
@@ -313,7 +281,7 @@ void TestTonesScreen::savedToneDrawer()
     QVERIFY(title->property("truncated").toBool() == (toneName.size() > 30));
     QVERIFY(!s.harness.grab(name).isEmpty());
     // Deleting the record closes the drawer.
-    QVERIFY(f.saved.remove(tone.id));
+    QVERIFY(f.userTones->remove(tone.id));
     QVERIFY(!screen->showsUserToneDrawer());
 }
 

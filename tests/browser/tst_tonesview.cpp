@@ -3,7 +3,8 @@
 // switch, an edit and a change of the sign-in state do (once each, nothing
 // for the values present at appearance), the drawers' exclusivity, and the
 // header's picker, placeholder and clear button.
-#include "BrowserFixture.h"
+#include "ColorAtAlpha.h"
+#include "ToneBrowserFixture.h"
 #include "TonesHeader.h"
 #include "TonesView.h"
 #include "UserToneListModel.h"
@@ -61,7 +62,7 @@ void TestTonesView::appearance()
     QFETCH(QString, before);
     QFETCH(int, pageOneRequests);
     QFETCH(bool, prefetchesFavorites);
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     if (before != u"empty"_s)
         f.write().setIsLoading(false); // what the load that filled it left
@@ -83,7 +84,7 @@ void TestTonesView::appearance()
 
 void TestTonesView::valuesPresentAtAppearanceStartNothing()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     f.write().setTones({ f.listedTone(0) });
     f.write().setSource(ToneSource::Favorites);
@@ -95,17 +96,17 @@ void TestTonesView::valuesPresentAtAppearanceStartNothing()
     QTest::qWait(20);
     QCOMPARE(f.store->loadGeneration(), generation);
     QVERIFY(!f.store->isSearchPending());
-    QCOMPARE(f.standIn.journal().size(), 0);
+    QCOMPARE(f.standIn->journal().size(), 0);
 }
 
 void TestTonesView::editsReachTheStoreOnce()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     TonesView view;
     view.start(f.environment);
     QVERIFY(f.settle());
-    f.standIn.clearJournal();
+    f.standIn->clearJournal();
 
     // A switch: one step from the source shown.
     const qint64 generation = f.store->loadGeneration();
@@ -153,7 +154,7 @@ void TestTonesView::signInState()
     QFETCH(bool, signIn);
     QFETCH(int, generationSteps);
     QFETCH(int, pageOneRequests);
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     if (signIn)
         QVERIFY(f.signOutFirst());
     else
@@ -165,7 +166,7 @@ void TestTonesView::signInState()
     TonesView view;
     view.start(f.environment);
     QVERIFY(f.settle());
-    f.standIn.clearJournal();
+    f.standIn->clearJournal();
     const qint64 generation = f.store->loadGeneration();
 
     if (signIn)
@@ -180,7 +181,7 @@ void TestTonesView::signInState()
 
 void TestTonesView::disappearanceCancelsTheStoresWork()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     auto view = std::make_unique<TonesView>();
     view->start(f.environment);
@@ -196,7 +197,7 @@ void TestTonesView::disappearanceCancelsTheStoresWork()
 
 void TestTonesView::drawers()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     f.write().setPageCache({ { 1, ToneCachedPage {} } });
     f.write().setIsLoading(false);
@@ -247,7 +248,7 @@ void TestTonesView::drawers()
 
 void TestTonesView::drawerInsetFollowsEitherDrawer()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     f.write().setPageCache({ { 1, ToneCachedPage {} } });
     f.write().setIsLoading(false);
@@ -280,11 +281,11 @@ void TestTonesView::drawerInsetFollowsEitherDrawer()
 
 void TestTonesView::savedToneLists()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     f.write().setPageCache({ { 1, ToneCachedPage {} } });
     f.write().setIsLoading(false);
     const Result<ZozavTonePayload> payload
-        = ZozavTonePayload::fromJson(f.standIn.library().tones().at(0).presetData);
+        = ZozavTonePayload::fromJson(f.standIn->library().tones().at(0).presetData);
     QVERIFY(payload);
     Result<UserTone> madeOlder = UserTone::create(u"Older"_s, *payload, u"amp"_s, f.clock);
     f.clock.advance(10);
@@ -326,7 +327,7 @@ void TestTonesView::header()
 {
     QFETCH(int, segment);
     QFETCH(QString, placeholder);
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     TonesHeader header;
     header.start(f.environment);
     QCOMPARE(header.sources(), (QStringList { u"Browse"_s, u"Favorites"_s, u"My Tones"_s, u"Recent"_s }));
@@ -338,14 +339,14 @@ void TestTonesView::header()
 
 void TestTonesView::headerPickerAndClearButton()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     TonesView view;
     view.start(f.environment);
     TonesHeader header;
     header.start(f.environment);
     QVERIFY(f.settle());
-    f.standIn.clearJournal();
+    f.standIn->clearJournal();
 
     // The segment already chosen: no change, no store call.
     const qint64 generation = f.store->loadGeneration();
@@ -374,9 +375,9 @@ void TestTonesView::headerPickerAndClearButton()
     QCOMPARE(f.requests(Route::SearchTones), 0);
 
     // In the dark the capsule is white at 0.1; in the light the text colour at 0.08.
-    QCOMPARE(header.capsuleColor(), Theme::faded(f.environment.theme().primary(), 0.08));
+    QCOMPARE(header.capsuleColor(), atAlpha(f.environment.theme().primary(), 0.08));
     f.environment.theme().setColorScheme(ColorScheme::Dark);
-    QCOMPARE(header.capsuleColor(), Theme::faded(Qt::white, 0.1));
+    QCOMPARE(header.capsuleColor(), atAlpha(Qt::white, 0.1));
 }
 
 QTEST_MAIN(TestTonesView)

@@ -91,10 +91,9 @@ private slots:
     void aLongPageWarmsOnlyItsPageSize()
     {
         StoreFixture f(120);
-        QVERIFY(f.started);
-        f.standIn.library().giveEveryToneArtwork();
-        f.standIn.setPageSizeIgnored(true);
-        f.standIn.clearJournal();
+        f.standIn->library().giveEveryToneArtwork();
+        f.standIn->setPageSizeIgnored(true);
+        f.standIn->clearJournal();
 
         const auto loaded = runTask(f.store->loadPage(1));
         QVERIFY(loaded->finished);

@@ -57,7 +57,7 @@ private Q_SLOTS:
     void newStoreIsLoadingAnEmptyPage()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader, parts.listings);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         QCOMPARE(store.pageSize(), 20);
         QCOMPARE(store.source(), ToneSource(ToneSource::Browse));
         QVERIFY(store.isLoading());
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, hasSearchText);
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader, parts.listings);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         TonesStoreWriter(store).setSearchText(text);
         QCOMPARE(store.hasSearchText(), hasSearchText);
     }
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFETCH(bool, previous);
         QFETCH(bool, next);
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader, parts.listings);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         TonesStoreWriter(store).setSource(ToneSource::Value(source));
         TonesStoreWriter(store).setPage(page);
         TonesStoreWriter(store).setHasMore(hasMore);
@@ -134,7 +134,7 @@ private Q_SLOTS:
     void derivedFlagsNotifyOnTheirChange()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader, parts.listings);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         QSignalSpy next(&store, &TonesStore::canGoNextChanged);
         QSignalSpy previous(&store, &TonesStore::canGoPreviousChanged);
         QSignalSpy skeleton(&store, &TonesStore::showsEmptySkeletonChanged);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         recent.record(saved);
 
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader, parts.listings);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         TonesStoreWriter(store).setTones({ tone("page") });
         QCOMPARE(ids(store.displayedTones(recent)), QStringList { "page" });
 
@@ -191,7 +191,7 @@ private Q_SLOTS:
     void listOperationsAlwaysNotify()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader, parts.listings);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         TonesStoreWriter(store).setTones({ tone("a"), tone("b"), tone("a"), tone("c") });
         QSignalSpy changed(&store, &TonesStore::tonesChanged);
 
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QFETCH(Write, write);
         QFETCH(int, afterAgain);
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader, parts.listings);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         const int index = store.metaObject()->indexOfSignal(
             QMetaObject::normalizedSignature((QByteArray(write.signal) + "()").constData()).constData());
         QVERIFY(index >= 0);
@@ -379,7 +379,7 @@ private Q_SLOTS:
     void silentWritesStoreTheNewValue()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader, parts.listings);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         TonesStoreWriter(store).setTones({ tone("a", "Old", 2) });
         TonesStoreWriter(store).setTones({ tone("a", "New", 2) });
         QCOMPARE(store.tones().first().name, QStringLiteral("New"));

@@ -17,7 +17,6 @@ private Q_SLOTS:
     void pagesAreFetchedCachedAndPrefetched()
     {
         StoreFixture f;
-        QVERIFY(f.started);
         QVERIFY(f.start());
         QCOMPARE(f.store->page(), 1);
         QCOMPARE(f.store->tones().size(), 20);
@@ -85,7 +84,7 @@ private Q_SLOTS:
         StoreFixture f;
         if (page > 1)
             QVERIFY(f.start());
-        f.standIn.setFault(
+        f.standIn->setFault(
             Route::Tones, Fault::withStatus(status, "{\"detail\":\"down\"}", "application/json"));
         const auto loaded = runTask(f.store->loadPage(page, true));
         QVERIFY(loaded->finished);
@@ -101,7 +100,7 @@ private Q_SLOTS:
             QCOMPARE(f.store->tones().size(), 20);
         }
         // The next load clears the text.
-        f.standIn.clearFaults();
+        f.standIn->clearFaults();
         const auto again = runTask(f.store->loadPage(1, true));
         QVERIFY(again->finished);
         QVERIFY(!f.store->error());
@@ -119,7 +118,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, timeOut);
         StoreFixture f;
-        f.standIn.setFault(Route::Tones, Fault::delayed(1000));
+        f.standIn->setFault(Route::Tones, Fault::delayed(1000));
         auto outcome = std::make_shared<TaskOutcome<void>>();
         auto running = captureOutcome(f.store->loadPage(1), outcome);
         QVERIFY(f.waitForRequest(Route::Tones));
@@ -131,7 +130,7 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->finished);
         QVERIFY(!f.store->isLoading());
         QCOMPARE(f.store->error().has_value(), timeOut);
-        f.standIn.clearFaults();
+        f.standIn->clearFaults();
     }
 
     // A superseded load drops its page and leaves isLoading to the current one.
@@ -139,16 +138,16 @@ private Q_SLOTS:
     {
         StoreFixture f;
         QVERIFY(f.start());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         Fault slow = Fault::delayed(1);
         slow.times = 1;
-        f.standIn.setFault(Route::Tones, slow);
+        f.standIn->setFault(Route::Tones, slow);
         auto older = std::make_shared<TaskOutcome<void>>();
         auto olderRun = captureOutcome(f.store->loadPage(5, true), older);
         QVERIFY(f.waitForRequest(Route::Tones, 1));
         Fault slower = Fault::delayed(5);
         slower.times = 1;
-        f.standIn.setFault(Route::Tones, slower);
+        f.standIn->setFault(Route::Tones, slower);
         auto newer = std::make_shared<TaskOutcome<void>>();
         auto newerRun = captureOutcome(f.store->loadPage(3, true), newer);
         QVERIFY(f.waitForRequest(Route::Tones, 2));
@@ -192,7 +191,7 @@ private Q_SLOTS:
     void signedOutFavoritesAreEmptyWithoutARequest()
     {
         StoreFixture f;
-        f.auth.logout();
+        f.auth->logout();
         f.switchTo(ToneSource::Favorites);
         QVERIFY(f.settle());
         QVERIFY(f.store->tones().isEmpty());

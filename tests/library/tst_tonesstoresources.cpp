@@ -4,6 +4,8 @@
 // old search, Recent, the account change, cancelTasks and the selection.
 #include "StoreFixture.h"
 
+#include <QSignalSpy>
+
 using Route = ToneShareStandIn::Route;
 using Fault = ToneShareStandIn::Fault;
 
@@ -11,7 +13,7 @@ namespace {
 
 QString toneId(const StoreFixture &f, int index)
 {
-    return f.standIn.library().tones().at(index).id;
+    return f.standIn->library().tones().at(index).id;
 }
 
 } // namespace
@@ -37,8 +39,8 @@ private Q_SLOTS:
         const QStringList onPage3 = f.ids(f.store->tones());
         const qint64 generation = f.store->loadGeneration();
 
-        f.standIn.clearJournal();
-        f.standIn.setFault(Route::CreatedTones, Fault::delayed(5));
+        f.standIn->clearJournal();
+        f.standIn->setFault(Route::CreatedTones, Fault::delayed(5));
         f.switchTo(ToneSource::MyTones);
         QVERIFY(f.store->loadGeneration() > generation);
         QVERIFY(f.store->tones().isEmpty());
@@ -102,7 +104,7 @@ private Q_SLOTS:
     {
         StoreFixture f;
         QVERIFY(f.start());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         const QStringList typed
             = { "t", "to", "ton", "tone", "tone ", "tone f", "tone fo", "tone for", "tone fo", "tone for" };
         for (qsizetype i = 0; i < typed.size(); ++i) {
@@ -119,7 +121,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.requests(Route::SearchTones, 2), 1);
         QCOMPARE(f.requests(Route::SearchTones, 1), 1);
         QCOMPARE(f.requests(Route::SearchTones), 2);
-        QCOMPARE(f.standIn.journal().constFirst().request.queryValue(QStringLiteral("keyword")),
+        QCOMPARE(f.standIn->journal().constFirst().request.queryValue(QStringLiteral("keyword")),
             std::optional<QString>(QStringLiteral("tone for")));
         QTRY_VERIFY(f.store->pageCache().contains(2));
         // Search results are not snapshotted.
@@ -131,10 +133,10 @@ private Q_SLOTS:
     {
         StoreFixture f;
         QVERIFY(f.start());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         Fault slow = Fault::delayed(3);
         slow.times = 2;
-        f.standIn.setFault(Route::SearchTones, slow);
+        f.standIn->setFault(Route::SearchTones, slow);
         f.store->search(QStringLiteral("tone for"));
         f.clock.advance(0.4);
         QVERIFY(f.waitForRequest(Route::SearchTones));
@@ -179,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(f.settle());
         f.clock.advance(1);
         QVERIFY(f.settle());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
 
         f.store->search(QStringLiteral("a"));
         f.clock.advance(0.4);
@@ -194,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         QVERIFY(runTask(f.store->loadPage(2))->finished);
         QVERIFY(f.settle());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         f.switchTo(ToneSource::Recent);
         QVERIFY(f.store->tones().isEmpty());
         QVERIFY(!f.store->hasMore());
@@ -205,7 +207,7 @@ private Q_SLOTS:
         f.store->search(QStringLiteral("clean"));
         f.clock.advance(1);
         QVERIFY(f.settle());
-        QVERIFY(f.standIn.journal().isEmpty());
+        QVERIFY(f.standIn->journal().isEmpty());
     }
 
     // The account's listings are loaded afresh, never joined.
@@ -221,10 +223,10 @@ private Q_SLOTS:
         f.switchTo(ToneSource::Favorites);
         QVERIFY(f.store->sourceCache().contains(ToneSource::MyTones));
 
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         Fault slow = Fault::delayed(5);
         slow.times = 1;
-        f.standIn.setFault(Route::LikedTones, slow);
+        f.standIn->setFault(Route::LikedTones, slow);
         auto reload = f.store->reloadCurrentPage();
         QVERIFY(f.waitForRequest(Route::LikedTones));
         QVERIFY(f.likeOnService({ toneId(f, 1) }));
@@ -245,10 +247,10 @@ private Q_SLOTS:
     void anAccountChangeLetsABrowseLoadFinish()
     {
         StoreFixture f;
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         Fault slow = Fault::delayed(2);
         slow.times = 1;
-        f.standIn.setFault(Route::Tones, slow);
+        f.standIn->setFault(Route::Tones, slow);
         auto load = f.store->loadPage(1);
         QVERIFY(f.waitForRequest(Route::Tones));
         f.store->accountChanged();
@@ -278,10 +280,10 @@ private Q_SLOTS:
     void cancelTasksAlsoDropsWhatFollowsTheFirstPage()
     {
         StoreFixture f;
-        f.standIn.setFault(Route::Tones, Fault::delayed(2));
+        f.standIn->setFault(Route::Tones, Fault::delayed(2));
         auto loading = f.store->loadFirstPage();
         QVERIFY(f.waitForRequest(Route::Tones));
-        f.standIn.clearFaults(); // the page after it comes at once
+        f.standIn->clearFaults(); // the page after it comes at once
         f.store->cancelTasks();
         f.clock.advance(2);
         QVERIFY(f.settle());
@@ -294,7 +296,7 @@ private Q_SLOTS:
     void cancelTasksForgetsTheBackgroundLoads()
     {
         StoreFixture f;
-        f.standIn.setFault(Route::LikedTones, Fault::delayed(5));
+        f.standIn->setFault(Route::LikedTones, Fault::delayed(5));
         QVERIFY(runTask(f.store->loadFirstPage())->finished);
         QVERIFY(f.store->isPrefetchingSource(ToneSource::Favorites));
         f.store->search(QStringLiteral("fuzz"));
@@ -313,7 +315,7 @@ private Q_SLOTS:
     void selectionToggles()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader, parts.listings);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         CloudTone a;
         a.id = QStringLiteral("a");
         CloudTone b;
