@@ -212,10 +212,14 @@ void QtBluetoothCentral::updateDiscovery()
         // Low energy only, and no time limit: the scan runs until stopped.
         m_agent->setLowEnergyDiscoveryTimeout(0);
         // A device reported while the discovery starts comes from bluetoothd's
-        // memory (switched on or not); one that appears later, or whose
-        // signal or advertising data changes, was seen advertising.
+        // memory (switched on or not), and so does one that appears later
+        // without a signal strength (read back from bluetoothd's store, or
+        // with an adapter plugged in); one that appears later with one, or
+        // whose signal or advertising data changes, was seen advertising.
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-            [this](const QBluetoothDeviceInfo &info) { onDeviceSeen(info, !m_agentStarting); });
+            [this](const QBluetoothDeviceInfo &info) {
+                onDeviceSeen(info, !m_agentStarting && info.rssi() != 0);
+            });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
             [this](const QBluetoothDeviceInfo &info, QBluetoothDeviceInfo::Fields fields) {
                 using Field = QBluetoothDeviceInfo::Field;

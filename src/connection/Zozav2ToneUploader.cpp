@@ -82,6 +82,7 @@ void Zozav2ToneUploader::startUpload(const ZozavTonePayload &payload,
     m_toneSendRetryCount = 0;
     m_uploadStrategy = strategy;
     m_awaitingReadBack = false;
+    m_writeRefusedAt.reset();
     m_classicSendPhase
         = strategy.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
     emitEvent(QStringLiteral("upload_started"),
@@ -365,6 +366,7 @@ void Zozav2ToneUploader::reset()
     m_toneSendWatchdogScheduler.cancel();
     m_uploadStrategy.reset();
     m_awaitingReadBack = false;
+    m_writeRefusedAt.reset();
 }
 
 void Zozav2ToneUploader::cancelAll()

@@ -173,6 +173,11 @@ void ZozavSendCoordinator::linkTakesWritesAgain()
         m_toneUploader->resumeChunkedUpload();
 }
 
+bool ZozavSendCoordinator::linkRefusedWrite()
+{
+    return m_toneUploader->handleWriteRefused();
+}
+
 void ZozavSendCoordinator::toneArrivedDuringSend(const ZozavAmpStrategy &strategy)
 {
     m_toneUploader->handleTonePayloadReceived(strategy);
