@@ -177,7 +177,11 @@ QString LoginView::failureText(const std::exception_ptr &error)
         if (error)
             std::rethrow_exception(error);
     } catch (const ToneShareError &e) {
-        if (e.kind() == ToneShareError::Kind::ApiError && e.status() >= 400 && e.status() <= 499)
+        // The service refuses a sign-in with a 4xx status or inside its
+        // envelope with a status of its own (0 for a wrong password): any
+        // refusal that is not a failure of the service reads as wrong
+        // credentials, never as "API error 0".
+        if (e.kind() == ToneShareError::Kind::ApiError && e.status() <= 499)
             return QLatin1String(invalidCredentialsText);
     } catch (const CancelledError &) {
         return {};
