@@ -12,6 +12,8 @@ MenuBarManager::MenuBarManager(SystemTray &tray, Clock &clock, QObject *parent)
     , m_tray(tray)
     , m_hintTimer(clock)
 {
+    QSettings settings;
+    m_hintSeen = AppSettings::readBool(settings, AppSettings::hasSeenMenuBarOnboardingKey, false);
 }
 
 MenuBarManager::~MenuBarManager() = default;
@@ -38,10 +40,15 @@ void MenuBarManager::setUp()
     if (m_item)
         return;
     const QPointer<MenuBarManager> self(this);
-    m_item = m_tray.createItem([self] {
-        if (self)
-            self->handleClick();
-    });
+    m_item = m_tray.createItem(
+        [self] {
+            if (self)
+                self->handleClick();
+        },
+        [self] {
+            if (self)
+                emit self->showMainWindowRequested();
+        });
     m_item->setDimmed(!m_connected);
     if (!m_tray.isAvailable())
         qCInfo(lcDesktop) << "no system tray yet: the tray icon shows when one appears";
@@ -55,12 +62,11 @@ void MenuBarManager::setVisible(bool visible)
 
 void MenuBarManager::showOnboardingIfNeeded()
 {
-    QSettings settings;
-    const char *key = AppSettings::hasSeenMenuBarOnboardingKey;
-    if (AppSettings::readBool(settings, key, false) || !m_item || !m_tray.isAvailable())
+    if (m_hintSeen || !m_item || !m_tray.isAvailable())
         return;
     // Marked before anything is shown, so the hint is offered once at most.
-    settings.setValue(QLatin1String(key), true);
+    m_hintSeen = true;
+    QSettings().setValue(QLatin1String(AppSettings::hasSeenMenuBarOnboardingKey), true);
     m_hintTimer.schedule(hintDelay, [this] { showHint(); });
 }
 

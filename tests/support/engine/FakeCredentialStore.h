@@ -16,13 +16,18 @@
 // of the event loop, as the Secret Service does.  A test can make the write of
 // one key fail (the old item is then gone, as with the keychain's delete and
 // add), make deletions fail or do nothing, and hold writes or deleteAll() until
-// it lets them go.
+// it lets them go.  A store that goes while an answer is on its way (the
+// application closed right after its start) answers nothing: the pending
+// turn touches none of it.
 class FakeCredentialStore final : public CredentialStore
 {
 public:
     QCoro::Task<std::optional<QString>> get(QString key) override
     {
+        const std::weak_ptr<char> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (alive.expired())
+            co_return std::nullopt;
         journal.append(QStringLiteral("get:") + key);
         const auto it = items.constFind(key);
         co_return it == items.cend() ? std::nullopt : std::optional<QString>(*it);
@@ -30,7 +35,10 @@ public:
 
     QCoro::Task<void> set(QString value, QString key) override
     {
+        const std::weak_ptr<char> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (alive.expired())
+            co_return;
         if (m_gate) {
             QFuture<void> gate = m_gate->future();
             ++heldWrites;
@@ -47,7 +55,10 @@ public:
 
     QCoro::Task<void> remove(QString key) override
     {
+        const std::weak_ptr<char> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (alive.expired())
+            co_return;
         journal.append(QStringLiteral("remove:") + key);
         if (failRemovals)
             throw CredentialStoreError::unhandled(-2, QStringLiteral("delete refused"));
@@ -57,7 +68,10 @@ public:
 
     QCoro::Task<void> deleteAll() override
     {
+        const std::weak_ptr<char> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (alive.expired())
+            co_return;
         if (m_deleteGate) {
             QFuture<void> gate = m_deleteGate->future();
             ++heldDeletes;
@@ -104,6 +118,7 @@ public:
     int heldDeletes = 0; // deleteAll() calls waiting for release()
 
 private:
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
     std::shared_ptr<QPromise<void>> m_gate;
     std::shared_ptr<QPromise<void>> m_deleteGate;
 };
