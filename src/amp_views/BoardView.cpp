@@ -1,5 +1,6 @@
 #include "BoardView.h"
 
+#include "KeyNavigation.h"
 #include "AmpViewsLogging.h"
 #include "Beeper.h"
 #include "BoardActions.h"
@@ -397,6 +398,17 @@ void BoardView::chooseMenuEntry(int row)
     default:
         break;
     }
+}
+
+bool BoardView::handleToneMenuKey(int key)
+{
+    if (m_toneMenu->moveCursor(key))
+        return true;
+    if (!KeyNavigation::activates(key) || m_toneMenu->cursor() < 0)
+        return false;
+    chooseMenuEntry(m_toneMenu->cursor());
+    emit toneMenuCloseRequested();
+    return true;
 }
 
 void BoardView::toggleSlot(int index)

@@ -51,7 +51,14 @@ Item {
                     id: toneMenuButton
                     objectName: "toneMenuButton"
                     Layout.maximumWidth: toolbar.width / 2
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: board.headerTitle
                     onClicked: toneMenu.open()
+                    FocusRing {
+                        around: toneMenuButton
+                        radius: 8
+                    }
 
                     contentItem: RowLayout {
                         spacing: 8
@@ -222,6 +229,11 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { }
 
+                // Tab to a card below the fold scrolls it into view.
+                FocusScroller {
+                    flickable: slotList
+                }
+
                 Column {
                     id: cards
                     x: 16
@@ -278,19 +290,23 @@ Item {
                 }
             }
         }
+
+        // The save hint under the cards, in a strip of its own that stays
+        // while the hint fades: it never lies over a card and nothing moves
+        // when it comes and goes.
+        Label {
+            objectName: "saveHint"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            Layout.bottomMargin: 12
+            text: board.hintText
+            color: Theme.tertiary
+            font.pixelSize: Theme.calloutSize
+            opacity: board.hintOpacity
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+        }
     }
 
-    Label {
-        objectName: "saveHint"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 12
-        text: board.hintText
-        color: Theme.tertiary
-        font.pixelSize: Theme.calloutSize
-        opacity: board.hintOpacity
-        Behavior on opacity { NumberAnimation { duration: 200 } }
-    }
 
     Sheet {
         sheetWidth: 360

@@ -141,6 +141,8 @@ ThemeBackground {
                             TextField {
                                 objectName: "emailField"
                                 width: parent.width
+                                focus: !login.startsAtPassword
+                                Accessible.name: "Email"
                                 placeholderText: "Email"
                                 text: login.email
                                 onTextEdited: login.email = text
@@ -162,6 +164,8 @@ ThemeBackground {
                             TextField {
                                 objectName: "passwordField"
                                 width: parent.width
+                                focus: login.startsAtPassword
+                                Accessible.name: "Password"
                                 placeholderText: "Password"
                                 echoMode: TextInput.Password
                                 text: login.password
@@ -197,6 +201,11 @@ ThemeBackground {
                         opacity: login.signInOpaque ? 1 : 0.5
                         onClicked: login.submitLogin()
                         Behavior on opacity { NumberAnimation { duration: 300 } }
+                        text: "Log In"
+                        FocusRing {
+                            around: signIn
+                            radius: 12
+                        }
 
                         contentItem: Item {
                             Label {
@@ -240,7 +249,12 @@ ThemeBackground {
                     }
                 }
                 Button {
+                    id: cancel
                     objectName: "cancelButton"
+                    FocusRing {
+                        around: cancel
+                        radius: 8
+                    }
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 20

@@ -160,7 +160,7 @@ void ZozavApp::buildServices(Parts &parts)
         qCCritical(lcApp).noquote() << "the saved tones could not be opened:" << openError;
     }
 
-    m_colorScheme = std::make_unique<SystemColorScheme>();
+    m_colorScheme = parts.colorScheme ? std::move(parts.colorScheme) : std::make_unique<SystemColorScheme>();
     m_environment
         = std::make_unique<ViewEnvironment>(*m_ble, *m_clock, *m_settings, m_colorScheme->colorScheme());
     m_environment->setAuthClient(m_auth.get());

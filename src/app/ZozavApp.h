@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CredentialStore.h"
+#include "SystemColorScheme.h"
 #include "SystemTray.h"
 #include "ZozavCentralManaging.h"
 
@@ -26,7 +27,6 @@ class QNetworkAccessManager;
 class QQmlApplicationEngine;
 class QWindow;
 class RecentTones;
-class SystemColorScheme;
 class TerminationSignals;
 class TonePageImageWarmup;
 class TonePageLoadCoordinator;
@@ -79,6 +79,8 @@ public:
         std::optional<QHash<QString, QString>> environment;
         // The desktop's system tray (the tray icon's seam).
         std::unique_ptr<SystemTray> tray;
+        // The desktop's light or dark (the portal on the session bus).
+        std::unique_ptr<SystemColorScheme> colorScheme;
 
         static Parts standard() { return {}; }
     };

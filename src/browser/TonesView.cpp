@@ -46,8 +46,10 @@ void TonesView::appear()
         return;
     }
     m_lastSource = m_store->source();
-    if (const auto &selected = m_store->selectedTone())
-        m_selectedToneId = selected->id;
+    // A tone selected before the screen was built (the tab left with its
+    // drawer open) opens its drawer again: what QML bound before this ran
+    // hears of it, so drawer and selection agree.
+    storeSelectedToneChanged();
 
     // The store's handlers share these signals' names.
     connect(m_store, qOverload<>(&TonesStore::sourceChanged), this, &TonesView::storeSourceChanged);
@@ -156,6 +158,19 @@ void TonesView::closeDrawer()
 void TonesView::closeUserToneDrawer()
 {
     setSelectedUserTone(std::nullopt);
+}
+
+bool TonesView::closeOpenDrawer()
+{
+    if (showsCloudDrawer()) {
+        closeDrawer();
+        return true;
+    }
+    if (showsUserToneDrawer()) {
+        closeUserToneDrawer();
+        return true;
+    }
+    return false;
 }
 
 void TonesView::savedTonesChanged()
