@@ -1,7 +1,9 @@
 // A seeded soak of whole-tone sends against a simulated amp of each model on
 // virtual time, with faults on the link and edits between sends; prints one
-// table of outcomes per model.
-//   soak_send [--sends N] [--seed S] [--no-faults] [--model "Zozav 2"]
+// table of outcomes per model and what happened in the first sends that went
+// wrong, left the board unlike the amp, or failed while the amp held the tone.
+// Exits 1 when a send hung or went wrong, or the board differed from the amp.
+//   soak_send [--sends N] [--seed S] [--fault-rate R] [--no-faults] [--model "Zozav 2"]
 #include "ToneSendSoak.h"
 
 #include <QCommandLineParser>
@@ -23,10 +25,13 @@ int main(int argc, char **argv)
         QStringLiteral("count"), QStringLiteral("1000"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the run."),
         QStringLiteral("seed"), QStringLiteral("1"));
+    const QCommandLineOption faultRate(QStringLiteral("fault-rate"),
+        QStringLiteral("Chance that one message meets a fault."), QStringLiteral("fraction"),
+        QStringLiteral("0.05"));
     const QCommandLineOption noFaults(QStringLiteral("no-faults"), QStringLiteral("A clean link."));
     const QCommandLineOption model(
         QStringLiteral("model"), QStringLiteral("Only this amp model."), QStringLiteral("name"));
-    parser.addOptions({ sends, seed, noFaults, model });
+    parser.addOptions({ sends, seed, faultRate, noFaults, model });
     parser.process(app);
 
     QList<ZozavAmpModel> models { ZozavAmpModel::Zozav2, ZozavAmpModel::ZozavGO, ZozavAmpModel::Zozav40 };
@@ -39,13 +44,25 @@ int main(int argc, char **argv)
         options.sends = parser.value(sends).toInt();
         options.seed = parser.value(seed).toUInt();
         options.faults = !parser.isSet(noFaults);
+        options.faultRate = parser.value(faultRate).toDouble();
         const ToneSendSoak::Report report = ToneSendSoak::run(options);
         std::printf("%s", qPrintable(report.table()));
-        for (const QString &line : report.unexpected)
-            std::printf("    %s\n", qPrintable(line));
+        const std::pair<const char *, const QStringList *> examples[] = {
+            { "hung or wrong", &report.unexpected },
+            { "wrong that no read shows", &report.unseenExamples },
+            { "board differs from the amp", &report.boardExamples },
+            { "false failures", &report.falseFailureExamples },
+        };
+        for (const auto &[title, lines] : examples) {
+            if (lines->isEmpty())
+                continue;
+            std::printf("  first %s:\n", title);
+            for (const QString &line : *lines)
+                std::printf("    %s\n", qPrintable(line));
+        }
         std::printf("\n");
         std::fflush(stdout);
-        unexpected += report.count(ToneSendSoak::Outcome::hung) + report.count(ToneSendSoak::Outcome::wrong);
+        unexpected += report.faultCount();
     }
     return unexpected == 0 ? 0 : 1;
 }

@@ -1,6 +1,12 @@
 # Shared helpers for the Ampwright targets.
 set(AMPWRIGHT_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
+# Debug information is kept compressed: every test program links the
+# libraries and QML modules statically, and uncompressed a build tree
+# passes 9 GB (the sanitizer's, 18 GB).
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-gz>)
+add_link_options(-Wl,--compress-debug-sections=zlib)
+
 if(AMPWRIGHT_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

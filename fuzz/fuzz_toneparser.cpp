@@ -1,9 +1,11 @@
 // fuzz-libs: ampwright_protocol
 //
 // Reads arbitrary bytes as a tone body on both parse orders and with the
-// compact scan from every early position.  Checks what every reading path
-// promises: printable names and identifiers, parameter values that are
-// finite and within range, and seven slots from the compact scan.
+// compact scan from every early position, and strictly for every field it
+// carries.  Checks what every reading path promises: printable names and
+// identifiers, parameter values that are finite and within range, seven
+// slots from the compact scan, and a strict reading whose fields are those of
+// one layout.
 #include "EffectInfo.h"
 #include "ZozavToneParser.h"
 
@@ -46,6 +48,20 @@ void check(const ZozavParsedTone &tone)
     }
 }
 
+void checkBody(const QByteArray &bytes)
+{
+    const std::optional<ZozavToneBody> body = ZozavToneBody::read(bytes);
+    if (!body)
+        return;
+    // The full layout carries every field, the short one none of these.
+    const bool full = body->version.has_value();
+    require(body->description.has_value() == full && body->icon.has_value() == full
+        && body->bpm.has_value() == full && body->levels.has_value() == full);
+    require(full ? body->levels->size() <= 2 : body->effects.size() == 7);
+    for (const ZozavToneBody::Effect &effect : body->effects)
+        require(effect.entries.size() <= 0x6F);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -53,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     check(ZozavToneParser::parseZozav2(body));
     check(ZozavToneParser::parseWithFallbacks(body));
+    checkBody(body);
     for (qsizetype start = 0; start <= std::min<qsizetype>(body.size(), 4); ++start) {
         const ZozavParsedTone scanned = ZozavToneParser::compactScan(QString(), body, start);
         check(scanned);

@@ -137,27 +137,25 @@ void BoardView::setShowToneManager(bool show)
 
 bool BoardView::isTransferBusy() const
 {
-    return isStarted() && environment()->ble().state().transfer.isTransferInFlight();
+    return environment()->ble().state().transfer.isTransferInFlight();
 }
 
 QString BoardView::ampIcon() const
 {
-    if (isStarted()) {
-        if (const auto info = environment()->ble().ampToneModel()->ampInfo())
-            return info->icon;
-    }
+    if (const auto info = environment()->ble().ampToneModel()->ampInfo())
+        return info->icon;
     return AmpGainCategory::unknownSystemImage();
 }
 
 QString BoardView::headerTitle() const
 {
-    const QString name = isStarted() ? environment()->ble().ampToneModel()->toneName() : QString();
+    const QString name = environment()->ble().ampToneModel()->toneName();
     return name.isEmpty() ? tr("No Tone") : name;
 }
 
 bool BoardView::canSaveOrUndo() const
 {
-    return isStarted() && environment()->ble().ampToneModel()->hasUnsavedChanges() && !isTransferBusy();
+    return environment()->ble().ampToneModel()->hasUnsavedChanges() && !isTransferBusy();
 }
 
 qreal BoardView::hintOpacity() const
@@ -167,7 +165,7 @@ qreal BoardView::hintOpacity() const
 
 int BoardView::slotCount() const
 {
-    return isStarted() ? int(environment()->ble().ampToneModel()->effectSlots().size()) : 0;
+    return int(environment()->ble().ampToneModel()->effectSlots().size());
 }
 
 QString BoardView::hintText() const
@@ -213,22 +211,35 @@ std::optional<UserTone> BoardView::matchingUserTone() const
 
 bool BoardView::writeToStore(const UserTone &tone, bool insert)
 {
-    UserToneStore *store = environment()->userToneStore();
-    QString error = QStringLiteral("there is no saved-tone store");
-    if (store && (insert ? store->insert(tone, &error) : store->update(tone, &error)))
-        return true;
-    qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << error;
-    return false;
+    UserToneStore &store = environment()->userToneStore();
+    const Result<void> written = insert ? store.insert(tone) : store.update(tone);
+    if (!written)
+        refuseSave(written.error());
+    return bool(written);
+}
+
+void BoardView::refuseSave(const QString &reason)
+{
+    qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << reason;
+    // The edits stay unsaved, so Save can be tried again.
+    setErrorText(tr("Your changes were not saved. %1").arg(reason));
+}
+
+void BoardView::setErrorText(const QString &text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
 }
 
 void BoardView::saveTone()
 {
-    if (!isStarted())
-        return;
     ZozavBLEManager &ble = environment()->ble();
     AmpToneModel &model = *ble.ampToneModel();
     if (!model.hasUnsavedChanges() || isTransferBusy())
         return;
+    setErrorText(QString());
     const QString name = defaultSaveName();
     const ZozavTonePayload payload = AmpToneModel::makePayload(model.effectSlots(), name, newPayloadId());
     const QString ampDspId = ampDspIdForSave();
@@ -240,9 +251,8 @@ void BoardView::saveTone()
     if (const std::optional<UserTone> existing = matchingUserTone()) {
         record = *existing;
         record.name = name;
-        QString error;
-        if (!record.setPayload(payload, &error)) {
-            qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << error;
+        if (const Result<void> encoded = record.setPayload(payload); !encoded) {
+            refuseSave(encoded.error());
             return;
         }
         record.ampDspId = ampDspId;
@@ -252,7 +262,7 @@ void BoardView::saveTone()
     } else {
         Result<UserTone> created = UserTone::create(name, payload, ampDspId, environment()->clock());
         if (!created) {
-            qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << created.error();
+            refuseSave(created.error());
             return;
         }
         record = std::move(created).value();
@@ -270,14 +280,11 @@ void BoardView::saveTone()
 
 void BoardView::undoToneChanges()
 {
-    if (isStarted())
-        ::undoToneChanges(environment()->ble());
+    ::undoToneChanges(environment()->ble());
 }
 
 void BoardView::createNewTone(const QString &ampDspId)
 {
-    if (!isStarted())
-        return;
     ZozavBLEManager &ble = environment()->ble();
     m_previousAmpSnapshot = ble.ampToneModel()->snapshotPayload();
     m_creationAmpDspId = ampDspId;
@@ -298,7 +305,7 @@ void BoardView::createNewTone(const QString &ampDspId)
 
 void BoardView::commitNewToneName()
 {
-    if (!isStarted() || isTransferBusy())
+    if (isTransferBusy())
         return;
     if (trimmedName(m_toneName).isEmpty()) {
         environment()->beeper().beep();
@@ -311,17 +318,16 @@ void BoardView::commitNewToneName()
 
 void BoardView::saveNewTone()
 {
-    if (!isStarted())
-        return;
     const QString name = trimmedName(m_toneName);
     if (name.isEmpty())
         return;
+    setErrorText(QString());
     ZozavBLEManager &ble = environment()->ble();
     AmpToneModel &model = *ble.ampToneModel();
     const ZozavTonePayload payload = AmpToneModel::makePayload(model.effectSlots(), name, newPayloadId());
     Result<UserTone> created = UserTone::create(name, payload, m_creationAmpDspId, environment()->clock());
     if (!created) {
-        qCWarning(lcAmpViews).noquote() << "the new tone was not saved:" << created.error();
+        refuseSave(created.error());
         return;
     }
     // A refused write keeps naming on, with the typed name and the tone
@@ -336,7 +342,7 @@ void BoardView::saveNewTone()
 
 void BoardView::cancelNewTone()
 {
-    if (!isStarted() || !m_isCreatingTone)
+    if (!m_isCreatingTone)
         return;
     const std::optional<ZozavTonePayload> previous = m_previousAmpSnapshot;
     m_isCreatingTone = false;
@@ -358,13 +364,14 @@ void BoardView::endNaming()
 
 void BoardView::loadStoredTone(const UserTone &tone)
 {
-    if (!isStarted())
-        return;
+    setErrorText(QString());
     const std::optional<ZozavTonePayload> payload = tone.payload();
     if (!payload) {
         qCWarning(lcAmpViews).noquote()
             << QStringLiteral("The saved tone \"%1\" (%2) does not read as a tone; not sent")
                    .arg(tone.name, tone.id.toString(QUuid::WithoutBraces));
+        setErrorText(
+            tr("The saved tone \u201c%1\u201d does not read as a tone and was not sent.").arg(tone.name));
         return;
     }
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(tone, *payload));
@@ -381,7 +388,7 @@ void BoardView::saveShortcut()
 void BoardView::chooseMenuEntry(int row)
 {
     const std::optional<ToneMenuList::Entry> entry = m_toneMenu->entry(row);
-    if (!entry || !isStarted())
+    if (!entry)
         return;
     switch (entry->kind) {
     case ToneMenuList::Kind::StoredTone:
@@ -455,7 +462,7 @@ void BoardView::appear()
     connect(m_userTones.get(), &UserToneListModel::countChanged, this, &BoardView::refreshMenu);
     connect(m_userTones.get(), &QAbstractItemModel::dataChanged, this, &BoardView::refreshMenu);
     connect(m_userTones.get(), &QAbstractItemModel::rowsMoved, this, &BoardView::refreshMenu);
-    m_userTones->setStore(env.userToneStore());
+    m_userTones->setStore(&env.userToneStore());
     m_face = std::make_unique<Face>(face());
     emit changed();
     refreshPills();
@@ -469,7 +476,7 @@ BoardView::Face BoardView::face() const
 
 void BoardView::refresh()
 {
-    if (!isStarted() || !m_face)
+    if (!m_face)
         return;
     Face now = face();
     if (!(now == *m_face)) {

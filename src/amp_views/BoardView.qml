@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Ampwright.AmpViews
 
 // The amp board: the header (tone menu, New Tone, Save, Undo, or the naming
-// row), the chain of pills, the slot cards with the save hint over their
-// bottom edge, and the two sheets: the amp picker and the saved tones.
+// row), the chain of pills, the slot cards with the save hint in a strip
+// under them, and the two sheets: the amp picker and the saved tones.
 Item {
     id: root
 
@@ -295,6 +295,7 @@ Item {
         // while the hint fades: it never lies over a card and nothing moves
         // when it comes and goes.
         Label {
+            id: saveHint
             objectName: "saveHint"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
@@ -307,6 +308,18 @@ Item {
         }
     }
 
+
+    // A save that was refused, or a saved tone that could not be sent.
+    ErrorBanner {
+        objectName: "boardError"
+        anchors.horizontalCenter: parent.horizontalCenter
+        // Just over the save hint's strip.
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: saveHint.height + saveHint.Layout.topMargin + saveHint.Layout.bottomMargin + 8
+        width: Math.min(implicitWidth, parent.width - 32)
+        text: board.errorText
+        onDismissed: board.dismissError()
+    }
 
     Sheet {
         sheetWidth: 360

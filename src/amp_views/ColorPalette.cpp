@@ -152,9 +152,9 @@ ColorPalette ColorPalette::fromStored(const QString &stored)
     return fromRawValue(stored).value_or(Default);
 }
 
-ColorPalette ColorPalette::current()
+ColorPalette ColorPalette::current(const QSettings &settings)
 {
-    return fromStored(AppSettings::colorPalette());
+    return fromStored(AppSettings::colorPalette(settings));
 }
 
 ColorPalette::Gradient ColorPalette::darkGradientColors(ColorPalette palette)
@@ -169,11 +169,9 @@ ColorPalette::Gradient ColorPalette::lightGradientColors(ColorPalette palette)
     return { colors.lightStart.color(), colors.lightEnd.color() };
 }
 
-ColorPalette::Gradient ColorPalette::backgroundGradient(
-    ColorScheme scheme, std::optional<ColorPalette> palette)
+ColorPalette::Gradient ColorPalette::backgroundGradient(ColorScheme scheme, ColorPalette palette)
 {
-    const ColorPalette chosen = palette.value_or(current());
-    return scheme == ColorScheme::Dark ? darkGradientColors(chosen) : lightGradientColors(chosen);
+    return scheme == ColorScheme::Dark ? darkGradientColors(palette) : lightGradientColors(palette);
 }
 
 QColor ColorPalette::effectCategoryColor(EffectCategory category, ColorPalette palette, ColorScheme scheme)

@@ -18,6 +18,7 @@
 // colour per gain category.  The default theme is made of system colours
 // (they follow the appearance); the other eight are fixed sRGB colours that
 // do not.  The fixed status colours are the same in every theme.
+class QSettings;
 class ColorPalette
 {
     Q_GADGET
@@ -57,15 +58,13 @@ public:
     // The theme a stored name stands for: any text that names no theme (the
     // empty text included) means the default theme.
     static ColorPalette fromStored(const QString &stored);
-    // The theme named by "colorPalette" in the application's settings.
-    static ColorPalette current();
+    // The theme named by "colorPalette" in `settings`.
+    static ColorPalette current(const QSettings &settings);
 
     static Gradient darkGradientColors(ColorPalette palette);
     static Gradient lightGradientColors(ColorPalette palette);
-    // The dark pair for the dark scheme, the light pair otherwise; without a
-    // palette, the current one.
-    static Gradient backgroundGradient(
-        ColorScheme scheme, std::optional<ColorPalette> palette = std::nullopt);
+    // The dark pair for the dark scheme, the light pair otherwise.
+    static Gradient backgroundGradient(ColorScheme scheme, ColorPalette palette);
 
     // The default theme's colours are the scheme's shade of a system colour;
     // every other theme ignores the scheme.

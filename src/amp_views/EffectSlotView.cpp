@@ -134,14 +134,12 @@ QString EffectSlotView::categoryLabel() const
 
 QColor EffectSlotView::categoryColor() const
 {
-    if (!isStarted())
-        return {};
     return environment()->theme().effectCategoryColor(positionCategory(m_slotIndex).slotIndex());
 }
 
 bool EffectSlotView::isDisabledBySettings() const
 {
-    return isStarted() && environment()->settings().disableNoiseGate()
+    return environment()->settings().disableNoiseGate()
         && positionCategory(m_slotIndex) == EffectCategory::NoiseGate;
 }
 
@@ -152,16 +150,12 @@ QString EffectSlotView::pillText() const
 
 QColor EffectSlotView::pillTextColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     return isActive() && !isDisabledBySettings() ? theme.slotActive() : theme.secondary();
 }
 
 QColor EffectSlotView::pillFillColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     if (isActive() && !isDisabledBySettings())
         return Theme::faded(theme.slotActive(), theme.isDark() ? 0.32 : 0.16);
@@ -170,8 +164,6 @@ QColor EffectSlotView::pillFillColor() const
 
 QColor EffectSlotView::pillBorderColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     if (isActive() && !isDisabledBySettings())
         return Theme::faded(theme.slotActive(), 0.3);
@@ -180,15 +172,13 @@ QColor EffectSlotView::pillBorderColor() const
 
 QColor EffectSlotView::dotColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     return isActive() ? theme.slotActive() : Theme::faded(theme.statusOff(), 0.5);
 }
 
 QColor EffectSlotView::dotGlowColor() const
 {
-    if (!isStarted() || !isActive())
+    if (!isActive())
         return Qt::transparent;
     return Theme::faded(environment()->theme().slotActive(), 0.6);
 }
@@ -220,7 +210,7 @@ int EffectSlotView::effectIndex() const
 
 void EffectSlotView::toggle()
 {
-    if (isStarted() && m_slot)
+    if (m_slot)
         toggleEffectSlot(*m_slot, environment()->ble());
 }
 
@@ -238,7 +228,7 @@ void EffectSlotView::chooseEffect(int row)
 
 void EffectSlotView::replaceEffect(const QString &dspId)
 {
-    if (!isStarted() || !m_slot || dspId == m_slot->dspId)
+    if (!m_slot || dspId == m_slot->dspId)
         return;
     const EffectInfo *info = EffectInfo::lookup(dspId);
     const QList<float> values(info ? info->params.size() : 0, 0.5f);
@@ -247,7 +237,7 @@ void EffectSlotView::replaceEffect(const QString &dspId)
 
 void EffectSlotView::sendParameter(int index, double value)
 {
-    if (isStarted() && m_slot)
+    if (m_slot)
         environment()->ble().setParameter(m_slot->canonicalDspId(), index, float(value));
 }
 
@@ -269,8 +259,6 @@ void EffectSlotView::moveSlider(int index, double value)
 void EffectSlotView::endSliderDrag(int index)
 {
     m_activeDragParam.reset();
-    if (!isStarted())
-        return;
     // Show what the model holds now, not the last value the pointer gave.
     const std::optional<EffectSlot> live = environment()->ble().ampToneModel()->slotAt(m_slotIndex);
     if (live && index >= 0 && index < live->params.size()) {

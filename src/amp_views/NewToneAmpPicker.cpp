@@ -40,9 +40,7 @@ QVariantList NewToneAmpPicker::sections() const
                 });
             }
         }
-        const QColor color = isStarted()
-            ? environment()->theme().gainCategoryColor(int(AmpGainCategory::Value(category)))
-            : QColor();
+        const QColor color = environment()->theme().gainCategoryColor(int(AmpGainCategory::Value(category)));
         result.append(QVariantMap {
             { QStringLiteral("title"), category.displayName() },
             { QStringLiteral("symbol"), category.systemImage() },

@@ -23,7 +23,7 @@ void UserToneListModel::setEnvironment(ViewEnvironment *environment)
         return;
     m_environment = environment;
     emit environmentChanged();
-    setStore(environment ? environment->userToneStore() : nullptr);
+    setStore(environment ? &environment->userToneStore() : nullptr);
 }
 
 void UserToneListModel::setStore(UserToneStore *store)

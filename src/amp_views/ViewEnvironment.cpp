@@ -1,7 +1,5 @@
 #include "ViewEnvironment.h"
 
-#include "Beeper.h"
-
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -12,15 +10,10 @@ constexpr auto environmentProperty = "_ampwrightViewEnvironment";
 
 } // namespace
 
-ViewEnvironment::ViewEnvironment(
-    ZozavBLEManager &ble, Clock &clock, ObservableSettings &settings, ColorScheme scheme, QObject *parent)
+ViewEnvironment::ViewEnvironment(const ViewServices &services, ColorScheme scheme, QObject *parent)
     : QObject(parent)
-    , m_ble(ble)
-    , m_clock(clock)
-    , m_settings(settings)
-    , m_theme(&settings, scheme)
-    , m_systemBeeper(std::make_unique<Beeper>())
-    , m_beeper(m_systemBeeper.get())
+    , m_services(services)
+    , m_theme(&services.settings, scheme)
 {
 }
 
@@ -32,11 +25,6 @@ void ViewEnvironment::setSelectedTab(SelectedTabKey *tab)
         return;
     m_selectedTab = tab;
     emit selectedTabChanged();
-}
-
-void ViewEnvironment::setBeeper(Beeper *beeper)
-{
-    m_beeper = beeper ? beeper : m_systemBeeper.get();
 }
 
 void ViewEnvironment::install(QQmlEngine &engine)

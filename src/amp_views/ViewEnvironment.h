@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
 class AuthClient;
 class Beeper;
 class Clock;
@@ -25,18 +23,40 @@ class UrlOpener;
 class UserToneStore;
 class ZozavBLEManager;
 
+// The services a view can reach.  Every one is there: whoever builds the
+// environment (the application, or a test's rig) builds all of them first.
+struct ViewServices
+{
+    ZozavBLEManager &ble;
+    Clock &clock;
+    ObservableSettings &settings;
+    AuthClient &auth;
+    RecentTones &recentTones;
+    UserToneStore &userToneStore;
+    // The tone browser's store, with the page loader and the artwork warm-up
+    // that "Clear Tone Caches" empties.
+    TonesStore &tonesStore;
+    TonePageLoadCoordinator &pageLoadCoordinator;
+    TonePageImageWarmup &imageWarmup;
+    // The pictures that are not a tone's: the account's avatar, the creators'.
+    ImageCache &imageCache;
+    // The settings window's hold on the desktop: starting at login, and
+    // opening folders and mail addresses.
+    LoginItem &loginItem;
+    UrlOpener &urlOpener;
+    // The system beep.
+    Beeper &beeper;
+};
+
 // Everything a view needs of the application, in one object: the services it
 // talks to, the clock its timed hints run on, the user's settings and the
 // theme in the current appearance.  The application builds one and hands it
 // to the main window as its required property `environment`; every view file
 // takes it as a required property and gives it to its view-model.  Tests
-// build one over a simulated amp and a manual clock.
+// build one through their rig.
 //
-// The environment does not own the services; they outlive it.  The amp, the
-// clock, the settings and the beep are always there; the saved tones, the recent tones,
-// the account, the tone listings and the picture caches are given by whoever
-// builds the environment (the application gives all of them, a test only what
-// its view reads) and are null until then.
+// The environment does not own the services; they outlive it.  It is
+// complete from the start: no service is ever missing.
 class ViewEnvironment : public QObject
 {
     Q_OBJECT
@@ -47,78 +67,51 @@ class ViewEnvironment : public QObject
     Q_PROPERTY(SelectedTabKey *selectedTab READ selectedTabObject NOTIFY selectedTabChanged)
 
 public:
-    ViewEnvironment(ZozavBLEManager &ble, Clock &clock, ObservableSettings &settings,
-        ColorScheme scheme = ColorScheme::Light, QObject *parent = nullptr);
+    explicit ViewEnvironment(
+        const ViewServices &services, ColorScheme scheme = ColorScheme::Light, QObject *parent = nullptr);
     ~ViewEnvironment() override;
 
-    ZozavBLEManager &ble() const { return m_ble; }
-    Clock &clock() const { return m_clock; }
-    ObservableSettings &settings() const { return m_settings; }
+    ZozavBLEManager &ble() const { return m_services.ble; }
+    Clock &clock() const { return m_services.clock; }
+    ObservableSettings &settings() const { return m_services.settings; }
     Theme &theme() { return m_theme; }
     const Theme &theme() const { return m_theme; }
     ColorScheme colorScheme() const { return m_theme.colorScheme(); }
 
-    // The settings window's hold on the desktop: starting at login, and
-    // opening folders and mail addresses.  Null until given, like the
-    // services below.
-    LoginItem *loginItem() const { return m_loginItem; }
-    void setLoginItem(LoginItem *item) { m_loginItem = item; }
-    UrlOpener *urlOpener() const { return m_urlOpener; }
-    void setUrlOpener(UrlOpener *opener) { m_urlOpener = opener; }
+    AuthClient &authClient() const { return m_services.auth; }
+    RecentTones &recentTones() const { return m_services.recentTones; }
+    UserToneStore &userToneStore() const { return m_services.userToneStore; }
+    TonesStore &tonesStore() const { return m_services.tonesStore; }
+    TonePageLoadCoordinator &pageLoadCoordinator() const { return m_services.pageLoadCoordinator; }
+    TonePageImageWarmup &imageWarmup() const { return m_services.imageWarmup; }
+    ImageCache &imageCache() const { return m_services.imageCache; }
+    LoginItem &loginItem() const { return m_services.loginItem; }
+    UrlOpener &urlOpener() const { return m_services.urlOpener; }
+    Beeper &beeper() const { return m_services.beeper; }
 
-    UserToneStore *userToneStore() const { return m_userToneStore; }
-    void setUserToneStore(UserToneStore *store) { m_userToneStore = store; }
-    RecentTones *recentTones() const { return m_recentTones; }
-    void setRecentTones(RecentTones *recents) { m_recentTones = recents; }
-    AuthClient *authClient() const { return m_authClient; }
-    void setAuthClient(AuthClient *auth) { m_authClient = auth; }
-    TonesStore *tonesStore() const { return m_tonesStore; }
-    void setTonesStore(TonesStore *store) { m_tonesStore = store; }
-    ImageCache *imageCache() const { return m_imageCache; }
-    void setImageCache(ImageCache *cache) { m_imageCache = cache; }
-    TonePageLoadCoordinator *pageLoadCoordinator() const { return m_pageLoadCoordinator; }
-    void setPageLoadCoordinator(TonePageLoadCoordinator *coordinator) { m_pageLoadCoordinator = coordinator; }
-    TonePageImageWarmup *imageWarmup() const { return m_imageWarmup; }
-    void setImageWarmup(TonePageImageWarmup *warmup) { m_imageWarmup = warmup; }
     // The main window's selected tab: the one plugged in by the main window,
     // else an unbound one (reads the amp tab, ignores writes).
     SelectedTabKey &selectedTab() const { return m_selectedTab ? *m_selectedTab : m_unboundTab; }
     void setSelectedTab(SelectedTabKey *tab);
-    // The system beep; the environment's own until another is set (null
-    // brings the environment's own back).
-    Beeper &beeper() const { return *m_beeper; }
-    void setBeeper(Beeper *beeper);
 
 signals:
     void selectedTabChanged();
 
 public:
     // Makes this the environment whose theme the engine's `Theme` singleton
-    // serves.  Call before loading any view into the engine.
+    // serves, and which every view-model the engine builds starts with.
+    // Call before loading any view into the engine.
     void install(QQmlEngine &engine);
     // The environment installed on `engine`, or null.
     static ViewEnvironment *of(const QQmlEngine *engine);
 
 private:
-    ObservableSettings *settingsObject() const { return &m_settings; }
+    ObservableSettings *settingsObject() const { return &m_services.settings; }
     Theme *themeObject() { return &m_theme; }
     SelectedTabKey *selectedTabObject() const { return &selectedTab(); }
 
-    ZozavBLEManager &m_ble;
-    Clock &m_clock;
-    ObservableSettings &m_settings;
+    const ViewServices m_services;
     Theme m_theme;
-    LoginItem *m_loginItem = nullptr;
-    UrlOpener *m_urlOpener = nullptr;
-    UserToneStore *m_userToneStore = nullptr;
-    RecentTones *m_recentTones = nullptr;
-    AuthClient *m_authClient = nullptr;
-    TonesStore *m_tonesStore = nullptr;
-    ImageCache *m_imageCache = nullptr;
-    TonePageLoadCoordinator *m_pageLoadCoordinator = nullptr;
-    TonePageImageWarmup *m_imageWarmup = nullptr;
     QPointer<SelectedTabKey> m_selectedTab;
     mutable SelectedTabKey m_unboundTab;
-    std::unique_ptr<Beeper> m_systemBeeper;
-    Beeper *m_beeper = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "AmpViewsLogging.h"
 #include "ViewEnvironment.h"
 
+#include <QQmlEngine>
+
 ViewModel::ViewModel(QObject *parent)
     : QObject(parent)
 {
@@ -29,6 +31,11 @@ void ViewModel::start(ViewEnvironment &environment)
 void ViewModel::classBegin()
 {
     m_building = true;
+    // Built by QML: the engine's environment is there before any binding
+    // reads a property, so no property ever reads without one.  The view's
+    // own `environment` is the same object.
+    if (!m_environment)
+        m_environment = ViewEnvironment::of(qmlEngine(this));
 }
 
 void ViewModel::componentComplete()

@@ -13,8 +13,10 @@
 // A view's QML file declares its view-model and gives it the environment
 // (and its own inputs); the view-model starts (`appear()`) once QML has set
 // them all, and everything it started ends with it when QML destroys it
-// with the view.  Tests build a view-model in C++ with the environment
-// and call `start()` themselves, without a window.
+// with the view.  Built by QML it holds the engine's environment from its
+// first moment, so its properties always read through one.  Tests build a
+// view-model in C++ and call `start()` with the environment themselves,
+// without a window, before reading anything of it.
 class ViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT

@@ -45,7 +45,7 @@ ZozavConnectionView::Face ZozavConnectionView::face() const
 
 QString ZozavConnectionView::noAmpDescription() const
 {
-    if (isStarted() && environment()->ble().lastError())
+    if (environment()->ble().lastError())
         return *environment()->ble().lastError();
     return tr("Tap Scan to find your Zozav amp");
 }
@@ -63,38 +63,33 @@ bool ZozavConnectionView::showsBoard() const
 
 int ZozavConnectionView::slotCount() const
 {
-    return isStarted() ? int(environment()->ble().ampToneModel()->effectSlots().size()) : 0;
+    return int(environment()->ble().ampToneModel()->effectSlots().size());
 }
 
 void ZozavConnectionView::scan()
 {
-    if (isStarted())
-        environment()->ble().startScanning();
+    environment()->ble().startScanning();
 }
 
 void ZozavConnectionView::stopScanning()
 {
-    if (isStarted())
-        environment()->ble().stopScanning();
+    environment()->ble().stopScanning();
 }
 
 void ZozavConnectionView::connectToAmp(int row)
 {
-    if (!isStarted())
-        return;
     if (const std::optional<ZozavDevice> device = m_foundAmps->device(row))
         environment()->ble().connect(*device);
 }
 
 void ZozavConnectionView::forgetAmp()
 {
-    if (isStarted())
-        environment()->ble().forgetSavedAmp();
+    environment()->ble().forgetSavedAmp();
 }
 
 RecentTones *ZozavConnectionView::recentTones() const
 {
-    return environment() ? environment()->recentTones() : nullptr;
+    return &environment()->recentTones();
 }
 
 void ZozavConnectionView::appear()

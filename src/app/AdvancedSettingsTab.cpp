@@ -37,15 +37,13 @@ void AdvancedSettingsTab::setShowForgetConfirmation(bool show)
 void AdvancedSettingsTab::forgetSavedAmp()
 {
     setShowForgetConfirmation(false);
-    if (!environment())
-        return;
     environment()->ble().forgetSavedAmp();
     readSavedAmp();
 }
 
 void AdvancedSettingsTab::clearToneCaches()
 {
-    if (m_clearing || !environment())
+    if (m_clearing)
         return;
     setClearing(true);
     clear(this);
@@ -55,11 +53,9 @@ QCoro::Task<void> AdvancedSettingsTab::clear(QPointer<AdvancedSettingsTab> self)
 {
     // Taken now: the tab (and its environment) may be gone when the
     // clearing ends, the services stay.
-    const QPointer<TonePageImageWarmup> warmup = self->environment()->imageWarmup();
-    if (TonePageLoadCoordinator *pages = self->environment()->pageLoadCoordinator())
-        pages->cancelAll();
-    if (warmup)
-        co_await warmup->clear();
+    const QPointer<TonePageImageWarmup> warmup = &self->environment()->imageWarmup();
+    self->environment()->pageLoadCoordinator().cancelAll();
+    co_await warmup->clear();
     if (!self)
         co_return;
     qCInfo(lcDesktop) << "tone caches cleared";
@@ -68,8 +64,6 @@ QCoro::Task<void> AdvancedSettingsTab::clear(QPointer<AdvancedSettingsTab> self)
 
 void AdvancedSettingsTab::openLogsFolder()
 {
-    if (!environment())
-        return;
     const QString folder = m_logsFolder.isEmpty() ? logsFolder() : m_logsFolder;
     QString error;
     if (!LogsFolder::createLogsDirectory(folder, &error)) {
@@ -78,15 +72,12 @@ void AdvancedSettingsTab::openLogsFolder()
         environment()->beeper().beep();
         return;
     }
-    if (UrlOpener *opener = environment()->urlOpener())
-        opener->open(QUrl::fromLocalFile(folder));
+    environment()->urlOpener().open(QUrl::fromLocalFile(folder));
 }
 
 void AdvancedSettingsTab::resetAllSettings()
 {
-    if (!environment())
-        return;
-    QSettings().clear();
+    environment()->settings().store().clear();
     ObservableSettings &settings = environment()->settings();
     settings.writeDefaults();
     // The flags are gone with the rest: the settings object follows.
@@ -103,7 +94,11 @@ void AdvancedSettingsTab::appear()
 
 void AdvancedSettingsTab::readSavedAmp()
 {
-    const QString name = QSettings().value(QLatin1String(AppSettings::savedPeripheralNameKey)).toString();
+    const QString name = environment()
+                             ->settings()
+                             .store()
+                             .value(QLatin1String(AppSettings::savedPeripheralNameKey))
+                             .toString();
     if (name == m_savedAmpName)
         return;
     m_savedAmpName = name;

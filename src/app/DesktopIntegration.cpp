@@ -2,11 +2,9 @@
 
 #include "DesktopLogging.h"
 #include "FloatingPanelController.h"
-#include "LoginItem.h"
 #include "MenuBarManager.h"
 #include "ObservableSettings.h"
 #include "SystemTray.h"
-#include "UrlOpener.h"
 #include "ViewEnvironment.h"
 #include "ZozavApp.h"
 #include "ZozavBLEManager.h"
@@ -24,15 +22,9 @@ DesktopIntegration::DesktopIntegration(ZozavApp &app, std::unique_ptr<SystemTray
     : QObject(parent)
     , m_app(app)
     , m_tray(tray ? std::move(tray) : std::make_unique<QtSystemTray>())
-    , m_loginItem(std::make_unique<AutostartLoginItem>(QLatin1String(ZozavApp::applicationId)))
-    , m_opener(std::make_unique<UrlOpener>())
-    , m_menuBar(std::make_unique<MenuBarManager>(*m_tray, app.clock()))
-    , m_panel(std::make_unique<FloatingPanelController>())
+    , m_menuBar(std::make_unique<MenuBarManager>(*m_tray, app.clock(), app.settings().store()))
+    , m_panel(std::make_unique<FloatingPanelController>(app.settings().store()))
 {
-    if (ViewEnvironment *environment = app.environment()) {
-        environment->setLoginItem(m_loginItem.get());
-        environment->setUrlOpener(m_opener.get());
-    }
 
     // The three entrances of the panel end in the application's one toggle.
     app.setPanelToggle([this] { m_panel->toggle(); });
@@ -49,10 +41,8 @@ DesktopIntegration::DesktopIntegration(ZozavApp &app, std::unique_ptr<SystemTray
         &DesktopIntegration::panelLayoutChanged);
     connect(&settings, &ObservableSettings::floatingPanelScaleChanged, this,
         &DesktopIntegration::panelLayoutChanged);
-    if (ZozavBLEManager *ble = app.ble()) {
-        m_connected = ble->state().connection.isConnected();
-        connect(ble, &ZozavBLEManager::stateChanged, this, &DesktopIntegration::readConnection);
-    }
+    m_connected = app.ble().state().connection.isConnected();
+    connect(&app.ble(), &ZozavBLEManager::stateChanged, this, &DesktopIntegration::readConnection);
 }
 
 DesktopIntegration::~DesktopIntegration()
@@ -73,20 +63,17 @@ void DesktopIntegration::windowDidAppear()
 
 void DesktopIntegration::configureFloatingPanel()
 {
-    if (m_panel->panel() || !m_app.environment())
+    if (m_panel->panel())
         return;
-    m_panel->buildPanel(m_app.engine(), *m_app.environment());
+    m_panel->buildPanel(m_app.engine(), m_app.environment());
 }
 
 void DesktopIntegration::openSettingsWindow()
 {
-    ViewEnvironment *environment = m_app.environment();
-    if (!environment)
-        return;
     if (!m_settingsWindow) {
         QQmlComponent component(&m_app.engine(), QUrl(QString::fromLatin1(settingsWindowUrl)));
         QObject *created = component.createWithInitialProperties(
-            { { QStringLiteral("environment"), QVariant::fromValue(environment) } });
+            { { QStringLiteral("environment"), QVariant::fromValue(&m_app.environment()) } });
         m_settingsWindow = qobject_cast<QQuickWindow *>(created);
         if (!m_settingsWindow) {
             qCWarning(lcDesktop).noquote()
@@ -169,7 +156,7 @@ void DesktopIntegration::panelLayoutChanged()
 
 void DesktopIntegration::readConnection()
 {
-    const bool connected = m_app.ble()->state().connection.isConnected();
+    const bool connected = m_app.ble().state().connection.isConnected();
     if (connected == m_connected)
         return;
     m_connected = connected;

@@ -7,16 +7,14 @@
 #include <memory>
 
 class FloatingPanelController;
-class LoginItem;
 class MenuBarManager;
 class SystemTray;
-class UrlOpener;
 class ZozavApp;
 
 // The application's place on the desktop beside its main window: the tray
-// icon, the floating panel, the settings window, the login item and the
-// address opener.  The application object makes one (never in test-host
-// mode) once its services and engine exist, and it lives as long as they do.
+// icon, the floating panel and the settings window.  The application object
+// makes one once its services and engine exist, and it lives as long as they
+// do.
 //
 // Its handlers are connected once, here, not per main window: a main window
 // closed while the settings window stays open leaves the tray toggling the
@@ -67,8 +65,6 @@ private:
 
     ZozavApp &m_app;
     std::unique_ptr<SystemTray> m_tray;
-    std::unique_ptr<LoginItem> m_loginItem;
-    std::unique_ptr<UrlOpener> m_opener;
     std::unique_ptr<MenuBarManager> m_menuBar;
     std::unique_ptr<FloatingPanelController> m_panel;
     QPointer<QQuickWindow> m_settingsWindow;

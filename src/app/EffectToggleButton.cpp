@@ -85,7 +85,7 @@ QString EffectToggleButton::toolTip() const
 QColor EffectToggleButton::fillColor() const
 {
     const std::optional<EffectCategory> known = category();
-    if (!known || !environment())
+    if (!known)
         return {};
     return fillColor(*known, m_slot.active, environment()->theme());
 }
@@ -93,7 +93,7 @@ QColor EffectToggleButton::fillColor() const
 QColor EffectToggleButton::letterColor() const
 {
     const std::optional<EffectCategory> known = category();
-    if (!known || !environment())
+    if (!known)
         return {};
     return letterColor(*known, m_slot.active, environment()->theme());
 }

@@ -22,22 +22,11 @@ constexpr QSizeF horizontalSize(600, 56);
 constexpr QSizeF verticalSize(68, 390);
 constexpr qreal largerFactor = 1.2;
 
-QString storedOrientation()
-{
-    return QSettings()
-        .value(QStringLiteral("floatingPanelOrientation"), QStringLiteral("horizontal"))
-        .toString();
-}
-
-QString storedScale()
-{
-    return QSettings().value(QStringLiteral("floatingPanelScale"), QStringLiteral("default")).toString();
-}
-
 } // namespace
 
-FloatingPanelController::FloatingPanelController(QObject *parent)
+FloatingPanelController::FloatingPanelController(QSettings &settings, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
 {
 }
 
@@ -77,14 +66,17 @@ QRect FloatingPanelController::homeFrame(const QRect &available, bool vertical, 
         w, h };
 }
 
-bool FloatingPanelController::isVertical()
+bool FloatingPanelController::isVertical() const
 {
-    return isVertical(storedOrientation());
+    return isVertical(
+        m_settings.value(QStringLiteral("floatingPanelOrientation"), QStringLiteral("horizontal"))
+            .toString());
 }
 
-bool FloatingPanelController::isLarger()
+bool FloatingPanelController::isLarger() const
 {
-    return isLarger(storedScale());
+    return isLarger(
+        m_settings.value(QStringLiteral("floatingPanelScale"), QStringLiteral("default")).toString());
 }
 
 bool FloatingPanelController::isShown() const
@@ -96,10 +88,6 @@ bool FloatingPanelController::buildPanel(QQmlEngine &engine, ViewEnvironment &en
 {
     if (m_panel)
         return true;
-    if (!environment.recentTones()) {
-        qCWarning(lcDesktop) << "the floating panel needs the recent tones";
-        return false;
-    }
     QQmlComponent component(&engine, QUrl(QString::fromLatin1(panelViewUrl)));
     QObject *created = component.createWithInitialProperties(
         { { QStringLiteral("environment"), QVariant::fromValue(&environment) } });

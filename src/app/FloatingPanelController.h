@@ -11,6 +11,7 @@ class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
 class QScreen;
+class QSettings;
 class ViewEnvironment;
 
 // Owns the floating panel: a small frameless window that stays above other
@@ -32,7 +33,9 @@ class FloatingPanelController : public QObject
 public:
     static constexpr int edgeMargin = 12;
 
-    explicit FloatingPanelController(QObject *parent = nullptr);
+    // Reads the panel's orientation and size from `settings` each time it
+    // places the panel.
+    explicit FloatingPanelController(QSettings &settings, QObject *parent = nullptr);
     ~FloatingPanelController() override;
 
     // Only the exact texts "vertical" and "larger" select the vertical
@@ -46,9 +49,8 @@ public:
     static QRect homeFrame(const QRect &available, bool vertical, bool larger);
 
     // The stored settings, read at each call.
-    static bool isVertical();
-    static bool isLarger();
-    static QSize panelSize(bool vertical) { return panelSize(vertical, isLarger()); }
+    bool isVertical() const;
+    bool isLarger() const;
 
     // Builds the hidden panel, once, showing the panel view of `engine`'s
     // module with `environment`.  False when it could not be built (it is
@@ -71,6 +73,7 @@ signals:
     void shownChanged();
 
 private:
+    QSettings &m_settings;
     std::unique_ptr<QQuickWindow> m_panel;
     QQuickItem *m_view = nullptr;
 };

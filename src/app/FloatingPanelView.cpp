@@ -47,37 +47,29 @@ FloatingPanelView::Background FloatingPanelView::background(bool opaque, bool th
 
 bool FloatingPanelView::isVertical() const
 {
-    return environment()
-        && FloatingPanelController::isVertical(environment()->settings().floatingPanelOrientation());
+    return FloatingPanelController::isVertical(environment()->settings().floatingPanelOrientation());
 }
 
 QSize FloatingPanelView::panelSize() const
 {
-    const bool larger
-        = environment() && FloatingPanelController::isLarger(environment()->settings().floatingPanelScale());
+    const bool larger = FloatingPanelController::isLarger(environment()->settings().floatingPanelScale());
     return FloatingPanelController::panelSize(isVertical(), larger);
 }
 
 FloatingPanelView::Background FloatingPanelView::background() const
 {
-    if (!environment())
-        return Background::ControlBackground;
     const ObservableSettings &settings = environment()->settings();
     return background(settings.floatingPanelOpaque(), settings.floatingPanelThemeBackground());
 }
 
 QColor FloatingPanelView::dotColor() const
 {
-    if (!environment())
-        return {};
     const Theme &theme = environment()->theme();
     return m_connected ? theme.statusOn() : theme.statusOff();
 }
 
 QColor FloatingPanelView::backgroundColor() const
 {
-    if (!environment())
-        return {};
     const Theme &theme = environment()->theme();
     return background() == Background::Material ? theme.material()
                                                 : theme.controlColor(QStringLiteral("Base"));
@@ -93,14 +85,14 @@ void FloatingPanelView::setShowRecents(bool show)
 
 void FloatingPanelView::toggleEffect(int row)
 {
-    if (!environment() || !m_effectsEnabled || row < 0 || row >= m_effects->count())
+    if (!m_effectsEnabled || row < 0 || row >= m_effects->count())
         return;
     toggleEffectSlot(m_effects->rows().at(row).slot, environment()->ble());
 }
 
 void FloatingPanelView::undo()
 {
-    if (!environment() || !m_undoEnabled)
+    if (!m_undoEnabled)
         return;
     undoToneChanges(environment()->ble());
 }

@@ -76,8 +76,7 @@ void GeneralSettingsTab::setLaunchAtLogin(bool on)
         return;
     m_launchAtLogin = on;
     emit launchAtLoginChanged();
-    LoginItem *item = environment() ? environment()->loginItem() : nullptr;
-    if (item && item->setEnabled(on))
+    if (environment()->loginItem().setEnabled(on))
         return;
     // The toggle shows the state in force again; that is no new request.
     m_launchAtLogin = !on;
@@ -86,12 +85,12 @@ void GeneralSettingsTab::setLaunchAtLogin(bool on)
 
 bool GeneralSettingsTab::disableNoiseGate() const
 {
-    return environment() && environment()->settings().disableNoiseGate();
+    return environment()->settings().disableNoiseGate();
 }
 
 void GeneralSettingsTab::setDisableNoiseGate(bool on)
 {
-    if (!environment() || on == disableNoiseGate())
+    if (on == disableNoiseGate())
         return;
     // Stored first: the manager reads the option at every send.
     environment()->settings().setDisableNoiseGate(on);
@@ -103,7 +102,7 @@ void GeneralSettingsTab::disableNoiseGateChanged(bool on)
     ZozavBLEManager &ble = environment()->ble();
     const QString gate = QString::fromLatin1(noiseGateDspId);
     const QString savedKey = QLatin1String(AppSettings::disableNoiseGateSavedParamsKey);
-    QSettings settings;
+    QSettings &settings = environment()->settings().store();
     if (on) {
         const std::optional<EffectSlot> slot = noiseGateSlot(ble.ampToneModel()->effectSlots());
         if (slot && !slot->params.isEmpty()) {
@@ -136,11 +135,9 @@ QStringList GeneralSettingsTab::colorThemeNames() const
 
 int GeneralSettingsTab::colorThemeIndex() const
 {
-    if (!environment())
-        return -1;
     // Nothing stored is the default theme's row; a stored text that names no
     // theme (the empty one included) selects no row.
-    if (!QSettings().contains(QLatin1String(AppSettings::colorPaletteKey)))
+    if (!environment()->settings().store().contains(QLatin1String(AppSettings::colorPaletteKey)))
         return 0;
     return int(colorThemeValues().indexOf(environment()->settings().colorPalette()));
 }
@@ -148,7 +145,7 @@ int GeneralSettingsTab::colorThemeIndex() const
 void GeneralSettingsTab::setColorThemeIndex(int row)
 {
     const QStringList values = colorThemeValues();
-    if (environment() && row >= 0 && row < values.size())
+    if (row >= 0 && row < values.size())
         environment()->settings().setColorPalette(values[row]);
 }
 
@@ -159,12 +156,12 @@ QStringList GeneralSettingsTab::thumbnailNames() const
 
 int GeneralSettingsTab::thumbnailIndex() const
 {
-    return environment() && environment()->settings().preferCategoryIcons() ? 1 : 0;
+    return environment()->settings().preferCategoryIcons() ? 1 : 0;
 }
 
 void GeneralSettingsTab::setThumbnailIndex(int row)
 {
-    if (environment() && (row == 0 || row == 1))
+    if (row == 0 || row == 1)
         environment()->settings().setPreferCategoryIcons(row == 1);
 }
 
@@ -175,15 +172,13 @@ QStringList GeneralSettingsTab::orientationNames() const
 
 int GeneralSettingsTab::orientationIndex() const
 {
-    return environment()
-        ? int(orientationValues().indexOf(environment()->settings().floatingPanelOrientation()))
-        : -1;
+    return int(orientationValues().indexOf(environment()->settings().floatingPanelOrientation()));
 }
 
 void GeneralSettingsTab::setOrientationIndex(int row)
 {
     const QStringList values = orientationValues();
-    if (environment() && row >= 0 && row < values.size())
+    if (row >= 0 && row < values.size())
         environment()->settings().setFloatingPanelOrientation(values[row]);
 }
 
@@ -194,19 +189,19 @@ QStringList GeneralSettingsTab::sizeNames() const
 
 int GeneralSettingsTab::sizeIndex() const
 {
-    return environment() ? int(sizeValues().indexOf(environment()->settings().floatingPanelScale())) : -1;
+    return int(sizeValues().indexOf(environment()->settings().floatingPanelScale()));
 }
 
 void GeneralSettingsTab::setSizeIndex(int row)
 {
     const QStringList values = sizeValues();
-    if (environment() && row >= 0 && row < values.size())
+    if (row >= 0 && row < values.size())
         environment()->settings().setFloatingPanelScale(values[row]);
 }
 
 bool GeneralSettingsTab::themeBackgroundEnabled() const
 {
-    return environment() && environment()->settings().floatingPanelOpaque();
+    return environment()->settings().floatingPanelOpaque();
 }
 
 QString GeneralSettingsTab::versionText() const
@@ -221,18 +216,16 @@ QUrl GeneralSettingsTab::feedbackUrl() const
 
 void GeneralSettingsTab::openFeedback()
 {
-    UrlOpener *opener = environment() ? environment()->urlOpener() : nullptr;
     const QUrl url = feedbackUrl();
-    if (!opener || !url.isValid())
+    if (!url.isValid())
         return;
-    if (!opener->open(url))
+    if (!environment()->urlOpener().open(url))
         qCWarning(lcDesktop) << "the mail program could not be opened";
 }
 
 void GeneralSettingsTab::appear()
 {
-    if (LoginItem *item = environment()->loginItem())
-        m_launchAtLogin = item->isEnabled();
+    m_launchAtLogin = environment()->loginItem().isEnabled();
     emit launchAtLoginChanged();
     ObservableSettings &settings = environment()->settings();
     for (const auto signal :

@@ -30,10 +30,9 @@ void HomeView::appear()
 {
     ViewEnvironment &env = *environment();
     env.setSelectedTab(&m_selectedTab);
-    m_avatar = std::make_unique<CachedAsyncImage>(env.imageCache());
+    m_avatar = std::make_unique<CachedAsyncImage>(&env.imageCache());
     connect(m_avatar.get(), &CachedAsyncImage::imageChanged, this, &HomeView::avatarChanged);
-    if (AuthClient *auth = env.authClient())
-        connect(auth, &AuthClient::authStateChanged, this, &HomeView::authStateChanged);
+    connect(&env.authClient(), &AuthClient::authStateChanged, this, &HomeView::authStateChanged);
     connect(&env.ble(), &ZozavBLEManager::stateChanged, this, &HomeView::updateNowPlayingBar);
     authStateChanged();
     updateNowPlayingBar();
@@ -82,14 +81,12 @@ bool HomeView::handleSidebarKey(int key)
 
 bool HomeView::isSignedIn() const
 {
-    const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
-    return auth && auth->isLoggedIn();
+    return environment()->authClient().isLoggedIn();
 }
 
 bool HomeView::canSignIn() const
 {
-    const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
-    return auth && !auth->isLoggedIn();
+    return !environment()->authClient().isLoggedIn();
 }
 
 QString HomeView::accountLabel() const
@@ -101,14 +98,14 @@ QString HomeView::accountName() const
 {
     if (!isSignedIn())
         return QStringLiteral("Not signed in");
-    return environment()->authClient()->authState().session()->user.fullName;
+    return environment()->authClient().authState().session()->user.fullName;
 }
 
 QString HomeView::accountEmail() const
 {
     if (!isSignedIn())
         return {};
-    return environment()->authClient()->authState().session()->user.email;
+    return environment()->authClient().authState().session()->user.email;
 }
 
 QImage HomeView::avatar() const
@@ -125,7 +122,7 @@ void HomeView::authStateChanged()
 {
     std::optional<QUrl> url;
     if (isSignedIn())
-        url = accountAvatarUrl(environment()->authClient()->authState().session()->user);
+        url = accountAvatarUrl(environment()->authClient().authState().session()->user);
     m_avatarUrl = url;
     if (m_avatar)
         m_avatar->setUrl(url);
@@ -142,8 +139,7 @@ void HomeView::authStateChanged()
 
 bool HomeView::signedOut() const
 {
-    const AuthClient *auth = environment() ? environment()->authClient() : nullptr;
-    return auth && auth->authState().kind() == AuthState::Kind::LoggedOut;
+    return environment()->authClient().authState().kind() == AuthState::Kind::LoggedOut;
 }
 
 void HomeView::openWaitingSignIn()
@@ -182,7 +178,7 @@ qreal HomeView::tonesBottomInset() const
 
 void HomeView::updateNowPlayingBar()
 {
-    const bool shows = environment() && isStarted() && selectedTab() == AppTab::Tones
+    const bool shows = isStarted() && selectedTab() == AppTab::Tones
         && environment()->ble().state().amp == AmpViewState::Loaded;
     if (shows == m_showsNowPlayingBar)
         return;
@@ -215,8 +211,7 @@ void HomeView::setShowLoginSheet(bool show)
 
 void HomeView::welcomeTipsClosed()
 {
-    if (environment())
-        environment()->settings().setHasSeenWelcomeTips(true);
+    environment()->settings().setHasSeenWelcomeTips(true);
     if (m_showWelcomeTips) {
         m_showWelcomeTips = false;
         emit showWelcomeTipsChanged();
@@ -225,6 +220,6 @@ void HomeView::welcomeTipsClosed()
 
 void HomeView::logOut()
 {
-    if (AuthClient *auth = environment() ? environment()->authClient() : nullptr; auth && auth->isLoggedIn())
-        auth->logout();
+    if (AuthClient &auth = environment()->authClient(); auth.isLoggedIn())
+        auth.logout();
 }

@@ -2,8 +2,8 @@
 
 #include "AuthClient.h"
 #include "CancellationToken.h"
-#include "ToneShareError.h"
-#include "TransportError.h"
+#include "ObservableSettings.h"
+#include "TaskResult.h"
 #include "ZozavSingleShotScheduler.h"
 
 #include <QLoggingCategory>
@@ -43,7 +43,8 @@ void LoginView::prefillRememberedEmail()
         qCDebug(lcLoginView) << "No remembered email restored for login view";
         return;
     }
-    const QString remembered = QSettings().value(QLatin1String(AuthClient::lastEmailKey)).toString();
+    const QString remembered
+        = environment()->settings().store().value(QLatin1String(AuthClient::lastEmailKey)).toString();
     if (remembered.isEmpty()) {
         qCDebug(lcLoginView) << "No remembered email restored for login view";
         return;
@@ -114,11 +115,9 @@ void LoginView::submitLogin()
 {
     // The button's own rule: nothing while a sign-in runs or after one
     // completed (a second would sign in again and replace the tokens).
-    if (!signInEnabled() || !isStarted())
+    if (!signInEnabled())
         return;
-    AuthClient *auth = environment()->authClient();
-    if (!auth)
-        return;
+    AuthClient *auth = &environment()->authClient();
     qCDebug(lcLoginView, "Manual login requested. emailLength=%lld passwordLength=%lld",
         qlonglong(m_email.size()), qlonglong(m_password.size()));
     setError(QString());
@@ -129,21 +128,16 @@ void LoginView::submitLogin()
 QCoro::Task<void> LoginView::runLogin(
     QPointer<LoginView> self, quint64 presentation, AuthClient *auth, QString email, QString password)
 {
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> login = auth->login(email, password);
-        co_await std::move(login);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Result<void, ErrorInfo>> signingIn = resultOf(auth->login(email, password));
+    const Result<void, ErrorInfo> signedIn = co_await std::move(signingIn);
     // The sign-in itself has ended either way; only the sheet that started
     // it, still shown, hears of it.
     if (!self || self->m_presentation != presentation)
         co_return;
-    if (failure)
-        self->handleLoginFailure(failure);
-    else
+    if (signedIn)
         self->handleLoginSuccess();
+    else
+        self->handleLoginFailure(signedIn.error());
 }
 
 void LoginView::handleLoginSuccess()
@@ -158,7 +152,7 @@ void LoginView::handleLoginSuccess()
     });
 }
 
-void LoginView::handleLoginFailure(const std::exception_ptr &error)
+void LoginView::handleLoginFailure(const ErrorInfo &error)
 {
     const QString text = failureText(error);
     setIsLoading(false);
@@ -167,27 +161,21 @@ void LoginView::handleLoginFailure(const std::exception_ptr &error)
         qCDebug(lcLoginView) << "Manual login overtaken";
         return;
     }
-    qCCritical(lcLoginView, "Manual login failed: %s", qUtf8Printable(describeError(error)));
+    qCCritical(lcLoginView, "Manual login failed: %s", qUtf8Printable(error.text));
     setError(text);
 }
 
-QString LoginView::failureText(const std::exception_ptr &error)
+QString LoginView::failureText(const ErrorInfo &error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const ToneShareError &e) {
-        // The service refuses a sign-in with a 4xx status or inside its
-        // envelope with a status of its own (0 for a wrong password): any
-        // refusal that is not a failure of the service reads as wrong
-        // credentials, never as "API error 0".
-        if (e.kind() == ToneShareError::Kind::ApiError && e.status() <= 499)
-            return QLatin1String(invalidCredentialsText);
-    } catch (const CancelledError &) {
+    if (error.isCancellation())
         return {};
-    } catch (...) {
-    }
-    return describeError(error);
+    // The service refuses a sign-in with a 4xx status or inside its envelope
+    // with a status of its own (0 for a wrong password): any refusal that is
+    // not a failure of the service reads as wrong credentials, never as
+    // "API error 0".
+    if (error.kind == ErrorInfo::Kind::ApiError && error.status <= 499)
+        return QLatin1String(invalidCredentialsText);
+    return error.text;
 }
 
 void LoginView::cancel()

@@ -139,9 +139,12 @@ ThemeBackground {
                             width: parent.width
 
                             TextField {
+                                id: emailField
                                 objectName: "emailField"
                                 width: parent.width
-                                focus: !login.startsAtPassword
+                                // Where the keyboard starts, chosen once: the
+                                // field keeps the focus while it is typed into.
+                                Component.onCompleted: focus = !login.startsAtPassword
                                 Accessible.name: "Email"
                                 placeholderText: "Email"
                                 text: login.email
@@ -164,7 +167,7 @@ ThemeBackground {
                             TextField {
                                 objectName: "passwordField"
                                 width: parent.width
-                                focus: login.startsAtPassword
+                                Component.onCompleted: focus = login.startsAtPassword
                                 Accessible.name: "Password"
                                 placeholderText: "Password"
                                 echoMode: TextInput.Password

@@ -7,13 +7,13 @@
 #include <QPointer>
 #include <QSettings>
 
-MenuBarManager::MenuBarManager(SystemTray &tray, Clock &clock, QObject *parent)
+MenuBarManager::MenuBarManager(SystemTray &tray, Clock &clock, QSettings &settings, QObject *parent)
     : QObject(parent)
     , m_tray(tray)
+    , m_settings(settings)
     , m_hintTimer(clock)
 {
-    QSettings settings;
-    m_hintSeen = AppSettings::readBool(settings, AppSettings::hasSeenMenuBarOnboardingKey, false);
+    m_hintSeen = AppSettings::readBool(m_settings, AppSettings::hasSeenMenuBarOnboardingKey, false);
 }
 
 MenuBarManager::~MenuBarManager() = default;
@@ -66,7 +66,7 @@ void MenuBarManager::showOnboardingIfNeeded()
         return;
     // Marked before anything is shown, so the hint is offered once at most.
     m_hintSeen = true;
-    QSettings().setValue(QLatin1String(AppSettings::hasSeenMenuBarOnboardingKey), true);
+    m_settings.setValue(QLatin1String(AppSettings::hasSeenMenuBarOnboardingKey), true);
     m_hintTimer.schedule(hintDelay, [this] { showHint(); });
 }
 

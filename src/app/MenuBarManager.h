@@ -7,6 +7,7 @@
 #include <memory>
 
 class Clock;
+class QSettings;
 class SystemTray;
 class TrayItem;
 
@@ -33,7 +34,7 @@ class MenuBarManager : public QObject
 public:
     static constexpr double hintDelay = 1.5;
 
-    MenuBarManager(SystemTray &tray, Clock &clock, QObject *parent = nullptr);
+    MenuBarManager(SystemTray &tray, Clock &clock, QSettings &settings, QObject *parent = nullptr);
     ~MenuBarManager() override;
 
     static QString hintTitle();
@@ -67,6 +68,7 @@ private:
     void showHint();
 
     SystemTray &m_tray;
+    QSettings &m_settings;
     ZozavSingleShotScheduler m_hintTimer;
     std::unique_ptr<TrayItem> m_item;
     bool m_connected = false;

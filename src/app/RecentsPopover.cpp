@@ -103,17 +103,15 @@ int RecentsPopover::height() const
 
 void RecentsPopover::send(int row)
 {
-    const auto *recents = qobject_cast<const RecentTones *>(m_tones->sourceModel());
-    if (!environment() || !recents || row < 0 || row >= m_tones->rowCount())
+    if (row < 0 || row >= m_tones->rowCount())
         return;
     const QModelIndex source = m_tones->mapToSource(m_tones->index(row, 0));
-    sendToneReferenceToAmp(environment()->ble(), recents->items().at(source.row()));
+    sendToneReferenceToAmp(environment()->ble(), environment()->recentTones().items().at(source.row()));
 }
 
 void RecentsPopover::appear()
 {
-    RecentTones *recents = environment()->recentTones();
-    m_tones->setSourceModel(recents);
+    m_tones->setSourceModel(&environment()->recentTones());
     const auto follow = [this] {
         const bool empty = isEmpty();
         if (empty != m_wasEmpty) {

@@ -2,19 +2,12 @@ import QtQuick
 import Ampwright.AmpViews
 import Ampwright.App
 
-// Every main window's content: the theme's background under the home view;
-// it makes the tone browser's store and runs the start-up task.
+// Every main window's content: the theme's background under the home view.
 ThemeBackground {
     id: root
 
     required property ViewEnvironment environment
     required property ZozavApp app
-    readonly property alias viewModel: rootModel
-
-    RootModel {
-        id: rootModel
-        environment: root.environment
-    }
 
     HomeView {
         anchors.fill: parent

@@ -4,11 +4,15 @@
 #include "AppSettings.h"
 #include "ArtworkAddressRule.h"
 #include "AuthClient.h"
+#include "AutostartLoginItem.h"
 #include "BLELogStore.h"
+#include "Beeper.h"
 #include "ControlsStyle.h"
 #include "CredentialStore.h"
 #include "DesktopIntegration.h"
+#include "DesktopUrlOpener.h"
 #include "ImageCache.h"
+#include "ImageMemoryDiskCache.h"
 #include "KeychainCredentialStore.h"
 #include "LibraryQmlTypes.h"
 #include "ObservableSettings.h"
@@ -20,10 +24,14 @@
 #include "SystemColorScheme.h"
 #include "SystemTray.h"
 #include "TerminationSignals.h"
+#include "ToneArtworkFrames.h"
+#include "ToneImageFiles.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
+#include "TonesStore.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
 #include "ZozavBLEManager.h"
@@ -36,8 +44,12 @@
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QScreen>
+#include <QSettings>
 #include <QUrl>
 #include <QWindow>
+
+#include <algorithm>
 
 // The views' QML modules, linked in statically with the application.
 Q_IMPORT_QML_PLUGIN(Ampwright_AmpViewsPlugin)
@@ -45,11 +57,25 @@ Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
 
 Q_LOGGING_CATEGORY(lcApp, "ampwright.app")
 
+namespace {
+
+// Tone pictures are decoded for the sharpest screen there is at start-up (a
+// screen added later shows them a little soft).
+qreal largestDevicePixelRatio()
+{
+    qreal ratio = 1;
+    for (const QScreen *screen : QGuiApplication::screens())
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    return ratio;
+}
+
+} // namespace
+
 ZozavApp::ZozavApp(Parts parts, QObject *parent)
     : QObject(parent)
-    , m_isRunningTests(isRunningTests(parts.environment.value_or(processEnvironment())))
     , m_clock(parts.clock ? std::move(parts.clock) : std::make_unique<SystemClock>())
-    , m_settings(std::make_unique<ObservableSettings>())
+    , m_store(std::make_unique<QSettings>())
+    , m_settings(std::make_unique<ObservableSettings>(*m_store))
 {
     // The floating panel's toggle is the one receiver of the signal; it does
     // nothing until the panel exists.
@@ -58,12 +84,7 @@ ZozavApp::ZozavApp(Parts parts, QObject *parent)
         gui->setQuitOnLastWindowClosed(false);
         QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(iconUrl)));
     }
-    if (!m_isRunningTests)
-        buildServices(parts);
-    else
-        // Given parts are kept, unused, for the application's life: whoever
-        // gave them may still look at them.
-        m_credentials = std::move(parts.credentials);
+    buildServices(parts);
 
     m_signals = std::make_unique<TerminationSignals>();
     connect(m_signals.get(), &TerminationSignals::received, this, &ZozavApp::quit);
@@ -72,12 +93,10 @@ ZozavApp::ZozavApp(Parts parts, QObject *parent)
     registerLibraryQmlTypes();
     useControlsStyle();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
-    if (m_environment) {
-        m_environment->install(*m_engine);
-        connect(m_colorScheme.get(), &SystemColorScheme::colorSchemeChanged, this,
-            [this] { m_environment->theme().setColorScheme(m_colorScheme->colorScheme()); });
-        m_desktop = std::make_unique<DesktopIntegration>(*this, std::move(parts.tray));
-    }
+    m_environment->install(*m_engine);
+    connect(m_colorScheme.get(), &SystemColorScheme::colorSchemeChanged, this,
+        [this] { m_environment->theme().setColorScheme(m_colorScheme->colorScheme()); });
+    m_desktop = std::make_unique<DesktopIntegration>(*this, std::move(parts.tray));
 }
 
 ZozavApp::~ZozavApp()
@@ -93,14 +112,20 @@ ZozavApp::~ZozavApp()
     m_signals.reset();
     m_environment.reset();
     m_colorScheme.reset();
+    m_beeper.reset();
+    m_urlOpener.reset();
+    m_loginItem.reset();
+    m_tonesStore.reset();
     m_userTones.reset();
     m_imageCache.reset();
     m_pageLoader.reset();
     m_imageWarmup.reset();
+    m_artwork.reset();
     m_recentTones.reset();
     m_ble.reset();
     m_bleLog.reset();
     m_savedAmps.reset();
+    m_listings.reset();
     m_auth.reset();
     m_api.reset();
     m_apiLog.reset();
@@ -127,48 +152,55 @@ void ZozavApp::buildServices(Parts &parts)
         m_credentials = std::move(store);
     }
     m_network = std::make_unique<QNetworkAccessManager>();
-    m_apiLog = APILogStore::fromSettings(*m_clock);
+    m_apiLog = APILogStore::fromSettings(*m_clock, *m_store);
     const ToneShareEndpoints endpoints = ToneShareConfig::endpoints(environment);
     m_api = std::make_unique<ToneShareClient>(*m_network, *m_clock, endpoints, m_apiLog.get());
     const OAuthConfig oauth = ToneShareConfig::oauthConfig(environment);
-    m_auth = keychain ? std::make_unique<AuthClient>(*m_api, *keychain, oauth, *m_clock)
-                      : std::make_unique<AuthClient>(*m_api, *m_credentials, oauth, *m_clock);
+    m_auth = keychain ? std::make_unique<AuthClient>(*m_api, *keychain, oauth, *m_clock, *m_store)
+                      : std::make_unique<AuthClient>(*m_api, *m_credentials, oauth, *m_clock, *m_store);
     if (parts.environment)
         m_auth->setEnvironment(*parts.environment);
+    m_listings = std::make_unique<ToneShareListings>(*m_auth, *m_api);
 
     // The amp: the remembered amp, the Bluetooth log and the manager (which
     // releases the amp when the event loop ends).
-    m_savedAmps = std::make_unique<ZozavSavedAmpStore>(QLatin1String(AppSettings::savedPeripheralUuidKey),
-        QLatin1String(AppSettings::savedPeripheralNameKey));
-    m_bleLog = std::make_unique<BLELogStore>(*m_clock);
+    m_savedAmps
+        = std::make_unique<ZozavSavedAmpStore>(*m_store, QLatin1String(AppSettings::savedPeripheralUuidKey),
+            QLatin1String(AppSettings::savedPeripheralNameKey));
+    m_bleLog = std::make_unique<BLELogStore>(*m_clock, *m_store);
     std::unique_ptr<ZozavCentralManaging> central
         = parts.central ? std::move(parts.central) : std::make_unique<QtBluetoothCentral>(*m_clock);
     m_ble = std::make_unique<ZozavBLEManager>(std::move(central), *m_clock, *m_savedAmps, m_bleLog.get());
     m_recentTones = std::make_unique<RecentTones>();
 
     // What the windows share: the page loader with its artwork warm-up, the
-    // browser's picture cache and the saved tones.
-    const ArtworkAddressRule artwork = ArtworkAddressRule::forService(endpoints.contentAPI);
-    m_imageWarmup = std::make_unique<TonePageImageWarmup>(*m_network, *m_clock, artwork);
+    // browser's picture cache (both on one cache of decoded pictures, so a
+    // picture is held once) and the saved tones.
+    m_artwork = std::make_unique<ImageMemoryDiskCache>(*m_network, *m_clock,
+        ArtworkAddressRule::forService(endpoints.contentAPI), ToneImageFiles::defaultFolder(),
+        ToneArtworkFrames::decodeSize(largestDevicePixelRatio()));
+    m_imageWarmup = std::make_unique<TonePageImageWarmup>(*m_artwork);
     m_pageLoader = std::make_unique<TonePageLoadCoordinator>(*m_imageWarmup);
-    m_imageCache = std::make_unique<ImageCache>(*m_network, *m_clock, artwork);
+    m_imageCache = std::make_unique<ImageCache>(*m_artwork);
     m_userTones = std::make_unique<UserToneStore>();
-    QString openError;
-    if (!m_userTones->open(&openError)) {
+    if (const Result<void> opened = m_userTones->open(); !opened) {
         // The store stays closed: My Tones is empty and saves are refused,
         // and the file is left as it is for a later version to read.
-        qCCritical(lcApp).noquote() << "the saved tones could not be opened:" << openError;
+        qCCritical(lcApp).noquote() << "the saved tones could not be opened:" << opened.error();
     }
+    m_tonesStore = std::make_unique<TonesStore>(*m_clock, *m_pageLoader, *m_listings);
 
+    // The desktop beside the windows: starting at login, opening addresses,
+    // the beep and the appearance.
+    m_loginItem = parts.loginItem ? std::move(parts.loginItem)
+                                  : std::make_unique<AutostartLoginItem>(QLatin1String(applicationId));
+    m_urlOpener = parts.urlOpener ? std::move(parts.urlOpener) : std::make_unique<DesktopUrlOpener>();
+    m_beeper = std::make_unique<Beeper>();
     m_colorScheme = parts.colorScheme ? std::move(parts.colorScheme) : std::make_unique<SystemColorScheme>();
-    m_environment
-        = std::make_unique<ViewEnvironment>(*m_ble, *m_clock, *m_settings, m_colorScheme->colorScheme());
-    m_environment->setAuthClient(m_auth.get());
-    m_environment->setRecentTones(m_recentTones.get());
-    m_environment->setUserToneStore(m_userTones.get());
-    m_environment->setImageWarmup(m_imageWarmup.get());
-    m_environment->setPageLoadCoordinator(m_pageLoader.get());
-    m_environment->setImageCache(m_imageCache.get());
+    m_environment = std::make_unique<ViewEnvironment>(
+        ViewServices { *m_ble, *m_clock, *m_settings, *m_auth, *m_recentTones, *m_userTones, *m_tonesStore,
+            *m_pageLoader, *m_imageWarmup, *m_imageCache, *m_loginItem, *m_urlOpener, *m_beeper },
+        m_colorScheme->colorScheme());
 }
 
 void ZozavApp::setUpIdentity()
@@ -180,11 +212,6 @@ void ZozavApp::setUpIdentity()
     QGuiApplication::setDesktopFileName(QLatin1String(applicationId));
 }
 
-bool ZozavApp::isRunningTests(const QHash<QString, QString> &environment)
-{
-    return environment.contains(QLatin1String(testHostVariable));
-}
-
 QQmlApplicationEngine &ZozavApp::engine()
 {
     return *m_engine;
@@ -192,11 +219,9 @@ QQmlApplicationEngine &ZozavApp::engine()
 
 bool ZozavApp::showMainWindow()
 {
-    QVariantMap initial { { QStringLiteral("app"), QVariant::fromValue(this) } };
-    if (m_environment)
-        initial.insert(QStringLiteral("environment"), QVariant::fromValue(m_environment.get()));
-    m_engine->setInitialProperties(initial);
-    m_engine->load(QUrl(QString::fromLatin1(m_isRunningTests ? testHostWindowUrl : mainWindowUrl)));
+    m_engine->setInitialProperties({ { QStringLiteral("app"), QVariant::fromValue(this) },
+        { QStringLiteral("environment"), QVariant::fromValue(m_environment.get()) } });
+    m_engine->load(QUrl(QString::fromLatin1(mainWindowUrl)));
     if (m_engine->rootObjects().isEmpty()) {
         qCCritical(lcApp) << "the main window could not be loaded";
         return false;
@@ -208,23 +233,50 @@ bool ZozavApp::showMainWindow()
 
 void ZozavApp::windowDidAppear()
 {
-    if (!m_didConfigureBLE && m_ble && m_recentTones) {
+    if (!m_didConfigureBLE) {
         m_didConfigureBLE = true;
         m_ble->setOnToneSent([this](const ToneReference &reference) { recordSentTone(reference); });
         m_ble->setDebugLogger(nullptr);
     }
+    if (!m_startupStarted) {
+        m_startupStarted = true;
+        startupTask(this, *m_auth);
+    }
     emit mainWindowAppeared();
+}
+
+QCoro::Task<void> ZozavApp::startupTask(QPointer<ZozavApp> self, AuthClient &auth)
+{
+    QPointer<AuthClient> client(&auth);
+    QCoro::Task<bool> restoring = auth.restore();
+    const bool restored = co_await std::move(restoring);
+    if (!self || !client)
+        co_return;
+    if (!restored) {
+        QCoro::Task<bool> signingIn = client->autoLoginIfConfigured();
+        co_await std::move(signingIn);
+        if (!self)
+            co_return;
+    }
+    self->finishStartup();
+}
+
+void ZozavApp::finishStartup()
+{
+    if (m_startupFinished)
+        return;
+    m_startupFinished = true;
+    emit startupFinishedChanged();
 }
 
 void ZozavApp::recordSentTone(const ToneReference &reference)
 {
-    if (m_recentTones)
-        m_recentTones->record(reference);
+    m_recentTones->record(reference);
 }
 
 void ZozavApp::setShowAbout(bool show)
 {
-    if (m_showAbout == show || (show && m_isRunningTests))
+    if (m_showAbout == show)
         return;
     m_showAbout = show;
     emit showAboutChanged();
@@ -232,14 +284,12 @@ void ZozavApp::setShowAbout(bool show)
 
 void ZozavApp::openSettings()
 {
-    if (!m_isRunningTests)
-        emit settingsRequested();
+    emit settingsRequested();
 }
 
 void ZozavApp::toggleFloatingPanelCommand()
 {
-    if (!m_isRunningTests)
-        emit toggleFloatingPanel();
+    emit toggleFloatingPanel();
 }
 
 void ZozavApp::toggleFloatingPanelReceived()

@@ -2,10 +2,13 @@
 
 #include "Clock.h"
 #include "CredentialStore.h"
+#include "LoginItem.h"
 #include "SystemColorScheme.h"
 #include "SystemTray.h"
+#include "UrlOpener.h"
 #include "ZozavCentralManaging.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -20,33 +23,38 @@
 class APILogStore;
 class AuthClient;
 class BLELogStore;
+class Beeper;
 class DesktopIntegration;
 class ImageCache;
+class ImageMemoryDiskCache;
 class ObservableSettings;
 class QNetworkAccessManager;
 class QQmlApplicationEngine;
+class QSettings;
 class QWindow;
 class RecentTones;
 class TerminationSignals;
 class TonePageImageWarmup;
 class TonePageLoadCoordinator;
+class ToneShareListings;
 class ToneReference;
 class ToneShareClient;
+class TonesStore;
 class UserToneStore;
 class ViewEnvironment;
 class ZozavBLEManager;
 class ZozavSavedAmpStore;
 
 // The application object: builds the long-lived services once, in a fixed
-// order, owns them for the life of the process, hands them to the views
-// through the view environment, shows the main window and supplies the
-// menu commands.  It holds no logic beyond this composition and the rules
+// order, owns them for the life of the process, hands each what it needs by
+// reference (the settings included) and the views all of them through the
+// view environment, shows the main window and supplies the menu commands.
+// It holds no logic beyond this composition, the start-up task and the rules
 // of when the process quits.
 //
-// Test-host mode: when the environment holds "XCTestConfigurationFilePath"
-// (whatever its value) the object builds no service at all (no keyring, no
-// network, no Bluetooth) and the main window is a 1×1 empty window without
-// commands.
+// The start-up task runs when the main window first appears: it restores
+// the web session from the keyring and, only when that signs nobody in,
+// tries the automatic sign-in from the environment.
 //
 // Quitting: closing windows never quits by itself; the process quits on
 // "Quit Ampwright", on SIGTERM, SIGINT or SIGHUP, or when neither a main
@@ -58,7 +66,6 @@ class ZozavApp : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("main() makes the application object.")
-    Q_PROPERTY(bool isRunningTests READ isRunningTests CONSTANT)
     // The About sheet is shown over the main window.
     Q_PROPERTY(bool showAbout READ showAbout WRITE setShowAbout NOTIFY showAboutChanged)
     Q_PROPERTY(QString settingsShortcut READ settingsShortcut CONSTANT)
@@ -67,10 +74,10 @@ class ZozavApp : public QObject
 
 public:
     // What the application runs on.  Every part left empty is the standard
-    // one, made only when a service needs it (so test-host mode touches
-    // none): the system clock, the platform's Bluetooth central (made on the
-    // clock), the desktop's keyring for the sign-in tokens, and the process
-    // environment.  Tests and the simulated amps give others.
+    // one: the system clock, the platform's Bluetooth central (made on the
+    // clock), the desktop's keyring for the sign-in tokens, the process
+    // environment, the desktop's tray, its autostart entries and its address
+    // opener.  Tests and the simulated amps give others.
     struct Parts
     {
         std::unique_ptr<Clock> clock;
@@ -81,16 +88,16 @@ public:
         std::unique_ptr<SystemTray> tray;
         // The desktop's light or dark (the portal on the session bus).
         std::unique_ptr<SystemColorScheme> colorScheme;
+        // Starting at login, and opening folders and mail addresses.
+        std::unique_ptr<LoginItem> loginItem;
+        std::unique_ptr<UrlOpener> urlOpener;
 
         static Parts standard() { return {}; }
     };
 
-    // Its presence, with any value, puts the process in test-host mode.
-    static constexpr auto testHostVariable = "XCTestConfigurationFilePath";
     // The application's id: the desktop entry's name and the window class.
     static constexpr auto applicationId = "app.ampwright.Ampwright";
     static constexpr auto mainWindowUrl = "qrc:/Ampwright/App/Main.qml";
-    static constexpr auto testHostWindowUrl = "qrc:/Ampwright/App/TestHostWindow.qml";
     static constexpr auto iconUrl = ":/Ampwright/App/artwork/ampwright.svg";
 
     explicit ZozavApp(Parts parts = Parts::standard(), QObject *parent = nullptr);
@@ -101,33 +108,33 @@ public:
     // application id.  Call before the application object is made.
     static void setUpIdentity();
 
-    static bool isRunningTests(const QHash<QString, QString> &environment);
-    bool isRunningTests() const { return m_isRunningTests; }
-
-    // Loads the main window (the test host's in test-host mode); false when
-    // QML could not be loaded.
+    // Loads the main window; false when QML could not be loaded.
     bool showMainWindow();
     QQmlApplicationEngine &engine();
 
-    // Null in test-host mode.
-    ZozavBLEManager *ble() const { return m_ble.get(); }
-    AuthClient *auth() const { return m_auth.get(); }
-    RecentTones *recentTones() const { return m_recentTones.get(); }
-    UserToneStore *userToneStore() const { return m_userTones.get(); }
-    ViewEnvironment *environment() const { return m_environment.get(); }
-    QNetworkAccessManager *network() const { return m_network.get(); }
-    // Always there.
+    ZozavBLEManager &ble() const { return *m_ble; }
+    AuthClient &auth() const { return *m_auth; }
+    ToneShareListings &listings() const { return *m_listings; }
+    RecentTones &recentTones() const { return *m_recentTones; }
+    UserToneStore &userToneStore() const { return *m_userTones; }
+    TonesStore &tonesStore() const { return *m_tonesStore; }
+    ViewEnvironment &environment() const { return *m_environment; }
+    QNetworkAccessManager &network() const { return *m_network; }
     ObservableSettings &settings() const { return *m_settings; }
     Clock &clock() const { return *m_clock; }
-    // The tray icon, the floating panel and the settings window; null in
-    // test-host mode.
-    DesktopIntegration *desktop() const { return m_desktop.get(); }
+    LoginItem &loginItem() const { return *m_loginItem; }
+    UrlOpener &urlOpener() const { return *m_urlOpener; }
+    // The tray icon, the floating panel and the settings window.
+    DesktopIntegration &desktop() const { return *m_desktop; }
 
-    // The main window came on screen: wires the Bluetooth manager once per
-    // process (every tone it sends goes to the recent tones) and tells
-    // `mainWindowAppeared`.  Called by each main window, each time.
+    // The main window came on screen: once per process, wires the Bluetooth
+    // manager (every tone it sends goes to the recent tones) and starts the
+    // start-up task; then tells `mainWindowAppeared`.  Called by each main
+    // window, each time.
     Q_INVOKABLE void windowDidAppear();
     bool didConfigureBLE() const { return m_didConfigureBLE; }
+    // The start-up task has ended (whatever it signed in).
+    bool startupFinished() const { return m_startupFinished; }
 
     bool showAbout() const { return m_showAbout; }
     void setShowAbout(bool show);
@@ -163,15 +170,21 @@ signals:
     void mainWindowAppeared();
     // Just before the event loop is told to quit.
     void quitRequested();
+    void startupFinishedChanged();
 
 private:
     void buildServices(Parts &parts);
     void recordSentTone(const ToneReference &reference);
     void toggleFloatingPanelReceived();
     void checkPrimaryWindows();
+    // The session restored from the keyring, else the automatic sign-in; it
+    // stops after any step once the application is gone.
+    static QCoro::Task<void> startupTask(QPointer<ZozavApp> self, AuthClient &auth);
+    void finishStartup();
 
-    bool m_isRunningTests = false;
     bool m_didConfigureBLE = false;
+    bool m_startupStarted = false;
+    bool m_startupFinished = false;
     bool m_showAbout = false;
     bool m_primaryCheckQueued = false;
     std::function<void()> m_panelToggle;
@@ -181,20 +194,27 @@ private:
     // engine (and every view) first (the destructor says so explicitly, and
     // drains the tasks left before the clock and settings go).
     std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<QSettings> m_store;
     std::unique_ptr<ObservableSettings> m_settings;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<APILogStore> m_apiLog;
     std::unique_ptr<ToneShareClient> m_api;
     std::unique_ptr<AuthClient> m_auth;
+    std::unique_ptr<ToneShareListings> m_listings;
     std::unique_ptr<ZozavSavedAmpStore> m_savedAmps;
     std::unique_ptr<BLELogStore> m_bleLog;
     std::unique_ptr<ZozavBLEManager> m_ble;
     std::unique_ptr<RecentTones> m_recentTones;
+    std::unique_ptr<ImageMemoryDiskCache> m_artwork;
     std::unique_ptr<TonePageImageWarmup> m_imageWarmup;
     std::unique_ptr<TonePageLoadCoordinator> m_pageLoader;
     std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<UserToneStore> m_userTones;
+    std::unique_ptr<TonesStore> m_tonesStore;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<UrlOpener> m_urlOpener;
+    std::unique_ptr<Beeper> m_beeper;
     std::unique_ptr<SystemColorScheme> m_colorScheme;
     std::unique_ptr<ViewEnvironment> m_environment;
     std::unique_ptr<TerminationSignals> m_signals;

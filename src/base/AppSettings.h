@@ -111,25 +111,25 @@ inline QString readText(const QSettings &settings, const char *key, const QStrin
 }
 
 // Absent means false.
-inline bool persistentLoggingEnabled(const QSettings &settings = QSettings())
+inline bool persistentLoggingEnabled(const QSettings &settings)
 {
     return readBool(settings, persistentLoggingEnabledKey, persistentLoggingEnabledDefault);
 }
 
 // Absent means false.
-inline bool disableNoiseGate(const QSettings &settings = QSettings())
+inline bool disableNoiseGate(const QSettings &settings)
 {
     return readBool(settings, disableNoiseGateKey, disableNoiseGateDefault);
 }
 
 // Absent means the empty text (the default theme).
-inline QString colorPalette(const QSettings &settings = QSettings())
+inline QString colorPalette(const QSettings &settings)
 {
     return readText(settings, colorPaletteKey, QString());
 }
 
 // Absent means false.
-inline bool preferCategoryIcons(const QSettings &settings = QSettings())
+inline bool preferCategoryIcons(const QSettings &settings)
 {
     return readBool(settings, preferCategoryIconsKey, preferCategoryIconsDefault);
 }

@@ -6,12 +6,12 @@
 
 namespace {
 
-template <typename T> bool store(T &field, const T &value, const char *key)
+template <typename T> bool storeValue(QSettings &settings, T &field, const T &value, const char *key)
 {
     if (field == value)
         return false;
     field = value;
-    QSettings().setValue(QLatin1String(key), value);
+    settings.setValue(QLatin1String(key), value);
     return true;
 }
 
@@ -26,16 +26,16 @@ template <typename T> bool take(T &field, const T &value)
 
 } // namespace
 
-ObservableSettings::ObservableSettings(QObject *parent)
+ObservableSettings::ObservableSettings(QSettings &store, QObject *parent)
     : QObject(parent)
-    , m_values(read())
+    , m_store(store)
+    , m_values(read(store))
 {
 }
 
-ObservableSettings::Values ObservableSettings::read()
+ObservableSettings::Values ObservableSettings::read(const QSettings &settings)
 {
     using namespace AppSettings;
-    const QSettings settings;
     Values values;
     values.colorPalette = AppSettings::colorPalette(settings);
     values.disableNoiseGate = AppSettings::disableNoiseGate(settings);
@@ -58,79 +58,84 @@ ObservableSettings::Values ObservableSettings::read()
 
 void ObservableSettings::setColorPalette(const QString &name)
 {
-    if (store(m_values.colorPalette, name, AppSettings::colorPaletteKey))
+    if (storeValue(m_store, m_values.colorPalette, name, AppSettings::colorPaletteKey))
         emit colorPaletteChanged();
 }
 
 void ObservableSettings::setDisableNoiseGate(bool disabled)
 {
-    if (store(m_values.disableNoiseGate, disabled, AppSettings::disableNoiseGateKey))
+    if (storeValue(m_store, m_values.disableNoiseGate, disabled, AppSettings::disableNoiseGateKey))
         emit disableNoiseGateChanged();
 }
 
 void ObservableSettings::setPreferCategoryIcons(bool prefer)
 {
-    if (store(m_values.preferCategoryIcons, prefer, AppSettings::preferCategoryIconsKey))
+    if (storeValue(m_store, m_values.preferCategoryIcons, prefer, AppSettings::preferCategoryIconsKey))
         emit preferCategoryIconsChanged();
 }
 
 void ObservableSettings::setFloatingPanelOpaque(bool opaque)
 {
-    if (store(m_values.floatingPanelOpaque, opaque, AppSettings::floatingPanelOpaqueKey))
+    if (storeValue(m_store, m_values.floatingPanelOpaque, opaque, AppSettings::floatingPanelOpaqueKey))
         emit floatingPanelOpaqueChanged();
 }
 
 void ObservableSettings::setFloatingPanelThemeBackground(bool themed)
 {
-    if (store(m_values.floatingPanelThemeBackground, themed, AppSettings::floatingPanelThemeBackgroundKey))
+    if (storeValue(m_store, m_values.floatingPanelThemeBackground, themed,
+            AppSettings::floatingPanelThemeBackgroundKey))
         emit floatingPanelThemeBackgroundChanged();
 }
 
 void ObservableSettings::setFloatingPanelOrientation(const QString &orientation)
 {
-    if (store(m_values.floatingPanelOrientation, orientation, AppSettings::floatingPanelOrientationKey))
+    if (storeValue(m_store, m_values.floatingPanelOrientation, orientation,
+            AppSettings::floatingPanelOrientationKey))
         emit floatingPanelOrientationChanged();
 }
 
 void ObservableSettings::setFloatingPanelScale(const QString &scale)
 {
-    if (store(m_values.floatingPanelScale, scale, AppSettings::floatingPanelScaleKey))
+    if (storeValue(m_store, m_values.floatingPanelScale, scale, AppSettings::floatingPanelScaleKey))
         emit floatingPanelScaleChanged();
 }
 
 void ObservableSettings::setHideDockIcon(bool hide)
 {
-    if (store(m_values.hideDockIcon, hide, AppSettings::hideDockIconKey))
+    if (storeValue(m_store, m_values.hideDockIcon, hide, AppSettings::hideDockIconKey))
         emit hideDockIconChanged();
 }
 
 void ObservableSettings::setEnableAutomaticUpdateChecks(bool enabled)
 {
-    if (store(m_values.enableAutomaticUpdateChecks, enabled, AppSettings::automaticUpdateChecksKey))
+    if (storeValue(
+            m_store, m_values.enableAutomaticUpdateChecks, enabled, AppSettings::automaticUpdateChecksKey))
         emit enableAutomaticUpdateChecksChanged();
 }
 
 void ObservableSettings::setPersistentLoggingEnabled(bool enabled)
 {
-    if (store(m_values.persistentLoggingEnabled, enabled, AppSettings::persistentLoggingEnabledKey))
+    if (storeValue(
+            m_store, m_values.persistentLoggingEnabled, enabled, AppSettings::persistentLoggingEnabledKey))
         emit persistentLoggingEnabledChanged();
 }
 
 void ObservableSettings::setHasSeenWelcomeTips(bool seen)
 {
-    if (store(m_values.hasSeenWelcomeTips, seen, AppSettings::hasSeenWelcomeTipsKey))
+    if (storeValue(m_store, m_values.hasSeenWelcomeTips, seen, AppSettings::hasSeenWelcomeTipsKey))
         emit hasSeenWelcomeTipsChanged();
 }
 
 void ObservableSettings::setHasSeenMenuBarOnboarding(bool seen)
 {
-    if (store(m_values.hasSeenMenuBarOnboarding, seen, AppSettings::hasSeenMenuBarOnboardingKey))
+    if (storeValue(
+            m_store, m_values.hasSeenMenuBarOnboarding, seen, AppSettings::hasSeenMenuBarOnboardingKey))
         emit hasSeenMenuBarOnboardingChanged();
 }
 
 void ObservableSettings::reload()
 {
-    const Values now = read();
+    const Values now = read(m_store);
     if (take(m_values.colorPalette, now.colorPalette))
         emit colorPaletteChanged();
     if (take(m_values.disableNoiseGate, now.disableNoiseGate))
@@ -160,7 +165,7 @@ void ObservableSettings::reload()
 void ObservableSettings::writeDefaults()
 {
     using namespace AppSettings;
-    QSettings settings;
+    QSettings &settings = m_store;
     // In the order the settings window lists them.
     settings.setValue(QLatin1String(colorPaletteKey), QStringLiteral("default"));
     settings.setValue(QLatin1String(preferCategoryIconsKey), preferCategoryIconsDefault);
@@ -175,7 +180,7 @@ void ObservableSettings::writeDefaults()
     settings.setValue(QLatin1String(persistentLoggingEnabledKey), persistentLoggingEnabledDefault);
     settings.sync();
 
-    const Values now = read();
+    const Values now = read(m_store);
     m_values.colorPalette = now.colorPalette;
     m_values.preferCategoryIcons = now.preferCategoryIcons;
     m_values.floatingPanelOpaque = now.floatingPanelOpaque;

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QSettings>
 #include <QString>
 
-// The user's settings that views draw from, over the application's default
-// QSettings.  Every view (and every shell object that reads a setting at the
+// The user's settings that views draw from, over the application's
+// settings store (its one QSettings).  Every view (and every shell object that reads a setting at the
 // moment it needs it) reads them through this one object, so a change made
 // here redraws every view at once; a setter writes through to QSettings and
-// notifies only on a real change.  Services that read QSettings directly
-// (the Bluetooth manager, the log stores) see the same values.  Nothing is
+// notifies only on a real change.  Services handed the same store (the
+// Bluetooth manager, the sign-in, the tray icon) see the same values.  Nothing is
 // written until a setter changes a value: a fresh settings file stays empty
 // and reads the defaults of AppSettings.h.  Main thread only.
 //
@@ -45,8 +46,12 @@ class ObservableSettings : public QObject
             NOTIFY hasSeenMenuBarOnboardingChanged)
 
 public:
-    // Reads every value from the default QSettings.
-    explicit ObservableSettings(QObject *parent = nullptr);
+    // Reads every value from `store`, which outlives this object.
+    explicit ObservableSettings(QSettings &store, QObject *parent = nullptr);
+
+    // The store underneath, for what reads or writes keys that are not
+    // settings of this object (the remembered amp, "Reset All Settings").
+    QSettings &store() const { return m_store; }
 
     const QString &colorPalette() const { return m_values.colorPalette; }
     bool disableNoiseGate() const { return m_values.disableNoiseGate; }
@@ -113,7 +118,8 @@ private:
         bool hasSeenWelcomeTips = false;
         bool hasSeenMenuBarOnboarding = false;
     };
-    static Values read();
+    static Values read(const QSettings &settings);
 
+    QSettings &m_store;
     Values m_values;
 };

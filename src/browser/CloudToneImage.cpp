@@ -43,7 +43,7 @@ std::optional<QUrl> CloudToneImage::loadedUrl() const
 
 void CloudToneImage::appear()
 {
-    m_loader = new CachedAsyncImage(environment()->imageCache(), this);
+    m_loader = new CachedAsyncImage(&environment()->imageCache(), this);
     connect(m_loader, &CachedAsyncImage::imageChanged, this, &CloudToneImage::imageChanged);
     m_loader->setUrl(resolvedUrl(m_url));
 }

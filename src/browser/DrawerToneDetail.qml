@@ -30,6 +30,7 @@ Column {
         spacing: 12
 
         Item {
+            objectName: "drawerArtwork"
             width: parent.width
             height: 180
 

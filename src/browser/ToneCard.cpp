@@ -94,7 +94,7 @@ bool ToneCard::showsPicture() const
 {
     if (m_image.isNull())
         return false;
-    return !(isStarted() && environment()->settings().preferCategoryIcons());
+    return !(environment()->settings().preferCategoryIcons());
 }
 
 QString ToneCard::heartSymbol() const
@@ -104,13 +104,11 @@ QString ToneCard::heartSymbol() const
 
 bool ToneCard::isDark() const
 {
-    return isStarted() && environment()->theme().isDark();
+    return environment()->theme().isDark();
 }
 
 QColor ToneCard::heartColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     if (m_tone.userLiked)
         return theme.liked();
@@ -121,14 +119,14 @@ QColor ToneCard::infoSymbolColor() const
 {
     if (isDark())
         return Qt::black;
-    return isStarted() ? environment()->theme().controlColor(QStringLiteral("Window")) : QColor(Qt::white);
+    return environment()->theme().controlColor(QStringLiteral("Window"));
 }
 
 QColor ToneCard::infoCircleColor() const
 {
     if (isDark())
         return Theme::faded(Qt::white, 0.16);
-    return Theme::faded(isStarted() ? environment()->theme().primary() : QColor(Qt::black), 0.12);
+    return Theme::faded(environment()->theme().primary(), 0.12);
 }
 
 void ToneCard::tapInfo()

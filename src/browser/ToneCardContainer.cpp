@@ -32,14 +32,14 @@ void ToneCardContainer::setHovered(bool hovered)
 
 bool ToneCardContainer::isDark() const
 {
-    return isStarted() && environment()->theme().isDark();
+    return environment()->theme().isDark();
 }
 
 QColor ToneCardContainer::backgroundColor() const
 {
     if (isDark())
         return Theme::faded(Qt::white, 0.06);
-    return isStarted() ? environment()->theme().controlColor(QStringLiteral("Window")) : QColor(Qt::white);
+    return environment()->theme().controlColor(QStringLiteral("Window"));
 }
 
 QColor ToneCardContainer::borderColor() const
@@ -49,14 +49,14 @@ QColor ToneCardContainer::borderColor() const
         return Theme::faded(systemColor(SystemColor::Blue, scheme), isDark() ? 0.95 : 1.0);
     if (isDark())
         return Theme::faded(Qt::white, 0.1);
-    return Theme::faded(isStarted() ? environment()->theme().primary() : QColor(Qt::black), 0.08);
+    return Theme::faded(environment()->theme().primary(), 0.08);
 }
 
 QColor ToneCardContainer::shadowColor() const
 {
     if (isDark())
         return Theme::faded(Qt::black, 0.45);
-    return Theme::faded(isStarted() ? environment()->theme().primary() : QColor(Qt::black), 0.12);
+    return Theme::faded(environment()->theme().primary(), 0.12);
 }
 
 QColor ToneCardContainer::glowColor() const

@@ -56,8 +56,6 @@ QString ToneThumbnail::symbol() const
 
 QColor ToneThumbnail::symbolColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     if (content() == Content::CategoryTile)
         return theme.gainCategoryColor(int(AmpGainCategory::Value(m_image->gainCategory())));
@@ -66,8 +64,6 @@ QColor ToneThumbnail::symbolColor() const
 
 QColor ToneThumbnail::fillColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     if (content() == Content::CategoryTile)
         return Theme::faded(symbolColor(), theme.isDark() ? 0.32 : 0.16);
@@ -84,5 +80,5 @@ void ToneThumbnail::appear()
 
 bool ToneThumbnail::preferCategoryIcons() const
 {
-    return isStarted() && environment()->settings().preferCategoryIcons();
+    return environment()->settings().preferCategoryIcons();
 }

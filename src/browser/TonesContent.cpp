@@ -38,18 +38,13 @@ QList<UserTone> TonesContent::localRecentUserTones(
 void TonesContent::appear()
 {
     ViewEnvironment &env = *environment();
-    if (TonesStore *store = env.tonesStore()) {
-        for (const auto signal : { &TonesStore::sourceChanged, &TonesStore::isLoadingChanged,
-                 &TonesStore::tonesChanged, &TonesStore::errorChanged, &TonesStore::searchTextChanged,
-                 &TonesStore::emptyLoadingStyleChanged })
-            connect(store, signal, this, &TonesContent::scheduleRefresh);
-    }
-    if (AuthClient *auth = env.authClient())
-        connect(auth, &AuthClient::authStateChanged, this, &TonesContent::scheduleRefresh);
-    if (RecentTones *recents = env.recentTones())
-        connect(recents, &RecentTones::itemsChanged, this, &TonesContent::scheduleRefresh);
-    if (UserToneStore *saved = env.userToneStore())
-        connect(saved, &UserToneStore::changed, this, &TonesContent::scheduleRefresh);
+    for (const auto signal : { &TonesStore::sourceChanged, &TonesStore::isLoadingChanged,
+             &TonesStore::tonesChanged, &TonesStore::errorChanged, &TonesStore::searchTextChanged,
+             &TonesStore::emptyLoadingStyleChanged })
+        connect(&env.tonesStore(), signal, this, &TonesContent::scheduleRefresh);
+    connect(&env.authClient(), &AuthClient::authStateChanged, this, &TonesContent::scheduleRefresh);
+    connect(&env.recentTones(), &RecentTones::itemsChanged, this, &TonesContent::scheduleRefresh);
+    connect(&env.userToneStore(), &UserToneStore::changed, this, &TonesContent::scheduleRefresh);
     refresh();
 }
 
@@ -64,29 +59,25 @@ void TonesContent::scheduleRefresh()
 void TonesContent::refresh()
 {
     m_refreshPending = false;
-    if (!isStarted())
-        return;
     ViewEnvironment &env = *environment();
-    const TonesStore *store = env.tonesStore();
-    const RecentTones *recents = env.recentTones();
-    const UserToneStore *saved = env.userToneStore();
+    const TonesStore &store = env.tonesStore();
+    const RecentTones &recents = env.recentTones();
+    const UserToneStore &saved = env.userToneStore();
 
-    const QList<UserTone> all = saved ? saved->allTones() : QList<UserTone>();
-    QList<UserTone> favorited = saved ? saved->favoritedTones() : QList<UserTone>();
-    const QList<UserTone> recentSaved = recents ? localRecentUserTones(all, *recents) : QList<UserTone>();
+    const QList<UserTone> all = saved.allTones();
+    QList<UserTone> favorited = saved.favoritedTones();
+    const QList<UserTone> recentSaved = localRecentUserTones(all, recents);
 
     TonesContentState::Inputs in;
-    if (store) {
-        in.source = store->source();
-        in.isLoading = store->isLoading();
-        in.tonesEmpty = store->tones().isEmpty();
-        in.error = store->error();
-        in.hasSearchText = store->hasSearchText();
-        in.searchText = store->searchText();
-        in.showsEmptySkeleton = store->showsEmptySkeleton();
-        in.displayedTones = recents ? store->displayedTones(*recents) : store->tones();
-    }
-    in.signedIn = env.authClient() && env.authClient()->isLoggedIn();
+    in.source = store.source();
+    in.isLoading = store.isLoading();
+    in.tonesEmpty = store.tones().isEmpty();
+    in.error = store.error();
+    in.hasSearchText = store.hasSearchText();
+    in.searchText = store.searchText();
+    in.showsEmptySkeleton = store.showsEmptySkeleton();
+    in.displayedTones = store.displayedTones(recents);
+    in.signedIn = env.authClient().isLoggedIn();
     in.hasUserTones = !all.isEmpty();
     in.hasFavoritedUserTones = !favorited.isEmpty();
     in.hasLocalRecentUserTones = !recentSaved.isEmpty();
@@ -213,14 +204,8 @@ QString TonesContent::signedOutLinksText() const
 
 void TonesContent::reload()
 {
-    if (!isStarted())
-        return;
-    TonesStore *store = environment()->tonesStore();
-    AuthClient *auth = environment()->authClient();
-    if (!store || !auth)
-        return;
     // Each press starts its own reload; the store keeps only the newest result.
-    store->reloadCurrentPage(*auth);
+    environment()->tonesStore().reloadCurrentPage();
 }
 
 void TonesContent::signIn()
@@ -230,11 +215,9 @@ void TonesContent::signIn()
 
 void TonesContent::activateLink(const QString &link)
 {
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (!store)
-        return;
+    TonesStore &store = environment()->tonesStore();
     if (link == QLatin1String("favorites"))
-        store->setSource(ToneSource::Favorites);
+        store.showSource(ToneSource::Favorites);
     else if (link == QLatin1String("mytones"))
-        store->setSource(ToneSource::MyTones);
+        store.showSource(ToneSource::MyTones);
 }

@@ -1,6 +1,7 @@
 #include "TonesGridContent.h"
 
 #include "AuthClient.h"
+#include "ImageCache.h"
 #include "KeyNavigation.h"
 #include "SavedTonePayload.h"
 #include "ToneExportDialog.h"
@@ -99,35 +100,34 @@ qreal TonesGridContent::cardWidthFor(qreal availableWidth)
 
 const QList<UserTone> &TonesGridContent::localTones() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    return store && store->source() == ToneSource::Favorites ? m_favoritedUserTones : m_userTones;
+    const TonesStore &store = environment()->tonesStore();
+    return store.source() == ToneSource::Favorites ? m_favoritedUserTones : m_userTones;
 }
 
 QString TonesGridContent::localSectionTitle() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    return store && store->source() == ToneSource::Favorites ? QStringLiteral("Favorites")
-                                                             : QStringLiteral("My Tones");
+    const TonesStore &store = environment()->tonesStore();
+    return store.source() == ToneSource::Favorites ? QStringLiteral("Favorites") : QStringLiteral("My Tones");
 }
 
 bool TonesGridContent::showsManageButton() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    return store && store->source() == ToneSource::MyTones;
+    const TonesStore &store = environment()->tonesStore();
+    return store.source() == ToneSource::MyTones;
 }
 
 bool TonesGridContent::showsPagination() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (!store || store->source() == ToneSource::Recent)
+    const TonesStore &store = environment()->tonesStore();
+    if (store.source() == ToneSource::Recent)
         return false;
-    return !store->tones().isEmpty() || store->isLoading() || store->hasError();
+    return !store.tones().isEmpty() || store.isLoading() || store.hasError();
 }
 
 bool TonesGridContent::refreshEnabled() const
 {
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    return store && !store->isLoading();
+    const TonesStore &store = environment()->tonesStore();
+    return !store.isLoading();
 }
 
 void TonesGridContent::setShowToneManager(bool show)
@@ -150,11 +150,11 @@ void TonesGridContent::setFileWriter(std::unique_ptr<ToneFileWriter> writer)
 
 std::optional<UserTone> TonesGridContent::storedTone(const QString &id) const
 {
-    const UserToneStore *store = isStarted() ? environment()->userToneStore() : nullptr;
+    const UserToneStore &store = environment()->userToneStore();
     const QUuid uuid = QUuid::fromString(id);
-    if (!store || uuid.isNull())
+    if (uuid.isNull())
         return std::nullopt;
-    return store->tone(uuid);
+    return store.tone(uuid);
 }
 
 bool TonesGridContent::sendUserTone(const QString &id)
@@ -162,7 +162,8 @@ bool TonesGridContent::sendUserTone(const QString &id)
     const std::optional<UserTone> tone = storedTone(id);
     if (!tone)
         return false;
-    const std::optional<ZozavTonePayload> payload = SavedTonePayload::read(*tone, QStringLiteral("not sent"));
+    const Result<ZozavTonePayload> payload = SavedTonePayload::read(*tone, QStringLiteral("not sent"));
+    setSendError(payload ? QString() : payload.error());
     if (!payload)
         return false;
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(*tone, *payload));
@@ -178,7 +179,8 @@ void TonesGridContent::toggleUserToneFavorite(const QString &id)
         return;
     tone->isFavorited = !tone->isFavorited;
     tone->updatedAt = environment()->clock().currentDateTime();
-    environment()->userToneStore()->update(*tone);
+    // A refused write leaves the heart as it was; the store logs why.
+    (void)environment()->userToneStore().update(*tone);
 }
 
 void TonesGridContent::exportUserTone(const QString &id)
@@ -220,86 +222,111 @@ QVariant TonesGridContent::cloudTone(int index) const
 QVariant TonesGridContent::cloudImage(int index) const
 {
     const CloudTone *tone = cloudToneAt(index);
-    const TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (!tone || !store)
+    const TonesStore &store = environment()->tonesStore();
+    if (!tone)
         return {};
-    const auto found = store->pageImages().constFind(TonesStore::pageImageKey(*tone));
-    return found == store->pageImages().cend() ? QVariant() : QVariant(*found);
+    // The page keeps keys; the pixels are the cache's.  A picture the cache
+    // has let go is read again from its file by the card's own thumbnail.
+    const QString key = TonesStore::pageImageKey(*tone);
+    if (!store.pageImages().contains(key))
+        return {};
+    const std::optional<QImage> picture = environment()->imageCache().memoryImage(key);
+    return picture ? QVariant(*picture) : QVariant();
 }
 
 void TonesGridContent::sendCloudTone(int index)
 {
     const CloudTone *tone = cloudToneAt(index);
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
-    if (!tone || !store || !auth)
+    TonesStore &store = environment()->tonesStore();
+    AuthClient &auth = environment()->authClient();
+    if (!tone)
         return;
-    const bool wasSending = store->isSending();
-    store->send(*tone, *auth, environment()->ble());
+    setSendError(QString());
+    const CloudTone sent = *tone;
+    const bool wasSending = store.isSending();
+    // The store prepares one send at a time (a click meanwhile is ignored and
+    // ends at once without failure), so a failure is always the one running.
+    // The answer dies with the grid.
+    QCoro::connect(store.send(sent, auth, environment()->ble()), this,
+        [this, sent](const Result<void, ErrorInfo> &outcome) {
+            if (!outcome && !outcome.error().isCancellation())
+                setSendError(cloudSendFailureText(sent, outcome.error()));
+        });
     // The card shows that its click was taken while its tone is fetched; a
     // click on it (or another card) meanwhile is ignored by the store.
-    if (!wasSending && store->isSending()) {
-        m_sendingCard = TonesGridRows::Card::keyOf(false, tone->id);
+    if (!wasSending && store.isSending()) {
+        m_sendingCard = TonesGridRows::Card::keyOf(false, sent.id);
         rebuildRows();
     }
 }
 
 void TonesGridContent::storeSendingChanged()
 {
-    const TonesStore *store = environment()->tonesStore();
-    if (m_sendingCard.isEmpty() || (store && store->isSending()))
+    if (m_sendingCard.isEmpty() || environment()->tonesStore().isSending())
         return;
     m_sendingCard.clear();
     rebuildRows();
 }
 
+QString TonesGridContent::cloudSendFailureText(const CloudTone &tone, const ErrorInfo &error)
+{
+    if (error.kind == ErrorInfo::Kind::Unauthorized)
+        return tr("Sign in to ToneShare to play \u201c%1\u201d.").arg(tone.name);
+    return tr("\u201c%1\u201d could not be loaded: %2").arg(tone.name, error.text);
+}
+
+void TonesGridContent::setSendError(const QString &text)
+{
+    if (text == m_sendError)
+        return;
+    m_sendError = text;
+    emit sendErrorChanged();
+}
+
 void TonesGridContent::likeCloudTone(int index)
 {
     const CloudTone *tone = cloudToneAt(index);
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
-    if (!tone || !store || !auth)
+    TonesStore &store = environment()->tonesStore();
+    AuthClient &auth = environment()->authClient();
+    if (!tone)
         return;
-    store->toggleLike(*tone, *auth);
+    store.toggleLike(*tone, auth);
 }
 
 void TonesGridContent::showCloudToneInfo(int index)
 {
     const CloudTone *tone = cloudToneAt(index);
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (tone && store)
-        store->toggleSelection(*tone);
+    TonesStore &store = environment()->tonesStore();
+    if (tone)
+        store.toggleSelection(*tone);
 }
 
 void TonesGridContent::cloudCardAppeared(const QString &toneId)
 {
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    if (!store || m_items.isEmpty() || m_items.constFirst().id != toneId)
+    TonesStore &store = environment()->tonesStore();
+    if (m_items.isEmpty() || m_items.constFirst().id != toneId)
         return;
-    store->pageRendered(store->page());
+    store.pageRendered(store.page());
 }
 
 void TonesGridContent::refresh()
 {
-    TonesStore *store = isStarted() ? environment()->tonesStore() : nullptr;
-    AuthClient *auth = isStarted() ? environment()->authClient() : nullptr;
-    if (!store || !auth || store->isLoading())
+    TonesStore &store = environment()->tonesStore();
+    if (store.isLoading())
         return;
     // One more full turn of the icon per click; the angle only grows.
     m_refreshRotation += 360;
     emit refreshRotationChanged();
-    store->reloadCurrentPage(*auth);
+    store.reloadCurrentPage();
 }
 
 void TonesGridContent::appear()
 {
-    if (TonesStore *store = environment()->tonesStore()) {
-        for (const auto signal : { &TonesStore::sourceChanged, &TonesStore::tonesChanged,
-                 &TonesStore::isLoadingChanged, &TonesStore::errorChanged, &TonesStore::pageImagesChanged })
-            connect(store, signal, this, &TonesGridContent::scheduleStoreRead);
-    }
-    if (TonesStore *store = environment()->tonesStore())
-        connect(store, &TonesStore::isSendingChanged, this, &TonesGridContent::storeSendingChanged);
+    for (const auto signal : { &TonesStore::sourceChanged, &TonesStore::tonesChanged,
+             &TonesStore::isLoadingChanged, &TonesStore::errorChanged, &TonesStore::pageImagesChanged })
+        connect(&environment()->tonesStore(), signal, this, &TonesGridContent::scheduleStoreRead);
+    connect(&environment()->tonesStore(), &TonesStore::isSendingChanged, this,
+        &TonesGridContent::storeSendingChanged);
     connect(
         &environment()->ble(), &ZozavBLEManager::currentToneChanged, this, &TonesGridContent::rebuildRows);
     readStore();

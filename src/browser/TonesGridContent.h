@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudTone.h"
+#include "ErrorInfo.h"
 #include "ToneJsonExport.h"
 #include "ToneReference.h"
 #include "TonesGridRows.h"
@@ -55,6 +56,10 @@ class TonesGridContent : public ViewModel
     // holds its card (-1 for none), which the list keeps in view.  The card
     // itself is marked in its row ("cursor").
     Q_PROPERTY(int cursorRow READ cursorRow NOTIFY cursorChanged)
+    // Why the last card clicked did not reach the amp: a saved tone that
+    // does not read, or a ToneShare tone whose content could not be loaded.
+    // Empty once another card is clicked or it is dismissed.
+    Q_PROPERTY(QString sendError READ sendError NOTIFY sendErrorChanged)
 
 public:
     explicit TonesGridContent(QObject *parent = nullptr);
@@ -92,6 +97,11 @@ public:
     qreal refreshRotation() const { return m_refreshRotation; }
     bool showToneManager() const { return m_showToneManager; }
     void setShowToneManager(bool show);
+    QString sendError() const { return m_sendError; }
+    // The error banner's close button.
+    Q_INVOKABLE void dismissSendError() { setSendError(QString()); }
+    // The text of a ToneShare tone that could not be sent.
+    static QString cloudSendFailureText(const CloudTone &tone, const ErrorInfo &error);
 
     // Replace the file dialog and the file writer of the export (tests).
     void setExportDialog(std::unique_ptr<ToneExportDialog> dialog);
@@ -135,6 +145,7 @@ signals:
     void refreshRotationChanged();
     void showToneManagerChanged();
     void cursorChanged();
+    void sendErrorChanged();
     // The saved tone (a UserTone) whose info button was pressed.
     void userToneInfoRequested(const QVariant &tone);
 
@@ -158,6 +169,7 @@ private:
     void storeSendingChanged();
     void scheduleStoreRead();
     void readStore();
+    void setSendError(const QString &text);
 
     QList<CloudTone> m_items;
     bool m_showsLocalTones = false;
@@ -172,6 +184,7 @@ private:
     QString m_cursor;
     // The ToneShare card whose tone the store is fetching to send.
     QString m_sendingCard;
+    QString m_sendError;
     std::unique_ptr<ToneExportDialog> m_exportDialog;
     std::unique_ptr<ToneFileWriter> m_fileWriter;
 };

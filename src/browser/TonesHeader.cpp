@@ -10,9 +10,9 @@ TonesHeader::TonesHeader(QObject *parent)
 {
 }
 
-TonesStore *TonesHeader::store() const
+TonesStore &TonesHeader::store() const
 {
-    return isStarted() ? environment()->tonesStore() : nullptr;
+    return environment()->tonesStore();
 }
 
 QStringList TonesHeader::sources() const
@@ -25,26 +25,22 @@ QStringList TonesHeader::sources() const
 
 int TonesHeader::sourceIndex() const
 {
-    const TonesStore *tones = store();
-    return tones ? int(ToneSource::Value(tones->source())) : 0;
+    return int(ToneSource::Value(store().source()));
 }
 
 QString TonesHeader::searchText() const
 {
-    const TonesStore *tones = store();
-    return tones ? tones->searchText() : QString();
+    return store().searchText();
 }
 
 void TonesHeader::setSearchText(const QString &text)
 {
-    if (TonesStore *tones = store())
-        tones->setSearchText(text);
+    store().search(text);
 }
 
 QString TonesHeader::placeholder() const
 {
-    const TonesStore *tones = store();
-    switch (tones ? ToneSource::Value(tones->source()) : ToneSource::Browse) {
+    switch (ToneSource::Value(store().source())) {
     case ToneSource::Browse:
         return QStringLiteral("Search tones");
     case ToneSource::Favorites:
@@ -59,8 +55,6 @@ QString TonesHeader::placeholder() const
 
 QColor TonesHeader::capsuleColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     return theme.isDark() ? Theme::faded(Qt::white, 0.1) : Theme::faded(theme.primary(), 0.08);
 }
@@ -70,8 +64,7 @@ void TonesHeader::pickSource(int index)
     const auto all = ToneSource::allCases();
     if (index < 0 || index >= int(all.size()))
         return;
-    if (TonesStore *tones = store())
-        tones->setSource(all.at(index));
+    store().showSource(all.at(index));
 }
 
 void TonesHeader::clearSearch()
@@ -91,10 +84,8 @@ bool TonesHeader::handleSourceKey(int key)
 
 void TonesHeader::appear()
 {
-    if (TonesStore *tones = store()) {
-        connect(tones, qOverload<>(&TonesStore::sourceChanged), this, &TonesHeader::sourceIndexChanged);
-        connect(tones, qOverload<>(&TonesStore::searchTextChanged), this, &TonesHeader::searchTextChanged);
-    }
+    connect(&store(), &TonesStore::sourceChanged, this, &TonesHeader::sourceIndexChanged);
+    connect(&store(), &TonesStore::searchTextChanged, this, &TonesHeader::searchTextChanged);
     connect(&environment()->theme(), &Theme::changed, this, &TonesHeader::styleChanged);
     emit sourceIndexChanged();
     emit searchTextChanged();

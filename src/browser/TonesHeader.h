@@ -55,5 +55,5 @@ protected:
     void appear() override;
 
 private:
-    TonesStore *store() const;
+    TonesStore &store() const;
 };

@@ -37,64 +37,21 @@ QVariant TonesView::selectedUserToneVariant() const
 
 void TonesView::appear()
 {
-    m_userTones->setStore(environment()->userToneStore());
-    m_favoritedUserTones->setStore(environment()->userToneStore());
-    m_store = environment()->tonesStore();
-    m_auth = environment()->authClient();
-    if (!m_store || !m_auth) {
-        qCWarning(lcBrowser) << "The tone browser needs the tone store and the account";
-        return;
-    }
-    m_lastSource = m_store->source();
+    m_userTones->setStore(&environment()->userToneStore());
+    m_favoritedUserTones->setStore(&environment()->userToneStore());
+    m_store = &environment()->tonesStore();
+    m_auth = &environment()->authClient();
     // A tone selected before the screen was built (the tab left with its
     // drawer open) opens its drawer again: what QML bound before this ran
     // hears of it, so drawer and selection agree.
     storeSelectedToneChanged();
 
-    // The store's handlers share these signals' names.
-    connect(m_store, qOverload<>(&TonesStore::sourceChanged), this, &TonesView::storeSourceChanged);
-    connect(m_store, qOverload<>(&TonesStore::searchTextChanged), this, &TonesView::storeSearchTextChanged);
     connect(m_store, &TonesStore::selectedToneChanged, this, &TonesView::storeSelectedToneChanged);
     connect(m_auth, &AuthClient::authStateChanged, this, &TonesView::authStateChanged);
-    if (UserToneStore *saved = environment()->userToneStore())
-        connect(saved, &UserToneStore::changed, this, &TonesView::savedTonesChanged);
+    connect(&environment()->userToneStore(), &UserToneStore::changed, this, &TonesView::savedTonesChanged);
 
-    loadIfEmpty(this, m_store, m_auth);
-}
-
-QCoro::Task<void> TonesView::loadIfEmpty(
-    QPointer<TonesView> self, QPointer<TonesStore> store, QPointer<AuthClient> auth)
-{
-    if (!store || !auth || !store->pageCache().isEmpty() || !store->tones().isEmpty())
-        co_return;
-    QCoro::Task<void> load = store->loadPage(1, *auth);
-    co_await std::move(load);
-    // The appearance's work ends with the screen.
-    if (!self || !store || !auth)
-        co_return;
-    store->prefetchSources(store->source(), *auth);
-}
-
-QCoro::Task<void> TonesView::loadAfterSignIn(QPointer<TonesStore> store, QPointer<AuthClient> auth)
-{
-    QCoro::Task<void> load = store->loadPage(1, *auth);
-    co_await std::move(load);
-    if (!store || !auth)
-        co_return;
-    store->prefetchSources(store->source(), *auth);
-}
-
-void TonesView::storeSourceChanged()
-{
-    const ToneSource from = m_lastSource;
-    const ToneSource to = m_store->source();
-    m_lastSource = to;
-    m_store->sourceChanged(from, to, *m_auth);
-}
-
-void TonesView::storeSearchTextChanged()
-{
-    m_store->searchTextChanged(*m_auth);
+    if (m_store->pageCache().isEmpty() && m_store->tones().isEmpty())
+        m_store->loadFirstPage();
 }
 
 void TonesView::storeSelectedToneChanged()
@@ -114,11 +71,11 @@ void TonesView::storeSelectedToneChanged()
 void TonesView::authStateChanged()
 {
     // The per-account sources belong to the account that loaded them.
-    m_store->accountChanged(*m_auth);
+    m_store->accountChanged();
     if (!m_auth->isLoggedIn())
         return;
     if (m_store->source() == ToneSource::Browse && m_store->tones().isEmpty())
-        loadAfterSignIn(m_store, m_auth);
+        m_store->loadFirstPage();
 }
 
 void TonesView::showUserToneInfo(const UserTone &tone)
@@ -142,10 +99,7 @@ void TonesView::showUserToneInfo(const QVariant &tone)
 
 void TonesView::showUserToneInfoById(const QString &id)
 {
-    const UserToneStore *saved = environment() ? environment()->userToneStore() : nullptr;
-    if (!saved)
-        return;
-    if (const std::optional<UserTone> tone = saved->tone(QUuid::fromString(id)))
+    if (const std::optional<UserTone> tone = environment()->userToneStore().tone(QUuid::fromString(id)))
         showUserToneInfo(*tone);
 }
 
@@ -175,12 +129,11 @@ bool TonesView::closeOpenDrawer()
 
 void TonesView::savedTonesChanged()
 {
-    const UserToneStore *saved = environment()->userToneStore();
-    if (!m_selectedUserTone || !saved)
+    if (!m_selectedUserTone)
         return;
     // A drawer never shows a record that is gone (deleted in the manager
     // beside it, say): it closes as its close button would close it.
-    setSelectedUserTone(saved->tone(m_selectedUserTone->id));
+    setSelectedUserTone(environment()->userToneStore().tone(m_selectedUserTone->id));
 }
 
 void TonesView::setSelectedUserTone(std::optional<UserTone> tone)

@@ -82,8 +82,6 @@ QString UserToneCard::heartSymbol() const
 
 QColor UserToneCard::heartColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     if (isFavorited())
         return theme.destructive();
@@ -92,24 +90,19 @@ QColor UserToneCard::heartColor() const
 
 QColor UserToneCard::infoSymbolColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     return theme.isDark() ? QColor(Qt::black) : theme.backgroundStart();
 }
 
 QColor UserToneCard::infoDiscColor() const
 {
-    if (!isStarted())
-        return {};
     const Theme &theme = environment()->theme();
     return theme.isDark() ? Theme::faded(Qt::white, 0.16) : Theme::faded(theme.primary(), 0.12);
 }
 
 void UserToneCard::appear()
 {
-    if (UserToneStore *store = environment()->userToneStore())
-        connect(store, &UserToneStore::changed, this, &UserToneCard::readTone);
+    connect(&environment()->userToneStore(), &UserToneStore::changed, this, &UserToneCard::readTone);
     connect(&environment()->theme(), &Theme::changed, this, &UserToneCard::colorsChanged);
     readTone();
     emit colorsChanged();
@@ -119,9 +112,8 @@ void UserToneCard::readTone()
 {
     if (!isStarted())
         return;
-    const UserToneStore *store = environment()->userToneStore();
     const QUuid id = QUuid::fromString(m_toneId);
-    std::optional<UserTone> tone = store && !id.isNull() ? store->tone(id) : std::nullopt;
+    std::optional<UserTone> tone = !id.isNull() ? environment()->userToneStore().tone(id) : std::nullopt;
     if (tone == m_tone)
         return;
     const bool favouriteChanged = isFavorited() != (tone && tone->isFavorited);

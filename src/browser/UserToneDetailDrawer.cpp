@@ -45,6 +45,7 @@ void UserToneDetailDrawer::setToneId(const QString &id)
         return;
     m_toneId = id;
     emit toneIdChanged();
+    setSendError(QString());
     readTone();
 }
 
@@ -61,8 +62,6 @@ QVariant UserToneDetailDrawer::image() const
 
 QColor UserToneDetailDrawer::categoryColor() const
 {
-    if (!isStarted())
-        return {};
     return environment()->theme().gainCategoryColor(int(AmpGainCategory::Value(gainCategory())));
 }
 
@@ -78,14 +77,22 @@ QString UserToneDetailDrawer::updatedText() const
 
 bool UserToneDetailDrawer::send()
 {
-    if (!isStarted() || !m_tone)
+    if (!m_tone)
         return false;
-    const std::optional<ZozavTonePayload> payload
-        = SavedTonePayload::read(*m_tone, QStringLiteral("not sent"));
+    const Result<ZozavTonePayload> payload = SavedTonePayload::read(*m_tone, QStringLiteral("not sent"));
+    setSendError(payload ? QString() : payload.error());
     if (!payload)
         return false;
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(*m_tone, *payload));
     return true;
+}
+
+void UserToneDetailDrawer::setSendError(const QString &text)
+{
+    if (text == m_sendError)
+        return;
+    m_sendError = text;
+    emit sendErrorChanged();
 }
 
 bool UserToneDetailDrawer::editOnAmp()
@@ -98,8 +105,7 @@ bool UserToneDetailDrawer::editOnAmp()
 
 void UserToneDetailDrawer::appear()
 {
-    if (UserToneStore *store = environment()->userToneStore())
-        connect(store, &UserToneStore::changed, this, &UserToneDetailDrawer::readTone);
+    connect(&environment()->userToneStore(), &UserToneStore::changed, this, &UserToneDetailDrawer::readTone);
     connect(
         &environment()->ble(), &ZozavBLEManager::stateChanged, this, &UserToneDetailDrawer::readConnection);
     connect(&environment()->theme(), &Theme::changed, this, &UserToneDetailDrawer::toneChanged);
@@ -111,9 +117,8 @@ void UserToneDetailDrawer::readTone()
 {
     if (!isStarted())
         return;
-    const UserToneStore *store = environment()->userToneStore();
     const QUuid id = QUuid::fromString(m_toneId);
-    std::optional<UserTone> tone = store && !id.isNull() ? store->tone(id) : std::nullopt;
+    std::optional<UserTone> tone = !id.isNull() ? environment()->userToneStore().tone(id) : std::nullopt;
     const bool wasShown = m_tone.has_value();
     if (tone == m_tone)
         return;

@@ -2,8 +2,9 @@
 
 #include <QSettings>
 
-InsecureUserDefaultCredentialStore::InsecureUserDefaultCredentialStore(QString nameSpace)
-    : m_namespace(std::move(nameSpace))
+InsecureUserDefaultCredentialStore::InsecureUserDefaultCredentialStore(QSettings &settings, QString nameSpace)
+    : m_settings(settings)
+    , m_namespace(std::move(nameSpace))
 {
 }
 
@@ -14,7 +15,7 @@ QString InsecureUserDefaultCredentialStore::settingsKey(const QString &key) cons
 
 QCoro::Task<std::optional<QString>> InsecureUserDefaultCredentialStore::get(QString key)
 {
-    const QVariant value = QSettings().value(settingsKey(key));
+    const QVariant value = m_settings.value(settingsKey(key));
     if (value.typeId() != QMetaType::QString)
         co_return std::nullopt;
     co_return value.toString();
@@ -22,19 +23,19 @@ QCoro::Task<std::optional<QString>> InsecureUserDefaultCredentialStore::get(QStr
 
 QCoro::Task<void> InsecureUserDefaultCredentialStore::set(QString value, QString key)
 {
-    QSettings().setValue(settingsKey(key), value);
+    m_settings.setValue(settingsKey(key), value);
     co_return;
 }
 
 QCoro::Task<void> InsecureUserDefaultCredentialStore::remove(QString key)
 {
-    QSettings().remove(settingsKey(key));
+    m_settings.remove(settingsKey(key));
     co_return;
 }
 
 QCoro::Task<void> InsecureUserDefaultCredentialStore::deleteAll()
 {
-    QSettings settings;
+    QSettings &settings = m_settings;
     const QString prefix = settingsKey(QString());
     const QStringList keys = settings.allKeys();
     for (const QString &key : keys) {

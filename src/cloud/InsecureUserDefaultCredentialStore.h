@@ -2,13 +2,16 @@
 
 #include "CredentialStore.h"
 
+class QSettings;
+
 // Keeps the secrets in plain text in the application settings, each under
 // "__kc__" + namespace + "__" + key.  It can stand in for the keychain store
 // where no secret store exists; the application never picks it by itself.
 class InsecureUserDefaultCredentialStore final : public CredentialStore
 {
 public:
-    explicit InsecureUserDefaultCredentialStore(QString nameSpace);
+    // `settings` outlives the store.
+    InsecureUserDefaultCredentialStore(QSettings &settings, QString nameSpace);
 
     QString nameSpace() const { return m_namespace; }
     // The settings key of `key`.
@@ -21,5 +24,6 @@ public:
     QCoro::Task<void> deleteAll() override;
 
 private:
+    QSettings &m_settings;
     QString m_namespace;
 };

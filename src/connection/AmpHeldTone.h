@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AmpToneModel.h"
+#include "ZozavParsedTone.h"
+#include "ZozavToneBody.h"
 #include "ZozavTonePayload.h"
 
 #include <QList>
@@ -9,11 +11,13 @@
 #include <optional>
 
 // A tone as an amp holds it, in the terms that reading the amp's tone gives
-// back: the name as printable text (the reader shows every other byte as a
-// space), and seven effects by catalogue identifier with their switch and
-// their parameter values.  Built from a tone about to be written (as the
-// tone writer puts it on the wire) or from a chain read back, so that the two
-// can be compared: a tone is on the amp when the amp's read says so.
+// back: every field of the tone body as it stands in the bytes (texts,
+// tempo, levels, and each effect's identifier, switch and values by their
+// bits), and the name as printable text (the reader shows every other byte
+// as a space) with seven effects by catalogue identifier, switch and values.
+// Built from a tone about to be written (as the tone writer puts it on the
+// wire) or from the amp's reply, so that the two can be compared: a tone is
+// on the amp when the amp's read says so in every field the reply carries.
 class AmpHeldTone
 {
 public:
@@ -30,18 +34,26 @@ public:
     // holds, missing effects filled with switched-off noise gates, aliases
     // replaced and parameters made dense.
     static AmpHeldTone written(const ZozavTonePayload &payload);
+    // What the amp's reply says it holds: the whole body where it reads
+    // strictly, beside the name and chain the reader gave.
+    static AmpHeldTone read(const ZozavParsedTone &reply);
     // A chain as read from the amp or shown on the board (whose name may
     // still hold the characters the reader cannot show).
     static AmpHeldTone read(const QString &name, const QList<AmpToneModel::EffectSlot> &chain);
 
     const QString &name() const { return m_name; }
     const QList<Effect> &effects() const { return m_effects; }
+    const std::optional<ZozavToneBody> &body() const { return m_body; }
 
     // Nothing when `other` holds this tone; otherwise the first difference,
-    // for the log ("effect 3: Twin, not Plexi").
+    // for the log ("effect 3: Twin, not Plexi").  Where both have a body,
+    // every field that both bodies carry is compared exactly (a short reply
+    // carries no version, description, icon, tempo or levels); otherwise the
+    // name and the chain, values the reader cannot show left out.
     std::optional<QString> differenceFrom(const AmpHeldTone &other) const;
 
 private:
     QString m_name;
     QList<Effect> m_effects;
+    std::optional<ZozavToneBody> m_body;
 };

@@ -17,8 +17,8 @@ QString BLELogStore::Entry::formattedLine() const
     return line;
 }
 
-BLELogStore::BLELogStore(Clock &clock, QString logsDirectory, QObject *parent)
-    : BLELogStore(clock, std::move(logsDirectory), AppSettings::persistentLoggingEnabled(), parent)
+BLELogStore::BLELogStore(Clock &clock, const QSettings &settings, QString logsDirectory, QObject *parent)
+    : BLELogStore(clock, std::move(logsDirectory), AppSettings::persistentLoggingEnabled(settings), parent)
 {
 }
 

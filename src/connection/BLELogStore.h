@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThreadPool>
 
+class QSettings;
 class Clock;
 
 // The optional, persistent Bluetooth diagnostic log: one line per event in a
@@ -38,9 +39,10 @@ public:
     static constexpr int retentionDays = 14;
     static constexpr int maxLogFiles = 20;
 
-    // Reads "persistentLoggingEnabled" from the application settings once,
-    // here.  An empty `logsDirectory` means the default logs folder.
-    explicit BLELogStore(Clock &clock, QString logsDirectory = {}, QObject *parent = nullptr);
+    // Reads "persistentLoggingEnabled" from `settings` once, here.  An empty
+    // `logsDirectory` means the default logs folder.
+    BLELogStore(
+        Clock &clock, const QSettings &settings, QString logsDirectory = {}, QObject *parent = nullptr);
     BLELogStore(Clock &clock, QString logsDirectory, bool isEnabled, QObject *parent = nullptr);
     // Finishes the writes already queued.
     ~BLELogStore() override;

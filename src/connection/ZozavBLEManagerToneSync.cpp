@@ -127,8 +127,8 @@ void ZozavBLEManager::handleTonePayload(const QByteArray &body, std::optional<qu
     std::optional<QString> readBackDifference;
     if (isReadBack) {
         m_readBackSequence.reset();
-        readBackDifference = AmpHeldTone::written(preparePayloadForSend(*sent))
-                                 .differenceFrom(AmpHeldTone::read(parsed.name, *parsed.effectSlots));
+        readBackDifference
+            = AmpHeldTone::written(preparePayloadForSend(*sent)).differenceFrom(AmpHeldTone::read(parsed));
         if (readBackDifference)
             setCaptureNextToneAsBaseline(true);
         else

@@ -3,18 +3,11 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-ZozavSavedAmpStore::ZozavSavedAmpStore(QString uuidKey, QString nameKey, QString settingsFile)
-    : m_uuidKey(std::move(uuidKey))
+ZozavSavedAmpStore::ZozavSavedAmpStore(QSettings &settings, QString uuidKey, QString nameKey)
+    : m_settings(settings)
+    , m_uuidKey(std::move(uuidKey))
     , m_nameKey(std::move(nameKey))
-    , m_settingsFile(std::move(settingsFile))
 {
-}
-
-std::unique_ptr<QSettings> ZozavSavedAmpStore::settings() const
-{
-    if (m_settingsFile.isEmpty())
-        return std::make_unique<QSettings>();
-    return std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
 }
 
 QString ZozavSavedAmpStore::normalizedIdentifier(const QString &text)
@@ -34,28 +27,28 @@ QString ZozavSavedAmpStore::normalizedIdentifier(const QString &text)
 
 std::optional<ZozavSavedAmp> ZozavSavedAmpStore::load() const
 {
-    const auto store = settings();
-    const QVariant stored = store->value(m_uuidKey);
+    QSettings &store = m_settings;
+    const QVariant stored = store.value(m_uuidKey);
     if (!stored.isValid())
         return std::nullopt;
     const QString identifier = normalizedIdentifier(stored.toString());
     if (identifier.isEmpty())
         return std::nullopt; // left in place, as the user may still fix it
-    const QVariant name = store->value(m_nameKey);
+    const QVariant name = store.value(m_nameKey);
     return ZozavSavedAmp { identifier, name.isValid() ? name.toString() : QStringLiteral("Zozav") };
 }
 
 void ZozavSavedAmpStore::save(const ZozavSavedAmp &amp)
 {
-    const auto store = settings();
+    QSettings &store = m_settings;
     const QString identifier = normalizedIdentifier(amp.uuid);
-    store->setValue(m_uuidKey, identifier.isEmpty() ? amp.uuid : identifier);
-    store->setValue(m_nameKey, amp.name);
+    store.setValue(m_uuidKey, identifier.isEmpty() ? amp.uuid : identifier);
+    store.setValue(m_nameKey, amp.name);
 }
 
 void ZozavSavedAmpStore::clear()
 {
-    const auto store = settings();
-    store->remove(m_uuidKey);
-    store->remove(m_nameKey);
+    QSettings &store = m_settings;
+    store.remove(m_uuidKey);
+    store.remove(m_nameKey);
 }

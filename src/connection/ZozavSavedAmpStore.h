@@ -29,10 +29,10 @@ public:
 class ZozavSavedAmpStore final : public ZozavSavedAmpStoring
 {
 public:
-    // Uses the application's default QSettings unless `settingsFile` names
-    // an INI file (tests).
-    explicit ZozavSavedAmpStore(QString uuidKey = QStringLiteral("ZozavSavedPeripheralUUID"),
-        QString nameKey = QStringLiteral("ZozavSavedPeripheralName"), QString settingsFile = {});
+    // `settings` outlives the store.
+    explicit ZozavSavedAmpStore(QSettings &settings,
+        QString uuidKey = QStringLiteral("ZozavSavedPeripheralUUID"),
+        QString nameKey = QStringLiteral("ZozavSavedPeripheralName"));
 
     std::optional<ZozavSavedAmp> load() const override;
     void save(const ZozavSavedAmp &amp) override;
@@ -43,9 +43,7 @@ public:
     static QString normalizedIdentifier(const QString &text);
 
 private:
-    std::unique_ptr<QSettings> settings() const;
-
+    QSettings &m_settings;
     QString m_uuidKey;
     QString m_nameKey;
-    QString m_settingsFile;
 };

@@ -11,9 +11,18 @@ ImageCache::ImageCache(QNetworkAccessManager &network, Clock &clock, ArtworkAddr
 ImageCache::ImageCache(
     QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QString folder, QObject *parent)
     : QObject(parent)
-    , m_cache(network, clock, rule, std::move(folder))
+    , m_ownCache(std::make_unique<ImageMemoryDiskCache>(network, clock, rule, std::move(folder)))
+    , m_cache(m_ownCache.get())
 {
 }
+
+ImageCache::ImageCache(ImageMemoryDiskCache &shared, QObject *parent)
+    : QObject(parent)
+    , m_cache(&shared)
+{
+}
+
+ImageCache::~ImageCache() = default;
 
 QCoro::Task<std::optional<QImage>> ImageCache::image(QUrl url)
 {
@@ -25,6 +34,6 @@ QCoro::Task<std::optional<QImage>> ImageCache::imageFrom(QPointer<ImageCache> se
     const std::optional<QUrl> address = ToneImageAddress::normalized(url.toString(QUrl::FullyEncoded));
     if (!address || !self)
         co_return std::nullopt;
-    ImageMemoryDiskCache::Lookup found = co_await self->m_cache.load(*address);
+    ImageMemoryDiskCache::Lookup found = co_await self->m_cache->load(*address);
     co_return std::move(found.image);
 }

@@ -24,11 +24,13 @@ inline constexpr double timeoutSeconds = 30;
 inline constexpr int maximumRedirects = 5;
 
 // The body, or nothing when the download failed, was refused, was too large,
-// timed out or was cancelled.  Never throws.  `clock` must outlive the call;
-// the network manager may go away (the download then fails).  A download
-// cancelled or left by its network ends on a later turn of the event loop
-// (or at PostedWorkDrain::drain()), never inside the call that cancelled.
+// timed out (after `timeout` seconds, which a caller that kept the picture
+// waiting before the download may shorten) or was cancelled.  Never throws.
+// `clock` must outlive the call; the network manager may go away (the
+// download then fails).  A download cancelled or left by its network ends on
+// a later turn of the event loop (or at PostedWorkDrain::drain()), never
+// inside the call that cancelled.
 QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url,
-    ArtworkAddressRule rule, CancellationToken cancel = {});
+    ArtworkAddressRule rule, CancellationToken cancel = {}, double timeout = timeoutSeconds);
 
 } // namespace ImageDownloader

@@ -1,5 +1,6 @@
 #include "ImageMemoryDiskCache.h"
 
+#include "Clock.h"
 #include "ImageDownloader.h"
 #include "ToneImageAddress.h"
 #include "ToneImageFiles.h"
@@ -11,13 +12,14 @@
 
 #include <utility>
 
-ImageMemoryDiskCache::ImageMemoryDiskCache(
-    QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QString folder, QObject *parent)
+ImageMemoryDiskCache::ImageMemoryDiskCache(QNetworkAccessManager &network, Clock &clock,
+    ArtworkAddressRule rule, QString folder, ArtworkDecodeSize decodeSize, QObject *parent)
     : QObject(parent)
     , m_network(network)
     , m_clock(clock)
     , m_rule(rule)
     , m_folder(std::move(folder))
+    , m_decodeSize(std::move(decodeSize))
 {
     // Off the interface thread like all file work; writes make sure of the
     // folder again.
@@ -40,6 +42,37 @@ void ImageMemoryDiskCache::cancelDownloads()
     QHash<QString, Download> running = std::exchange(m_inFlight, {});
     for (Download &download : running)
         download.cancel.cancel();
+    // Those still waiting for their turn give up waiting.
+    for (const std::shared_ptr<QPromise<bool>> &waiting : std::exchange(m_waiting, {})) {
+        waiting->addResult(false);
+        waiting->finish();
+    }
+}
+
+QFuture<bool> ImageMemoryDiskCache::downloadTurn()
+{
+    auto turn = std::make_shared<QPromise<bool>>();
+    turn->start();
+    if (m_running < downloadLimit) {
+        ++m_running;
+        turn->addResult(true);
+        turn->finish();
+    } else {
+        m_waiting.push_back(turn);
+    }
+    return turn->future();
+}
+
+void ImageMemoryDiskCache::endDownloadTurn()
+{
+    if (m_waiting.empty()) {
+        --m_running;
+        return;
+    }
+    const std::shared_ptr<QPromise<bool>> next = m_waiting.front();
+    m_waiting.pop_front();
+    next->addResult(true);
+    next->finish();
 }
 
 void ImageMemoryDiskCache::remember(const QString &key, const QImage &image)
@@ -79,7 +112,8 @@ QCoro::Task<ImageMemoryDiskCache::Lookup> ImageMemoryDiskCache::loadFrom(
     // A missing, unreadable or broken file is passed over and left alone; the
     // next download replaces it.
     const QString path = ToneImageFiles::filePath(self->m_folder, url);
-    const QImage fromDisk = co_await QtConcurrent::run(&ToneImageFiles::readImage, path);
+    const QImage fromDisk = co_await QtConcurrent::run(
+        ToneImageFiles::decodingPool(), &ToneImageFiles::readImage, path, self->m_decodeSize);
     if (!self)
         co_return Lookup { std::nullopt, Source::Miss };
     if (!fromDisk.isNull()) {
@@ -106,30 +140,18 @@ ImageMemoryDiskCache::Download ImageMemoryDiskCache::startDownload(const QUrl &u
     download.id = m_nextDownloadId++;
     download.result = promise->future();
     m_inFlight.insert(key, download);
-    runDownload(QPointer<ImageMemoryDiskCache>(this), QPointer<QNetworkAccessManager>(&m_network), &m_clock,
-        url, m_rule, ToneImageFiles::filePath(m_folder, url), download.id, download.cancel,
-        std::move(promise));
+    DownloadJob job { QPointer<QNetworkAccessManager>(&m_network), &m_clock, url, m_rule, m_decodeSize,
+        ToneImageFiles::filePath(m_folder, url), download.id, download.cancel, m_clock.elapsed() };
+    runDownload(QPointer<ImageMemoryDiskCache>(this), std::move(job), std::move(promise));
     return download;
 }
 
-QCoro::Task<void> ImageMemoryDiskCache::runDownload(QPointer<ImageMemoryDiskCache> self,
-    QPointer<QNetworkAccessManager> network, Clock *clock, QUrl url, ArtworkAddressRule rule, QString path,
-    quint64 id, CancellationToken cancel, std::shared_ptr<DownloadPromise> promise)
+QCoro::Task<void> ImageMemoryDiskCache::runDownload(
+    QPointer<ImageMemoryDiskCache> self, DownloadJob job, std::shared_ptr<DownloadPromise> promise)
 {
-    const QString key = ToneImageAddress::key(url);
-    std::optional<QImage> result;
-    const std::optional<QByteArray> bytes
-        = co_await ImageDownloader::fetch(std::move(network), clock, url, rule, cancel);
-    if (bytes && !cancel.isCancelled()) {
-        const QImage image = co_await QtConcurrent::run(&ToneImageFiles::decode, *bytes);
-        if (!image.isNull() && self && !cancel.isCancelled()) {
-            self->remember(key, image);
-            // Written before the download counts as done, so a later read of
-            // the folder finds it.
-            (void)co_await QtConcurrent::run(&ToneImageFiles::writeAtomically, path, *bytes);
-            result = image;
-        }
-    }
+    const QString key = ToneImageAddress::key(job.url);
+    const quint64 id = job.id;
+    std::optional<QImage> result = co_await download(self, std::move(job));
     // Only the entry of this very download goes: cancelling may have put a
     // newer one there.  Requests from now on start afresh or find the picture.
     if (self) {
@@ -139,4 +161,34 @@ QCoro::Task<void> ImageMemoryDiskCache::runDownload(QPointer<ImageMemoryDiskCach
     }
     promise->addResult(result);
     promise->finish();
+}
+
+QCoro::Task<std::optional<QImage>> ImageMemoryDiskCache::download(
+    QPointer<ImageMemoryDiskCache> self, DownloadJob job)
+{
+    if (!self)
+        co_return std::nullopt;
+    const QFuture<bool> turn = self->downloadTurn();
+    if (!co_await turn)
+        co_return std::nullopt;
+    // Given up as long after it was asked for as any download: waiting for
+    // its turn does not lengthen that.
+    const double left = ImageDownloader::timeoutSeconds - (job.clock->elapsed() - job.askedAt);
+    std::optional<QByteArray> bytes;
+    if (!job.cancel.isCancelled() && left > 0)
+        bytes = co_await ImageDownloader::fetch(job.network, job.clock, job.url, job.rule, job.cancel, left);
+    // Off the network: the next one may go while this one decodes.
+    if (self)
+        self->endDownloadTurn();
+    if (!bytes || job.cancel.isCancelled())
+        co_return std::nullopt;
+    const QImage image = co_await QtConcurrent::run(
+        ToneImageFiles::decodingPool(), &ToneImageFiles::decode, *bytes, job.decodeSize);
+    if (image.isNull() || !self || job.cancel.isCancelled())
+        co_return std::nullopt;
+    self->remember(ToneImageAddress::key(job.url), image);
+    // Written before the download counts as done, so a later read of the
+    // folder finds it.
+    (void)co_await QtConcurrent::run(&ToneImageFiles::writeAtomically, job.path, *bytes);
+    co_return image;
 }

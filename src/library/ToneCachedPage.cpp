@@ -6,3 +6,12 @@ ToneCachedPage ToneCachedPage::removingTone(const QString &id) const
     page.tones.removeIf([&id](const CloudTone &tone) { return tone.id == id; });
     return page;
 }
+
+TonePageImages pageImagesOf(const QHash<QString, QImage> &pictures)
+{
+    TonePageImages images;
+    images.reserve(pictures.size());
+    for (auto picture = pictures.cbegin(); picture != pictures.cend(); ++picture)
+        images.insert(picture.key(), picture->cacheKey());
+    return images;
+}

@@ -20,11 +20,21 @@ struct ToneImageLoadSummary
     bool operator==(const ToneImageLoadSummary &) const = default;
 };
 
+// A page's artwork as pages keep it: the QImage::cacheKey() of each picture
+// the warm-up found, by ToneImageAddress::key.  The pixels stay with the
+// artwork cache (ImageMemoryDiskCache), their one owner, which may let them
+// go; a view asks the cache for them by key and, when they are gone, reads
+// them again from their file.  So the pages a store keeps cost no pixels.
+using TonePageImages = QHash<QString, qint64>;
+
+// The keys of warmed pictures.
+TonePageImages pageImagesOf(const QHash<QString, QImage> &pictures);
+
 // One loaded page as the page loader hands it to the store.
 struct ToneCachedPage
 {
     QList<CloudTone> tones; // in the service's order
-    QHash<QString, QImage> images; // artwork by ToneImageAddress::key
+    TonePageImages images; // artwork by ToneImageAddress::key
     bool hasMore = false; // a further page is worth asking for
     ToneImageLoadSummary imageLoadSummary;
 

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 namespace ToneImageFiles {
 
@@ -56,7 +57,18 @@ QString filePath(const QString &folder, const QUrl &url)
     return QDir(folder).filePath(fileName(url));
 }
 
-QImage decode(const QByteArray &bytes)
+QThreadPool *decodingPool()
+{
+    // Never deleted: decodes may still run as the application ends.
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool();
+        made->setMaxThreadCount(decodingThreads);
+        return made;
+    }();
+    return pool;
+}
+
+QImage decode(const QByteArray &bytes, const ArtworkDecodeSize &size)
 {
     if (bytes.isEmpty())
         return {};
@@ -71,18 +83,26 @@ QImage decode(const QByteArray &bytes)
     const QSize announced = reader.size();
     if (announced.isValid() && tooLarge(announced))
         return {};
+    // (PNG and JPEG headers tell it.)
+    if (announced.isValid() && !size.isWholePicture()) {
+        const ArtworkDecodeSize::Plan plan = size.plan(announced);
+        if (plan.scaledSize != announced)
+            reader.setScaledSize(plan.scaledSize);
+        if (plan.clip.size() != plan.scaledSize)
+            reader.setScaledClipRect(plan.clip);
+    }
     QImage image = reader.read();
     if (image.isNull() || tooLarge(image.size()))
         return {};
     return image;
 }
 
-QImage readImage(const QString &path)
+QImage readImage(const QString &path, const ArtworkDecodeSize &size)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > ImageDownloader::maximumBytes)
         return {};
-    return decode(file.readAll());
+    return decode(file.readAll(), size);
 }
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <vector>
 
 TonePageImageWarmup::TonePageImageWarmup(
@@ -18,13 +19,22 @@ TonePageImageWarmup::TonePageImageWarmup(
 TonePageImageWarmup::TonePageImageWarmup(
     QNetworkAccessManager &network, Clock &clock, ArtworkAddressRule rule, QString folder, QObject *parent)
     : QObject(parent)
-    , m_cache(network, clock, rule, std::move(folder))
+    , m_ownCache(std::make_unique<ImageMemoryDiskCache>(network, clock, rule, std::move(folder)))
+    , m_cache(m_ownCache.get())
 {
 }
 
+TonePageImageWarmup::TonePageImageWarmup(ImageMemoryDiskCache &shared, QObject *parent)
+    : QObject(parent)
+    , m_cache(&shared)
+{
+}
+
+TonePageImageWarmup::~TonePageImageWarmup() = default;
+
 QCoro::Task<TonePageImageWarmup::ImageLoad> TonePageImageWarmup::loadImage(QUrl url)
 {
-    return toImageLoad(m_cache.load(std::move(url)));
+    return toImageLoad(m_cache->load(std::move(url)));
 }
 
 QCoro::Task<TonePageImageWarmup::ImageLoad> TonePageImageWarmup::toImageLoad(
@@ -42,7 +52,7 @@ TonePageImageWarmup::Address TonePageImageWarmup::address(const QString &text)
     address.url = ToneImageAddress::normalized(text);
     if (address.url) {
         address.key = ToneImageAddress::key(*address.url);
-        address.permitted = m_cache.rule().permits(*address.url);
+        address.permitted = m_cache->rule().permits(*address.url);
     }
     if (m_addresses.size() >= addressLimit)
         m_addresses.clear();
@@ -50,25 +60,28 @@ TonePageImageWarmup::Address TonePageImageWarmup::address(const QString &text)
     return address;
 }
 
-QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warm(QList<CloudTone> tones)
+QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warm(QList<CloudTone> tones, qsizetype limit)
 {
-    return warmTones(QPointer<TonePageImageWarmup>(this), std::move(tones));
+    return warmTones(QPointer<TonePageImageWarmup>(this), std::move(tones), limit);
 }
 
 QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warmTones(
-    QPointer<TonePageImageWarmup> self, QList<CloudTone> tones)
+    QPointer<TonePageImageWarmup> self, QList<CloudTone> tones, qsizetype limit)
 {
-    // Each tone's address once; a tone without one is left without a key.
+    const qsizetype warmedTones = std::clamp<qsizetype>(limit, 0, tones.size());
+    // Each warmed tone's address once; a tone without one is left without a
+    // key.
     std::vector<std::optional<QString>> keys;
     keys.reserve(tones.size());
+    QHash<QString, QString> keysByText; // of the warmed tones
     Warmed warmed;
     QHash<QString, ImageLoadSource> sources;
     // The distinct addresses memory does not hold load at once, each on its
     // own; those it holds are answered here, without a load.
     std::vector<std::pair<QString, QCoro::Task<ImageMemoryDiskCache::Lookup>>> loads;
     QSet<QString> seen;
-    for (const CloudTone &tone : tones) {
-        const QString *text = ToneImageAddress::addressText(tone);
+    for (qsizetype i = 0; i < warmedTones; ++i) {
+        const QString *text = ToneImageAddress::addressText(tones.at(i));
         const Address address = text && self ? self->address(*text) : Address {};
         if (!address.url) {
             keys.emplace_back();
@@ -76,17 +89,25 @@ QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warmTones(
         }
         const QString &key = address.key;
         keys.emplace_back(key);
+        keysByText.insert(*text, key);
         if (seen.contains(key))
             continue;
         seen.insert(key);
         if (address.permitted) {
-            if (std::optional<QImage> image = self->m_cache.permittedMemoryImage(key)) {
+            if (std::optional<QImage> image = self->m_cache->permittedMemoryImage(key)) {
                 warmed.images.insert(key, *std::move(image));
                 sources.insert(key, ImageLoadSource::Memory);
                 continue;
             }
         }
-        loads.emplace_back(key, self->m_cache.load(*address.url));
+        loads.emplace_back(key, self->m_cache->load(*address.url));
+    }
+    // Past the limit only the texts are looked at: thousands of addresses
+    // cost neither parsing nor loading.
+    for (qsizetype i = warmedTones; i < tones.size(); ++i) {
+        const QString *text = ToneImageAddress::addressText(tones.at(i));
+        const auto key = text ? keysByText.constFind(*text) : keysByText.cend();
+        keys.emplace_back(key != keysByText.cend() ? std::optional<QString>(*key) : std::nullopt);
     }
 
     for (auto &[key, load] : loads) {
@@ -119,8 +140,8 @@ QCoro::Task<TonePageImageWarmup::Warmed> TonePageImageWarmup::warmTones(
 
 QCoro::Task<void> TonePageImageWarmup::clear()
 {
-    m_cache.clearMemory();
-    m_cache.cancelDownloads();
+    m_cache->clearMemory();
+    m_cache->cancelDownloads();
     // The folder stays; only what is in it goes.
-    co_await QtConcurrent::run(&ToneImageFiles::removeContents, m_cache.folder());
+    co_await QtConcurrent::run(&ToneImageFiles::removeContents, m_cache->folder());
 }

@@ -3,6 +3,7 @@
 #include "CancellationToken.h"
 #include "RecentTones.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareListings.h"
 #include "ZozavSingleShotScheduler.h"
 
 namespace {
@@ -23,10 +24,12 @@ template <typename T> bool assign(T &field, T value)
 
 } // namespace
 
-TonesStore::TonesStore(Clock &clock, TonePageLoadCoordinator &loader, QObject *parent)
+TonesStore::TonesStore(
+    Clock &clock, TonePageLoadCoordinator &loader, ToneShareListings &listings, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_loader(&loader)
+    , m_listings(&listings)
     , m_searchDebounce(std::make_unique<ZozavSingleShotScheduler>(clock))
     , m_derived(derived())
 {
@@ -121,9 +124,11 @@ void TonesStore::setSelectedTone(std::optional<CloudTone> tone)
         Q_EMIT selectedToneChanged();
 }
 
-void TonesStore::setPageImages(QHash<QString, QImage> images)
+void TonesStore::setPageImages(TonePageImages images)
 {
-    const bool changed = !sameImages(m_pageImages, images);
+    // The same picture object (cache key) under every key, not merely equal
+    // pixels.
+    const bool changed = m_pageImages != images;
     m_pageImages = std::move(images);
     if (changed)
         Q_EMIT pageImagesChanged();
@@ -243,19 +248,6 @@ void TonesStore::refreshDerived()
         Q_EMIT canGoPreviousChanged();
     if (now.canGoNext != before.canGoNext)
         Q_EMIT canGoNextChanged();
-}
-
-bool TonesStore::sameImages(const QHash<QString, QImage> &a, const QHash<QString, QImage> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        const auto other = b.constFind(it.key());
-        // The same picture object, not merely equal pixels.
-        if (other == b.cend() || other->cacheKey() != it->cacheKey())
-            return false;
-    }
-    return true;
 }
 
 // --- List operations ---------------------------------------------------------

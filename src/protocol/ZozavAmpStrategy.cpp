@@ -2,6 +2,18 @@
 
 #include "ZozavToneParser.h"
 
+namespace {
+
+// A read tone with every field of its body beside it.
+ZozavParsedTone withBody(ZozavParsedTone parsed, const QByteArray &body)
+{
+    if (parsed.succeeded())
+        parsed.body = ZozavToneBody::read(body);
+    return parsed;
+}
+
+} // namespace
+
 const ZozavAmpStrategy &ZozavAmpStrategy::forModel(ZozavAmpModel model)
 {
     static const ZozavToneParser::Zozav2Strategy zozav2;
@@ -21,16 +33,16 @@ const ZozavAmpStrategy &ZozavAmpStrategy::forModel(ZozavAmpModel model)
 
 ZozavParsedTone ZozavToneParser::Zozav2Strategy::parse(const QByteArray &body, const DebugLogger *) const
 {
-    return ZozavToneParser::parseZozav2(body);
+    return withBody(ZozavToneParser::parseZozav2(body), body);
 }
 
 ZozavParsedTone ZozavToneParser::ZozavGOStrategy::parse(const QByteArray &body, const DebugLogger *) const
 {
-    return ZozavToneParser::parseWithFallbacks(body);
+    return withBody(ZozavToneParser::parseWithFallbacks(body), body);
 }
 
 ZozavParsedTone ZozavToneParser::FullFallbackStrategy::parse(
     const QByteArray &body, const DebugLogger *) const
 {
-    return ZozavToneParser::parseWithFallbacks(body);
+    return withBody(ZozavToneParser::parseWithFallbacks(body), body);
 }

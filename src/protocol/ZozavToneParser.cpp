@@ -118,7 +118,7 @@ ZozavParsedTone ZozavToneParser::parseZozav2(const QByteArray &body)
     ZozavMessageCursor cursor = afterName;
     skipShimPrefix(cursor);
     if (auto effects = parseEffects(cursor, chainLength))
-        return { name, std::move(effects) };
+        return { name, std::move(effects), std::nullopt };
     return compactScan(name, body, afterName.position);
 }
 
@@ -137,7 +137,7 @@ ZozavParsedTone ZozavToneParser::parseWithFallbacks(const QByteArray &body)
             const auto countByte = zozavReadByte(cursor);
             if (countByte && *countByte >= listMarkerBase) {
                 if (auto effects = parseEffects(cursor, *countByte - listMarkerBase))
-                    return { name, std::move(effects) };
+                    return { name, std::move(effects), std::nullopt };
             }
         }
     }
@@ -146,7 +146,7 @@ ZozavParsedTone ZozavToneParser::parseWithFallbacks(const QByteArray &body)
         ZozavMessageCursor cursor = afterName;
         skipShimPrefix(cursor);
         if (auto effects = parseEffects(cursor, chainLength))
-            return { name, std::move(effects) };
+            return { name, std::move(effects), std::nullopt };
     }
     return compactScan(name, body, afterName.position);
 }

@@ -161,7 +161,7 @@ ZozavParsedTone ZozavToneParser::compactScan(const QString &name, const QByteArr
         p = effect.dataStart;
     }
     if (found.isEmpty())
-        return { name, std::nullopt };
+        return { name, std::nullopt, std::nullopt };
 
     QList<EffectSlot> slotsFound;
     QList<EffectCategory> categories;
@@ -195,5 +195,5 @@ ZozavParsedTone ZozavToneParser::compactScan(const QString &name, const QByteArr
             arranged.append(EffectSlot { u"_missing."_s + category.rawValue(), std::nullopt, false, {} });
         }
     }
-    return { name, arranged };
+    return { name, arranged, std::nullopt };
 }

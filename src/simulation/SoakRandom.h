@@ -15,6 +15,13 @@ public:
         : m_generator(seed)
     {
     }
+    // A stream of its own for each `stream` under one seed (one per amp
+    // model, so that the models of one run meet different tones and faults).
+    SoakRandom(quint32 seed, quint32 stream)
+    {
+        std::seed_seq sequence { seed, stream };
+        m_generator.seed(sequence);
+    }
 
     // A fraction in [0, 1).
     double fraction() { return double(m_generator()) / 4294967296.0; }

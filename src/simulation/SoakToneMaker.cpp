@@ -73,6 +73,57 @@ ZozavTonePayload SoakToneMaker::tone(int number)
     return tone;
 }
 
+void SoakToneMaker::changeLevel(std::optional<float> &level)
+{
+    if (level && m_random.chance(0.3))
+        level.reset();
+    else
+        level = m_random.between(0.0, 1.0);
+}
+
+ZozavTonePayload SoakToneMaker::variant(const ZozavTonePayload &held, int number)
+{
+    ZozavTonePayload tone = held;
+    bool changed = false;
+    while (!changed) {
+        if (m_random.chance(0.5)) {
+            const float bpm = float(60 + m_random.below(141)) + (m_random.chance(0.5) ? 0.5f : 0.0f);
+            tone.bpm = bpm == held.bpm ? bpm + 1.0f : bpm;
+            changed = true;
+        }
+        if (m_random.chance(0.3)) {
+            changeLevel(tone.loudness);
+            changed = true;
+        }
+        if (m_random.chance(0.3)) {
+            changeLevel(tone.extraGain);
+            changed = true;
+        }
+        if (m_random.chance(0.3)) {
+            tone.meta.description = QStringLiteral("Soak tone %1, edited").arg(number);
+            changed = true;
+        }
+        if (m_random.chance(0.15)) {
+            tone.meta.id
+                = QStringLiteral("shared-%1-%2").arg(number).arg(m_random.next(), 8, 16, QLatin1Char('0'));
+            changed = true;
+        }
+        if (m_random.chance(0.1)) {
+            tone.meta.version = QString::number(1 + m_random.below(9));
+            changed = true;
+        }
+        if (m_random.chance(0.1)) {
+            tone.meta.icon = m_random.chance(0.5) ? QStringLiteral("icon.png") : QString();
+            changed = true;
+        }
+        if (m_random.chance(0.05)) {
+            tone.meta.name = name();
+            changed = true;
+        }
+    }
+    return tone;
+}
+
 std::optional<ToneReference> SoakToneMaker::reference(const ZozavTonePayload &payload)
 {
     if (m_random.chance(0.1))

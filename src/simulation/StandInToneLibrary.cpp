@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 const char *const adjectives[] = { "Velvet", "Glass", "Molten", "Dusty", "Electric", "Midnight", "Golden",
@@ -211,6 +213,24 @@ QJsonObject StandInToneLibrary::toJson(const StandInTone &tone, qint64 numLikes,
     return json;
 }
 
+void StandInToneLibrary::giveEveryToneArtwork()
+{
+    for (StandInTone &tone : m_tones)
+        tone.hasImage = true;
+}
+
+void StandInToneLibrary::setPictureEdge(int edge)
+{
+    m_pictureEdge = std::max(edge, 1);
+    m_images.clear();
+}
+
+void StandInToneLibrary::setPictureBombEdge(int edge)
+{
+    m_pictureBombEdge = std::max(edge, 0);
+    m_pictureBomb.clear();
+}
+
 QByteArray StandInToneLibrary::image(const QString &fileName) const
 {
     if (const auto it = m_images.constFind(fileName); it != m_images.cend())
@@ -221,7 +241,18 @@ QByteArray StandInToneLibrary::image(const QString &fileName) const
     const StandInTone *tone = find(id);
     if (!tone || !fileName.endsWith(QStringLiteral(".png")) || (thumb ? !tone->hasThumb : !tone->hasImage))
         return {};
-    const QByteArray png = renderPng(categoryColor(tone->category), thumb ? 48 : 160, tone->id);
+    if (m_pictureBombEdge > 0) {
+        // One picture for every address: rendered once, not kept per file.
+        if (m_pictureBomb.isEmpty()) {
+            QImage bomb(m_pictureBombEdge, m_pictureBombEdge, QImage::Format_RGB32);
+            bomb.fill(categoryColor(tone->category));
+            QBuffer buffer(&m_pictureBomb);
+            buffer.open(QIODevice::WriteOnly);
+            bomb.save(&buffer, "PNG", 0); // compressed as hard as PNG goes
+        }
+        return m_pictureBomb;
+    }
+    const QByteArray png = renderPng(categoryColor(tone->category), thumb ? 48 : m_pictureEdge, tone->id);
     m_images.insert(fileName, png);
     return png;
 }

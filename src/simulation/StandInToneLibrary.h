@@ -59,8 +59,21 @@ public:
     // there is no such picture.
     QByteArray image(const QString &fileName) const;
 
+    // --- What a careless or hostile server may list and serve -------------------
+    // Every tone lists a picture ("image_url") of its own.
+    void giveEveryToneArtwork();
+    // Pictures (not thumbnails) `edge` pixels square instead of 160.
+    void setPictureEdge(int edge);
+    // Every picture and thumbnail is one PNG of a few KiB that decodes to
+    // `edge` x `edge` pixels of one colour (64 MiB at 4096); 0 for the
+    // library's own pictures again.
+    void setPictureBombEdge(int edge);
+
 private:
     QList<StandInTone> m_tones;
     QHash<QString, qsizetype> m_index;
+    int m_pictureEdge = 160;
+    int m_pictureBombEdge = 0;
     mutable QHash<QString, QByteArray> m_images;
+    mutable QByteArray m_pictureBomb;
 };

@@ -1,11 +1,12 @@
 #include "ToneSendSoak.h"
 
-#include "AmpHeldTone.h"
 #include "EffectInfo.h"
 #include "ManualClock.h"
 #include "SimulatedAmp.h"
 #include "SimulatedCentral.h"
 #include "SimulatedPeripheral.h"
+#include "SoakJudge.h"
+#include "SoakSendTrail.h"
 #include "SoakToneMaker.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavBLEManager.h"
@@ -39,8 +40,11 @@ constexpr double longestDelay = 2.0;
 constexpr double editTime = longestDelay + 0.5;
 // The longest wait for the board's edits to be checked against the amp.
 constexpr double editCheckLimit = 10.0;
-// How many hung or wrong sends are described in the report.
+// How many sends of each kind are described in the report.
 constexpr int describedLimit = 8;
+// Share of sends that change only the tempo, a level or a text of the tone
+// the amp holds.
+constexpr double variantShare = 0.3;
 
 class MemorySavedAmpStore final : public ZozavSavedAmpStoring
 {
@@ -59,8 +63,9 @@ class SoakRun
 public:
     explicit SoakRun(const ToneSendSoak::Options &options)
         : m_options(options)
-        , m_random(options.seed)
+        , m_random(options.seed, quint32(options.model) + 1)
         , m_tones(m_random)
+        , m_trail(m_clock)
         , m_disconnect(m_clock)
     {
         auto central = std::make_unique<SimulatedCentral>(m_clock, ZozavCentralState::PoweredOn);
@@ -69,7 +74,9 @@ public:
         const QString name
             = zozavAmpModelDisplayText(model == ZozavAmpModel::Unknown ? ZozavAmpModel::Zozav40 : model);
         m_peripheral = m_central->addAmp(ampId, name, SimulatedAmpBehaviour::forModel(model));
-        m_manager = std::make_unique<ZozavBLEManager>(std::move(central), m_clock, m_savedAmps, nullptr,
+        // A fresh settings file: the noise gate option is off, so the amp is
+        // sent each tone as it stands.
+        m_manager = std::make_unique<ZozavBLEManager>(std::move(central), m_clock, m_savedAmps, &m_trail,
             m_settingsDir.filePath(QStringLiteral("settings.ini")));
         m_report.modelName = name;
         m_report.options = options;
@@ -85,7 +92,8 @@ private:
     void startFaults();
     void send(int number);
     ToneSendSoak::Outcome classify(const ZozavTonePayload &tone,
-        const std::optional<ToneReference> &reference, bool ended, QString &why) const;
+        const std::optional<ToneReference> &reference, bool ended, QString &why);
+    void describe(QStringList &examples, int number, const QString &what) const;
     void editBetweenSends();
     void editOnTheAmp();
     void editOnTheBoard();
@@ -95,6 +103,7 @@ private:
     SoakRandom m_random;
     SoakToneMaker m_tones;
     ManualClock m_clock;
+    SoakSendTrail m_trail;
     QTemporaryDir m_settingsDir;
     MemorySavedAmpStore m_savedAmps;
     SimulatedCentral *m_central = nullptr;
@@ -102,6 +111,7 @@ private:
     std::unique_ptr<ZozavBLEManager> m_manager;
     ZozavSingleShotScheduler m_disconnect;
     bool m_disconnected = false;
+    int m_number = 0;
     ToneSendSoak::Report m_report;
 };
 
@@ -156,8 +166,8 @@ void SoakRun::startFaults()
     m_peripheral->setJunkBetweenBlocks(QByteArray("\x00\xF7junk\x01", 7));
 }
 
-ToneSendSoak::Outcome SoakRun::classify(const ZozavTonePayload &tone,
-    const std::optional<ToneReference> &reference, bool ended, QString &why) const
+ToneSendSoak::Outcome SoakRun::classify(
+    const ZozavTonePayload &tone, const std::optional<ToneReference> &reference, bool ended, QString &why)
 {
     using Outcome = ToneSendSoak::Outcome;
     if (!ended) {
@@ -167,27 +177,44 @@ ToneSendSoak::Outcome SoakRun::classify(const ZozavTonePayload &tone,
                                                                     : QStringLiteral("nothing"));
         return Outcome::hung;
     }
+    const ZozavTonePayload &held = amp().currentTone();
+    const std::optional<QString> ampDiffers = SoakJudge::toneDifference(SoakJudge::stored(tone), held);
     const AmpToneModel &model = *m_manager->ampToneModel();
-    const AmpHeldTone onAmp = AmpHeldTone::written(amp().currentTone());
-    const AmpHeldTone onBoard = AmpHeldTone::read(model.toneName(), model.effectSlots());
-    const std::optional<QString> boardDiffers = onAmp.differenceFrom(onBoard);
+    const std::optional<QString> boardDiffers
+        = SoakJudge::boardDifference(model.toneName(), model.effectSlots(), held);
     const QString error = m_manager->lastErrorText();
+    const QString state = QStringLiteral("error \"%1\", %2, amp %3")
+                              .arg(error, m_manager->state().description(),
+                                  ampDiffers ? QStringLiteral("differs from the tone: ") + *ampDiffers
+                                             : QStringLiteral("holds the tone"));
     if (boardDiffers) {
-        why = QStringLiteral("the board differs from the amp: %1 (error \"%2\", %3)")
-                  .arg(*boardDiffers, error, m_manager->state().description());
-        return Outcome::wrong;
+        ++m_report.boardDiffers;
+        describe(m_report.boardExamples, m_number, QStringLiteral("%1 (%2)").arg(*boardDiffers, state));
     }
     if (m_disconnected)
         return Outcome::interrupted;
     const bool boardNamesTone = reference && m_manager->currentTone() == reference;
     if (!error.isEmpty()) {
-        if (error == Zozav2ToneUploader::sendFailedText() && !boardNamesTone)
+        if (error == Zozav2ToneUploader::sendFailedText() && !boardNamesTone) {
+            if (!ampDiffers) {
+                ++m_report.falseFailures;
+                describe(m_report.falseFailureExamples, m_number, state);
+            }
             return Outcome::namedFailure;
+        }
         why = QStringLiteral("the error \"%1\"").arg(error);
         return Outcome::wrong;
     }
-    const AmpHeldTone sent = AmpHeldTone::written(m_manager->preparePayloadForSend(tone));
-    if (const std::optional<QString> ampDiffers = sent.differenceFrom(onAmp)) {
+    if (ampDiffers) {
+        const SimulatedToneBody::Layout layout = amp().behaviour().replyLayout;
+        const bool unseen = SimulatedToneBody::compose(SoakJudge::stored(tone), layout)
+            == SimulatedToneBody::compose(held, layout);
+        if (unseen) {
+            ++m_report.unseenWrongs;
+            describe(m_report.unseenExamples, m_number,
+                QStringLiteral("reported sent, but the amp holds another tone: %1").arg(*ampDiffers));
+            return Outcome::wrong;
+        }
         why = QStringLiteral("reported sent, but the amp holds another tone: %1").arg(*ampDiffers);
         return Outcome::wrong;
     }
@@ -198,10 +225,20 @@ ToneSendSoak::Outcome SoakRun::classify(const ZozavTonePayload &tone,
     return Outcome::sent;
 }
 
+void SoakRun::describe(QStringList &examples, int number, const QString &what) const
+{
+    if (examples.size() < describedLimit)
+        examples.append(
+            QStringLiteral("send %1: %2\n      events: %3").arg(number).arg(what, m_trail.text()));
+}
+
 void SoakRun::send(int number)
 {
-    const ZozavTonePayload tone = m_tones.tone(number);
+    m_number = number;
+    const ZozavTonePayload tone
+        = m_random.chance(variantShare) ? m_tones.variant(amp().currentTone(), number) : m_tones.tone(number);
     const std::optional<ToneReference> reference = m_tones.reference(tone);
+    m_trail.begin();
     m_manager->setLastError(std::nullopt);
     m_disconnected = false;
     if (m_options.faults && m_random.chance(m_options.disconnectRate)) {
@@ -227,9 +264,9 @@ void SoakRun::send(int number)
     QString why;
     const ToneSendSoak::Outcome outcome = classify(tone, reference, ended, why);
     ++m_report.counts[std::size_t(outcome)];
-    if (!why.isEmpty() && m_report.unexpected.size() < describedLimit)
-        m_report.unexpected.append(
-            QStringLiteral("send %1 (%2): %3").arg(number).arg(ToneSendSoak::outcomeText(outcome), why));
+    if (!why.isEmpty())
+        describe(m_report.unexpected, number,
+            QStringLiteral("%1, %2").arg(ToneSendSoak::outcomeText(outcome), why));
     if (outcome == ToneSendSoak::Outcome::hung)
         recover();
 }
@@ -383,6 +420,13 @@ QString ToneSendSoak::Report::table() const
         text += QStringLiteral("  %1 %2\n")
                     .arg(outcomeText(Outcome(i)), -28)
                     .arg(counts.at(std::size_t(i)), 5);
+    text += QStringLiteral("  %1 %2\n")
+                .arg(QStringLiteral("  of which no read shows"), -28)
+                .arg(unseenWrongs, 5);
+    text += QStringLiteral("  %1 %2\n")
+                .arg(QStringLiteral("board differs from the amp"), -28)
+                .arg(boardDiffers, 5);
+    text += QStringLiteral("  %1 %2\n").arg(QStringLiteral("false failures"), -28).arg(falseFailures, 5);
     text += QStringLiteral("  %1 %2\n")
                 .arg(QStringLiteral("resident after 100 sends"), -28)
                 .arg(mebibytes(residentAfterFirstHundred));

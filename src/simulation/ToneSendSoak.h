@@ -11,17 +11,25 @@
 // simulated amp on virtual time, with faults on the link (messages lost,
 // late, doubled, damaged or swapped in either direction, notifications cut
 // and joined, junk between blocks, now and then a dropped link) and edits on
-// the amp and on the board between sends.  Each send is classed once it has
-// ended and a quiet second has passed:
-// - sent: the amp and the board hold the tone, and no error was reported;
-// - named failure: the send failed with its error text, and the board shows
-//   the tone the amp holds;
+// the amp and on the board between sends.  Some tones are new, some are the
+// amp's own tone with only the tempo, a level or a text changed.  Each send
+// is judged once it has ended and a quiet second has passed, by what the
+// simulated amp really stores (field by field, every number by its bits,
+// against the tone sent as the amp stores it), never through the
+// application's own check:
+// - sent: the amp holds the tone, the board names it, and no error was
+//   reported;
+// - named failure: the send failed with its error text and the board names
+//   no tone (a false failure when the amp holds the tone all the same);
 // - interrupted: the link dropped during the send, was reported and came
-//   back, and the board shows the tone the amp holds;
+//   back;
 // - hung: after two minutes an upload is still under way or a tone still
 //   waits to be sent;
-// - wrong: anything else.
-// The same options give the same run.
+// - wrong: anything else, above all a send reported done while the amp
+//   holds another tone.
+// Apart from that, after every send the board must show the tone the amp
+// holds.  Each amp model has a stream of tones and faults of its own; the
+// same options give the same run.
 class ToneSendSoak
 {
 public:
@@ -50,10 +58,25 @@ public:
         // send (-1 when not measured).
         qint64 residentAfterFirstHundred = -1;
         qint64 residentAtEnd = -1;
-        // What went wrong in the first hung and wrong sends.
+        // Wrong sends reported done while the amp holds another tone whose
+        // reply reads exactly like the tone sent's (on a model whose reply
+        // leaves out the tempo, levels and some texts): no read can tell.
+        int unseenWrongs = 0;
+        // Sends after which the board did not show the tone the amp holds.
+        int boardDiffers = 0;
+        // Named failures while the amp held exactly the tone sent.
+        int falseFailures = 0;
+        // What happened in the first hung and wrong sends (those that no
+        // read can show apart), the first sends after which the board
+        // differed, and the first false failures.
         QStringList unexpected;
+        QStringList unseenExamples;
+        QStringList boardExamples;
+        QStringList falseFailureExamples;
 
         int count(Outcome outcome) const { return counts.at(std::size_t(outcome)); }
+        // Hung and wrong sends and sends after which the board differed.
+        int faultCount() const { return count(Outcome::hung) + count(Outcome::wrong) + boardDiffers; }
         // The counts and the memory as a small text table.
         QString table() const;
     };

@@ -125,6 +125,9 @@ public:
 
     // --- Library ----------------------------------------------------------------
     const StandInToneLibrary &library() const { return m_library; }
+    // For hostile artwork (see StandInToneLibrary); setLibrarySize() and
+    // setAccount() make a new library.
+    StandInToneLibrary &library() { return m_library; }
     // A library of `count` generated tones instead of the default 40 (no
     // likes of the account).
     void setLibrarySize(int count)
@@ -134,6 +137,11 @@ public:
     }
     bool isLiked(const QString &toneId) const { return m_liked.contains(toneId); }
     qint64 likeCount(const QString &toneId) const;
+
+    // Listings put every matching tone on page 1 (and none on the pages
+    // after it), whatever "page_size" asks, as a server that ignores paging
+    // does.
+    void setPageSizeIgnored(bool ignored) { m_pageSizeIgnored = ignored; }
 
     // --- Faults and journal ------------------------------------------------------
     void setFault(Route route, const Fault &fault) { m_faults.insert(route, fault); }
@@ -193,6 +201,7 @@ private:
     StandInAuthority m_authority;
     StandInToneLibrary m_library;
     QSet<QString> m_liked;
+    bool m_pageSizeIgnored = false;
     QHash<Route, Fault> m_faults;
     QList<JournalEntry> m_journal;
     std::list<std::unique_ptr<Held>> m_held;

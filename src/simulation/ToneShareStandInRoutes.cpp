@@ -199,8 +199,9 @@ ToneShareStandIn::Reply ToneShareStandIn::listing(Route route, const StandInRequ
     });
 
     QJsonArray result;
-    const qint64 first = (*page - 1) * *pageSize;
-    for (qint64 i = qMax<qint64>(first, 0); *page >= 1 && i < first + *pageSize && i < tones.size(); ++i) {
+    const qint64 size = m_pageSizeIgnored ? qMax<qint64>(tones.size(), 1) : *pageSize;
+    const qint64 first = (*page - 1) * size;
+    for (qint64 i = qMax<qint64>(first, 0); *page >= 1 && i < first + size && i < tones.size(); ++i) {
         const StandInTone *tone = tones.at(i);
         result.append(toneJson(*tone, tone->listingCarriesPresetData));
     }

@@ -4,40 +4,28 @@
 // tones in a temporary store, the recent tones and a beep that is counted:
 // what the board's view-models and actions are tested on.
 
-#include "Beeper.h"
 #include "RecentTones.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
 #include "UserToneStore.h"
 #include "ViewFixture.h"
 
-#include <QTemporaryDir>
-
-struct CountingBeeper : Beeper
-{
-    int beeps = 0;
-    void beep() override { ++beeps; }
-};
-
 struct BoardFixture : ViewFixture
 {
     static inline const QString ampId = QStringLiteral("C0:FF:EE:00:00:40");
 
-    QTemporaryDir dir;
-    UserToneStore store { dir.filePath(QStringLiteral("tones.sqlite")) };
-    RecentTones recents;
-    CountingBeeper beeper;
+    // The rig's saved tones (in a folder of its own), recent tones and beep.
+    UserToneStore &store = *rig.userTones;
+    RecentTones &recents = rig.recentTones;
+    CountingBeeper &beeper = rig.beeper;
     SimulatedAmp *amp = nullptr;
     // Every reference the manager reported as sent.
     QList<ToneReference> sentReferences;
 
     BoardFixture()
     {
-        if (!store.open())
+        if (!store.isOpen())
             qFatal("the saved tones did not open");
-        environment.setUserToneStore(&store);
-        environment.setRecentTones(&recents);
-        environment.setBeeper(&beeper);
         amp = central->addAmp(ampId, QStringLiteral("Zozav 40"))->amp();
         manager->setOnToneSent([this](const ToneReference &reference) {
             sentReferences.append(reference);

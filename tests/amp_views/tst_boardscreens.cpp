@@ -77,6 +77,7 @@ private slots:
 
     void idleWithACardExpanded();
     void unsavedAndSending();
+    void refusedSave();
     void naming();
     void toneMenu();
     void ampPicker();
@@ -118,6 +119,25 @@ void TestBoardScreens::unsavedAndSending()
     QVERIFY(s.hides(u"40 Lead"_s));
     QVERIFY(!s.harness.findItem(u"undoButton"_s)->isEnabled());
     QVERIFY(!s.harness.grab(u"board-sending"_s).isEmpty());
+}
+
+void TestBoardScreens::refusedSave()
+{
+    BoardScreen s;
+    QVERIFY(s.show());
+    s.fixture.manager->setParameter(u"AmericanHighGain"_s, 0, 0.2f);
+    s.fixture.store.close();
+    s.harness.settle(300);
+    QTest::ignoreMessage(QtWarningMsg, "saved tones: The saved tones are not open.");
+    QTest::ignoreMessage(QtWarningMsg, "the tone was not saved: The saved tones are not open.");
+    ViewHarness::click(s.harness.findItem(u"saveToneButton"_s));
+    s.harness.settle(300);
+    const QString refused = u"Your changes were not saved. The saved tones are not open."_s;
+    QVERIFY(s.shows({ refused, u"Press Ctrl+S to save your changes"_s }));
+    QVERIFY(!s.harness.grab(u"board-refused-save"_s).isEmpty());
+    ViewHarness::click(s.harness.findItem(u"errorBannerClose"_s));
+    s.harness.settle(300);
+    QVERIFY(s.hides(refused));
 }
 
 void TestBoardScreens::naming()

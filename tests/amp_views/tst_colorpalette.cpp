@@ -87,13 +87,14 @@ void TestColorPalette::storedSetting()
     TestSettings settings;
     if (stored.isValid())
         QSettings().setValue(u"colorPalette"_s, stored);
-    QCOMPARE(int(ColorPalette::current()), expected);
+    QSettings store;
+    QCOMPARE(int(ColorPalette::current(store)), expected);
 
-    ObservableSettings observed;
+    ObservableSettings observed(store);
     const Theme theme(&observed, ColorScheme::Dark);
     QCOMPARE(int(theme.palette()), expected);
-    // The gradient without a palette is the stored one's.
-    QCOMPARE(ColorPalette::backgroundGradient(ColorScheme::Dark),
+    // The gradient of the current palette is the stored one's.
+    QCOMPARE(ColorPalette::backgroundGradient(ColorScheme::Dark, ColorPalette::current(store)),
         ColorPalette::darkGradientColors(ColorPalette::Value(expected)));
     QCOMPARE(theme.backgroundStart(), ColorPalette::darkGradientColors(ColorPalette::Value(expected)).start);
 }

@@ -73,8 +73,7 @@ struct WindowFixture
 
     bool show(ColorScheme scheme = ColorScheme::Light)
     {
-        if (ViewEnvironment *environment = app->environment())
-            environment->theme().setColorScheme(scheme);
+        app->environment().theme().setColorScheme(scheme);
         if (!app->showMainWindow() || !QTest::qWaitForWindowExposed(window()))
             return false;
         QTest::qWait(80);
@@ -114,13 +113,13 @@ struct WindowFixture
 
     bool signIn()
     {
-        const auto done = runTask(app->auth()->login(standIn.account().email, standIn.account().password));
-        return done->finished && !done->error && app->auth()->isLoggedIn();
+        const auto done = runTask(app->auth().login(standIn.account().email, standIn.account().password));
+        return done->finished && !done->error && app->auth().isLoggedIn();
     }
 
     bool connectAmp()
     {
-        ZozavBLEManager &ble = *app->ble();
+        ZozavBLEManager &ble = app->ble();
         ble.startScanning();
         clock->advance(0.05);
         for (const ZozavDevice &device : ble.discoveredDevices()) {
@@ -135,7 +134,7 @@ struct WindowFixture
     {
         QTest::qWait(120);
         const QImage image = window()->grabWindow();
-        const bool dark = app->environment() && app->environment()->colorScheme() == ColorScheme::Dark;
+        const bool dark = app->environment().colorScheme() == ColorScheme::Dark;
         const QDir directory(ViewHarness::screenshotDirectory(u"app"_s));
         directory.mkpath(u"."_s);
         const QString path = directory.filePath(name + (dark ? u"-dark.png"_s : u"-light.png"_s));
@@ -193,7 +192,7 @@ private slots:
         QVERIFY(fixture.show(scheme));
         QCOMPARE(fixture.window()->title(), u"Ampwright"_s);
         QVERIFY(fixture.window()->minimumWidth() == 1120 && fixture.window()->minimumHeight() == 760);
-        QTRY_COMPARE(fixture.app->auth()->authState().kind(), AuthState::Kind::LoggedOut);
+        QTRY_COMPARE(fixture.app->auth().authState().kind(), AuthState::Kind::LoggedOut);
         const QStringList texts = fixture.texts();
         for (const QString &text : { u"Zozav"_s, u"Tones"_s, u"Sign in"_s, u"No Amp Connected"_s })
             QVERIFY2(texts.contains(text), qPrintable(text));
@@ -231,7 +230,7 @@ private slots:
         QFETCH(ColorScheme, scheme);
         WindowFixture fixture;
         QVERIFY(fixture.show(scheme));
-        QTRY_COMPARE(fixture.app->auth()->authState().kind(), AuthState::Kind::LoggedOut);
+        QTRY_COMPARE(fixture.app->auth().authState().kind(), AuthState::Kind::LoggedOut);
         QVERIFY(fixture.signIn());
         QVERIFY(fixture.connectAmp());
         ViewHarness::click(fixture.item(u"tabRow1"_s));
@@ -248,7 +247,7 @@ private slots:
         fixture.grab(u"window-tones-signed-in-menu"_s);
         // "Log Out" signs out; the label follows.
         QVERIFY(QMetaObject::invokeMethod(fixture.item(u"logOutItem"_s), "clicked"));
-        QTRY_VERIFY(!fixture.app->auth()->isLoggedIn());
+        QTRY_VERIFY(!fixture.app->auth().isLoggedIn());
         // The keyring's tokens go before the application does.
         QTRY_VERIFY(fixture.keyring->journal.contains(u"deleteAll"_s));
         QTRY_VERIFY(fixture.texts().contains(u"Sign in"_s));
@@ -258,7 +257,7 @@ private slots:
     {
         WindowFixture fixture;
         QVERIFY(fixture.show(ColorScheme::Light));
-        QTRY_COMPARE(fixture.app->auth()->authState().kind(), AuthState::Kind::LoggedOut);
+        QTRY_COMPARE(fixture.app->auth().authState().kind(), AuthState::Kind::LoggedOut);
         ViewHarness::click(fixture.item(u"accountButton"_s));
         QTRY_VERIFY(fixture.menuOpened());
         const auto textColour = [&fixture] {
@@ -266,7 +265,7 @@ private slots:
             QQuickItem *label = signIn ? signIn->property("contentItem").value<QQuickItem *>() : nullptr;
             return label ? label->property("color").value<QColor>() : QColor();
         };
-        Theme &theme = fixture.app->environment()->theme();
+        Theme &theme = fixture.app->environment().theme();
         QCOMPARE(textColour(), theme.controlColor(u"Text"_s));
         const QColor light = textColour();
         // The desktop turns dark with the menu open: its text turns light.
@@ -362,16 +361,6 @@ private slots:
             QMetaObject::invokeMethod(menu, "close");
             QTRY_VERIFY(!menu->property("visible").toBool());
         }
-    }
-
-    void testHostWindow()
-    {
-        WindowFixture fixture(true, { { QLatin1String(ZozavApp::testHostVariable), QString() } });
-        QVERIFY(fixture.app->showMainWindow());
-        QQuickWindow *window = fixture.window();
-        QVERIFY(window);
-        QCOMPARE(window->size(), QSize(1, 1));
-        QVERIFY(ViewHarness::visibleTexts(window->contentItem()).isEmpty());
     }
 };
 

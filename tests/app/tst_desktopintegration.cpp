@@ -97,7 +97,7 @@ struct DesktopApp
         app = std::make_unique<ZozavApp>(std::move(parts));
     }
 
-    DesktopIntegration &desktop() const { return *app->desktop(); }
+    DesktopIntegration &desktop() const { return app->desktop(); }
     QQuickWindow *panel() const { return desktop().panelController().panel(); }
     bool panelShown() const { return panel() && panel()->isVisible(); }
     QRect home(bool vertical) const
@@ -107,7 +107,7 @@ struct DesktopApp
     }
     bool connectAmp()
     {
-        ZozavBLEManager &ble = *app->ble();
+        ZozavBLEManager &ble = app->ble();
         ble.startScanning();
         clock->advance(0.05);
         for (const ZozavDevice &device : ble.discoveredDevices()) {
@@ -138,7 +138,6 @@ private slots:
     void theSettingsOpenOverTheMainWindowInsideTheScreen();
     void aResetOfAllSettingsLeavesTheTrayHintToTheNextStart();
     void theSavedAmpIsReadAgainWhenTheSettingsShowAgain();
-    void testHostModeHasNoDesktop();
 };
 
 void TestDesktopIntegration::nothingBeforeTheFirstMainWindow()
@@ -246,7 +245,7 @@ void TestDesktopIntegration::theTrayWorksWithOnlyTheSettingsWindowOpen()
     QVERIFY(d.tray->item->dimmed);
     QVERIFY(d.connectAmp());
     QVERIFY(!d.tray->item->dimmed);
-    d.app->ble()->disconnect();
+    d.app->ble().disconnect();
     d.clock->advance(0.5);
     QVERIFY(d.tray->item->dimmed);
     d.tray->item->activated();
@@ -325,7 +324,7 @@ void TestDesktopIntegration::aResetOfAllSettingsLeavesTheTrayHintToTheNextStart(
         // "Reset All Settings" clears the flag with the rest: no hint now,
         // and the flag stays cleared...
         AdvancedSettingsTab advanced;
-        advanced.start(*d.app->environment());
+        advanced.start(d.app->environment());
         advanced.resetAllSettings();
         d.clock->advance(2.0);
         QCOMPARE(d.tray->item->messages, 0);
@@ -355,19 +354,6 @@ void TestDesktopIntegration::theSavedAmpIsReadAgainWhenTheSettingsShowAgain()
     d.app->openSettings();
     QVERIFY(QTest::qWaitForWindowExposed(settings));
     QTRY_VERIFY(ViewHarness::visibleTexts(settings->contentItem()).contains(u"Zozav 2"_s));
-}
-
-void TestDesktopIntegration::testHostModeHasNoDesktop()
-{
-    TestSettings settings;
-    ZozavApp::Parts parts;
-    parts.clock = std::make_unique<ManualClock>();
-    parts.environment = QHash<QString, QString> { { QLatin1String(ZozavApp::testHostVariable), QString() } };
-    ZozavApp app(std::move(parts));
-    QVERIFY(!app.desktop());
-    app.windowDidAppear();
-    app.toggleFloatingPanelCommand();
-    QVERIFY(!app.environment());
 }
 
 QTEST_MAIN(TestDesktopIntegration)

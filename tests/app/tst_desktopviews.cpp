@@ -33,14 +33,10 @@ const QString appModule = u"qrc:/Ampwright/App/"_s;
 struct Screen
 {
     ViewFixture fixture;
-    RecentTones recents;
+    RecentTones &recents = fixture.rig.recentTones;
     ViewHarness harness { fixture.environment, u"app"_s };
 
-    Screen()
-    {
-        fixture.environment.setRecentTones(&recents);
-        ScreenAppearance::apply(harness);
-    }
+    Screen() { ScreenAppearance::apply(harness); }
 
     QQuickItem *show(const QString &file, QSize size) { return harness.show(appModule + file, {}, size); }
     // Shown again at the height it asks for once its layout has run.

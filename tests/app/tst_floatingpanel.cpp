@@ -62,14 +62,13 @@ QStringList ids(const QList<ChainSlotList::Row> &rows)
 // A panel view-model over a Zozav 40 on virtual time.
 struct PanelFixture : ViewFixture
 {
-    RecentTones recents;
+    RecentTones &recents = rig.recentTones;
     SimulatedAmp *amp = nullptr;
     FloatingPanelView panel;
 
     PanelFixture()
     {
         amp = central->addAmp(ampId, u"Zozav 40"_s)->amp();
-        environment.setRecentTones(&recents);
         panel.start(environment);
     }
 
@@ -157,9 +156,11 @@ void TestFloatingPanel::sizeAndHomeFollowTheStoredTexts()
         QSettings().setValue(u"floatingPanelOrientation"_s, orientation);
     if (scale.isValid())
         QSettings().setValue(u"floatingPanelScale"_s, scale);
-    const bool vertical = FloatingPanelController::isVertical();
-    const bool larger = FloatingPanelController::isLarger();
-    QCOMPARE(FloatingPanelController::panelSize(vertical), frame.size());
+    QSettings store;
+    const FloatingPanelController controller(store);
+    const bool vertical = controller.isVertical();
+    const bool larger = controller.isLarger();
+    QCOMPARE(FloatingPanelController::panelSize(vertical, larger), frame.size());
     QCOMPARE(FloatingPanelController::homeFrame(QRect(0, 0, 1440, 900), vertical, larger), frame);
 }
 
@@ -179,7 +180,7 @@ void TestFloatingPanel::thePanelIsBuiltHiddenAndTogglesHome()
     ViewHarness::failOnWarnings();
     PanelFixture f;
     ViewHarness harness(f.environment, u"app"_s);
-    FloatingPanelController controller;
+    FloatingPanelController controller(f.settingsStore);
     QVERIFY(controller.buildPanel(harness.engine(), f.environment));
     QQuickWindow *panel = controller.panel();
     QVERIFY(panel);
@@ -215,7 +216,7 @@ void TestFloatingPanel::aLayoutChangeWhileHiddenReplacesWithoutShowing()
     ViewHarness::failOnWarnings();
     PanelFixture f;
     ViewHarness harness(f.environment, u"app"_s);
-    FloatingPanelController controller;
+    FloatingPanelController controller(f.settingsStore);
     QVERIFY(controller.buildPanel(harness.engine(), f.environment));
     f.userSettings.setFloatingPanelScale(u"larger"_s);
     f.userSettings.setFloatingPanelOrientation(u"vertical"_s);
@@ -228,7 +229,9 @@ void TestFloatingPanel::aLayoutChangeWhileHiddenReplacesWithoutShowing()
 
 void TestFloatingPanel::aToggleBeforeThePanelIsBuiltDoesNothing()
 {
-    FloatingPanelController controller;
+    TestSettings settings;
+    QSettings store;
+    FloatingPanelController controller(store);
     QSignalSpy shown(&controller, &FloatingPanelController::shownChanged);
     controller.toggle();
     controller.positionPanel();
@@ -263,7 +266,7 @@ void TestFloatingPanel::theRecentsOpenBesideTheButtonAndCloseAtAPressOutside()
     ViewHarness::failOnWarnings();
     PanelFixture f;
     ViewHarness harness(f.environment, u"app"_s);
-    FloatingPanelController controller;
+    FloatingPanelController controller(f.settingsStore);
     QVERIFY(controller.buildPanel(harness.engine(), f.environment));
     controller.toggle();
     QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));
@@ -305,7 +308,7 @@ void TestFloatingPanel::theRecentsArePlacedAtTheirFinalSize()
     ViewHarness::failOnWarnings();
     PanelFixture f;
     ViewHarness harness(f.environment, u"app"_s);
-    FloatingPanelController controller;
+    FloatingPanelController controller(f.settingsStore);
     QVERIFY(controller.buildPanel(harness.engine(), f.environment));
     controller.toggle();
     QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));
@@ -368,7 +371,7 @@ void TestFloatingPanel::tipsShowOutsideThePanelAndLetTheClickThrough()
     if (vertical)
         f.userSettings.setFloatingPanelOrientation(u"vertical"_s);
     ViewHarness harness(f.environment, u"app"_s);
-    FloatingPanelController controller;
+    FloatingPanelController controller(f.settingsStore);
     QVERIFY(controller.buildPanel(harness.engine(), f.environment));
     QVERIFY(f.connect());
     controller.toggle();
@@ -470,7 +473,7 @@ void TestFloatingPanel::theAmpSymbolComesBackWithTheHorizontalLayout()
     ViewHarness::failOnWarnings();
     PanelFixture f;
     ViewHarness harness(f.environment, u"app"_s);
-    FloatingPanelController controller;
+    FloatingPanelController controller(f.settingsStore);
     QVERIFY(controller.buildPanel(harness.engine(), f.environment));
     QVERIFY(f.connect());
     controller.toggle();

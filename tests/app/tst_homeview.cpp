@@ -17,15 +17,11 @@ const QString ampId = u"5C:F2:86:40:00:01"_s;
 
 struct HomeFixture
 {
-    ViewFixture view;
     AuthClientFixture account;
+    ViewFixture view { ViewServicesRig::Given { .auth = &account.auth } };
     HomeView home;
 
-    HomeFixture()
-    {
-        view.environment.setAuthClient(&account.auth);
-        view.central->addAmp(ampId, u"Zozav 40"_s, -61);
-    }
+    HomeFixture() { view.central->addAmp(ampId, u"Zozav 40"_s, -61); }
 
     void show() { home.start(view.environment); }
 };

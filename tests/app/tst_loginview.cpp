@@ -12,18 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The view fixture first: its throw-away settings are the ones in force.
 struct LoginFixture
 {
-    ViewFixture view;
     AuthClientFixture account;
+    ViewFixture view { ViewServicesRig::Given { .auth = &account.auth } };
     LoginView login;
 
-    LoginFixture()
-    {
-        view.environment.setAuthClient(&account.auth);
-        account.signOutFirst();
-    }
+    LoginFixture() { account.signOutFirst(); }
 
     void show(bool splash = false, bool restoring = false)
     {

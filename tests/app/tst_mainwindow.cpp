@@ -105,7 +105,7 @@ private slots:
         QVERIFY(scan);
         ViewHarness::click(scan);
         simulated.run(0.1);
-        QVERIFY(simulated.app->ble()->state().connection.isScanning());
+        QVERIFY(simulated.app->ble().state().connection.isScanning());
         QTRY_VERIFY(simulated.texts().contains(u"RSSI: -61 dBm"_s));
         QVERIFY(simulated.texts().contains(u"Zozav 40"_s));
         QVERIFY(simulated.texts().contains(u"Stop Scanning"_s));
@@ -113,7 +113,7 @@ private slots:
         QQuickItem *row = simulated.item(u"foundAmpRow"_s);
         QVERIFY(row);
         ViewHarness::click(row);
-        QCOMPARE(simulated.app->ble()->state().connection, ZozavConnectionState::connecting(u"Zozav 40"_s));
+        QCOMPARE(simulated.app->ble().state().connection, ZozavConnectionState::connecting(u"Zozav 40"_s));
         QTRY_VERIFY(simulated.texts().contains(u"Connecting to Zozav 40"_s));
         const QStringList steps = simulated.texts();
         for (const QString &text :
@@ -122,7 +122,7 @@ private slots:
 
         // The tone is read, and 0.6 s later the slot cards take over.
         simulated.run(0.3);
-        QVERIFY(simulated.app->ble()->state().amp == AmpViewState::Loaded);
+        QVERIFY(simulated.app->ble().state().amp == AmpViewState::Loaded);
         QVERIFY(simulated.texts().contains(u"Loading tone"_s));
         simulated.run(0.5);
         QTRY_VERIFY(simulated.item(u"slotCard3"_s));
@@ -143,7 +143,7 @@ private slots:
         QQuickItem *pill = ViewHarness::findItem(simulated.item(u"slotCard5"_s), u"onOffPill"_s);
         QVERIFY(pill);
         ViewHarness::click(pill);
-        QVERIFY(!simulated.app->ble()->ampToneModel()->slotAt(5)->active);
+        QVERIFY(!simulated.app->ble().ampToneModel()->slotAt(5)->active);
         simulated.run(0.2);
         QTRY_VERIFY(simulated.texts().contains(u"OFF"_s));
     }
@@ -182,13 +182,13 @@ private slots:
                 = slider->mapToScene(QPointF(slider->width() * 0.2, slider->height() / 2)).toPoint();
             QTest::mouseClick(simulated.window(), Qt::LeftButton, Qt::NoModifier, near);
             simulated.run(0.3);
-            QVERIFY(simulated.app->ble()->ampToneModel()->hasUnsavedChanges());
+            QVERIFY(simulated.app->ble().ampToneModel()->hasUnsavedChanges());
             QTRY_VERIFY(simulated.texts().contains(u"Press Ctrl+S to save your changes"_s));
 
             QTest::keyClick(simulated.window(), Qt::Key_S, Qt::ControlModifier);
             QTest::qWait(50);
-            QVERIFY(!simulated.app->ble()->ampToneModel()->hasUnsavedChanges());
-            QCOMPARE(simulated.app->recentTones()->count(), 1);
+            QVERIFY(!simulated.app->ble().ampToneModel()->hasUnsavedChanges());
+            QCOMPARE(simulated.app->recentTones().count(), 1);
         }
         UserToneStore reopened(UserToneStore::defaultDatabasePath());
         QVERIFY(reopened.open());

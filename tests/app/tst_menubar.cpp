@@ -55,7 +55,8 @@ struct TrayFixture
     TestSettings settings;
     ManualClock clock;
     FakeTray tray;
-    MenuBarManager manager { tray, clock };
+    QSettings store;
+    MenuBarManager manager { tray, clock, store };
 
     bool hasSeenHint() const { return QSettings().value(u"hasSeenMenuBarOnboarding"_s, false).toBool(); }
 };
@@ -142,7 +143,7 @@ void TestMenuBar::theHintShowsOnceAfterADelay()
     // A later run remembers it.
     ManualClock clock;
     FakeTray tray;
-    MenuBarManager later(tray, clock);
+    MenuBarManager later(tray, clock, f.store);
     later.setUp();
     later.setVisible(true);
     later.showOnboardingIfNeeded();

@@ -38,14 +38,10 @@ QStringList names(const QAbstractItemModel &model)
 
 struct PopoverFixture : ViewFixture
 {
-    RecentTones recents;
+    RecentTones &recents = rig.recentTones;
     RecentsPopover popover;
 
-    PopoverFixture()
-    {
-        central->addAmp(ampId, u"Zozav 40"_s);
-        environment.setRecentTones(&recents);
-    }
+    PopoverFixture() { central->addAmp(ampId, u"Zozav 40"_s); }
 };
 
 } // namespace

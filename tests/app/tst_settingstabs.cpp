@@ -2,10 +2,10 @@
 // against a simulated amp, the login item, the pickers, the feedback link,
 // clearing the picture caches, the logs folder and "Reset All Settings".
 #include "AdvancedSettingsTab.h"
+#include "AutostartLoginItem.h"
 #include "Beeper.h"
 #include "GeneralSettingsTab.h"
 #include "ImageMemoryDiskCache.h"
-#include "LoginItem.h"
 #include "ObservableSettings.h"
 #include "SimulatedAmp.h"
 #include "SimulatedBodyReader.h"
@@ -20,9 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -30,39 +32,6 @@ namespace {
 
 const QString ampId = u"C0:FF:EE:00:00:40"_s;
 const QString savedKey = u"disableNoiseGate.savedParams"_s;
-
-struct FakeLoginItem final : LoginItem
-{
-    bool enabled = false;
-    bool fails = false;
-    QList<bool> requests;
-
-    bool isEnabled() const override { return enabled; }
-    bool setEnabled(bool on) override
-    {
-        requests.append(on);
-        if (fails)
-            return false;
-        enabled = on;
-        return true;
-    }
-};
-
-struct FakeOpener final : UrlOpener
-{
-    QList<QUrl> opened;
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-};
-
-struct FakeBeeper final : Beeper
-{
-    int beeps = 0;
-    void beep() override { ++beeps; }
-};
 
 // A Zozav 40 whose tone holds its noise gate at (0.7, 0.4, 0.5).
 ZozavTonePayload gatedTone()
@@ -95,17 +64,16 @@ QStringList parameterSends(SimulatedAmp &amp)
 struct SettingsFixture : ViewFixture
 {
     SimulatedAmp *amp = nullptr;
-    FakeLoginItem loginItem;
-    FakeOpener opener;
-    FakeBeeper beeper;
+    // The rig's desktop seams, which record what they are asked.
+    RecordingLoginItem &loginItem = rig.loginItem;
+    RecordingUrlOpener &opener = rig.urlOpener;
+    CountingBeeper &beeper = rig.beeper;
 
-    SettingsFixture()
+    explicit SettingsFixture(const ViewServicesRig::Given &given = {})
+        : ViewFixture(given)
     {
         amp = central->addAmp(ampId, u"Zozav 40"_s)->amp();
         amp->setCurrentTone(gatedTone());
-        environment.setLoginItem(&loginItem);
-        environment.setUrlOpener(&opener);
-        environment.setBeeper(&beeper);
     }
 
     bool connect()
@@ -199,9 +167,11 @@ void TestSettingsTabs::theKeptValuesComeBackAfterARestart()
     amp->setCurrentTone(zeroed);
     MemorySavedAmpStore savedAmps;
     ZozavBLEManager manager(std::move(simulated), clock, savedAmps);
-    ObservableSettings settings;
+    QSettings store;
+    ObservableSettings settings(store);
     QVERIFY(settings.disableNoiseGate());
-    ViewEnvironment environment(manager, clock, settings);
+    ViewServicesRig rig(clock, store);
+    ViewEnvironment environment(rig.services(manager, clock, settings));
     manager.startScanning();
     clock.advance(0.05);
     manager.connect(manager.discoveredDevices().constFirst());
@@ -409,10 +379,12 @@ void TestSettingsTabs::savedAmpRowFollowsTheStore()
     ManualClock clock;
     auto simulated = std::make_unique<SimulatedCentral>(clock);
     simulated->addAmp(ampId, u"Zozav 40"_s);
-    ZozavSavedAmpStore savedAmps;
+    QSettings store;
+    ZozavSavedAmpStore savedAmps(store);
     ZozavBLEManager manager(std::move(simulated), clock, savedAmps);
-    ObservableSettings observed;
-    ViewEnvironment environment(manager, clock, observed);
+    ObservableSettings observed(store);
+    ViewServicesRig rig(clock, store);
+    ViewEnvironment environment(rig.services(manager, clock, observed));
     AdvancedSettingsTab advanced;
     advanced.start(environment);
     QVERIFY(!advanced.hasSavedAmp());
@@ -442,15 +414,19 @@ void TestSettingsTabs::savedAmpRowFollowsTheStore()
 
 void TestSettingsTabs::clearingShowsProgressThenEmptiesTheFolder()
 {
-    SettingsFixture f;
-    QTemporaryDir folder;
+    // The picture caches of the test's own, given to the environment.
+    QTemporaryDir pictures;
+    const QString folder = pictures.path();
     QNetworkAccessManager network;
-    TonePageImageWarmup warmup(network, f.clock, ArtworkAddressRule(), folder.path());
+    ManualClock clock;
+    TonePageImageWarmup warmup(network, clock, ArtworkAddressRule(), folder);
     TonePageLoadCoordinator pages(warmup);
-    f.environment.setImageWarmup(&warmup);
-    f.environment.setPageLoadCoordinator(&pages);
+    ViewServicesRig::Given given;
+    given.imageWarmup = &warmup;
+    given.pageLoadCoordinator = &pages;
+    SettingsFixture f(given);
     for (const QString &name : { u"a.png"_s, u"b.jpg"_s }) {
-        QFile file(QDir(folder.path()).filePath(name));
+        QFile file(QDir(folder).filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("picture");
     }
@@ -459,25 +435,35 @@ void TestSettingsTabs::clearingShowsProgressThenEmptiesTheFolder()
     advanced.start(f.environment);
     QSignalSpy clearing(&advanced, &AdvancedSettingsTab::clearingChanged);
     QCOMPARE(advanced.clearButtonText(), u"Clear Tone Caches"_s);
+    // The workers are held until both presses are made, so the clearing is
+    // still under way when they return, however fast the files go.
+    QSemaphore workersHeld;
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    // The caches' own start-up work (their folders) is done first.
+    pool.waitForDone();
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool.start([&workersHeld] { workersHeld.acquire(); });
     advanced.clearToneCaches();
     QVERIFY(advanced.isClearing());
     QCOMPARE(advanced.clearButtonText(), u"Clearing…"_s);
     // A second press while it runs starts nothing.
     advanced.clearToneCaches();
+    workersHeld.release(workers);
     QTRY_VERIFY(!advanced.isClearing());
     QCOMPARE(clearing.count(), 2);
     QCOMPARE(advanced.clearButtonText(), u"Clear Tone Caches"_s);
-    QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
 
     // A tab closed while the clearing runs is left alone.
-    QFile again(QDir(folder.path()).filePath(u"c.png"_s));
+    QFile again(QDir(folder).filePath(u"c.png"_s));
     QVERIFY(again.open(QIODevice::WriteOnly));
     again.close();
     auto closing = std::make_unique<AdvancedSettingsTab>();
     closing->start(f.environment);
     closing->clearToneCaches();
     closing.reset();
-    QTRY_VERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    QTRY_VERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
 void TestSettingsTabs::logsFolderOpensOrBeeps()

@@ -19,15 +19,11 @@ const QString module = u"qrc:/Ampwright/App/"_s;
 
 struct SheetFixture
 {
-    ViewFixture view;
     AuthClientFixture account;
+    ViewFixture view { ViewServicesRig::Given { .auth = &account.auth } };
     ViewHarness harness { view.environment, u"app"_s };
 
-    SheetFixture()
-    {
-        view.environment.setAuthClient(&account.auth);
-        account.signOutFirst();
-    }
+    SheetFixture() { account.signOutFirst(); }
 
     LoginView *login() const
     {

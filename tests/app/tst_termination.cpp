@@ -40,7 +40,7 @@ private slots:
         parts.environment = QHash<QString, QString> {};
         ZozavApp app(std::move(parts));
 
-        ZozavBLEManager &ble = *app.ble();
+        ZozavBLEManager &ble = app.ble();
         ble.startScanning();
         manual.advance(0.05);
         QCOMPARE(ble.discoveredDevices().size(), 1);

@@ -10,6 +10,8 @@
 #include "RecentTones.h"
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
+#include "ToneArtworkFrames.h"
+#include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "ToneSendHelpers.h"
 #include "ToneShareStandIn.h"
@@ -26,6 +28,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -89,7 +92,7 @@ struct AppUnderTest
 
     bool connectAmp()
     {
-        ZozavBLEManager &ble = *app->ble();
+        ZozavBLEManager &ble = app->ble();
         ble.startScanning();
         clock->advance(0.05);
         for (const ZozavDevice &device : ble.discoveredDevices()) {
@@ -103,14 +106,14 @@ struct AppUnderTest
     // Sends a tone and lets the send finish.
     void send(const ToneReference &reference)
     {
-        app->ble()->sendTone(reference.payload, reference);
+        app->ble().sendTone(reference.payload, reference);
         clock->advance(2.0);
     }
 
     QStringList recentIds() const
     {
         QStringList ids;
-        for (const ToneReference &reference : app->recentTones()->items())
+        for (const ToneReference &reference : app->recentTones().items())
             ids.append(reference.id);
         return ids;
     }
@@ -130,61 +133,32 @@ private slots:
         TestSettings settings;
         AppUnderTest under;
         ZozavApp &app = *under.app;
-        QVERIFY(!app.isRunningTests());
-        QVERIFY(app.ble());
-        QVERIFY(app.auth());
-        QVERIFY(app.network());
-        ViewEnvironment *environment = app.environment();
-        QVERIFY(environment);
-        QCOMPARE(&environment->ble(), app.ble());
-        QCOMPARE(environment->authClient(), app.auth());
-        QCOMPARE(environment->recentTones(), app.recentTones());
-        QCOMPARE(environment->userToneStore(), app.userToneStore());
-        QVERIFY(environment->imageWarmup());
-        QVERIFY(environment->pageLoadCoordinator());
-        QVERIFY(environment->imageCache());
-        QCOMPARE(&environment->settings(), &app.settings());
+        const ViewEnvironment &environment = app.environment();
+        QCOMPARE(&environment.ble(), &app.ble());
+        QCOMPARE(&environment.authClient(), &app.auth());
+        QCOMPARE(&environment.recentTones(), &app.recentTones());
+        QCOMPARE(&environment.userToneStore(), &app.userToneStore());
+        QCOMPARE(&environment.tonesStore(), &app.tonesStore());
+        QCOMPARE(&environment.loginItem(), &app.loginItem());
+        QCOMPARE(&environment.urlOpener(), &app.urlOpener());
+        QCOMPARE(&environment.settings(), &app.settings());
+        // One cache of pictures under both, decoding them for the tone
+        // views' frames on the sharpest screen.
+        QCOMPARE(&environment.imageCache().cache(), &environment.imageWarmup().cache());
+        qreal ratio = 1;
+        for (const QScreen *screen : QGuiApplication::screens())
+            ratio = std::max(ratio, screen->devicePixelRatio());
+        QCOMPARE(environment.imageWarmup().cache().decodeSize(), ToneArtworkFrames::decodeSize(ratio));
+        QVERIFY(!environment.imageWarmup().cache().decodeSize().isWholePicture());
         // The sign-in client starts restoring; the saved tones are open.
-        QCOMPARE(app.auth()->authState().kind(), AuthState::Kind::Restoring);
-        QVERIFY(app.userToneStore()->isOpen());
-        QCOMPARE(app.recentTones()->count(), 0);
+        QCOMPARE(app.auth().authState().kind(), AuthState::Kind::Restoring);
+        QVERIFY(app.userToneStore().isOpen());
+        QCOMPARE(app.recentTones().count(), 0);
+        // The tone browser's store starts on Browse, page 1, having loaded nothing.
+        QCOMPARE(app.tonesStore().source(), ToneSource::Browse);
+        QCOMPARE(app.tonesStore().page(), 1);
+        QVERIFY(app.tonesStore().tones().isEmpty());
         // Nothing is wired before the window appears.
-        QVERIFY(!app.didConfigureBLE());
-    }
-
-    void testHostModeBuildsNothing_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::newRow("with a path") << u"/tmp/session.xctestconfiguration"_s;
-        QTest::newRow("empty") << QString();
-    }
-
-    void testHostModeBuildsNothing()
-    {
-        QFETCH(QString, value);
-        TestSettings settings;
-        AppUnderTest under({ { QLatin1String(ZozavApp::testHostVariable), value } });
-        ZozavApp &app = *under.app;
-        QVERIFY(app.isRunningTests());
-        QVERIFY(!app.ble());
-        QVERIFY(!app.auth());
-        QVERIFY(!app.recentTones());
-        QVERIFY(!app.userToneStore());
-        QVERIFY(!app.network());
-        QVERIFY(!app.environment());
-        // The keyring was never asked for anything.
-        QVERIFY(under.keyring->journal.isEmpty());
-        // No commands: About and Settings do nothing.
-        QSignalSpy settingsRequested(&app, &ZozavApp::settingsRequested);
-        QSignalSpy toggled(&app, &ZozavApp::toggleFloatingPanel);
-        app.showAboutSheet();
-        app.openSettings();
-        app.toggleFloatingPanelCommand();
-        QVERIFY(!app.showAbout());
-        QCOMPARE(settingsRequested.count(), 0);
-        QCOMPARE(toggled.count(), 0);
-        // The appearance wires nothing.
-        app.windowDidAppear();
         QVERIFY(!app.didConfigureBLE());
     }
 
@@ -194,7 +168,7 @@ private slots:
         AppUnderTest under;
         ZozavApp &app = *under.app;
         QVERIFY(under.connectAmp());
-        const ZozavTonePayload base = app.ble()->ampToneModel()->snapshotPayload();
+        const ZozavTonePayload base = app.ble().ampToneModel()->snapshotPayload();
         const ToneReference first
             = ToneSendHelpers::cloudReference(ToneSendHelpers::variantTone(base, u"First"_s, 0.2f));
         const ToneReference second
@@ -209,7 +183,7 @@ private slots:
         app.windowDidAppear();
         QVERIFY(app.didConfigureBLE());
         QCOMPARE(appeared.count(), 2);
-        QCOMPARE(app.ble()->debugLogger(), nullptr);
+        QCOMPARE(app.ble().debugLogger(), nullptr);
 
         under.send(first);
         QCOMPARE(under.recentIds(), QStringList { first.id });
@@ -244,7 +218,7 @@ private slots:
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"the saved tones could not be opened"_s));
         AppUnderTest under;
-        UserToneStore *store = under.app->userToneStore();
+        UserToneStore *store = &under.app->userToneStore();
         QVERIFY(store);
         QVERIFY(!store->isOpen());
         QVERIFY(store->allTones().isEmpty());
@@ -269,21 +243,21 @@ private slots:
         AppUnderTest under(standInEnvironment(standIn));
         ZozavApp &app = *under.app;
         // Signed in after the restore a main window starts has found nothing.
-        QVERIFY(runTask(app.auth()->restore())->finished);
-        const auto signedIn = runTask(app.auth()->login(standIn.account().email, standIn.account().password));
+        QVERIFY(runTask(app.auth().restore())->finished);
+        const auto signedIn = runTask(app.auth().login(standIn.account().email, standIn.account().password));
         QVERIFY(signedIn->finished);
         QCOMPARE(errorKind(signedIn->error), u"none"_s);
-        QVERIFY(app.auth()->isLoggedIn());
+        QVERIFY(app.auth().isLoggedIn());
 
         standIn.setFault(ToneShareStandIn::Route::Tones, ToneShareStandIn::Fault::delayed(30));
         standIn.setFault(ToneShareStandIn::Route::Image, ToneShareStandIn::Fault::delayed(30));
-        TonesStore store(storeClock, *app.environment()->pageLoadCoordinator());
+        TonesStore store(storeClock, app.environment().pageLoadCoordinator(), app.listings());
         auto page = std::make_shared<TaskOutcome<void>>();
-        auto loading = captureOutcome(store.loadPage(1, *app.auth()), page);
+        auto loading = captureOutcome(store.loadPage(1), page);
         const QUrl picture = servedPicture(standIn);
         QVERIFY(picture.isValid());
         auto image = std::make_shared<TaskOutcome<std::optional<QImage>>>();
-        auto downloading = captureOutcome(app.environment()->imageCache()->image(picture), image);
+        auto downloading = captureOutcome(app.environment().imageCache().image(picture), image);
         QTRY_COMPARE(standIn.heldReplies(), 2);
         QVERIFY(store.isLoading());
         QVERIFY(!page->finished && !image->finished);

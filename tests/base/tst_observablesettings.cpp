@@ -32,7 +32,8 @@ private slots:
 void TestObservableSettings::readsDefaultsWhenNothingIsStored()
 {
     TestSettings settings;
-    const ObservableSettings observed;
+    QSettings backing;
+    const ObservableSettings observed(backing);
     QCOMPARE(observed.colorPalette(), QString());
     QCOMPARE(observed.disableNoiseGate(), false);
     QCOMPARE(observed.preferCategoryIcons(), false);
@@ -45,7 +46,8 @@ void TestObservableSettings::readsWhatIsStored()
     stored.setValue(u"colorPalette"_s, u"nord"_s);
     stored.setValue(u"disableNoiseGate"_s, true);
     stored.setValue(u"preferCategoryIcons"_s, u"true"_s);
-    const ObservableSettings observed;
+    QSettings backing;
+    const ObservableSettings observed(backing);
     QCOMPARE(observed.colorPalette(), u"nord"_s);
     QCOMPARE(observed.disableNoiseGate(), true);
     QCOMPARE(observed.preferCategoryIcons(), true);
@@ -54,7 +56,8 @@ void TestObservableSettings::readsWhatIsStored()
 void TestObservableSettings::writesThroughAndNotifiesOnlyRealChanges()
 {
     TestSettings settings;
-    ObservableSettings observed;
+    QSettings backing;
+    ObservableSettings observed(backing);
     QSignalSpy palette(&observed, &ObservableSettings::colorPaletteChanged);
     QSignalSpy noiseGate(&observed, &ObservableSettings::disableNoiseGateChanged);
     QSignalSpy icons(&observed, &ObservableSettings::preferCategoryIconsChanged);
@@ -69,15 +72,16 @@ void TestObservableSettings::writesThroughAndNotifiesOnlyRealChanges()
     QCOMPARE(icons.count(), 0);
 
     // What the Bluetooth manager and other readers of QSettings see.
-    QCOMPARE(AppSettings::colorPalette(), u"dracula"_s);
-    QCOMPARE(AppSettings::disableNoiseGate(), true);
+    QCOMPARE(AppSettings::colorPalette(QSettings()), u"dracula"_s);
+    QCOMPARE(AppSettings::disableNoiseGate(QSettings()), true);
     QVERIFY(!QSettings().contains(u"preferCategoryIcons"_s));
 }
 
 void TestObservableSettings::reloadTellsWhatChangedElsewhere()
 {
     TestSettings settings;
-    ObservableSettings observed;
+    QSettings backing;
+    ObservableSettings observed(backing);
     QSignalSpy palette(&observed, &ObservableSettings::colorPaletteChanged);
     QSignalSpy icons(&observed, &ObservableSettings::preferCategoryIconsChanged);
     QSettings().setValue(u"preferCategoryIcons"_s, true);
@@ -97,7 +101,8 @@ void TestObservableSettings::reloadTellsWhatChangedElsewhere()
 void TestObservableSettings::freshSettingsReadEveryDefaultAndWriteNothing()
 {
     TestSettings settings;
-    const ObservableSettings observed;
+    QSettings backing;
+    const ObservableSettings observed(backing);
     QCOMPARE(observed.colorPalette(), QString());
     QCOMPARE(observed.preferCategoryIcons(), false);
     QCOMPARE(observed.floatingPanelOpaque(), true);
@@ -109,7 +114,7 @@ void TestObservableSettings::freshSettingsReadEveryDefaultAndWriteNothing()
     QCOMPARE(observed.persistentLoggingEnabled(), false);
     QCOMPARE(observed.hasSeenWelcomeTips(), false);
     QCOMPARE(observed.hasSeenMenuBarOnboarding(), false);
-    QCOMPARE(AppSettings::persistentLoggingEnabled(), false);
+    QCOMPARE(AppSettings::persistentLoggingEnabled(QSettings()), false);
     // No default is written.
     QVERIFY(QSettings().allKeys().isEmpty());
 }
@@ -153,7 +158,8 @@ void TestObservableSettings::valuesAreReadByTypeAfterARestart()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[General]\n" + line + "\n");
     }
-    const ObservableSettings observed;
+    QSettings backing;
+    const ObservableSettings observed(backing);
     QCOMPARE(observed.property(property.constData()), expected);
 }
 
@@ -180,7 +186,8 @@ void TestObservableSettings::everySettingWritesUnderItsKey()
     QFETCH(QString, key);
     QFETCH(QVariant, value);
     TestSettings settings;
-    ObservableSettings observed;
+    QSettings backing;
+    ObservableSettings observed(backing);
     const QMetaProperty meta
         = observed.metaObject()->property(observed.metaObject()->indexOfProperty(property.constData()));
     QSignalSpy changed(&observed, meta.notifySignal());
@@ -189,7 +196,7 @@ void TestObservableSettings::everySettingWritesUnderItsKey()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(QSettings().value(key), value);
     // Another reader sees it after a reload; a reset brings the default back.
-    ObservableSettings other;
+    ObservableSettings other(backing);
     QCOMPARE(other.property(property.constData()), value);
     settings.clear();
     observed.reload();

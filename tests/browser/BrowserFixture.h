@@ -1,19 +1,23 @@
 #pragma once
 
 // The tone browser's services over the stand-in on loopback and a simulated
-// amp, all on one manual clock, put into a view environment as the
-// application puts them: the account, the tone store with its page loader,
-// the picture cache, the saved tones and the recent tones.
+// amp, all on one manual clock, in a view environment as the application
+// builds it: the account, the tone store with its page loader, the picture
+// cache, the saved tones and the recent tones (the rig's, on its stand-in).
 #include "AuthClient.h"
 #include "FakeCredentialStore.h"
 #include "ImageCache.h"
+#include "ImageMemoryDiskCache.h"
 #include "RecentTones.h"
+#include "ToneArtworkFrames.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
+#include "TonesStoreWriter.h"
 #include "UserToneStore.h"
 #include "ViewFixture.h"
 #include "WebClientFixture.h"
@@ -29,28 +33,11 @@
 struct BrowserFixture : ViewFixture
 {
     explicit BrowserFixture(int librarySize = 30)
-        : standIn(clock)
+        // Pictures are decoded for the tone views' frames on a screen of one
+        // pixel a point, as the application does.
+        : ViewFixture(ViewServicesRig::Given {
+            .standInLibrarySize = librarySize, .artworkDecodeSize = ToneArtworkFrames::decodeSize(1) })
     {
-        standIn.setLibrarySize(librarySize);
-        started = standIn.start();
-        client = std::make_unique<ToneShareClient>(
-            network, clock, ToneShareEndpoints { standIn.userBaseUrl(), standIn.contentBaseUrl() }, &log);
-        auth = std::make_unique<AuthClient>(*client, credentials, ToneShareConfig::oauthConfig(), clock);
-        auth->setEnvironment({});
-        const ArtworkAddressRule rule = ArtworkAddressRule::forService(standIn.contentBaseUrl());
-        warmup = std::make_unique<TonePageImageWarmup>(network, clock, rule, folder.path() + "/warmup");
-        loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        store = std::make_unique<TonesStore>(clock, *loader);
-        images = std::make_unique<ImageCache>(network, clock, rule, folder.path() + "/images");
-        userTones = std::make_unique<UserToneStore>(folder.path() + "/UserTones.sqlite");
-        userTones->open();
-        environment.setAuthClient(auth.get());
-        environment.setTonesStore(store.get());
-        environment.setImageCache(images.get());
-        environment.setUserToneStore(userTones.get());
-        environment.setRecentTones(&recents);
-        environment.setPageLoadCoordinator(loader.get());
-        environment.setImageWarmup(warmup.get());
     }
 
     ~BrowserFixture()
@@ -68,7 +55,9 @@ struct BrowserFixture : ViewFixture
         QTest::qWait(10);
         store.reset();
         loader.reset();
+        images.reset();
         warmup.reset();
+        artwork.reset();
     }
 
     // From `restoring` to `loggedOut`.
@@ -87,6 +76,9 @@ struct BrowserFixture : ViewFixture
         standIn.clearJournal();
         return done->finished && !done->error && auth->isLoggedIn();
     }
+
+    // The store's fields, written directly to arrange a state.
+    TonesStoreWriter write() { return TonesStoreWriter(*store); }
 
     // Runs the event loop until no page load runs and the store is idle.
     bool settle(int timeoutMs = 10000)
@@ -120,18 +112,21 @@ struct BrowserFixture : ViewFixture
         return decoded ? std::move(decoded).value() : CloudTone();
     }
 
-    QTemporaryDir folder;
-    QNetworkAccessManager network;
-    RecordingLog log;
-    ToneShareStandIn standIn;
-    bool started = false;
-    std::unique_ptr<ToneShareClient> client;
-    FakeCredentialStore credentials;
-    std::unique_ptr<AuthClient> auth;
-    std::unique_ptr<TonePageImageWarmup> warmup;
-    std::unique_ptr<TonePageLoadCoordinator> loader;
-    std::unique_ptr<TonesStore> store;
-    std::unique_ptr<ImageCache> images;
-    std::unique_ptr<UserToneStore> userTones;
-    RecentTones recents;
+    // The rig's services under the names the browser's tests use.
+    QTemporaryDir &folder = rig.folder;
+    QNetworkAccessManager &network = rig.network;
+    RecordingLog &log = rig.log;
+    ToneShareStandIn &standIn = *rig.standIn;
+    bool started = rig.standInStarted;
+    std::unique_ptr<ToneShareClient> &client = rig.client;
+    FakeCredentialStore &credentials = rig.credentials;
+    std::unique_ptr<AuthClient> &auth = rig.auth;
+    std::unique_ptr<ImageMemoryDiskCache> &artwork = rig.artwork;
+    std::unique_ptr<TonePageImageWarmup> &warmup = rig.warmup;
+    std::unique_ptr<TonePageLoadCoordinator> &loader = rig.loader;
+    std::unique_ptr<ToneShareListings> &listings = rig.listings;
+    std::unique_ptr<TonesStore> &store = rig.store;
+    std::unique_ptr<ImageCache> &images = rig.images;
+    std::unique_ptr<UserToneStore> &userTones = rig.userTones;
+    RecentTones &recents = rig.recentTones;
 };

@@ -3,7 +3,10 @@
 // build/screenshots/browser/ to be looked at.
 #include "BrowserFixture.h"
 #include "ScreenAppearance.h"
+#include "ToneArtworkFrames.h"
+#include "TonesGridContent.h"
 #include "TonesStore.h"
+#include "UserToneDetailDrawer.h"
 #include "ViewHarness.h"
 
 #include <QLinearGradient>
@@ -170,12 +173,16 @@ private slots:
     void header();
     void tonesView();
     void tonesViewWithDrawer();
+    void pageOfArtwork();
     void cards_data();
     void cards();
     void hoveredCard();
     void skeleton();
     void drawer();
     void drawerActions();
+    void drawerArtworkFrame();
+    void gridSendError();
+    void savedToneDrawerSendError();
 };
 
 void TestBrowserScreens::initTestCase_data()
@@ -202,8 +209,8 @@ void TestBrowserScreens::header()
     QVERIFY(!s.harness.findItem(u"clearSearch"_s)->isVisible());
     QVERIFY(!s.harness.grab(u"header-browse"_s).isEmpty());
 
-    s.fixture.store->setSource(ToneSource::Favorites);
-    s.fixture.store->setSearchText(u"warm crunch"_s);
+    s.fixture.write().setSource(ToneSource::Favorites);
+    s.fixture.write().setSearchText(u"warm crunch"_s);
     s.harness.settle();
     QCOMPARE(s.harness.findItem(u"searchField"_s)->property("text").toString(), u"warm crunch"_s);
     QVERIFY(s.harness.findItem(u"clearSearch"_s)->isVisible());
@@ -213,8 +220,8 @@ void TestBrowserScreens::header()
 void TestBrowserScreens::tonesView()
 {
     Screen s;
-    s.fixture.store->setIsLoading(false);
-    s.fixture.store->setPageCache({ { 1, ToneCachedPage {} } });
+    s.fixture.write().setIsLoading(false);
+    s.fixture.write().setPageCache({ { 1, ToneCachedPage {} } });
     QVERIFY(s.harness.show(browserQml + u"TonesView.qml"_s, {}, QSize(900, 560), 0));
     QVERIFY(s.shows({ u"Tones"_s }));
     QVERIFY(s.harness.findItem(u"tonesContent"_s));
@@ -225,8 +232,8 @@ void TestBrowserScreens::tonesView()
 void TestBrowserScreens::tonesViewWithDrawer()
 {
     Screen s;
-    s.fixture.store->setIsLoading(false);
-    s.fixture.store->setPageCache({ { 1, ToneCachedPage {} } });
+    s.fixture.write().setIsLoading(false);
+    s.fixture.write().setPageCache({ { 1, ToneCachedPage {} } });
     QVERIFY(s.harness.showSource(screenWithDrawer, {}, QSize(900, 760), 0));
     QVERIFY(!s.harness.findItem(u"cloudDrawerHost"_s)->isVisible());
     const CloudTone first = s.fixture.listedTone(0);
@@ -245,6 +252,27 @@ void TestBrowserScreens::tonesViewWithDrawer()
     s.fixture.store->clearSelection();
     s.harness.settle(600);
     QVERIFY(!s.harness.findItem(u"cloudDrawerHost"_s)->isVisible());
+}
+
+// A page of large pictures as the page loader warmed them, decoded for the
+// cards' frames.
+void TestBrowserScreens::pageOfArtwork()
+{
+    Screen s;
+    QVERIFY(s.fixture.signIn());
+    s.fixture.standIn.library().setPictureEdge(600);
+    const auto loaded = runTask(s.fixture.store->loadPage(1));
+    QVERIFY(loaded->finished);
+    QVERIFY(s.fixture.settle());
+    QVERIFY(!s.fixture.store->pageImages().isEmpty());
+    for (const QString &key : s.fixture.store->pageImages().keys()) {
+        const std::optional<QImage> picture = s.fixture.images->memoryImage(key);
+        QVERIFY(picture && picture->width() < 600);
+    }
+    QVERIFY(s.harness.show(browserQml + u"TonesView.qml"_s, {}, QSize(900, 560), 0));
+    s.harness.settle(300);
+    QVERIFY(s.shows({ s.fixture.store->tones().constFirst().name }));
+    QVERIFY(!s.harness.grab(u"tones-view-page"_s).isEmpty());
 }
 
 void TestBrowserScreens::cards_data()
@@ -373,5 +401,71 @@ void TestBrowserScreens::drawerActions()
     QVERIFY(!s.harness.grab(u"drawer-saved"_s).isEmpty());
 }
 
+// The pictures are decoded for the drawer's frame: it must be what the
+// drawer draws.
+void TestBrowserScreens::drawerArtworkFrame()
+{
+    Screen s;
+    QVERIFY(s.fixture.signIn());
+    QVERIFY(s.harness.show(browserQml + u"ToneDetailDrawer.qml"_s,
+        { { u"tone"_s, QVariant::fromValue(s.fixture.listedTone(0)) } }, QSize(340, 860), 0));
+    s.harness.settle(300);
+    const QQuickItem *artwork = s.harness.findItem(u"drawerArtwork"_s);
+    QVERIFY(artwork);
+    QCOMPARE(QSizeF(artwork->width(), artwork->height()), ToneArtworkFrames::drawer());
+    QVERIFY(!s.harness.grab(u"drawer-artwork"_s).isEmpty());
+}
+
 QTEST_MAIN(TestBrowserScreens)
 #include "tst_browserscreens.moc"
+
+void TestBrowserScreens::gridSendError()
+{
+    // Nobody signed in: a tone whose listing carries no content cannot be
+    // loaded for the amp.
+    Screen s;
+    QList<CloudTone> tones;
+    for (int i = 0; i < 3; ++i)
+        tones.append(cardTone(s.fixture, u"Glass Echo %1"_s.arg(i + 1)));
+    QQuickItem *view = s.harness.show(browserQml + u"TonesGridContent.qml"_s,
+        { { u"items"_s, QVariant::fromValue(tones) } }, QSize(900, 560), 0);
+    QVERIFY(view);
+    auto *grid = view->property("viewModel").value<TonesGridContent *>();
+    QVERIFY(grid);
+    grid->sendCloudTone(1);
+    QTRY_VERIFY(!grid->sendError().isEmpty());
+    s.harness.settle(300);
+    const QString text = u"Sign in to ToneShare to play \u201cGlass Echo 2\u201d."_s;
+    QVERIFY(s.shows({ text }));
+    QVERIFY(!s.harness.grab(u"grid-send-error"_s).isEmpty());
+    ViewHarness::click(s.harness.findItem(u"errorBannerClose"_s));
+    s.harness.settle(200);
+    QVERIFY(s.hides(text));
+}
+
+void TestBrowserScreens::savedToneDrawerSendError()
+{
+    Screen s;
+    s.fixture.central->addAmp(ampId, u"Zozav 2"_s);
+    QVERIFY(s.fixture.connectTo(ampId));
+    Result<UserTone> created
+        = UserTone::create(u"Broken Lead"_s, ZozavTonePayload(), u"Twin"_s, s.fixture.clock);
+    QVERIFY(created);
+    UserTone broken = *created;
+    broken.payloadJSON = "{\"not\": \"a tone\"}";
+    QVERIFY(s.fixture.userTones->insert(broken));
+    QQuickItem *view = s.harness.show(browserQml + u"UserToneDetailDrawer.qml"_s,
+        { { u"userTone"_s, QVariant::fromValue(broken) } }, QSize(340, 560), 0);
+    QVERIFY(view);
+    auto *drawer = view->property("viewModel").value<UserToneDetailDrawer *>();
+    QVERIFY(drawer);
+    s.harness.settle(300);
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(u"The saved tone \"Broken Lead\" (%1) does not read as a tone; not sent"_s.arg(
+            broken.id.toString(QUuid::WithoutBraces))));
+    ViewHarness::click(s.harness.findItem(u"sendToAmpButton"_s));
+    s.harness.settle(300);
+    QVERIFY(
+        s.shows({ u"The saved tone \u201cBroken Lead\u201d does not read as a tone and was not sent."_s }));
+    QVERIFY(!s.harness.grab(u"saved-tone-drawer-send-error"_s).isEmpty());
+}

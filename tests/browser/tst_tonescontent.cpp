@@ -237,15 +237,15 @@ void TestTonesContent::panels()
     QFETCH(QString, description);
     QFETCH(int, action);
     ToneBrowserFixture f(70, inputs.signedIn);
-    f.store->setIsLoading(false);
+    f.write().setIsLoading(false);
     if (inputs.source != ToneSource::Browse)
         f.switchTo(inputs.source);
     QVERIFY(f.settle());
-    f.store->setError(inputs.error);
-    f.store->setSearchText(inputs.searchText);
+    f.write().setError(inputs.error);
+    f.write().setSearchText(inputs.searchText);
     f.store->cancelTasks();
-    f.store->setTones({});
-    f.store->setIsLoading(false);
+    f.write().setTones({});
+    f.write().setIsLoading(false);
     TonesContent content;
     content.start(f.environment);
     QVERIFY(content.showsPanel());
@@ -283,10 +283,10 @@ void TestTonesContent::links()
     QFETCH(int, to);
     QFETCH(int, sourceSignals);
     ToneBrowserFixture f(70, false);
-    f.store->setSource(ToneSource::Value(from));
+    f.write().setSource(ToneSource::Value(from));
     TonesContent content;
     content.start(f.environment);
-    QSignalSpy sourceChanged(f.store.get(), qOverload<>(&TonesStore::sourceChanged));
+    QSignalSpy sourceChanged(f.store.get(), &TonesStore::sourceChanged);
     content.activateLink(link);
     QCOMPARE(int(f.store->source()), to);
     QCOMPARE(sourceChanged.count(), sourceSignals);
@@ -298,7 +298,7 @@ void TestTonesContent::links()
 void TestTonesContent::followsTheStoreOnceItsChangeHasRun()
 {
     ToneBrowserFixture f(70, false);
-    f.store->setIsLoading(false);
+    f.write().setIsLoading(false);
     TonesContent content;
     content.start(f.environment);
     QCOMPARE(content.state().kind, Kind::BrowseSignedOut);
@@ -347,7 +347,7 @@ void TestTonesContent::recentShowsSavedTonesAmongTheRecents()
     QCOMPARE(content.userTones().size(), 1);
     QCOMPARE(content.userTones().constFirst().name, u"Lead"_s);
     QCOMPARE(TonesContent::localRecentUserToneIds(f.recents), QSet<QUuid> { lead.id });
-    f.store->setSearchText(u"nothing like it"_s);
+    f.store->search(u"nothing like it"_s);
     QTest::qWait(0);
     QCOMPARE(content.state().kind, Kind::List);
     QCOMPARE(content.userTones().size(), 1);

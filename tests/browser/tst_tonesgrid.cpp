@@ -2,10 +2,13 @@
 // the highlight of the amp's current tone, the page's first card reporting
 // the page, sending and favouriting saved tones, the refresh button, and
 // "Export as JSON" with its file dialog and writer.
+#include "CloudToneImage.h"
 #include "LogCapture.h"
 #include "ToneBrowserFixture.h"
+#include "ToneCard.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
+#include "ToneThumbnail.h"
 #include "TonesGridContent.h"
 #include "TonesGridCursor.h"
 
@@ -97,7 +100,10 @@ private slots:
     void aCardBeingFetchedToSendShowsBusy();
     void aLikeRedrawsItsCardAtOnce();
     void onlyThePagesFirstCardReportsThePage();
+    void aPictureLetGoIsReadAgainFromItsFile();
     void undecodableSavedToneSendsAndExportsNothing();
+    void aClickThatSendsNothingSaysWhy_data();
+    void aClickThatSendsNothingSaysWhy();
     void infoOpensTheSavedToneOnlyWhenOffered();
     void favouriteToggleKeepsARenameMadeMeanwhile();
     void refreshTurnsOnceAndIgnoresClicksWhileLoading();
@@ -150,9 +156,9 @@ void TestTonesGrid::sectionsPerSource()
     QVERIFY(f.settle());
     if (!cloudItems) {
         f.store->cancelTasks();
-        f.store->setTones({});
-        f.store->setIsLoading(false);
-        f.store->setError(std::nullopt);
+        f.write().setTones({});
+        f.write().setIsLoading(false);
+        f.write().setError(std::nullopt);
     }
 
     TonesGridContent grid;
@@ -174,7 +180,7 @@ void TestTonesGrid::sectionsPerSource()
         QVERIFY(first.constFirst().local);
     }
     // The page bar stays while a load runs or after an error, off Recent.
-    f.store->setError(u"Invalid server response"_s);
+    f.write().setError(u"Invalid server response"_s);
     QTest::qWait(0);
     QCOMPARE(grid.showsPagination(), source != int(ToneSource::Recent));
 }
@@ -470,9 +476,9 @@ void TestTonesGrid::onlyThePagesFirstCardReportsThePage()
     QVERIFY(f.start());
     TonesGridContent grid;
     grid.start(f.environment);
-    f.store->paginationTapped(2, u"next"_s);
-    const auto loaded = runTask(f.store->loadPage(2, f.web.auth));
-    QVERIFY(loaded->finished);
+    f.store->turnPage(TonesStore::PageTurn::Next);
+    QTRY_COMPARE(f.store->page(), 2);
+    QVERIFY(f.settle());
     grid.setItems(f.store->tones());
     QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
     for (int i = 1; i < 5; ++i)
@@ -484,6 +490,45 @@ void TestTonesGrid::onlyThePagesFirstCardReportsThePage()
     const QList<TonesGridRows::Card> all = cards(*grid.rows());
     QCOMPARE(std::count_if(all.cbegin(), all.cend(), [](const auto &card) { return card.first; }), 1);
     QVERIFY(all.constFirst().first);
+}
+
+// The page keeps its pictures' keys, the one cache their pixels.  When the
+// cache lets a picture go, its card falls back to its thumbnail, which reads
+// the picture from its file (no download), and the cache holds it again.
+void TestTonesGrid::aPictureLetGoIsReadAgainFromItsFile()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    TonesGridContent grid;
+    grid.start(f.environment);
+    grid.setItems(f.store->tones());
+    const QList<CloudTone> &tones = f.store->tones();
+    const auto withPicture = std::find_if(tones.cbegin(), tones.cend(), [&](const CloudTone &tone) {
+        return f.store->pageImages().contains(TonesStore::pageImageKey(tone));
+    });
+    QVERIFY(withPicture != tones.cend());
+    const int index = int(withPicture - tones.cbegin());
+    const QImage warmed = grid.cloudImage(index).value<QImage>();
+    QVERIFY(!warmed.isNull());
+    QCOMPARE(warmed.cacheKey(), f.store->pageImages().value(TonesStore::pageImageKey(*withPicture)));
+
+    f.artwork->clearMemory();
+    QVERIFY(!grid.cloudImage(index).isValid());
+    const int downloads = f.requests(ToneShareStandIn::Route::Image);
+    ToneCard card;
+    card.setTone(*withPicture);
+    card.start(f.environment);
+    QVERIFY(!card.showsPicture());
+    ToneThumbnail thumbnail;
+    thumbnail.setImage(card.toneImage());
+    thumbnail.start(f.environment);
+    CloudToneImage picture;
+    picture.setUrl(thumbnail.imageUrl());
+    picture.start(f.environment);
+    QTRY_VERIFY(picture.hasImage());
+    QCOMPARE(picture.image().size(), warmed.size());
+    QCOMPARE(f.requests(ToneShareStandIn::Route::Image), downloads);
+    QCOMPARE(grid.cloudImage(index).value<QImage>().cacheKey(), picture.image().cacheKey());
 }
 
 void TestTonesGrid::undecodableSavedToneSendsAndExportsNothing()
@@ -509,6 +554,56 @@ void TestTonesGrid::undecodableSavedToneSendsAndExportsNothing()
         = u"The saved tone \"Broken\" (%1) does not read as a tone; "_s.arg(uuidText(broken.id));
     QCOMPARE(log.texts(QtWarningMsg, u"ampwright.browser"_s),
         (QStringList { record + u"not sent"_s, record + u"not exported"_s }));
+}
+
+void TestTonesGrid::aClickThatSendsNothingSaysWhy_data()
+{
+    QTest::addColumn<bool>("signedOut");
+    QTest::addColumn<QString>("cloudText");
+    QTest::newRow("content service down")
+        << false << u"\u201c%1\u201d could not be loaded: Zozav API is experiencing downtime."_s;
+    QTest::newRow("signed out meanwhile") << true << u"Sign in to ToneShare to play \u201c%1\u201d."_s;
+}
+
+void TestTonesGrid::aClickThatSendsNothingSaysWhy()
+{
+    QFETCH(bool, signedOut);
+    QFETCH(QString, cloudText);
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    QVERIFY(f.connectAmp());
+    const UserTone broken = f.saveUndecodableTone(u"Broken"_s);
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    TonesGridContent grid;
+    grid.start(f.environment);
+    grid.setItems(f.store->tones());
+    QSignalSpy changed(&grid, &TonesGridContent::sendErrorChanged);
+
+    // A saved tone that does not read; the next click that sends clears it.
+    QVERIFY(!grid.sendUserTone(uuidText(broken.id)));
+    QCOMPARE(
+        grid.sendError(), u"The saved tone \u201cBroken\u201d does not read as a tone and was not sent."_s);
+    QVERIFY(grid.sendUserTone(uuidText(lead.id)));
+    QVERIFY(grid.sendError().isEmpty());
+    f.run(3.0);
+
+    // A ToneShare tone whose content is not in its listing and cannot be had.
+    const auto withoutData
+        = std::find_if(f.store->tones().cbegin(), f.store->tones().cend(), [&](const CloudTone &tone) {
+              return !f.web.standIn.library().find(tone.id)->listingCarriesPresetData;
+          });
+    QVERIFY(withoutData != f.store->tones().cend());
+    const int index = int(std::distance(f.store->tones().cbegin(), withoutData));
+    if (signedOut)
+        f.web.auth.logout();
+    else
+        f.web.standIn.setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+    grid.sendCloudTone(index);
+    QTRY_COMPARE(grid.sendError(), cloudText.arg(withoutData->name));
+    QCOMPARE(f.manager->currentTone()->userToneId, std::optional(lead.id));
+    grid.dismissSendError();
+    QVERIFY(grid.sendError().isEmpty());
+    QCOMPARE(changed.count(), 4);
 }
 
 void TestTonesGrid::infoOpensTheSavedToneOnlyWhenOffered()

@@ -144,11 +144,11 @@ void TestTonesScreen::contentPanels()
         f.switchTo(ToneSource::Value(source));
         QVERIFY(f.settle());
     }
-    f.store->setSearchText(search);
+    f.write().setSearchText(search);
     f.store->cancelTasks();
-    f.store->setTones({});
-    f.store->setIsLoading(false);
-    f.store->setError(error.isEmpty() ? std::nullopt : std::optional(error));
+    f.write().setTones({});
+    f.write().setIsLoading(false);
+    f.write().setError(error.isEmpty() ? std::nullopt : std::optional(error));
     QVERIFY(s.harness.show(browserView(u"TonesContent.qml"_s), {}, screenSize, 0));
     s.settle();
     QVERIFY(s.shows(texts));
@@ -158,7 +158,7 @@ void TestTonesScreen::contentPanels()
 void TestTonesScreen::signedOutLinksSwitchTheSource()
 {
     Screen s(false);
-    s.fixture.store->setIsLoading(false);
+    s.fixture.write().setIsLoading(false);
     QVERIFY(s.harness.show(browserView(u"TonesContent.qml"_s), {}, screenSize, 0));
     s.settle();
     QQuickItem *links = s.harness.findItem(u"signedOutLinks"_s);
@@ -188,9 +188,9 @@ void TestTonesScreen::pageBar()
     QFETCH(bool, hasMore);
     Screen s;
     ToneBrowserFixture &f = s.fixture;
-    f.store->setPage(page);
-    f.store->setHasMore(hasMore);
-    f.store->setIsLoading(loading);
+    f.write().setPage(page);
+    f.write().setHasMore(hasMore);
+    f.write().setIsLoading(loading);
     QVERIFY(s.harness.show(browserView(u"TonesPaginationControls.qml"_s), {}, QSize(600, 0), 0));
     s.settle();
     QVERIFY(s.shows({ u"Page %1"_s.arg(page) }));
@@ -226,10 +226,10 @@ void TestTonesScreen::screen()
     f.saveTone(u"A Saved Tone With A Name Far Too Long For Its Card"_s);
     QStringList expected { u"Tones"_s };
     if (situation == u"loading"_s) {
-        f.store->setIsLoading(true);
+        f.write().setIsLoading(true);
         expected << u"Page 1"_s;
     } else if (situation == u"last"_s) {
-        f.store->setHasMore(false);
+        f.write().setHasMore(false);
         expected << u"Page 1"_s;
     } else if (situation == u"mytones"_s || situation == u"selected"_s || situation == u"tooltip"_s) {
         f.switchTo(ToneSource::MyTones);
@@ -239,10 +239,10 @@ void TestTonesScreen::screen()
             expected << u"ToneShare"_s;
     } else if (situation == u"skeleton"_s) {
         QVERIFY(f.saved.remove(lead.id));
-        f.store->setSource(ToneSource::Favorites);
-        f.store->setTones({});
-        f.store->setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
-        f.store->setIsLoading(true);
+        f.write().setSource(ToneSource::Favorites);
+        f.write().setTones({});
+        f.write().setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
+        f.write().setIsLoading(true);
     }
     if (situation == u"selected"_s) {
         QVERIFY(f.connectAmp());

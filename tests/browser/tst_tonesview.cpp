@@ -1,8 +1,8 @@
 // The tone browser screen and its header against the tone store, the
-// stand-in and the manual clock: what the screen's appearance loads, which
-// store handler each edit, switch and change of the sign-in state reaches
-// (once each, none for the values present at appearance), the drawers'
-// exclusivity, and the header's picker, placeholder and clear button.
+// stand-in and the manual clock: what the screen's appearance loads, what a
+// switch, an edit and a change of the sign-in state do (once each, nothing
+// for the values present at appearance), the drawers' exclusivity, and the
+// header's picker, placeholder and clear button.
 #include "BrowserFixture.h"
 #include "TonesHeader.h"
 #include "TonesView.h"
@@ -65,13 +65,13 @@ void TestTonesView::appearance()
     BrowserFixture f;
     QVERIFY(f.signIn());
     if (before != u"empty"_s)
-        f.store->setIsLoading(false); // what the load that filled it left
+        f.write().setIsLoading(false); // what the load that filled it left
     if (before == u"tones"_s) {
-        f.store->setTones({ f.listedTone(0) });
+        f.write().setTones({ f.listedTone(0) });
     } else if (before == u"cached"_s) {
         ToneCachedPage page;
         page.tones = { f.listedTone(0) };
-        f.store->setPageCache({ { 1, page } });
+        f.write().setPageCache({ { 1, page } });
     }
     TonesView view;
     view.start(f.environment);
@@ -86,9 +86,9 @@ void TestTonesView::valuesPresentAtAppearanceStartNothing()
 {
     BrowserFixture f;
     QVERIFY(f.signIn());
-    f.store->setTones({ f.listedTone(0) });
-    f.store->setSource(ToneSource::Favorites);
-    f.store->setSearchText(u"crunch"_s);
+    f.write().setTones({ f.listedTone(0) });
+    f.write().setSource(ToneSource::Favorites);
+    f.write().setSearchText(u"crunch"_s);
     const qint64 generation = f.store->loadGeneration();
     TonesView view;
     view.start(f.environment);
@@ -108,19 +108,19 @@ void TestTonesView::editsReachTheStoreOnce()
     QVERIFY(f.settle());
     f.standIn.clearJournal();
 
-    // A switch: one sourceChanged(from, to), with the source seen last as `from`.
+    // A switch: one step from the source shown.
     const qint64 generation = f.store->loadGeneration();
-    f.store->setSource(ToneSource::Recent);
+    f.store->showSource(ToneSource::Recent);
     QCOMPARE(f.store->loadGeneration(), generation + 1);
     QVERIFY(f.store->tones().isEmpty());
-    f.store->setSource(ToneSource::Browse);
+    f.store->showSource(ToneSource::Browse);
     QVERIFY(f.settle());
     // Browse was snapshotted when left (from = Browse) and is back at once.
     QCOMPARE(f.store->tones().size(), f.store->pageSize());
     QCOMPARE(f.requests(Route::Tones, 1), 0);
 
-    // An edit: one searchTextChanged, which waits 0.4 s for the next edit.
-    f.store->setSearchText(u"glass"_s);
+    // An edit: one search, which waits 0.4 s for the next edit.
+    f.store->search(u"glass"_s);
     QVERIFY(f.store->isSearchPending());
     f.clock.advance(0.5);
     QVERIFY(f.settle());
@@ -159,10 +159,10 @@ void TestTonesView::signInState()
         QVERIFY(f.signOutFirst());
     else
         QVERIFY(f.signIn());
-    f.store->setSource(source);
-    f.store->setIsLoading(false);
+    f.write().setSource(source);
+    f.write().setIsLoading(false);
     if (tonesShown)
-        f.store->setTones({ f.listedTone(0) });
+        f.write().setTones({ f.listedTone(0) });
     TonesView view;
     view.start(f.environment);
     QVERIFY(f.settle());
@@ -186,12 +186,12 @@ void TestTonesView::disappearanceCancelsTheStoresWork()
     auto view = std::make_unique<TonesView>();
     view->start(f.environment);
     QVERIFY(f.settle());
-    f.store->setSearchText(u"glass"_s);
+    f.store->search(u"glass"_s);
     QVERIFY(f.store->isSearchPending());
     view.reset();
     QVERIFY(!f.store->isSearchPending());
-    // Gone: edits reach no handler.
-    f.store->setSearchText(u"glassy"_s);
+    // Gone: a bare write of the field starts nothing.
+    f.write().setSearchText(u"glassy"_s);
     QVERIFY(!f.store->isSearchPending());
 }
 
@@ -199,8 +199,8 @@ void TestTonesView::drawers()
 {
     BrowserFixture f;
     QVERIFY(f.signIn());
-    f.store->setPageCache({ { 1, ToneCachedPage {} } });
-    f.store->setIsLoading(false);
+    f.write().setPageCache({ { 1, ToneCachedPage {} } });
+    f.write().setIsLoading(false);
     TonesView view;
     view.start(f.environment);
     QSignalSpy idChanged(&view, &TonesView::selectedToneIdChanged);
@@ -225,7 +225,7 @@ void TestTonesView::drawers()
     // A like changes the record, not the drawer.
     cloud.userLiked = true;
     cloud.numLikes += 1;
-    f.store->setSelectedTone(cloud);
+    f.write().setSelectedTone(cloud);
     QCOMPARE(idChanged.count(), 1);
     QCOMPARE(recordChanged.count(), 2);
     QVERIFY(view.selectedTone().value<CloudTone>().userLiked);
@@ -254,8 +254,8 @@ void TestTonesView::aSelectionMadeBeforeTheScreenShowsItsDrawer()
 {
     BrowserFixture f;
     QVERIFY(f.signIn());
-    f.store->setPageCache({ { 1, ToneCachedPage {} } });
-    f.store->setIsLoading(false);
+    f.write().setPageCache({ { 1, ToneCachedPage {} } });
+    f.write().setIsLoading(false);
     const CloudTone cloud = f.listedTone(0);
     f.store->toggleSelection(cloud);
 
@@ -288,8 +288,8 @@ void TestTonesView::drawerInsetFollowsEitherDrawer()
 {
     BrowserFixture f;
     QVERIFY(f.signIn());
-    f.store->setPageCache({ { 1, ToneCachedPage {} } });
-    f.store->setIsLoading(false);
+    f.write().setPageCache({ { 1, ToneCachedPage {} } });
+    f.write().setIsLoading(false);
     TonesView view;
     view.start(f.environment);
     QList<qreal> insets;
@@ -320,8 +320,8 @@ void TestTonesView::drawerInsetFollowsEitherDrawer()
 void TestTonesView::savedToneLists()
 {
     BrowserFixture f;
-    f.store->setPageCache({ { 1, ToneCachedPage {} } });
-    f.store->setIsLoading(false);
+    f.write().setPageCache({ { 1, ToneCachedPage {} } });
+    f.write().setIsLoading(false);
     const Result<ZozavTonePayload> payload
         = ZozavTonePayload::fromJson(f.standIn.library().tones().at(0).presetData);
     QVERIFY(payload);

@@ -42,6 +42,7 @@ private slots:
     void buttonsOnlyWhileConnected();
     void editOnAmpSendsThenSelectsTheAmpTab();
     void undecodablePayloadShowsTheRestAndSendsNothing();
+    void aSendThatDoesNotStartSaysWhy();
     void deletingTheRecordClosesTheDrawer();
     void theScreenClosesTheDrawerOfADeletedRecord();
     void cardCategory_data();
@@ -174,6 +175,28 @@ void TestUserToneDrawer::undecodablePayloadShowsTheRestAndSendsNothing()
     const QString dropped
         = u"The saved tone \"Broken\" (%1) does not read as a tone; not sent"_s.arg(uuidText(broken.id));
     QCOMPARE(log.texts(QtWarningMsg, u"ampwright.browser"_s), (QStringList { dropped, dropped }));
+}
+
+void TestUserToneDrawer::aSendThatDoesNotStartSaysWhy()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.connectAmp());
+    const UserTone broken = f.saveUndecodableTone(u"Broken"_s);
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    UserToneDetailDrawer drawer;
+    drawer.setToneId(uuidText(broken.id));
+    drawer.start(f.environment);
+    QSignalSpy changed(&drawer, &UserToneDetailDrawer::sendErrorChanged);
+    QVERIFY(drawer.sendError().isEmpty());
+    QVERIFY(!drawer.send());
+    QCOMPARE(
+        drawer.sendError(), u"The saved tone \u201cBroken\u201d does not read as a tone and was not sent."_s);
+    // Another tone in the drawer starts without it, and sends.
+    drawer.setToneId(uuidText(lead.id));
+    QVERIFY(drawer.sendError().isEmpty());
+    QVERIFY(drawer.send());
+    QVERIFY(drawer.sendError().isEmpty());
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestUserToneDrawer::deletingTheRecordClosesTheDrawer()

@@ -263,7 +263,7 @@ private Q_SLOTS:
         unreachable.setTokens(f->client->tokens());
         FakeCredentialStore store;
         store.items = f->store.items;
-        AuthClient auth(unreachable, store, ToneShareConfig::oauthConfig(), f->clock);
+        AuthClient auth(unreachable, store, ToneShareConfig::oauthConfig(), f->clock, f->userDefaults);
         QVERIFY(runTask(auth.restore())->value.value_or(false) == false); // cannot reach /user/me
         QCOMPARE(store.items.size(), 3);
 
@@ -319,7 +319,7 @@ private Q_SLOTS:
         refuse(refusedAtRestart);
         f->standIn.clearJournal();
         f->store.journal.clear();
-        AuthClient restarted(*f->client, f->store, ToneShareConfig::oauthConfig(), f->clock);
+        AuthClient restarted(*f->client, f->store, ToneShareConfig::oauthConfig(), f->clock, f->userDefaults);
         restarted.setEnvironment({ { "ZOZAV_CREDENTIALS", f->email() + u':' + f->password() } });
         QCOMPARE(runTask(restarted.restore())->value, std::optional<bool>(false));
         QCOMPARE(restarted.authState().kind(), AuthState::Kind::LoggedOut);
@@ -429,7 +429,7 @@ private Q_SLOTS:
         QCOMPARE(f->auth.authState().kind(), AuthState::Kind::LoggedOut);
         QCOMPARE(changes.count(), 0);
 
-        AuthClient next(*f->client, f->store, ToneShareConfig::oauthConfig(), f->clock);
+        AuthClient next(*f->client, f->store, ToneShareConfig::oauthConfig(), f->clock, f->userDefaults);
         QCOMPARE(runTask(next.restore())->value, std::optional<bool>(false));
         QCOMPARE(next.authState().kind(), AuthState::Kind::LoggedOut);
     }

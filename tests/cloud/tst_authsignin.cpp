@@ -283,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(QSettings().value(QLatin1String(AuthClient::userDidLogOutKey)).toBool());
 
         // The next launch: nothing to restore.
-        AuthClient next(*f->client, f->store, ToneShareConfig::oauthConfig(), f->clock);
+        AuthClient next(*f->client, f->store, ToneShareConfig::oauthConfig(), f->clock, f->userDefaults);
         const auto restored = runTask(next.restore());
         QCOMPARE(restored->value, std::optional<bool>(false));
         QCOMPARE(next.authState().kind(), AuthState::Kind::LoggedOut);

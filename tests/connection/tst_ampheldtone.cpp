@@ -1,6 +1,9 @@
 // A tone as the amp holds it: a tone about to be written compared with the
-// chain that reading the amp gives back.
+// chain that reading the amp gives back, and with every field of the amp's
+// reply.
 #include "AmpHeldTone.h"
+#include "SimulatedToneBody.h"
+#include "ZozavAmpStrategy.h"
 
 #include <QtTest>
 
@@ -40,6 +43,15 @@ QList<Slot> readOf(const ZozavTonePayload &tone)
     return chain;
 }
 
+using Layout = SimulatedToneBody::Layout;
+
+// The amp's reply when it holds `tone`, read as the amp's model reads it.
+ZozavParsedTone reply(const ZozavTonePayload &tone, Layout layout)
+{
+    const ZozavAmpModel model = layout == Layout::general ? ZozavAmpModel::ZozavGO : ZozavAmpModel::Zozav2;
+    return ZozavAmpStrategy::forModel(model).parse(SimulatedToneBody::compose(tone, layout));
+}
+
 } // namespace
 
 class TestAmpHeldTone : public QObject
@@ -49,6 +61,8 @@ class TestAmpHeldTone : public QObject
 private slots:
     void writtenAndReadCompare_data();
     void writtenAndReadCompare();
+    void aReplyIsComparedInEveryFieldItCarries_data();
+    void aReplyIsComparedInEveryFieldItCarries();
 };
 
 void TestAmpHeldTone::writtenAndReadCompare_data()
@@ -128,6 +142,114 @@ void TestAmpHeldTone::writtenAndReadCompare()
     // A tone compares with itself, written or read.
     QVERIFY(!AmpHeldTone::written(written).differenceFrom(AmpHeldTone::written(written)));
     QVERIFY(!AmpHeldTone::read(readName, read).differenceFrom(AmpHeldTone::read(readName, read)));
+}
+
+void TestAmpHeldTone::aReplyIsComparedInEveryFieldItCarries_data()
+{
+    QTest::addColumn<ZozavTonePayload>("written");
+    QTest::addColumn<ZozavTonePayload>("held"); // the tone on the amp, which replies in `layout`
+    QTest::addColumn<Layout>("layout");
+    QTest::addColumn<QString>("difference"); // empty: the amp holds the tone
+
+    ZozavTonePayload tone = sent();
+    tone.meta.id = u"glass-lead"_s;
+    tone.meta.version = u"1"_s;
+    tone.meta.description = u"Bright"_s;
+    tone.meta.icon = u"icon.png"_s;
+    tone.bpm = 96.0f;
+    tone.loudness = 0.5f;
+    tone.extraGain = 0.25f;
+    const auto row
+        = [&](const char *name, const ZozavTonePayload &held, Layout layout, const QString &difference) {
+              QTest::newRow(name) << tone << held << layout << difference;
+          };
+    row("the same tone", tone, Layout::general, QString());
+    row("the same tone, short reply", tone, Layout::compact, QString());
+    row("the same tone, short reply after a shim", tone, Layout::compactWithShim, QString());
+
+    // Each of these has the tone's name and chain.
+    ZozavTonePayload bpm = tone;
+    bpm.bpm = 120.0f;
+    row("tempo", bpm, Layout::general, u"bpm 120 (42f00000), not 96 (42c00000)"_s);
+    ZozavTonePayload loudness = tone;
+    loudness.loudness = 0.75f;
+    row("loudness", loudness, Layout::general,
+        u"levels 0.75 (3f400000), 0.25 (3e800000), not 0.5 (3f000000), 0.25 (3e800000)"_s);
+    ZozavTonePayload gain = tone;
+    gain.extraGain.reset();
+    row("no extra gain", gain, Layout::general,
+        u"levels 0.5 (3f000000), not 0.5 (3f000000), 0.25 (3e800000)"_s);
+    ZozavTonePayload description = tone;
+    description.meta.description = u"Dark"_s;
+    row("description", description, Layout::general, u"description \"Dark\", not \"Bright\""_s);
+    ZozavTonePayload version = tone;
+    version.meta.version = u"2"_s;
+    row("version", version, Layout::general, u"version \"2\", not \"1\""_s);
+    ZozavTonePayload icon = tone;
+    icon.meta.icon = u"guitar"_s;
+    row("icon", icon, Layout::general, u"icon \"guitar\", not \"icon.png\""_s);
+    ZozavTonePayload id = tone;
+    id.meta.id = u"glass-lead-old"_s;
+    row("id", id, Layout::general, u"id \"glass-lead-old\", not \"glass-lead\""_s);
+    row("id, short reply", id, Layout::compact, u"id \"glass-lead-old\", not \"glass-lead\""_s);
+    // A value the same to the reader and to the eye, but another float.
+    ZozavTonePayload negativeZero = tone;
+    negativeZero.sigpath[5].params[3].value = -0.0f;
+    const QString bits
+        = u"effect 5 (DelayMono) entry 3: parameter 3 = 0 (80000000), not parameter 3 = 0 (00000000)"_s;
+    row("a value's bits", negativeZero, Layout::general, bits);
+    row("a value's bits, short reply", negativeZero, Layout::compact, bits);
+    // An identifier the catalogue takes for the same effect is another
+    // identifier than the one written: the amp kept a tone of its own.
+    ZozavTonePayload multiHead = tone;
+    multiHead.sigpath[5].dspId = u"DelayMultiHead"_s;
+    row("an effect the catalogue takes for the one written", multiHead, Layout::general,
+        u"effect 5: DelayMultiHead, not DelayMono"_s);
+    // Values beyond what the reader takes are compared all the same.
+    ZozavTonePayload loud = tone;
+    loud.sigpath[3].params[4].value = 1.5f;
+    ZozavTonePayload louder = tone;
+    louder.sigpath[3].params[4].value = 1.25f;
+    QTest::newRow("a value the reader cannot show")
+        << loud << louder << Layout::general
+        << u"effect 3 (Twin) entry 4: parameter 4 = 1.25 (3fa00000), not parameter 4 = 1.5 (3fc00000)"_s;
+    // Two names that a reader shows alike, each byte outside ASCII a space.
+    ZozavTonePayload accented = tone;
+    accented.meta.name = u"Crème"_s;
+    ZozavTonePayload otherAccent = tone;
+    otherAccent.meta.name = u"Crēme"_s;
+    QTest::newRow("a name the reader shows alike")
+        << accented << otherAccent << Layout::general << u"name \"Crēme\", not \"Crème\""_s;
+
+    // The amp reads the levels after the effects in order: an extra gain
+    // written alone is stored, and reported, as the loudness.
+    ZozavTonePayload gainAlone = tone;
+    gainAlone.loudness.reset();
+    ZozavTonePayload storedAsLoudness = tone;
+    storedAsLoudness.loudness = tone.extraGain;
+    storedAsLoudness.extraGain.reset();
+    QTest::newRow("an extra gain alone, stored as the loudness")
+        << gainAlone << storedAsLoudness << Layout::general << QString();
+    // A short reply carries no tempo, levels or descriptive texts.
+    row("tempo, short reply", bpm, Layout::compact, QString());
+}
+
+void TestAmpHeldTone::aReplyIsComparedInEveryFieldItCarries()
+{
+    QFETCH(ZozavTonePayload, written);
+    QFETCH(ZozavTonePayload, held);
+    QFETCH(Layout, layout);
+    QFETCH(QString, difference);
+    const ZozavParsedTone read = reply(held, layout);
+    QVERIFY(read.succeeded());
+    QVERIFY(read.body);
+    const std::optional<QString> found
+        = AmpHeldTone::written(written).differenceFrom(AmpHeldTone::read(read));
+    QCOMPARE(found.value_or(QString()), difference);
+    // What the reader alone gives (name and chain) cannot tell these apart.
+    if (layout == Layout::general && difference.startsWith(u"bpm"_s))
+        QVERIFY(
+            !AmpHeldTone::written(written).differenceFrom(AmpHeldTone::read(read.name, *read.effectSlots)));
 }
 
 QTEST_GUILESS_MAIN(TestAmpHeldTone)

@@ -173,14 +173,14 @@ private slots:
         ManualClock clock(QDateTime::currentDateTime());
         {
             // Absent means off, and turning it on later does not matter.
-            BLELogStore store(clock, m_logs);
+            BLELogStore store(clock, QSettings(), m_logs);
             QVERIFY(!store.isEnabled());
             QSettings().setValue(QStringLiteral("persistentLoggingEnabled"), true);
             QVERIFY(!store.isEnabled());
             store.append(entry(QStringLiteral("ready")));
             QVERIFY(!QFileInfo::exists(m_logs));
         }
-        BLELogStore store(clock, m_logs);
+        BLELogStore store(clock, QSettings(), m_logs);
         QVERIFY(store.isEnabled());
         QSettings().setValue(QStringLiteral("persistentLoggingEnabled"), false);
         QSignalSpy finished(&store, &BLELogStore::appendFinished);

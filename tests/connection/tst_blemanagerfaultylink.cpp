@@ -1,6 +1,7 @@
 // Tone sends and reads that tell the truth on a faulty link, against
 // simulated amps on virtual time: a send is over only when the amp is seen to
-// hold the tone, a read that goes quiet is asked again, and a preset switch
+// hold the tone (in every field its reply carries, not only the name and
+// chain), a read that goes quiet is asked again, and a preset switch
 // acknowledged late makes the amp's tone be read again, whole.
 #include "BLEManagerFixture.h"
 #include "SimulatedAmp.h"
@@ -58,6 +59,8 @@ class TestBLEManagerFaultyLink : public QObject
 private slots:
     void aToneBlockLostOnTheWayIsSentAgain_data();
     void aToneBlockLostOnTheWayIsSentAgain();
+    void aLostBlockOfAToneLikeTheAmpsIsSentAgain_data();
+    void aLostBlockOfAToneLikeTheAmpsIsSentAgain();
     void aReadThatGoesQuietIsAskedAgain_data();
     void aReadThatGoesQuietIsAskedAgain();
     void aSwitchAcknowledgedLateIsReadAgainWhole_data();
@@ -118,6 +121,59 @@ void TestBLEManagerFaultyLink::aToneBlockLostOnTheWayIsSentAgain()
         QCOMPARE(model->toneName(), tone.meta.name);
         QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
     }
+}
+
+void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain_data()
+{
+    // The amp's own tone with only what the model's reply shows besides the
+    // name and chain changed: the tempo, a level, a text.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("Zozav GO, tempo") << u"Zozav GO"_s << u"bpm"_s;
+    QTest::newRow("Zozav 40, tempo") << u"Zozav 40"_s << u"bpm"_s;
+    QTest::newRow("Zozav 40, extra gain") << u"Zozav 40"_s << u"extraGain"_s;
+    QTest::newRow("Zozav GO, description") << u"Zozav GO"_s << u"description"_s;
+    QTest::newRow("Zozav 2, id") << u"Zozav 2"_s << u"id"_s;
+}
+
+void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, change);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    ZozavTonePayload tone = amp->currentTone();
+    if (change == u"bpm"_s)
+        tone.bpm = 96.0f;
+    else if (change == u"extraGain"_s)
+        tone.loudness = tone.extraGain = 0.25f;
+    else if (change == u"description"_s)
+        tone.meta.description = u"Edited"_s;
+    else
+        tone.meta.id = u"shared-tone"_s;
+    // The second block of the first attempt never reaches the amp, which
+    // keeps its tone: the same name and chain as the one sent.
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x01, 1, 1));
+
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(40.0);
+
+    QVERIFY(f.manager->state().transfer.isIdle());
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    const auto retries = f.log.named(u"transfer"_s, u"upload_retry"_s);
+    QCOMPARE(retries.size(), 1);
+    QCOMPARE(retries.constFirst().fields.value(u"reason"_s), u"mismatch"_s);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    const ZozavTonePayload &held = amp->currentTone();
+    QCOMPARE(held.bpm, tone.bpm);
+    QCOMPARE(held.loudness, tone.loudness);
+    QCOMPARE(held.extraGain, tone.extraGain);
+    QCOMPARE(held.meta.description, tone.meta.description);
+    QCOMPARE(held.meta.id, tone.meta.id);
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
 }
 
 void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain_data()

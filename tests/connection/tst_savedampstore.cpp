@@ -8,13 +8,14 @@ class SavedAmpStoreTest : public QObject
     Q_OBJECT
 private:
     TestSettings m_settings;
+    QSettings m_store;
 
 private slots:
     void init() { m_settings.clear(); }
 
     void saveLoadAndClearRoundTrip()
     {
-        ZozavSavedAmpStore store;
+        ZozavSavedAmpStore store(m_store);
         QCOMPARE(store.load(), std::nullopt);
         store.save({ QStringLiteral("aa:bb:cc:01:02:03"), QStringLiteral("Zozav GO") });
         QCOMPARE(
@@ -65,7 +66,7 @@ private slots:
             if (storedName.isValid())
                 settings.setValue("ZozavSavedPeripheralName", storedName);
         }
-        const auto loaded = ZozavSavedAmpStore().load();
+        const auto loaded = ZozavSavedAmpStore(m_store).load();
         if (expectedId.isEmpty()) {
             QCOMPARE(loaded, std::nullopt);
             // An unreadable identifier is left where it is.

@@ -64,10 +64,10 @@ JourneyProcess::Outcome JourneyProcess::run(int timeoutMs)
 
     // The parent's own variables (the session bus, the test session's
     // markers, the platform plugin), the home's, the services'; nothing of
-    // the automatic sign-in and no test-host marker.
+    // the automatic sign-in.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : environment.keys()) {
-        if (name.startsWith(QLatin1String("ZOZAV_")) || name == QLatin1String("XCTestConfigurationFilePath"))
+        if (name.startsWith(QLatin1String("ZOZAV_")))
             environment.remove(name);
     }
     for (auto it = m_homeVariables.cbegin(); it != m_homeVariables.cend(); ++it)

@@ -31,7 +31,7 @@ namespace {
 // A value of the board's slot.
 float boardParameter(const SimulatedApp &sim, int slot, int index)
 {
-    const QList<AmpToneEffectSlot> &chain = sim.app().ble()->ampToneModel()->effectSlots();
+    const QList<AmpToneEffectSlot> &chain = sim.app().ble().ampToneModel()->effectSlots();
     return slot < chain.size() && index < chain[slot].params.size() ? chain[slot].params[index] : NAN;
 }
 
@@ -80,7 +80,7 @@ bool showsPage(
 {
     const QStringList expected = sim.serviceListing(int(route), page);
     QStringList held;
-    for (const CloudTone &tone : sim.app().environment()->tonesStore()->tones())
+    for (const CloudTone &tone : sim.app().environment().tonesStore().tones())
         held.append(tone.name);
     const QStringList shown = cloudCardNames(sim);
     return !expected.isEmpty() && held == expected && !shown.isEmpty()
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(sim.homeView()->selectedTab(), AppTab::Amp);
         QVERIFY(sim.waitForText(u"No Amp Connected"_s));
         QVERIFY(sim.waitForItem(u"scanButton"_s));
-        QTRY_COMPARE(sim.app().auth()->authState().kind(), AuthState::Kind::LoggedOut);
+        QTRY_COMPARE(sim.app().auth().authState().kind(), AuthState::Kind::LoggedOut);
         QVERIFY(sim.showsText(u"Sign in"_s));
         sim.grab(u"02-amp-tab"_s);
 
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(sim.showsText(u"Loading tone"_s));
         sim.grab(u"04-connecting"_s);
 
-        ZozavBLEManager *ble = sim.app().ble();
+        ZozavBLEManager *ble = &sim.app().ble();
         QVERIFY(sim.waitFor([ble] { return ble->state().amp == AmpViewState::Loaded; }, 10000));
         QVERIFY(sim.central().isConnectionOpen(QLatin1String(SimulatedApp::zozav40Id)));
         QVERIFY(!sim.central().isScanning());
@@ -222,12 +222,12 @@ private slots:
         QQuickItem *delayCard = sim.findItem(u"slotCard5"_s);
         QVERIFY(sim.click(SimulatedApp::findItemIn(delayCard, u"onOffPill"_s)));
         QVERIFY(sim.waitFor([&] { return !sim.ampEffect(delay)->active; }));
-        QVERIFY(!sim.app().ble()->ampToneModel()->effectSlots().at(5).active);
+        QVERIFY(!sim.app().ble().ampToneModel()->effectSlots().at(5).active);
         sim.grab(u"02-effect-off"_s);
 
         // The save shortcut keeps the tone under the amp's name; nothing asks
         // for a new one.
-        UserToneStore *saved = sim.app().userToneStore();
+        UserToneStore *saved = &sim.app().userToneStore();
         QVERIFY(saved->allTones().isEmpty());
         sim.keyClick(Qt::Key_S, Qt::ControlModifier);
         QVERIFY(sim.waitFor([saved] { return saved->allTones().size() == 1; }));
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(sim.click(u"tabRow1"_s));
         QTRY_COMPARE(sim.homeView()->selectedTab(), AppTab::Tones);
         QVERIFY(sim.click(u"sourceSegment2"_s));
-        QTRY_COMPARE(sim.app().environment()->tonesStore()->source(), ToneSource(ToneSource::MyTones));
+        QTRY_COMPARE(sim.app().environment().tonesStore().source(), ToneSource(ToneSource::MyTones));
         QQuickItem *name = sim.waitForItem(u"userToneName"_s);
         QVERIFY(name);
         QCOMPARE(name->property("text").toString(), u"40 Lead"_s);
@@ -251,7 +251,7 @@ private slots:
     {
         SimulatedApp sim(SimulatedApp::afterFirstStart());
         QVERIFY(sim.start());
-        AuthClient *auth = sim.app().auth();
+        AuthClient *auth = &sim.app().auth();
         QTRY_COMPARE(auth->authState().kind(), AuthState::Kind::LoggedOut);
         QVERIFY(signInThroughTheWindow(sim));
         // The account area and its menu name the account.
@@ -261,7 +261,7 @@ private slots:
 
         // Browse, page 1: the library's twenty newest tones.
         QVERIFY(openTonesTab(sim));
-        TonesStore *store = sim.app().environment()->tonesStore();
+        TonesStore *store = &sim.app().environment().tonesStore();
         QCOMPARE(store->source(), ToneSource(ToneSource::Browse));
         QVERIFY2(sim.waitFor([&] { return showsPage(sim, 1); }, 10000),
             qPrintable(cloudCardNames(sim).join(u", "_s)));
@@ -339,7 +339,7 @@ private slots:
         SimulatedApp sim(SimulatedApp::afterFirstStart());
         QVERIFY(sim.start());
         QVERIFY(sim.connectZozav40());
-        QTRY_COMPARE(sim.app().auth()->authState().kind(), AuthState::Kind::LoggedOut);
+        QTRY_COMPARE(sim.app().auth().authState().kind(), AuthState::Kind::LoggedOut);
         QVERIFY(signInThroughTheWindow(sim));
         QVERIFY(openTonesTab(sim));
         QVERIFY(sim.waitFor([&] { return showsPage(sim, 1); }, 10000));
@@ -370,7 +370,7 @@ private slots:
         QVERIFY(sim.click(u"playTone"_s));
         QVERIFY2(sim.waitFor([&] { return sim.amp().currentTone().meta.name == tone.name; }, 15000),
             qPrintable(sim.amp().currentTone().meta.name));
-        ZozavBLEManager *ble = sim.app().ble();
+        ZozavBLEManager *ble = &sim.app().ble();
         QVERIFY(sim.waitFor([&] { return ble->ampToneModel()->toneName() == tone.name; }, 10000));
         QStringList chain;
         for (const ZozavTonePayload::Effect &effect : sim.amp().currentTone().sigpath)
@@ -380,7 +380,7 @@ private slots:
 
         // Recent lists it first; the now-playing bar shows it.
         QVERIFY(sim.waitFor([&] {
-            const QList<ToneReference> &recent = sim.app().recentTones()->items();
+            const QList<ToneReference> &recent = sim.app().recentTones().items();
             return !recent.isEmpty() && recent.constFirst().id == u"cloud-"_s + tone.id;
         }));
         QQuickItem *bar = sim.waitForItem(u"nowPlayingBar"_s);

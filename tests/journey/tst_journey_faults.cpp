@@ -124,7 +124,7 @@ QStringList chainOf(const ChainSlotList &toggles)
 
 FloatingPanelView *panelModel(const SimulatedApp &sim)
 {
-    QQuickItem *view = sim.app().desktop()->panelController().panelView();
+    QQuickItem *view = sim.app().desktop().panelController().panelView();
     return view ? view->property("viewModel").value<FloatingPanelView *>() : nullptr;
 }
 
@@ -213,7 +213,7 @@ void JourneyFaultsTest::listingErrorThenRetryBringsThePage()
     standIn.setFault(Route::Tones, serverError());
     QVERIFY(sim.signIn());
     QVERIFY(openTones(sim, 0));
-    TonesStore *store = sim.app().environment()->tonesStore();
+    TonesStore *store = &sim.app().environment().tonesStore();
 
     // The error state: its title, what went wrong, and Retry.
     QVERIFY(sim.waitForText(u"Failed to Load"_s, 10000));
@@ -256,7 +256,7 @@ void JourneyFaultsTest::nextPageErrorKeepsThePageShown()
     standIn.setLibrarySize(100);
     QVERIFY(sim.signIn());
     QVERIFY(openTones(sim, 0));
-    TonesStore *store = sim.app().environment()->tonesStore();
+    TonesStore *store = &sim.app().environment().tonesStore();
     const auto requestsFor = [&](int page) { return listingRequests(standIn).count(QString::number(page)); };
 
     // Page 1 shows and page 2 is fetched ahead; from then on the service
@@ -314,7 +314,7 @@ void JourneyFaultsTest::linkDropsDuringAToneSend()
     SimulatedApp sim(SimulatedApp::afterFirstStart());
     QVERIFY(sim.start());
     QVERIFY(sim.connectZozav40());
-    ZozavBLEManager *ble = sim.app().ble();
+    ZozavBLEManager *ble = &sim.app().ble();
     SimulatedAmp &amp = sim.amp();
     const QString ampId = QLatin1String(SimulatedApp::zozav40Id);
     const ZozavTonePayload playing = amp.currentTone();
@@ -325,12 +325,12 @@ void JourneyFaultsTest::linkDropsDuringAToneSend()
         = UserTone::create(name, otherTone(name), u"AmericanHighGain"_s, sim.app().clock());
     QVERIFY(created);
     const UserTone saved = *created;
-    QVERIFY(sim.app().userToneStore()->insert(saved));
-    const QList<UserTone> savedBefore = sim.app().userToneStore()->allTones();
+    QVERIFY(sim.app().userToneStore().insert(saved));
+    const QList<UserTone> savedBefore = sim.app().userToneStore().allTones();
 
     // The floating panel shows the amp's tone.
     sim.keyClick(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    FloatingPanelController &panel = sim.app().desktop()->panelController();
+    FloatingPanelController &panel = sim.app().desktop().panelController();
     QVERIFY(sim.waitFor([&] { return panel.isShown(); }));
     FloatingPanelView *panelView = panelModel(sim);
     QVERIFY(panelView);
@@ -372,8 +372,8 @@ void JourneyFaultsTest::linkDropsDuringAToneSend()
     QCOMPARE(ble->lastErrorText(), QString());
     QVERIFY2(failureTexts(sim).isEmpty(), qPrintable(failureTexts(sim).join(u"; "_s)));
     // Recent already lists the tone.
-    QVERIFY(!sim.app().recentTones()->items().isEmpty());
-    QCOMPARE(sim.app().recentTones()->items().constFirst().userToneId, std::optional(saved.id));
+    QVERIFY(!sim.app().recentTones().items().isEmpty());
+    QCOMPARE(sim.app().recentTones().items().constFirst().userToneId, std::optional(saved.id));
     sim.grab(u"01-link-dropped"_s);
 
     // The manager reconnects on its own and reads the tone back.
@@ -395,8 +395,8 @@ void JourneyFaultsTest::linkDropsDuringAToneSend()
     QVERIFY(panelView->isConnected());
 
     // Recent still lists the tone; nothing saved changed.
-    QCOMPARE(sim.app().recentTones()->items().constFirst().userToneId, std::optional(saved.id));
-    QCOMPARE(sim.app().userToneStore()->allTones(), savedBefore);
+    QCOMPARE(sim.app().recentTones().items().constFirst().userToneId, std::optional(saved.id));
+    QCOMPARE(sim.app().userToneStore().allTones(), savedBefore);
     QVERIFY2(failureTexts(sim).isEmpty(), qPrintable(failureTexts(sim).join(u"; "_s)));
     sim.grab(u"02-reconnected-tones"_s);
     sim.grab(u"03-reconnected-panel"_s, panel.panel());
@@ -462,20 +462,20 @@ void JourneyFaultsTest::damagedSavedToneLeavesTheOthers()
     for (const UserTone &tone : std::as_const(good)) {
         QVERIFY(SimulatedApp::click(userToneCard(sim, tone.name)));
         QVERIFY(sim.waitFor([&] { return amp.currentTone().meta.name == tone.name; }, 10000));
-        QVERIFY(sim.waitFor([&] { return sim.app().ble()->state().transfer.isIdle(); }, 10000));
-        QCOMPARE(sim.app().recentTones()->items().constFirst().userToneId, std::optional(tone.id));
+        QVERIFY(sim.waitFor([&] { return sim.app().ble().state().transfer.isIdle(); }, 10000));
+        QCOMPARE(sim.app().recentTones().items().constFirst().userToneId, std::optional(tone.id));
         QCOMPARE(chainOf(amp.currentTone()), chainOf(otherTone(tone.name)));
     }
-    QTRY_COMPARE(sim.app().ble()->ampToneModel()->toneName(), good.constLast().name);
+    QTRY_COMPARE(sim.app().ble().ampToneModel()->toneName(), good.constLast().name);
 
     // The broken one sends nothing, says nothing on screen, and the log
     // names it.
-    const int recents = sim.app().recentTones()->count();
+    const int recents = sim.app().recentTones().count();
     QVERIFY(SimulatedApp::click(userToneCard(sim, u"Broken Tone"_s)));
     SimulatedApp::settle(500);
     QCOMPARE(amp.currentTone().meta.name, good.constLast().name);
-    QCOMPARE(sim.app().recentTones()->count(), recents);
-    QVERIFY(sim.app().ble()->state().transfer.isIdle());
+    QCOMPARE(sim.app().recentTones().count(), recents);
+    QVERIFY(sim.app().ble().state().transfer.isIdle());
     QVERIFY2(failureTexts(sim).isEmpty(), qPrintable(failureTexts(sim).join(u"; "_s)));
     const QString dropped
         = u"The saved tone \"Broken Tone\" (%1) does not read as a tone; not sent"_s.arg(brokenId);
@@ -500,7 +500,7 @@ void JourneyFaultsTest::damagedSavedToneLeavesTheOthers()
     QVERIFY(sim.click(u"sendToAmpButton"_s));
     SimulatedApp::settle(500);
     QCOMPARE(amp.currentTone().meta.name, good.constLast().name);
-    QCOMPARE(sim.app().recentTones()->count(), recents);
+    QCOMPARE(sim.app().recentTones().count(), recents);
     QCOMPARE(log.texts(QtWarningMsg, u"ampwright.browser"_s).count(dropped), 2);
     QVERIFY2(failureTexts(sim).isEmpty(), qPrintable(failureTexts(sim).join(u"; "_s)));
     sim.grab(u"02-broken-drawer"_s);

@@ -110,7 +110,7 @@ bool switchTheDelayOffAndSave(SimulatedApp &sim)
         return false;
     if (!sim.waitFor([&sim] { return !ampDelayIsOn(sim); }))
         return false;
-    UserToneStore *saved = sim.app().userToneStore();
+    UserToneStore *saved = &sim.app().userToneStore();
     const qsizetype before = saved->allTones().size();
     sim.keyClick(Qt::Key_S, Qt::ControlModifier);
     return sim.waitFor([saved, before] { return saved->allTones().size() == before + 1; });
@@ -124,7 +124,7 @@ QStringList myTonesCards(SimulatedApp &sim)
         return {};
     if (!sim.click(u"sourceSegment2"_s))
         return {};
-    TonesStore *store = sim.app().environment()->tonesStore();
+    TonesStore *store = &sim.app().environment().tonesStore();
     if (!sim.waitFor([store] { return store->source() == ToneSource(ToneSource::MyTones); })
         || !sim.waitForItem(u"userToneName"_s))
         return {};
@@ -172,7 +172,7 @@ void verifyTheAmpWasReleased(SimulatedApp &sim, QJsonObject &report)
     QVERIFY2(!sim.central().isConnectionOpen(ampId), "the amp's link is still open after the quit");
     QVERIFY2(sim.central().calls().contains(u"cancel "_s + ampId),
         qPrintable(sim.central().calls().join(u"; "_s)));
-    QVERIFY(sim.app().ble()->state().connection.isDisconnected());
+    QVERIFY(sim.app().ble().state().connection.isDisconnected());
     QVERIFY2(sim.amp().issues().isEmpty(), qPrintable(sim.amp().issues().join(u"; "_s)));
 }
 
@@ -200,13 +200,13 @@ private slots:
         QVERIFY(ampDelayIsOn(sim));
 
         QVERIFY(switchTheDelayOffAndSave(sim));
-        const QList<UserTone> saved = sim.app().userToneStore()->allTones();
+        const QList<UserTone> saved = sim.app().userToneStore().allTones();
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved.constFirst().name, u"40 Lead"_s);
         report.insert(u"savedToneId"_s, saved.constFirst().id.toString(QUuid::WithoutBraces));
         sim.grab(u"01-saved-on-the-board"_s);
 
-        AuthClient *auth = sim.app().auth();
+        AuthClient *auth = &sim.app().auth();
         QTRY_COMPARE(auth->authState().kind(), AuthState::Kind::LoggedOut);
         QObject *sheet = sim.submitSignIn();
         QVERIFY(sheet);
@@ -255,8 +255,8 @@ private slots:
         QJsonObject report;
         SimulatedApp sim(optionsFor(m_phase));
         QVERIFY(sim.start());
-        ZozavBLEManager *ble = sim.app().ble();
-        AuthClient *auth = sim.app().auth();
+        ZozavBLEManager *ble = &sim.app().ble();
+        AuthClient *auth = &sim.app().auth();
 
         // The remembered amp reconnects with no scan, and its tone comes up.
         QVERIFY2(sim.waitFor([ble] { return ble->state().amp == AmpViewState::Loaded; }, 15000),
@@ -282,7 +282,7 @@ private slots:
         closeMenu(sim, u"accountMenu"_s);
 
         // My Tones holds the saved tone; a click sends it, with its delay off.
-        const QList<UserTone> saved = sim.app().userToneStore()->allTones();
+        const QList<UserTone> saved = sim.app().userToneStore().allTones();
         QCOMPARE(saved.size(), 1);
         report.insert(u"savedToneId"_s, saved.constFirst().id.toString(QUuid::WithoutBraces));
         const QStringList cards = myTonesCards(sim);
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(sim.click(u"settingsButton"_s));
         QQuickWindow *settings = nullptr;
         QVERIFY(sim.waitFor([&] {
-            settings = sim.app().desktop()->settingsWindow();
+            settings = sim.app().desktop().settingsWindow();
             return settings && settings->isExposed();
         }));
         QVERIFY(sim.click(u"advancedTab"_s, settings));
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(sim.connectZozav40());
         QVERIFY(switchTheDelayOffAndSave(sim));
 
-        AuthClient *auth = sim.app().auth();
+        AuthClient *auth = &sim.app().auth();
         QTRY_COMPARE(auth->authState().kind(), AuthState::Kind::LoggedOut);
         QObject *sheet = sim.submitSignIn();
         QVERIFY(sheet);

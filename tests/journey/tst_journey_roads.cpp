@@ -63,7 +63,7 @@ bool near(float value, float expected)
 
 FloatingPanelController &panelController(const SimulatedApp &sim)
 {
-    return sim.app().desktop()->panelController();
+    return sim.app().desktop().panelController();
 }
 
 FloatingPanelView *panelModel(const SimulatedApp &sim)
@@ -183,7 +183,7 @@ QQuickWindow *openSettings(SimulatedApp &sim)
         return nullptr;
     QQuickWindow *settings = nullptr;
     sim.waitFor([&] {
-        settings = sim.app().desktop()->settingsWindow();
+        settings = sim.app().desktop().settingsWindow();
         return settings && settings->isExposed();
     });
     return settings;
@@ -252,7 +252,7 @@ private slots:
         FloatingPanelView *model = panelModel(sim);
         QVERIFY(model);
         QVERIFY(model->isConnected());
-        QCOMPARE(model->dotColor(), sim.app().environment()->theme().statusOn());
+        QCOMPARE(model->dotColor(), sim.app().environment().theme().statusOn());
         QVERIFY(sim.waitForText(u"40 Lead"_s, 5000, panel));
         QCOMPARE(panelLetters(sim), u"NCDAMYR"_s);
         QVERIFY(SimulatedApp::isShown(sim.findItem(u"recentsButton"_s, panel)));
@@ -305,17 +305,17 @@ private slots:
         QVERIFY(first != second);
 
         // Two tones played from the listing, one after the other.
-        RecentTones *recents = sim.app().recentTones();
+        RecentTones *recents = &sim.app().recentTones();
         QVERIFY(SimulatedApp::click(toneCardName(sim, first)));
         QVERIFY(sim.waitFor([&] { return sim.amp().currentTone().meta.name == first; }, 10000));
         QVERIFY(sim.waitFor([recents] { return recents->count() == 1; }));
         const QList<ZozavTonePayload::Effect> firstChain = sim.amp().currentTone().sigpath;
-        QVERIFY(sim.waitFor([&] { return sim.app().ble()->state().amp == AmpViewState::Loaded; }));
+        QVERIFY(sim.waitFor([&] { return sim.app().ble().state().amp == AmpViewState::Loaded; }));
         QVERIFY(SimulatedApp::click(toneCardName(sim, second)));
         QVERIFY(sim.waitFor([&] { return sim.amp().currentTone().meta.name == second; }, 10000));
         QVERIFY(sim.waitFor([recents] { return recents->count() == 2; }));
         QVERIFY2(sim.amp().currentTone().sigpath != firstChain, "the two tones are alike: pick others");
-        QVERIFY(sim.waitFor([&] { return sim.app().ble()->state().amp == AmpViewState::Loaded; }));
+        QVERIFY(sim.waitFor([&] { return sim.app().ble().state().amp == AmpViewState::Loaded; }));
 
         // The panel's recents button opens the newest first.
         QVERIFY(sim.click(u"floatingPanelButton"_s));
@@ -344,7 +344,7 @@ private slots:
         QVERIFY(SimulatedApp::click(older));
         QVERIFY(sim.waitFor([&] { return sim.amp().currentTone().meta.name == first; }, 10000));
         QCOMPARE(sim.amp().currentTone().sigpath, firstChain);
-        QVERIFY(sim.waitFor([&] { return sim.app().ble()->state().amp == AmpViewState::Loaded; }));
+        QVERIFY(sim.waitFor([&] { return sim.app().ble().state().amp == AmpViewState::Loaded; }));
         QVERIFY(sim.waitFor([recents, &first] {
             return recents->count() == 2 && recents->items().constFirst().name == first;
         }));
@@ -438,7 +438,7 @@ private slots:
         };
         for (const ColorScheme scheme : { ColorScheme::Dark, ColorScheme::Light }) {
             // The desktop changes its appearance while the window is open.
-            sim.app().environment()->theme().setColorScheme(scheme);
+            sim.app().environment().theme().setColorScheme(scheme);
             const QPalette expected = controlsPalette(scheme);
             QCOMPARE(menuBarColor("window"), expected.color(QPalette::Window));
             QCOMPARE(menuBarColor("windowText"), expected.color(QPalette::WindowText));

@@ -1,24 +1,33 @@
 #pragma once
 
 #include "AuthClientFixture.h"
+#include "FakeCredentialStore.h"
 #include "LibraryLogging.h"
 #include "ManualClock.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareClient.h"
+#include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "TonesStore.h"
+#include "TonesStoreWriter.h"
 
 #include <QNetworkAccessManager>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
 
-// The page loader a store needs, with nothing behind it: for tests of the
-// store's own state.
+// The page loader and the listings a store needs, with nothing behind them
+// (no service, nobody signed in): for tests of the store's own state.
 struct StoreParts
 {
     StoreParts()
         : warmup(network, clock, ArtworkAddressRule(), folder.path())
         , loader(warmup)
+        , api(network, clock, ToneShareEndpoints {}, nullptr)
+        , auth(api, credentials, ToneShareConfig::oauthConfig(), clock, userDefaults)
+        , listings(auth, api)
     {
     }
 
@@ -27,23 +36,26 @@ struct StoreParts
     QNetworkAccessManager network;
     TonePageImageWarmup warmup;
     TonePageLoadCoordinator loader;
+    FakeCredentialStore credentials;
+    QSettings userDefaults;
+    ToneShareClient api;
+    AuthClient auth;
+    ToneShareListings listings;
 };
 
 // A store on a signed-in sign-in client whose services are the stand-in on
 // loopback, with the shared page loader and an artwork folder of its own,
-// on virtual time.  The search field's change handler is wired as the
-// browser view wires it.
+// on virtual time.
 struct StoreFixture : AuthClientFixture
 {
     explicit StoreFixture(int librarySize = 70)
+        : listings(auth, *client)
     {
         standIn.setLibrarySize(librarySize);
         warmup = std::make_unique<TonePageImageWarmup>(
             network, clock, ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path());
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        store = std::make_unique<TonesStore>(clock, *loader);
-        QObject::connect(store.get(), qOverload<>(&TonesStore::searchTextChanged), store.get(),
-            [this] { store->searchTextChanged(auth); });
+        store = std::make_unique<TonesStore>(clock, *loader, listings);
         signIn();
     }
 
@@ -59,21 +71,18 @@ struct StoreFixture : AuthClientFixture
         warmup.reset();
     }
 
-    // As the source picker and the view's change handler do it.
-    void switchTo(ToneSource to)
-    {
-        const ToneSource from = store->source();
-        store->setSource(to);
-        store->sourceChanged(from, to, auth);
-    }
+    // As the source picker does it.
+    void switchTo(ToneSource to) { store->showSource(to); }
 
     // The view's first appearance: page 1, then the background loads.
     bool start()
     {
-        const auto loaded = runTask(store->loadPage(1, auth));
-        store->prefetchSources(store->source(), auth);
+        const auto loaded = runTask(store->loadFirstPage());
         return loaded->finished && settle();
     }
+
+    // The store's fields, written directly to arrange a state.
+    TonesStoreWriter write() { return TonesStoreWriter(*store); }
 
     // Runs the event loop until no page load is running and the store is
     // not loading.
@@ -120,6 +129,7 @@ struct StoreFixture : AuthClientFixture
         return true;
     }
 
+    ToneShareListings listings;
     QTemporaryDir folder;
     std::unique_ptr<TonePageImageWarmup> warmup;
     std::unique_ptr<TonePageLoadCoordinator> loader;

@@ -74,7 +74,7 @@ private Q_SLOTS:
         else if (failure == u"signedOut")
             f.auth.logout();
 
-        QSignalSpy tonesChanged(f.store.get(), qOverload<>(&TonesStore::tonesChanged));
+        QSignalSpy tonesChanged(f.store.get(), &TonesStore::tonesChanged);
         auto outcome = std::make_shared<TaskOutcome<void>>();
         auto like = captureOutcome(f.store->toggleLike(tone, f.auth), outcome);
         // Shown before any reply (signed out, undone as soon as the session check fails).
@@ -105,7 +105,7 @@ private Q_SLOTS:
         CloudTone tone = f.store->tones().at(0);
         tone.userLiked = true;
         tone.numLikes = 0;
-        f.store->setTones({ tone });
+        f.write().setTones({ tone });
         f.standIn.setFault(Route::Unlike, Fault::withStatus(500));
         auto outcome = std::make_shared<TaskOutcome<void>>();
         auto unlike = captureOutcome(f.store->toggleLike(tone, f.auth), outcome);
@@ -186,9 +186,9 @@ private Q_SLOTS:
         last.numLikes = 4;
         QHash<qint64, ToneCachedPage> cache { { 1, ToneCachedPage { first, {}, true, {} } },
             { 2, ToneCachedPage { { last }, {}, false, {} } } };
-        f.store->setPageCache(cache);
-        f.store->setTones({ last });
-        f.store->setPage(2);
+        f.write().setPageCache(cache);
+        f.write().setTones({ last });
+        f.write().setPage(2);
 
         f.standIn.setFault(Route::Unlike, Fault::withStatus(404));
         auto outcome = std::make_shared<TaskOutcome<void>>();

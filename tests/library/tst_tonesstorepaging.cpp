@@ -31,7 +31,7 @@ private Q_SLOTS:
         QVERIFY(f.store->sourceCache().contains(ToneSource::Browse));
 
         // Page 2 from memory: no request, the summary counts memory.
-        const auto second = runTask(f.store->loadPage(2, f.auth));
+        const auto second = runTask(f.store->loadPage(2));
         QVERIFY(second->finished);
         QCOMPARE(f.store->page(), 2);
         QCOMPARE(f.store->tones(), f.store->pageCache().value(2).tones);
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         // Page 3 of 40 tones prefetched empty: page 1's successor is cached,
         // page 2 then learns there is nothing after it.
-        const auto second = runTask(f.store->loadPage(2, f.auth));
+        const auto second = runTask(f.store->loadPage(2));
         QVERIFY(second->finished);
         QVERIFY(f.settle());
         QTRY_VERIFY(!f.store->hasMore());
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(f.store->prefetchedPage(), std::nullopt);
 
         // A forced load of page 3 keeps page 2 on screen.
-        const auto third = runTask(f.store->loadPage(3, f.auth, true));
+        const auto third = runTask(f.store->loadPage(3, true));
         QVERIFY(third->finished);
         QCOMPARE(f.store->page(), 2);
         QCOMPARE(f.store->tones().size(), 20);
@@ -87,7 +87,7 @@ private Q_SLOTS:
             QVERIFY(f.start());
         f.standIn.setFault(
             Route::Tones, Fault::withStatus(status, "{\"detail\":\"down\"}", "application/json"));
-        const auto loaded = runTask(f.store->loadPage(page, f.auth, true));
+        const auto loaded = runTask(f.store->loadPage(page, true));
         QVERIFY(loaded->finished);
         QVERIFY(f.store->error());
         QVERIFY(!f.store->error()->isEmpty());
@@ -102,7 +102,7 @@ private Q_SLOTS:
         }
         // The next load clears the text.
         f.standIn.clearFaults();
-        const auto again = runTask(f.store->loadPage(1, f.auth, true));
+        const auto again = runTask(f.store->loadPage(1, true));
         QVERIFY(again->finished);
         QVERIFY(!f.store->error());
     }
@@ -121,7 +121,7 @@ private Q_SLOTS:
         StoreFixture f;
         f.standIn.setFault(Route::Tones, Fault::delayed(1000));
         auto outcome = std::make_shared<TaskOutcome<void>>();
-        auto running = captureOutcome(f.store->loadPage(1, f.auth), outcome);
+        auto running = captureOutcome(f.store->loadPage(1), outcome);
         QVERIFY(f.waitForRequest(Route::Tones));
         QVERIFY(f.store->isLoading());
         if (timeOut)
@@ -144,13 +144,13 @@ private Q_SLOTS:
         slow.times = 1;
         f.standIn.setFault(Route::Tones, slow);
         auto older = std::make_shared<TaskOutcome<void>>();
-        auto olderRun = captureOutcome(f.store->loadPage(5, f.auth, true), older);
+        auto olderRun = captureOutcome(f.store->loadPage(5, true), older);
         QVERIFY(f.waitForRequest(Route::Tones, 1));
         Fault slower = Fault::delayed(5);
         slower.times = 1;
         f.standIn.setFault(Route::Tones, slower);
         auto newer = std::make_shared<TaskOutcome<void>>();
-        auto newerRun = captureOutcome(f.store->loadPage(3, f.auth, true), newer);
+        auto newerRun = captureOutcome(f.store->loadPage(3, true), newer);
         QVERIFY(f.waitForRequest(Route::Tones, 2));
 
         f.clock.advance(1);
@@ -170,14 +170,14 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.start());
         QTRY_VERIFY(f.store->pageCache().contains(2));
-        f.store->paginationTapped(2, QStringLiteral("next"));
+        f.store->turnPage(TonesStore::PageTurn::Next);
         QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
         QCOMPARE(f.store->pageTransitionTrigger(), QStringLiteral("next"));
         QTest::ignoreMessage(
             QtInfoMsg, QRegularExpression("^Loaded memory cache for page 2 after 0\\.250s$"));
         f.clock.advance(0.25);
-        const auto loaded = runTask(f.store->loadPage(2, f.auth));
-        QVERIFY(loaded->finished);
+        // The page loads on the next turn of the event loop.
+        QTRY_COMPARE(f.store->page(), 2);
         f.store->pageRendered(1); // another page: nothing
         QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
         f.clock.advance(0.5);

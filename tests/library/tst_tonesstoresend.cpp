@@ -64,12 +64,14 @@ private Q_SLOTS:
         f.standIn.setFault(Route::ToneDetail, slow);
 
         QSignalSpy sending(f.store.get(), &TonesStore::isSendingChanged);
-        auto one = std::make_shared<TaskOutcome<void>>();
+        using Sent = Result<void, ErrorInfo>;
+        auto one = std::make_shared<TaskOutcome<Sent>>();
         auto firstClick = captureOutcome(f.store->send(first, f.auth, *ble.manager), one);
         QVERIFY(f.store->isSending());
-        auto two = std::make_shared<TaskOutcome<void>>();
+        auto two = std::make_shared<TaskOutcome<Sent>>();
         auto secondClick = captureOutcome(f.store->send(second, f.auth, *ble.manager), two);
         QVERIFY(two->finished); // ignored at once
+        QVERIFY(*two->value); // which is no failure
 
         QVERIFY(f.waitForRequest(Route::ToneDetail));
         f.clock.advance(1);
@@ -80,8 +82,12 @@ private Q_SLOTS:
         QCOMPARE(f.requests(Route::ToneDetail), 1);
         if (detailFails) {
             QVERIFY(sent.isEmpty());
+            // The caller hears why; the store's own error stays for page loads.
+            QVERIFY(!*one->value);
+            QCOMPARE(one->value->error().kind, ErrorInfo::Kind::ApiError);
             return;
         }
+        QVERIFY(*one->value);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.constFirst().id, QStringLiteral("cloud-") + first.id);
         QCOMPARE(ble.manager->currentTone()->id, QStringLiteral("cloud-") + first.id);

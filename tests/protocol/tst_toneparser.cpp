@@ -157,6 +157,8 @@ private slots:
     void strategies_data();
     void strategies();
     void writerRoundTrip();
+    void everyFieldOfTheBody_data();
+    void everyFieldOfTheBody();
 };
 
 void TestToneParser::bodiesPerModel_data()
@@ -555,6 +557,66 @@ void TestToneParser::writerRoundTrip()
         QCOMPARE(read.dspId, expected.at(i).dspId);
         QCOMPARE(read.active, expected.at(i).active);
         QCOMPARE(read.params, expected.at(i).params);
+    }
+}
+
+void TestToneParser::everyFieldOfTheBody_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("levels"); // -1: the body reads in no layout
+
+    ZozavTonePayload payload;
+    payload.bpm = 96.5f;
+    payload.loudness = 0.5f;
+    payload.extraGain = 0.25f;
+    payload.meta = { u"Crème"_s, u"icon.png"_s, u"Every field"_s, u"1.2"_s, u"EVERY-FIELD"_s };
+    for (int i = 0; i < 7; ++i)
+        payload.sigpath.append(
+            { i % 2 == 0, u"bias.noisegate"_s, { { 0, 0.125f * float(i) }, { 1, -0.0f } } });
+    const QByteArray full = *ZozavMessageEncoder::encodePreset(payload);
+    QTest::newRow("both levels") << full << 2;
+    ZozavTonePayload noLevels = payload;
+    noLevels.loudness.reset();
+    noLevels.extraGain.reset();
+    QTest::newRow("no levels") << *ZozavMessageEncoder::encodePreset(noLevels) << 0;
+    QTest::newRow("a third number after the effects")
+        << QByteArray(full).insert(full.size() - 1, floatBytes(0.75f)) << -1;
+    QTest::newRow("cut short") << full.first(full.size() - 6) << -1;
+    QTest::newRow("no checksum") << full.first(full.size() - 1) << -1;
+}
+
+void TestToneParser::everyFieldOfTheBody()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, levels);
+    const std::optional<ZozavToneBody> read = ZozavToneBody::read(body);
+    QCOMPARE(read.has_value(), levels >= 0);
+    // Both parse orders carry what the body reads to, beside the chain.
+    for (const ZozavAmpModel model :
+        { ZozavAmpModel::Zozav2, ZozavAmpModel::ZozavGO, ZozavAmpModel::Zozav40 }) {
+        const ZozavParsedTone parsed = ZozavAmpStrategy::forModel(model).parse(body);
+        QCOMPARE(parsed.body.has_value(), parsed.succeeded() && read.has_value());
+    }
+    if (!read)
+        return;
+    QCOMPARE(read->id, "EVERY-FIELD"_ba);
+    QCOMPARE(read->name, u"Crème"_s.toUtf8());
+    QCOMPARE(read->version, std::optional("1.2"_ba));
+    QCOMPARE(read->description, std::optional("Every field"_ba));
+    QCOMPARE(read->icon, std::optional("icon.png"_ba));
+    QCOMPARE(read->bpm, std::optional(std::bit_cast<quint32>(96.5f)));
+    const QList<quint32> both { std::bit_cast<quint32>(0.5f), std::bit_cast<quint32>(0.25f) };
+    QCOMPARE(read->levels, std::optional(both.first(levels)));
+    QCOMPARE(read->effects.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const ZozavToneBody::Effect &effect = read->effects.at(i);
+        QCOMPARE(effect.dspId, "bias.noisegate"_ba);
+        QCOMPARE(effect.active, i % 2 == 0);
+        const QList<std::pair<quint8, quint32>> entries {
+            { 0, std::bit_cast<quint32>(0.125f * float(i)) },
+            { 1, 0x80000000u }, // -0: the bits, not the value
+        };
+        QCOMPARE(effect.entries, entries);
     }
 }
 

@@ -1,6 +1,6 @@
 // A short soak of whole-tone sends against each simulated amp model: with
-// faults on the link no send hangs or ends wrong, and on a clean link every
-// send arrives.  The long run is bench/soak_send.
+// faults on the link no send hangs or ends wrong and the board always shows
+// the amp's tone, and on a clean link every send arrives.  The long run is bench/soak_send.
 #include "ToneSendSoak.h"
 
 #include <QtTest>
@@ -50,16 +50,23 @@ void TestSendSoak::noSendHangsOrEndsWrong()
     options.faultRate = 0.1;
     options.disconnectRate = 0.05;
     const ToneSendSoak::Report report = ToneSendSoak::run(options);
-    const QByteArray table = (report.table() + report.unexpected.join(u'\n')).toUtf8();
+    const QByteArray table
+        = (report.table() + (report.unexpected + report.boardExamples).join(u'\n')).toUtf8();
 
     int total = 0;
     for (const int count : report.counts)
         total += count;
     QVERIFY2(total == options.sends, table.constData());
     QVERIFY2(report.count(ToneSendSoak::Outcome::hung) == 0, table.constData());
-    QVERIFY2(report.count(ToneSendSoak::Outcome::wrong) == 0, table.constData());
+    QVERIFY2(report.count(ToneSendSoak::Outcome::wrong) == report.unseenWrongs, table.constData());
+    QVERIFY2(report.boardDiffers == 0, table.constData());
     const int sent = report.count(ToneSendSoak::Outcome::sent);
     QVERIFY2(faults ? sent > options.sends / 2 : sent == options.sends, table.constData());
+    QEXPECT_FAIL("Zozav 2, faulty link",
+        "A Zozav 2 reply carries the tone's id, name and effects only: a tone that differs from the amp's "
+        "in its tempo, levels or other texts alone and loses a block on the way still ends sent",
+        Continue);
+    QVERIFY2(report.unseenWrongs == 0, table.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSendSoak)

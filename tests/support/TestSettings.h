@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 
 // Points QSettings and QStandardPaths at throw-away locations for the life of
-// a test process, so no test reads or writes the user's own settings.
+// a test process, so no test reads or writes the user's own settings.  Every
+// instance shares one folder per process, so a settings object made earlier
+// (a service's) and one made later read the same file; each new instance
+// starts it empty again.
 class TestSettings
 {
 public:
@@ -16,12 +19,16 @@ public:
         QCoreApplication::setOrganizationName(QStringLiteral("AmpwrightTests"));
         QCoreApplication::setApplicationName(QStringLiteral("AmpwrightTests"));
         QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder().path());
         clear();
     }
     void clear() { QSettings().clear(); }
-    QString path() const { return m_dir.path(); }
+    QString path() const { return folder().path(); }
 
 private:
-    QTemporaryDir m_dir;
+    static QTemporaryDir &folder()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
 };

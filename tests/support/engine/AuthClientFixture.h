@@ -26,11 +26,12 @@ inline QString authErrorKind(const std::exception_ptr &error)
 }
 
 // A sign-in client on a fake credential store, its web client on a running
-// stand-in, on virtual time, with an empty environment.
+// stand-in, on virtual time, with an empty environment; its settings are the
+// test's throw-away ones.
 struct AuthClientFixture : WebClientFixture
 {
     AuthClientFixture()
-        : auth(*client, store, ToneShareConfig::oauthConfig(), clock)
+        : auth(*client, store, ToneShareConfig::oauthConfig(), clock, userDefaults)
     {
         auth.setEnvironment({});
     }
@@ -124,6 +125,8 @@ struct AuthClientFixture : WebClientFixture
         return QTest::qWaitFor([&] { return store.journal.contains(operation); }, 10000);
     }
 
+    TestSettings testSettings;
+    QSettings userDefaults;
     FakeCredentialStore store;
     AuthClient auth;
 };

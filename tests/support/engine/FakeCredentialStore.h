@@ -16,17 +16,18 @@
 // of the event loop, as the Secret Service does.  A test can make the write of
 // one key fail (the old item is then gone, as with the keychain's delete and
 // add), make deletions fail or do nothing, and hold writes or deleteAll() until
-// it lets them go.  A store that goes while an answer is on its way (the
-// application closed right after its start) answers nothing: the pending
-// turn touches none of it.
+// it lets them go.  An operation still under way when the store goes ends
+// as one on a keyring that went away: nothing read, an error for the rest.
 class FakeCredentialStore final : public CredentialStore
 {
 public:
+    ~FakeCredentialStore() override { *m_alive = false; }
+
     QCoro::Task<std::optional<QString>> get(QString key) override
     {
-        const std::weak_ptr<char> alive = m_alive;
+        const std::shared_ptr<bool> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (alive.expired())
+        if (!*alive)
             co_return std::nullopt;
         journal.append(QStringLiteral("get:") + key);
         const auto it = items.constFind(key);
@@ -35,14 +36,14 @@ public:
 
     QCoro::Task<void> set(QString value, QString key) override
     {
-        const std::weak_ptr<char> alive = m_alive;
+        const std::shared_ptr<bool> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (alive.expired())
-            co_return;
+        throwIfGone(*alive);
         if (m_gate) {
             QFuture<void> gate = m_gate->future();
             ++heldWrites;
             co_await gate;
+            throwIfGone(*alive);
             --heldWrites;
         }
         journal.append(QStringLiteral("set:") + key);
@@ -55,10 +56,9 @@ public:
 
     QCoro::Task<void> remove(QString key) override
     {
-        const std::weak_ptr<char> alive = m_alive;
+        const std::shared_ptr<bool> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (alive.expired())
-            co_return;
+        throwIfGone(*alive);
         journal.append(QStringLiteral("remove:") + key);
         if (failRemovals)
             throw CredentialStoreError::unhandled(-2, QStringLiteral("delete refused"));
@@ -68,14 +68,14 @@ public:
 
     QCoro::Task<void> deleteAll() override
     {
-        const std::weak_ptr<char> alive = m_alive;
+        const std::shared_ptr<bool> alive = m_alive;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (alive.expired())
-            co_return;
+        throwIfGone(*alive);
         if (m_deleteGate) {
             QFuture<void> gate = m_deleteGate->future();
             ++heldDeletes;
             co_await gate;
+            throwIfGone(*alive);
             --heldDeletes;
         }
         journal.append(QStringLiteral("deleteAll"));
@@ -118,7 +118,15 @@ public:
     int heldDeletes = 0; // deleteAll() calls waiting for release()
 
 private:
-    std::shared_ptr<char> m_alive = std::make_shared<char>();
+    static void throwIfGone(bool alive)
+    {
+        if (!alive)
+            throw CredentialStoreError::unhandled(-3, QStringLiteral("the keyring is gone"));
+    }
+
+    // Shared with the operations under way, which outlive the store when it
+    // goes first.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<QPromise<void>> m_gate;
     std::shared_ptr<QPromise<void>> m_deleteGate;
 };

@@ -90,8 +90,7 @@ SimulatedApp::SimulatedApp(Options options)
     // the services on loopback and none of the automatic sign-in.
     QHash<QString, QString> environment = processEnvironment();
     environment.removeIf([](const QHash<QString, QString>::iterator it) {
-        return it.key().startsWith(QLatin1String("ZOZAV_"))
-            || it.key() == QLatin1String(ZozavApp::testHostVariable);
+        return it.key().startsWith(QLatin1String("ZOZAV_"));
     });
     environment.insert(QStringLiteral("AMPWRIGHT_USER_API_BASE"), userBase.toString());
     environment.insert(QStringLiteral("AMPWRIGHT_CONTENT_API_BASE"), contentBase.toString());
@@ -113,11 +112,9 @@ SimulatedApp::~SimulatedApp()
     // Lets page loads and picture downloads end before the application
     // goes: a task still waiting on a reply when its network goes never
     // resumes.
-    if (ViewEnvironment *environment = m_app->environment()) {
-        TonesStore *store = environment->tonesStore();
-        (void)QTest::qWaitFor([store] { return !store || !store->isLoading(); }, 5000);
-        QTest::qWait(200);
-    }
+    const TonesStore &store = m_app->tonesStore();
+    (void)QTest::qWaitFor([&store] { return !store.isLoading(); }, 5000);
+    QTest::qWait(200);
     m_app.reset();
     QTest::qWait(20);
     m_standIn.reset();
@@ -394,7 +391,7 @@ bool SimulatedApp::signIn(
     QObject *sheet = submitSignIn(whileMenuOpen, beforeSubmit);
     if (!sheet)
         return false;
-    AuthClient *auth = m_app->auth();
+    AuthClient *auth = &m_app->auth();
     return waitFor([auth] { return auth->isLoggedIn(); }, 10000)
         && waitFor([sheet] { return !sheet->property("visible").toBool(); });
 }
@@ -428,7 +425,7 @@ bool SimulatedApp::connectZozav40()
 {
     if (!click(QStringLiteral("scanButton")) || !click(foundAmpRow(QLatin1String(zozav40Name))))
         return false;
-    ZozavBLEManager *ble = m_app->ble();
+    ZozavBLEManager *ble = &m_app->ble();
     return waitFor([ble] { return ble->state().amp == AmpViewState::Loaded; }, 10000)
         && ble->state().connection.name() == QLatin1String(zozav40Name);
 }
@@ -440,15 +437,13 @@ QString SimulatedApp::screenshotDirectory()
 
 void SimulatedApp::setColorScheme(ColorScheme scheme)
 {
-    if (ViewEnvironment *environment = m_app->environment())
-        environment->theme().setColorScheme(scheme);
+    m_app->environment().theme().setColorScheme(scheme);
 }
 
 QString SimulatedApp::grab(const QString &step, QQuickWindow *in)
 {
     QQuickWindow *target = windowOr(in);
-    ViewEnvironment *environment = m_app->environment();
-    if (!target || !environment) {
+    if (!target) {
         QTest::qFail("there is no window to grab", __FILE__, __LINE__);
         return {};
     }
@@ -460,7 +455,7 @@ QString SimulatedApp::grab(const QString &step, QQuickWindow *in)
         QTest::qFail(qPrintable(QStringLiteral("could not make ") + directory.path()), __FILE__, __LINE__);
         return {};
     }
-    const ColorScheme was = environment->colorScheme();
+    const ColorScheme was = m_app->environment().colorScheme();
     QString lightPath;
     for (const ColorScheme scheme : { ColorScheme::Light, ColorScheme::Dark }) {
         setColorScheme(scheme);

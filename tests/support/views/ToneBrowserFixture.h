@@ -1,10 +1,15 @@
 #pragma once
 
 #include "AuthClientFixture.h"
+#include "ImageCache.h"
+#include "ImageMemoryDiskCache.h"
 #include "RecentTones.h"
+#include "ToneArtworkFrames.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareListings.h"
 #include "TonesStore.h"
+#include "TonesStoreWriter.h"
 #include "UserToneStore.h"
 #include "ViewFixture.h"
 
@@ -13,31 +18,66 @@
 
 #include <memory>
 
+// The tone browser's own services: the tone store on the ToneShare
+// stand-in, on the web's clock, the recent tones and a saved-tone store of
+// its own.  Made before the view environment that holds them.
+struct ToneBrowserServices
+{
+    explicit ToneBrowserServices(int librarySize)
+        : listings(web.auth, *web.client)
+        , saved(folder.filePath(QStringLiteral("UserTones.sqlite")))
+    {
+        web.standIn.setLibrarySize(librarySize);
+        // One cache of pictures under the warm-up and the views, as the
+        // application has it on a screen of one pixel a point.
+        artwork = std::make_unique<ImageMemoryDiskCache>(web.network, web.clock,
+            ArtworkAddressRule::forService(web.standIn.contentBaseUrl()),
+            folder.filePath(QStringLiteral("art")), ToneArtworkFrames::decodeSize(1));
+        warmup = std::make_unique<TonePageImageWarmup>(*artwork);
+        images = std::make_unique<ImageCache>(*artwork);
+        loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
+        store = std::make_unique<TonesStore>(web.clock, *loader, listings);
+        (void)saved.open();
+    }
+
+    ViewServicesRig::Given given()
+    {
+        ViewServicesRig::Given services;
+        services.auth = &web.auth;
+        services.recentTones = &recents;
+        services.userToneStore = &saved;
+        services.tonesStore = store.get();
+        services.pageLoadCoordinator = loader.get();
+        services.imageWarmup = warmup.get();
+        services.imageCache = images.get();
+        return services;
+    }
+
+    AuthClientFixture web;
+    ToneShareListings listings;
+    QTemporaryDir folder;
+    std::unique_ptr<ImageMemoryDiskCache> artwork;
+    std::unique_ptr<TonePageImageWarmup> warmup;
+    std::unique_ptr<ImageCache> images;
+    std::unique_ptr<TonePageLoadCoordinator> loader;
+    std::unique_ptr<TonesStore> store;
+    RecentTones recents;
+    UserToneStore saved;
+};
+
 // Everything the tone browser's views read, as the application wires it:
 // a view environment over a simulated amp, the tone store on the ToneShare
 // stand-in (signed in unless asked otherwise), the recent tones recording
 // every tone the amp is sent, and a saved-tone store of its own.
-struct ToneBrowserFixture : ViewFixture
+struct ToneBrowserFixture : ToneBrowserServices, ViewFixture
 {
     static constexpr const char *ampId = "AA:BB:CC:00:00:01";
 
     explicit ToneBrowserFixture(int librarySize = 70, bool signIn = true)
-        : saved(folder.filePath(QStringLiteral("UserTones.sqlite")))
+        : ToneBrowserServices(librarySize)
+        , ViewFixture(given())
     {
-        web.standIn.setLibrarySize(librarySize);
-        warmup = std::make_unique<TonePageImageWarmup>(web.network, web.clock,
-            ArtworkAddressRule::forService(web.standIn.contentBaseUrl()),
-            folder.filePath(QStringLiteral("art")));
-        loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        store = std::make_unique<TonesStore>(web.clock, *loader);
-        QObject::connect(store.get(), qOverload<>(&TonesStore::searchTextChanged), store.get(),
-            [this] { store->searchTextChanged(web.auth); });
-        (void)saved.open();
         manager->setOnToneSent([this](const ToneReference &reference) { recents.record(reference); });
-        environment.setTonesStore(store.get());
-        environment.setAuthClient(&web.auth);
-        environment.setRecentTones(&recents);
-        environment.setUserToneStore(&saved);
         if (signIn)
             web.signIn();
         else
@@ -52,24 +92,23 @@ struct ToneBrowserFixture : ViewFixture
         QTest::qWait(10);
         store.reset();
         loader.reset();
+        images.reset();
         warmup.reset();
+        artwork.reset();
     }
 
-    // As the source picker and the screen do it.
-    void switchTo(ToneSource to)
-    {
-        const ToneSource from = store->source();
-        store->setSource(to);
-        store->sourceChanged(from, to, web.auth);
-    }
+    // As the source picker does it.
+    void switchTo(ToneSource to) { store->showSource(to); }
 
     // The screen's first appearance: page 1, then the background loads.
     bool start()
     {
-        const auto loaded = runTask(store->loadPage(1, web.auth));
-        store->prefetchSources(store->source(), web.auth);
+        const auto loaded = runTask(store->loadFirstPage());
         return loaded->finished && settle();
     }
+
+    // The store's fields, written directly to arrange a state.
+    TonesStoreWriter write() { return TonesStoreWriter(*store); }
 
     bool settle(int timeoutMs = 10000)
     {
@@ -121,12 +160,4 @@ struct ToneBrowserFixture : ViewFixture
         central->addAmp(QLatin1String(ampId), QStringLiteral("Zozav 2"));
         return connectTo(QLatin1String(ampId));
     }
-
-    AuthClientFixture web;
-    QTemporaryDir folder;
-    std::unique_ptr<TonePageImageWarmup> warmup;
-    std::unique_ptr<TonePageLoadCoordinator> loader;
-    std::unique_ptr<TonesStore> store;
-    RecentTones recents;
-    UserToneStore saved;
 };

@@ -1,18 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "LoginItem.h"
 
-// Starting the application when the user logs in, behind a seam so that
-// tests never touch the real session.  Each call answers at once.
-class LoginItem
-{
-public:
-    virtual ~LoginItem() = default;
-    // The application starts at login.
-    virtual bool isEnabled() const = 0;
-    // Registers (true) or unregisters; false when that failed.
-    virtual bool setEnabled(bool enabled) = 0;
-};
+#include <QString>
 
 // The freedesktop autostart entry: "autostart/<app id>.desktop" in the
 // user's configuration folder.  Ours is on when that file exists and is not

@@ -1,4 +1,4 @@
-#include "LoginItem.h"
+#include "AutostartLoginItem.h"
 
 #include "DesktopLogging.h"
 

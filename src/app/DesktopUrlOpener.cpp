@@ -1,8 +1,8 @@
-#include "UrlOpener.h"
+#include "DesktopUrlOpener.h"
 
 #include <QDesktopServices>
 
-bool UrlOpener::open(const QUrl &url)
+bool DesktopUrlOpener::open(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
 }

@@ -10,5 +10,5 @@ class UrlOpener
 public:
     virtual ~UrlOpener() = default;
     // False when the desktop refused it.
-    virtual bool open(const QUrl &url);
+    virtual bool open(const QUrl &url) = 0;
 };
