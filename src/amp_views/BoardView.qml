@@ -104,6 +104,7 @@ Item {
 
                     ToneMenu {
                         id: toneMenu
+                        objectName: "toneMenu"
                         y: toneMenuButton.height + 4
                         board: board
                     }

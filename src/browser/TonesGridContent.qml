@@ -57,7 +57,10 @@ Item {
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Tones")
             Keys.onPressed: (event) => event.accepted = grid.handleKey(event.key)
-            onActiveFocusChanged: if (activeFocus) grid.focusEntered()
+            // The cursor shows when the list itself takes the focus (Tab), not
+            // when a click on a card's button gives it to that button: a
+            // cursor placed then would redraw the card under the click.
+            onActiveFocusChanged: if (activeFocus && Window.activeFocusItem === list) grid.focusEntered()
             Connections {
                 target: grid
                 function onCursorChanged() {
