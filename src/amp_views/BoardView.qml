@@ -222,6 +222,7 @@ Item {
 
             Flickable {
                 id: slotList
+                objectName: "slotList"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
