@@ -61,7 +61,8 @@ QList<QQuickItem *> ArrowFocusGroup::stops(QQuickItem *target)
 
 bool ArrowFocusGroup::moveFocus(int key)
 {
-    const KeyNavigation::Move move = m_horizontal ? KeyNavigation::rowMove(key) : KeyNavigation::listMove(key);
+    const KeyNavigation::Move move
+        = m_horizontal ? KeyNavigation::rowMove(key) : KeyNavigation::listMove(key);
     if (move == KeyNavigation::Move::None || !m_target || !m_target->window())
         return false;
     QQuickItem *focused = m_target->window()->activeFocusItem();

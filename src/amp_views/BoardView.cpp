@@ -1,12 +1,12 @@
 #include "BoardView.h"
 
-#include "KeyNavigation.h"
 #include "AmpViewsLogging.h"
 #include "Beeper.h"
 #include "BoardActions.h"
 #include "Clock.h"
 #include "EffectInfo.h"
 #include "EffectSlotView.h"
+#include "KeyNavigation.h"
 #include "ObservableSettings.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"

@@ -62,7 +62,8 @@ void FocusScroller::focusMoved()
     auto *content = m_flickable->property("contentItem").value<QQuickItem *>();
     if (!focused || !content || !content->isAncestorOf(focused))
         return;
-    const QRectF inContent = focused->mapRectToItem(content, QRectF(0, 0, focused->width(), focused->height()));
+    const QRectF inContent
+        = focused->mapRectToItem(content, QRectF(0, 0, focused->width(), focused->height()));
     const qreal contentY = m_flickable->property("contentY").toReal();
     const qreal contentHeight = m_flickable->property("contentHeight").toReal();
     const qreal originY = m_flickable->property("originY").toReal();

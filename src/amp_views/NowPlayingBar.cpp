@@ -1,7 +1,6 @@
 #include "NowPlayingBar.h"
 
 #include "KeyNavigation.h"
-
 #include "ViewEnvironment.h"
 #include "ZozavBLEManager.h"
 

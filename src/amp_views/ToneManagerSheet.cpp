@@ -1,10 +1,9 @@
 #include "ToneManagerSheet.h"
 
-#include "KeyNavigation.h"
-
 #include "AmpViewsLogging.h"
 #include "BoardView.h"
 #include "Clock.h"
+#include "KeyNavigation.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
 

@@ -1,7 +1,6 @@
 #include "TonesHeader.h"
 
 #include "KeyNavigation.h"
-
 #include "TonesStore.h"
 #include "ViewEnvironment.h"
 

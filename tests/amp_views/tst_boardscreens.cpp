@@ -129,7 +129,8 @@ void TestBoardScreens::unsavedAndSending()
     QQuickItem *slotList = s.harness.findItem(u"slotList"_s);
     QQuickItem *hint = s.harness.findItem(u"saveHint"_s);
     QVERIFY(slotList && hint);
-    slotList->setProperty("contentY", std::max(0.0, slotList->property("contentHeight").toReal() - slotList->height()));
+    slotList->setProperty(
+        "contentY", std::max(0.0, slotList->property("contentHeight").toReal() - slotList->height()));
     s.harness.settle(100);
     QVERIFY(!sceneRect(hint).intersects(sceneRect(slotList)));
     QVERIFY(sceneRect(s.harness.findItem(u"slotCard6"_s)).bottom() <= sceneRect(hint).top());

@@ -615,7 +615,8 @@ void TestBoardView::theMenuKeysMoveOverTheRowsThatCanBeChosen()
         int cursor;
     };
     for (const Step &step : { Step { Qt::Key_Up, 1 }, Step { Qt::Key_Down, 2 }, Step { Qt::Key_Down, 5 },
-             Step { Qt::Key_Down, 5 }, Step { Qt::Key_Home, 1 }, Step { Qt::Key_End, 5 }, Step { Qt::Key_Up, 2 } }) {
+             Step { Qt::Key_Down, 5 }, Step { Qt::Key_Home, 1 }, Step { Qt::Key_End, 5 },
+             Step { Qt::Key_Up, 2 } }) {
         QVERIFY(f.board.handleToneMenuKey(step.key));
         QCOMPARE(menu.cursor(), step.cursor);
     }

@@ -52,8 +52,7 @@ void TestKeyboard::stepsOverTheRowsThatTakeTheCursor_data()
     QTest::newRow("no cursor yet: previous is the last row") << menu << -1 << Move::Previous << 5;
     QTest::newRow("a cursor past the list counts as none") << menu << 9 << Move::Next << 1;
     QTest::newRow("none keeps the cursor") << menu << 2 << Move::None << 2;
-    QTest::newRow("a cursor on a row that cannot take it moves to the first")
-        << menu << 3 << Move::Next << 5;
+    QTest::newRow("a cursor on a row that cannot take it moves to the first") << menu << 3 << Move::Next << 5;
     QTest::newRow("nothing to choose") << QList<bool> { false, false } << -1 << Move::Next << -1;
     QTest::newRow("an empty list") << QList<bool>() << -1 << Move::First << -1;
 }
@@ -194,7 +193,8 @@ void TestKeyboard::theArrowsMoveTheFocusWithinTheirGroup()
             }
             Button { objectName: "after"; text: "After" }
         }
-    )", {}, QSize(300, 320));
+    )",
+        {}, QSize(300, 320));
     QVERIFY(view);
     QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
     QQuickWindow *window = harness.window();
@@ -207,9 +207,9 @@ void TestKeyboard::theArrowsMoveTheFocusWithinTheirGroup()
         Qt::Key key;
         const char *focus;
     };
-    for (const Step &step : { Step { Qt::Key_Down, "b" }, Step { Qt::Key_Down, "c" }, Step { Qt::Key_Down, "c" },
-             Step { Qt::Key_Up, "b" }, Step { Qt::Key_Home, "a" }, Step { Qt::Key_Up, "a" },
-             Step { Qt::Key_End, "c" } }) {
+    for (const Step &step : { Step { Qt::Key_Down, "b" }, Step { Qt::Key_Down, "c" },
+             Step { Qt::Key_Down, "c" }, Step { Qt::Key_Up, "b" }, Step { Qt::Key_Home, "a" },
+             Step { Qt::Key_Up, "a" }, Step { Qt::Key_End, "c" } }) {
         QTest::keyClick(window, step.key);
         QCOMPARE(focused(), QString::fromLatin1(step.focus));
         QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());

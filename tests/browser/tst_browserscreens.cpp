@@ -408,8 +408,8 @@ void TestBrowserScreens::drawerActions()
     s.harness.settle(200);
     QVERIFY(s.shows({ u"Loading…"_s }));
     // Both plays are dimmed while one is under way.
-    for (const auto &[button, part] : { std::pair { u"playTone"_s, "background" },
-             std::pair { u"playAndEdit"_s, "contentItem" } }) {
+    for (const auto &[button, part] :
+        { std::pair { u"playTone"_s, "background" }, std::pair { u"playAndEdit"_s, "contentItem" } }) {
         const QQuickItem *item = s.harness.findItem(button);
         QVERIFY(!item->isEnabled());
         QVERIFY2(item->property(part).value<QQuickItem *>()->opacity() < 1, qPrintable(button));

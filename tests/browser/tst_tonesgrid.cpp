@@ -300,9 +300,10 @@ void TestTonesGrid::theCursorMovesOverTheCards_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("expected");
     // Saved: L1 L2 L3 | L4      ToneShare: C1 C2 C3 | C4 C5 C6 | C7 C8 C9 | C10
-    QTest::newRow("no cursor: any move lands on the first card") << QString() << int(Qt::Key_Down)
-                                                                 << u"local:L1"_s;
-    QTest::newRow("a card that is gone counts as none") << u"cloud:C99"_s << int(Qt::Key_Right) << u"local:L1"_s;
+    QTest::newRow("no cursor: any move lands on the first card")
+        << QString() << int(Qt::Key_Down) << u"local:L1"_s;
+    QTest::newRow("a card that is gone counts as none")
+        << u"cloud:C99"_s << int(Qt::Key_Right) << u"local:L1"_s;
     QTest::newRow("right") << u"local:L1"_s << int(Qt::Key_Right) << u"local:L2"_s;
     QTest::newRow("right, at a row's end, to the next row")
         << u"local:L3"_s << int(Qt::Key_Right) << u"local:L4"_s;
@@ -378,7 +379,8 @@ void TestTonesGrid::theKeyboardSendsTheToneUnderTheCursor()
 
     // Return sends the ToneShare tone under the cursor.
     QVERIFY(grid.handleKey(Qt::Key_Return));
-    QTRY_COMPARE(f.recents.items().isEmpty() ? QString() : f.recents.items().constFirst().cloudToneId.value_or(QString()),
+    QTRY_COMPARE(f.recents.items().isEmpty() ? QString()
+                                             : f.recents.items().constFirst().cloudToneId.value_or(QString()),
         f.store->tones().at(1).id);
     f.run(2.0);
     // Space sends a saved one.

@@ -223,9 +223,9 @@ private slots:
         const QString name = sim.findItems(u"toneCardName"_s).at(1)->property("text").toString();
         const auto clickInfo = [&] {
             QQuickItem *slot = cardSlotNamed(sim, name);
-            return SimulatedApp::hover(slot)
-                && sim.waitFor([&] { return SimulatedApp::isShown(SimulatedApp::findItemIn(slot, u"toneCardInfo"_s)); })
-                && SimulatedApp::click(SimulatedApp::findItemIn(slot, u"toneCardInfo"_s));
+            return SimulatedApp::hover(slot) && sim.waitFor([&] {
+                return SimulatedApp::isShown(SimulatedApp::findItemIn(slot, u"toneCardInfo"_s));
+            }) && SimulatedApp::click(SimulatedApp::findItemIn(slot, u"toneCardInfo"_s));
         };
         QVERIFY(clickInfo());
         QVERIFY(sim.waitFor([&] { return cloudDrawerOpen(sim); }));
@@ -253,9 +253,11 @@ private slots:
         QVERIFY(connectedAndSignedIn(sim));
         QVERIFY(showTones(sim));
         QVERIFY(sim.waitFor([&sim] { return sim.homeView()->showsNowPlayingBar(); }));
-        QQuickItem *slot = cardSlotNamed(sim, sim.findItems(u"toneCardName"_s).at(0)->property("text").toString());
+        QQuickItem *slot
+            = cardSlotNamed(sim, sim.findItems(u"toneCardName"_s).at(0)->property("text").toString());
         QVERIFY(SimulatedApp::hover(slot));
-        QVERIFY(sim.waitFor([&] { return SimulatedApp::isShown(SimulatedApp::findItemIn(slot, u"toneCardInfo"_s)); }));
+        QVERIFY(sim.waitFor(
+            [&] { return SimulatedApp::isShown(SimulatedApp::findItemIn(slot, u"toneCardInfo"_s)); }));
         QVERIFY(SimulatedApp::click(SimulatedApp::findItemIn(slot, u"toneCardInfo"_s)));
         QVERIFY(sim.waitFor([&] { return cloudDrawerOpen(sim); }));
         SimulatedApp::settle(600);
@@ -282,8 +284,8 @@ private slots:
         QVERIFY(grid);
         QVERIFY(sim.waitFor([grid] { return grid->property("contentHeight").toReal() > grid->height(); }));
         const qreal before = grid->property("contentY").toReal();
-        const QPointF overDrawer(sceneRect(sim.findItem(u"cloudDrawerHost"_s)).center().x(),
-            sceneRect(grid).center().y());
+        const QPointF overDrawer(
+            sceneRect(sim.findItem(u"cloudDrawerHost"_s)).center().x(), sceneRect(grid).center().y());
         QVERIFY(sceneRect(grid).contains(overDrawer));
         // Turns until the drawer's body is at its end, and more.
         for (int turn = 0; turn < 30; ++turn) {
