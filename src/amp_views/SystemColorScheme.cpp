@@ -84,6 +84,11 @@ void SystemColorScheme::listen()
     // also while no portal runs, and needs no tracking of the portal's name
     // as it comes and goes.  (QtDBus 6.4 refuses the same connection made by
     // the portal's name, without a word: no rule reached the bus that way.)
+    // QtDBus finds the slot's argument types by name: QDBusVariant must be
+    // known to the meta-type system by then, or the connection fails without
+    // an error (as it did in the application, where nothing else had used
+    // the type yet).
+    qRegisterMetaType<QDBusVariant>();
     const bool connected
         = m_bus.connect(QString(), QLatin1String(portalPath), QLatin1String(settingsInterface),
             QStringLiteral("SettingChanged"), { QLatin1String(appearanceGroup) }, QString(), this,
