@@ -37,6 +37,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 3
         SymbolIcon {
+            objectName: "ampInfoSymbol"
             symbol: root.display.ampIcon
             size: root.detailSize
             color: Theme.secondary

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "EffectInfo.h"
 #include "EffectSlotView.h"
+#include "KeyNavigation.h"
 #include "ObservableSettings.h"
 #include "TextTrim.h"
 #include "UserToneStore.h"
@@ -389,6 +390,17 @@ void BoardView::chooseMenuEntry(int row)
     default:
         break;
     }
+}
+
+bool BoardView::handleToneMenuKey(int key)
+{
+    if (m_toneMenu->moveCursor(key))
+        return true;
+    if (!KeyNavigation::activates(key) || m_toneMenu->cursor() < 0)
+        return false;
+    chooseMenuEntry(m_toneMenu->cursor());
+    emit toneMenuCloseRequested();
+    return true;
 }
 
 void BoardView::toggleSlot(int index)

@@ -153,6 +153,10 @@ public:
     Q_INVOKABLE void saveShortcut();
     // A row of the tone menu.
     Q_INVOKABLE void chooseMenuEntry(int row);
+    // A key while the tone menu is open: Up, Down, Home and End move its
+    // cursor; Return, Enter and Space choose the row under it and ask the
+    // menu to close (`toneMenuCloseRequested`).  True when it was used.
+    Q_INVOKABLE bool handleToneMenuKey(int key);
     // A pill, or a card's header: expands its card, or collapses it when it
     // is the expanded one.
     Q_INVOKABLE void toggleSlot(int index);
@@ -173,6 +177,7 @@ signals:
     // The expanded card changed to this one: the list brings its top edge to
     // the top of the view.
     void scrollToSlotRequested(int index);
+    void toneMenuCloseRequested();
 
 protected:
     void appear() override;

@@ -22,6 +22,12 @@ Flickable {
         y: 8
         spacing: 6
 
+        // Left and Right go from pill to pill.
+        ArrowFocusGroup {
+            target: pills
+            horizontal: true
+        }
+
         Repeater {
             model: root.board.chainPills
 
@@ -40,7 +46,14 @@ Flickable {
                 spacing: 6
 
                 AbstractButton {
+                    id: pill
                     objectName: "chainPill" + step.index
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: step.label
+                    FocusRing {
+                        around: pill
+                        radius: height / 2 + 2
+                    }
                     leftPadding: 10
                     rightPadding: 10
                     topPadding: 6

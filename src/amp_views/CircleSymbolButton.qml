@@ -6,6 +6,12 @@ import Ampwright.AmpViews
 AbstractButton {
     id: control
 
+    focusPolicy: Qt.StrongFocus
+    FocusRing {
+        around: control
+        radius: width / 2 + 2
+    }
+
     required property string symbol
     property string toolTipText: text
 

@@ -149,7 +149,12 @@ Column {
             topPadding: 8
             bottomPadding: 8
             font.pixelSize: Theme.subheadlineSize
+            text: qsTr("Forget Amp")
             onClicked: steps.forgetAmp()
+            FocusRing {
+                around: forgetButton
+                radius: 8
+            }
 
             contentItem: Row {
                 spacing: 6
@@ -161,7 +166,7 @@ Column {
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Forget Amp")
+                    text: forgetButton.text
                     color: Theme.primary
                     font: forgetButton.font
                 }

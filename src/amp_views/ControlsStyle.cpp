@@ -1,5 +1,6 @@
 #include "ControlsStyle.h"
 
+#include "KeyActivation.h"
 #include "SystemColor.h"
 
 #include <QQuickStyle>
@@ -12,6 +13,7 @@ void useControlsStyle()
         return true;
     }();
     Q_UNUSED(chosen);
+    KeyActivation::install();
 }
 
 QPalette controlsPalette(ColorScheme scheme)

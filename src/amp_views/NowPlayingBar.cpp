@@ -1,5 +1,6 @@
 #include "NowPlayingBar.h"
 
+#include "KeyNavigation.h"
 #include "ViewEnvironment.h"
 #include "ZozavBLEManager.h"
 
@@ -73,6 +74,14 @@ void NowPlayingBar::handleDragEnded(qreal translationX, qreal translationY)
 void NowPlayingBar::finishDrag()
 {
     handleDragEnded(m_lastTranslation.x(), m_lastTranslation.y());
+}
+
+bool NowPlayingBar::handleKey(int key)
+{
+    if (!KeyNavigation::activates(key))
+        return false;
+    handleTap();
+    return true;
 }
 
 void NowPlayingBar::handleTap()

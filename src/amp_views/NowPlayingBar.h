@@ -36,6 +36,11 @@ class NowPlayingBar : public ViewModel
 
 public:
     static constexpr qreal topMargin = 12;
+    // The bar's own height and its margin below it: the strip of its
+    // container that the bar takes at rest.
+    static constexpr qreal frameHeight = 64;
+    static constexpr qreal bottomMargin = 8;
+    static constexpr qreal restingHeight = frameHeight + bottomMargin;
 
     explicit NowPlayingBar(QObject *parent = nullptr);
 
@@ -74,6 +79,8 @@ public:
     Q_INVOKABLE void finishDrag();
     // A tap: opens the amp view unless a drag is under way.
     Q_INVOKABLE void handleTap();
+    // A key while the bar has the focus: Return, Enter and Space tap it.
+    Q_INVOKABLE bool handleKey(int key);
 
 signals:
     void trailingChanged();

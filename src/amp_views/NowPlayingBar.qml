@@ -46,6 +46,14 @@ Item {
         Accessible.name: bar.display.name
         Accessible.description: qsTr("Opens the amp view.")
         Accessible.onPressAction: bar.handleTap()
+        // A stop of the Tab chain: Return or Space opens the amp view.
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => event.accepted = bar.handleKey(event.key)
+        FocusRing {
+            around: frame
+            shown: frame.activeFocus
+            radius: 15
+        }
 
         Rectangle {
             anchors.fill: parent

@@ -7,6 +7,12 @@ import Ampwright.AmpViews
 Button {
     id: control
 
+    focusPolicy: Qt.StrongFocus
+    FocusRing {
+        around: control
+        radius: 9
+    }
+
     leftPadding: 18
     rightPadding: 18
     topPadding: 7

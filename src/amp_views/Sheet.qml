@@ -30,8 +30,11 @@ Popup {
     // On the theme's background, whose palette its controls take (a popup
     // lies outside the view that opened it).
     contentItem: ThemeBackground {
+        focus: true
         Loader {
             anchors.fill: parent
+            // The sheet's focus goes on to its content.
+            focus: true
             active: sheet.shown
             sourceComponent: sheet.content
         }

@@ -7,6 +7,12 @@ import Ampwright.AmpViews
 Button {
     id: control
 
+    focusPolicy: Qt.StrongFocus
+    FocusRing {
+        around: control
+        radius: 8
+    }
+
     required property string symbol
 
     leftPadding: 10

@@ -70,6 +70,24 @@ QColor Theme::accent() const
     return systemColor(SystemColor::Blue, m_scheme);
 }
 
+QColor Theme::accentText() const
+{
+    return isDark() ? accent().lighter(145) : accent();
+}
+
+QColor Theme::destructiveText() const
+{
+    return isDark() ? destructive().lighter(140) : destructive();
+}
+
+QColor Theme::focusRing() const
+{
+    // The accent, a little lighter in the dark so that it stands off dark
+    // cards as well as it does off light ones.
+    const QColor color = accent();
+    return isDark() ? color.lighter(125) : color;
+}
+
 QColor Theme::green() const
 {
     return systemColor(SystemColor::Green, m_scheme);

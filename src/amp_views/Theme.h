@@ -39,6 +39,13 @@ class Theme : public QObject
     Q_PROPERTY(QColor quaternary READ quaternary NOTIFY changed)
     Q_PROPERTY(QColor material READ material NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    // The accent as a text colour on a control's face: lighter in the dark,
+    // where the accent itself reads poorly on a dark button.
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY changed)
+    // The same for the destructive red (a "Forget" or "Delete" button's text).
+    Q_PROPERTY(QColor destructiveText READ destructiveText NOTIFY changed)
+    // The ring around the control that has the keyboard focus.
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
     Q_PROPERTY(QColor green READ green NOTIFY changed)
     Q_PROPERTY(QColor slotActive READ slotActive NOTIFY changed)
     Q_PROPERTY(QColor destructive READ destructive NOTIFY changed)
@@ -100,6 +107,9 @@ public:
     QColor quaternary() const { return faded(primary(), 0.18); }
     QColor material() const;
     QColor accent() const;
+    QColor accentText() const;
+    QColor destructiveText() const;
+    QColor focusRing() const;
     QColor green() const;
     QColor slotActive() const { return ColorPalette::slotActive(m_scheme); }
     QColor destructive() const { return ColorPalette::destructive(m_scheme); }

@@ -76,7 +76,12 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("OK")
             highlighted: true
+            focus: true
             onClicked: about.dismiss()
+            FocusRing {
+                around: ok
+                radius: 6
+            }
         }
     }
 }

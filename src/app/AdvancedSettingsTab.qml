@@ -14,6 +14,12 @@ ScrollView {
 
     contentWidth: availableWidth
     clip: true
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+
+    FocusScroller {
+        flickable: root.contentItem
+    }
+
     onVisibleChanged: {
         if (visible)
             advanced.refresh()

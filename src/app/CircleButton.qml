@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Ampwright.AmpViews
 
 // A symbol on a faint circle, 28 pixels across: the floating panel's undo
-// and recents buttons.
+// and recents buttons.  Its tip (`toolTipText`) is the panel's to show, in
+// a window of its own beside the panel.
 Button {
     id: button
 
@@ -15,10 +16,6 @@ Button {
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
-
-    ToolTip.visible: toolTipText.length > 0 && hovered
-    ToolTip.text: toolTipText
-    ToolTip.delay: 600
 
     background: Rectangle {
         radius: width / 2

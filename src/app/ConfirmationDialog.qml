@@ -38,6 +38,10 @@ Dialog {
             theme: Theme
             target: themedButton
         }
+        FocusRing {
+            around: themedButton
+            radius: 6
+        }
     }
 
     background: Rectangle {
@@ -84,6 +88,15 @@ Dialog {
             DialogButtonBox.buttonRole: dialog.destructive ? DialogButtonBox.DestructiveRole
                                                            : DialogButtonBox.AcceptRole
             onClicked: dialog.confirmed()
+            // A destructive action says so in red.
+            contentItem: Label {
+                objectName: "actionLabel"
+                text: action.text
+                font: action.font
+                color: dialog.destructive ? Theme.destructiveText : Theme.primary
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 }

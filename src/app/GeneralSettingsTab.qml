@@ -14,6 +14,13 @@ ScrollView {
 
     contentWidth: availableWidth
     clip: true
+    // The tab is taller than the window: its scroll bar stays in sight, and
+    // Tab to a control below the fold scrolls it into view.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+
+    FocusScroller {
+        flickable: root.contentItem
+    }
 
     GeneralSettingsModel {
         id: general

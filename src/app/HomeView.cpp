@@ -2,6 +2,8 @@
 
 #include "AuthClient.h"
 #include "CachedAsyncImage.h"
+#include "KeyNavigation.h"
+#include "NowPlayingBar.h"
 #include "ObservableSettings.h"
 #include "ToneImageAddress.h"
 #include "ZozavBLEManager.h"
@@ -66,6 +68,15 @@ void HomeView::selectRow(int row)
 {
     if (row == AppTab::Amp || row == AppTab::Tones)
         setSelectedTab(AppTab::Value(row));
+}
+
+bool HomeView::handleSidebarKey(int key)
+{
+    const KeyNavigation::Move move = KeyNavigation::listMove(key);
+    if (move == KeyNavigation::Move::None)
+        return false;
+    selectRow(KeyNavigation::step({ true, true }, int(selectedTab()), move));
+    return true;
 }
 
 bool HomeView::isSignedIn() const
@@ -158,6 +169,11 @@ qreal HomeView::nowPlayingTrailingInset() const
     // A drawer only stands over the tone browser; a stale report from a
     // browser that is gone never moves the bar.
     return selectedTab() == AppTab::Tones ? m_tonesDrawerInset : 0;
+}
+
+qreal HomeView::tonesBottomInset() const
+{
+    return m_showsNowPlayingBar ? NowPlayingBar::restingHeight : 0;
 }
 
 void HomeView::updateNowPlayingBar()

@@ -54,6 +54,11 @@ class HomeView : public ViewModel
     // clear of: the bar floats, and rests centred, in the area left of an
     // open drawer, so it never covers the drawer's content.
     Q_PROPERTY(qreal nowPlayingTrailingInset READ nowPlayingTrailingInset NOTIFY nowPlayingInsetChanged)
+    // How much of the tone browser's bottom edge the now-playing bar takes at
+    // rest while it shows (0 while it does not): the browser keeps its page
+    // bar and its last cards above it, so nothing the bar rests over is out
+    // of reach, with or without a drawer.
+    Q_PROPERTY(qreal tonesBottomInset READ tonesBottomInset NOTIFY showsNowPlayingBarChanged)
 
 public:
     explicit HomeView(QObject *parent = nullptr);
@@ -83,9 +88,13 @@ public:
     qreal tonesDrawerInset() const { return m_tonesDrawerInset; }
     void setTonesDrawerInset(qreal inset);
     qreal nowPlayingTrailingInset() const;
+    qreal tonesBottomInset() const;
 
     // A row of the sidebar's list; -1 (a click on empty space) is ignored.
     Q_INVOKABLE void selectRow(int row);
+    // A key while the sidebar's list has the focus: Up, Down, Home and End
+    // select the tab above, below, first or last.  True when it was used.
+    Q_INVOKABLE bool handleSidebarKey(int key);
     // The now-playing bar's tap.
     Q_INVOKABLE void nowPlayingTapped() { setSelectedTab(AppTab::Amp); }
     // "Sign In" in the account menu, or the browser's request.

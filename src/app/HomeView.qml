@@ -58,6 +58,12 @@ Item {
                     interactive: false
                     model: [ { title: qsTr("Zozav"), symbol: "amplifier" }, { title: qsTr("Tones"), symbol: "guitars" } ]
                     currentIndex: home.selectedTab
+                    // One stop of the Tab chain; Up and Down pick the tab.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: false
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTr("Sidebar")
+                    Keys.onPressed: (event) => event.accepted = home.handleSidebarKey(event.key)
                     delegate: ItemDelegate {
                         id: row
                         required property var modelData
@@ -67,7 +73,15 @@ Item {
                         x: 8
                         height: 32
                         highlighted: ListView.isCurrentItem
+                        focusPolicy: Qt.NoFocus
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: row.modelData.title
                         onClicked: home.selectRow(index)
+                        FocusRing {
+                            around: row
+                            shown: row.highlighted && tabList.activeFocus
+                            radius: 8
+                        }
                         background: Rectangle {
                             radius: 6
                             color: row.highlighted ? Theme.faded(Theme.accent, 0.22)
@@ -92,7 +106,7 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         z: -1
-                        onClicked: home.selectRow(tabList.indexAt(mouse.x, mouse.y))
+                        onClicked: (mouse) => home.selectRow(tabList.indexAt(mouse.x, mouse.y))
                     }
                 }
 
@@ -115,7 +129,13 @@ Item {
                         Layout.leftMargin: 8
                         leftPadding: 4
                         rightPadding: 4
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: home.accountLabel
                         onClicked: accountMenu.open()
+                        FocusRing {
+                            around: account
+                            radius: 8
+                        }
                         background: Rectangle {
                             radius: 6
                             color: account.hovered ? Theme.overlay(0.06, 0.05) : "transparent"
@@ -195,9 +215,14 @@ Item {
                         }
                     }
                     ToolButton {
+                        id: panelButton
                         objectName: "floatingPanelButton"
                         Layout.preferredWidth: 28
                         Layout.preferredHeight: 28
+                        FocusRing {
+                            around: panelButton
+                            radius: 8
+                        }
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("Toggle Floating Panel")
                         Accessible.name: qsTr("Toggle Floating Panel")
@@ -210,11 +235,18 @@ Item {
                         background: null
                     }
                     ToolButton {
+                        id: settingsButton
                         objectName: "settingsButton"
                         Layout.preferredWidth: 28
                         Layout.preferredHeight: 28
                         Layout.rightMargin: 8
                         Accessible.name: qsTr("Settings")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("Settings")
+                        FocusRing {
+                            around: settingsButton
+                            radius: 8
+                        }
                         onClicked: root.app.openSettings()
                         contentItem: SymbolIcon {
                             symbol: "gearshape"
@@ -253,6 +285,7 @@ Item {
                 active: home.selectedTab === AppTab.Tones
                 sourceComponent: TonesView {
                     environment: root.environment
+                    bottomInset: home.tonesBottomInset
                     onSignInRequested: home.requestSignIn()
                 }
             }
@@ -301,6 +334,8 @@ Item {
         onClosed: home.loginSheetClosed()
         Loader {
             anchors.fill: parent
+            // The sheet's focus goes on to its fields.
+            focus: true
             active: loginSheet.visible
             sourceComponent: LoginView {
                 environment: root.environment
@@ -325,6 +360,7 @@ Item {
         onClosed: home.welcomeTipsClosed()
         Loader {
             anchors.fill: parent
+            focus: true
             active: welcomeSheet.visible
             sourceComponent: WelcomeTipsView {
                 objectName: "welcomeTips"

@@ -17,6 +17,14 @@ PopoverWindow::PopoverWindow(QWindow *parent)
         if (!visible)
             setOpen(false);
     });
+    // A list that grows or shrinks while open keeps the popover beside its
+    // button and inside the screen.
+    const auto replace = [this] {
+        if (m_open)
+            setPosition(placement());
+    };
+    connect(this, &QWindow::widthChanged, this, replace);
+    connect(this, &QWindow::heightChanged, this, replace);
 }
 
 PopoverWindow::~PopoverWindow()

@@ -10,6 +10,10 @@ Button {
     property bool destructive: false
 
     hoverEnabled: true
+    FocusRing {
+        around: button
+        radius: 5
+    }
     contentItem: Row {
         spacing: 6
         SymbolIcon {

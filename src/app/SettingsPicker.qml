@@ -27,6 +27,10 @@ RowLayout {
         Layout.preferredWidth: 160
         Accessible.name: row.text
         onActivated: (index) => row.activated(index)
+        FocusRing {
+            around: picker
+            radius: 5
+        }
         // The style's arrow is an Image, whose texture Qt 6.4's software
         // scene graph keeps past its window; the symbol is painted.
         indicator: SymbolIcon {

@@ -27,5 +27,9 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
         Accessible.name: row.text
         onToggled: row.toggled(checked)
+        FocusRing {
+            around: toggle
+            radius: 6
+        }
     }
 }

@@ -20,6 +20,11 @@ Item {
         // the window's top edge.
         topPadding: 7
         bottomPadding: 7
+        FocusRing {
+            around: tab
+            radius: 4
+            inset: -2
+        }
         contentItem: Row {
             spacing: 6
             SymbolIcon {

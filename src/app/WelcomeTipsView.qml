@@ -120,7 +120,14 @@ Rectangle {
             objectName: "getStartedButton"
             width: parent.width
             height: 38
+            text: qsTr("Get Started")
+            // The sheet's one button: Return takes it at once.
+            focus: true
             onClicked: welcome.dismiss()
+            FocusRing {
+                around: getStarted
+                radius: 12
+            }
 
             contentItem: Label {
                 text: qsTr("Get Started")

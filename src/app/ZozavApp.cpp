@@ -195,7 +195,7 @@ void ZozavApp::buildServices(Parts &parts)
                                   : std::make_unique<AutostartLoginItem>(QLatin1String(applicationId));
     m_urlOpener = parts.urlOpener ? std::move(parts.urlOpener) : std::make_unique<DesktopUrlOpener>();
     m_beeper = std::make_unique<Beeper>();
-    m_colorScheme = std::make_unique<SystemColorScheme>();
+    m_colorScheme = parts.colorScheme ? std::move(parts.colorScheme) : std::make_unique<SystemColorScheme>();
     m_environment = std::make_unique<ViewEnvironment>(
         ViewServices { *m_ble, *m_clock, *m_settings, *m_auth, *m_recentTones, *m_userTones, *m_tonesStore,
             *m_pageLoader, *m_imageWarmup, *m_imageCache, *m_loginItem, *m_urlOpener, *m_beeper },

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CredentialStore.h"
 #include "LoginItem.h"
+#include "SystemColorScheme.h"
 #include "SystemTray.h"
 #include "UrlOpener.h"
 #include "ZozavCentralManaging.h"
@@ -32,7 +33,6 @@ class QQmlApplicationEngine;
 class QSettings;
 class QWindow;
 class RecentTones;
-class SystemColorScheme;
 class TerminationSignals;
 class TonePageImageWarmup;
 class TonePageLoadCoordinator;
@@ -86,6 +86,8 @@ public:
         std::optional<QHash<QString, QString>> environment;
         // The desktop's system tray (the tray icon's seam).
         std::unique_ptr<SystemTray> tray;
+        // The desktop's light or dark (the portal on the session bus).
+        std::unique_ptr<SystemColorScheme> colorScheme;
         // Starting at login, and opening folders and mail addresses.
         std::unique_ptr<LoginItem> loginItem;
         std::unique_ptr<UrlOpener> urlOpener;

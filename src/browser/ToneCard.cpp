@@ -74,6 +74,14 @@ void ToneCard::setHovered(bool hovered)
     emit hoverChanged();
 }
 
+void ToneCard::setHasKeyboardCursor(bool has)
+{
+    if (has == m_keyboardCursor)
+        return;
+    m_keyboardCursor = has;
+    emit hoverChanged();
+}
+
 void ToneCard::setBadgeHovered(bool hovered)
 {
     if (hovered == m_badgeHovered)

@@ -60,7 +60,8 @@ QVariant TonesGridRows::data(const QModelIndex &index, int role) const
             cards.append(QVariantMap { { QStringLiteral("local"), card.local },
                 { QStringLiteral("toneId"), card.toneId }, { QStringLiteral("index"), card.index },
                 { QStringLiteral("selected"), card.selected }, { QStringLiteral("first"), card.first },
-                { QStringLiteral("liked"), card.liked }, { QStringLiteral("likes"), card.likes } });
+                { QStringLiteral("liked"), card.liked }, { QStringLiteral("likes"), card.likes },
+                { QStringLiteral("cursor"), card.cursor }, { QStringLiteral("busy"), card.busy } });
         }
         return cards;
     }

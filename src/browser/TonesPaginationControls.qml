@@ -25,9 +25,14 @@ Item {
 
         implicitWidth: 28
         implicitHeight: 28
+        focusPolicy: Qt.StrongFocus
         opacity: enabled ? (down ? 0.7 : 1) : 0.35
         Accessible.description: hint
         Accessible.name: hint
+        FocusRing {
+            around: button
+            radius: width / 2 + 2
+        }
         background: Rectangle {
             radius: width / 2
             color: Theme.overlay(0.1, 0.08)

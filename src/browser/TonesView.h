@@ -75,6 +75,8 @@ public:
     // The close buttons of the two drawers.
     Q_INVOKABLE void closeDrawer();
     Q_INVOKABLE void closeUserToneDrawer();
+    // Escape: closes the drawer that is open; false when none is.
+    Q_INVOKABLE bool closeOpenDrawer();
     // The content's "Sign In".
     Q_INVOKABLE void signIn() { emit signInRequested(); }
 

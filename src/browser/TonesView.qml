@@ -32,6 +32,9 @@ ThemeBackground {
     readonly property alias favoritedUserTones: screen.favoritedUserTones
     // The width a drawer takes at the right edge.
     readonly property real drawerWidth: screen.drawerWidth
+    // A strip along the bottom that the host floats something over (the
+    // now-playing bar): the header and content stay above it.
+    property real bottomInset: 0
 
     signal signInRequested()
 
@@ -41,9 +44,18 @@ ThemeBackground {
         onSignInRequested: root.signInRequested()
     }
 
+    // Escape closes the open drawer (a sheet or a menu over it takes its
+    // own Escape first).
+    Shortcut {
+        sequence: "Escape"
+        enabled: screen.showsCloudDrawer || screen.showsUserToneDrawer
+        onActivated: screen.closeOpenDrawer()
+    }
+
     ColumnLayout {
         id: column
         anchors.fill: parent
+        anchors.bottomMargin: root.bottomInset
         spacing: 0
 
         TonesHeader {

@@ -44,6 +44,14 @@ void UserToneCard::setHovered(bool hovered)
     emit buttonsChanged();
 }
 
+void UserToneCard::setHasKeyboardCursor(bool has)
+{
+    if (has == m_keyboardCursor)
+        return;
+    m_keyboardCursor = has;
+    emit buttonsChanged();
+}
+
 void UserToneCard::setBadgeHovered(bool hovered)
 {
     if (hovered == m_badgeHovered)

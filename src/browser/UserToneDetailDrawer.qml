@@ -87,6 +87,7 @@ ToneDrawerShell {
 
             ProminentButton {
                 objectName: "sendToAmpButton"
+                text: qsTr("Send to Zozav")
                 Layout.fillWidth: true
                 topPadding: 9
                 bottomPadding: 9
@@ -109,22 +110,28 @@ ToneDrawerShell {
                 onClicked: drawer.send()
             }
             Button {
+                id: editButton
                 objectName: "editOnAmpButton"
+                text: qsTr("Edit on Zozav")
                 Layout.fillWidth: true
                 topPadding: 9
                 bottomPadding: 9
+                FocusRing {
+                    around: editButton
+                    radius: 8
+                }
                 contentItem: RowLayout {
                     spacing: 6
                     Item { Layout.fillWidth: true }
                     SymbolIcon {
                         symbol: "slider.horizontal.3"
                         size: Theme.bodySize
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     Label {
-                        text: qsTr("Edit on Zozav")
+                        text: editButton.text
                         font.pixelSize: Theme.bodySize
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     Item { Layout.fillWidth: true }
                 }

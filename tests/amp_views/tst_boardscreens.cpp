@@ -83,6 +83,18 @@ void TestBoardScreens::idleWithACardExpanded()
     QVERIFY(s.show());
     QVERIFY(s.shows({ u"40 Lead"_s, u"New Tone"_s, u"Noisegate"_s, u"Reverb"_s, u"American High Gain"_s }));
     QVERIFY(s.hides(u"Press Ctrl+S to save your changes"_s));
+    // ON and OFF pills alike in width, so the effects' names line up.
+    const QStringList texts = s.harness.visibleTexts();
+    QVERIFY(texts.contains(u"ON"_s) && texts.contains(u"OFF"_s));
+    QSet<qreal> pillWidths;
+    for (int slot = 0; slot < s.board->slotCount(); ++slot) {
+        QQuickItem *card = s.harness.findItem(u"slotCard"_s + QString::number(slot));
+        QQuickItem *pill = card ? ViewHarness::findItem(card, u"onOffPill"_s) : nullptr;
+        QVERIFY(pill);
+        if (pill->isVisible())
+            pillWidths.insert(pill->width());
+    }
+    QCOMPARE(pillWidths.size(), 1);
     s.board->toggleSlot(3);
     s.harness.settle(500);
     QVERIFY(s.shows({ u"Effect"_s }));
@@ -97,6 +109,19 @@ void TestBoardScreens::unsavedAndSending()
     s.harness.settle(300);
     QVERIFY(s.shows({ u"Press Ctrl+S to save your changes"_s }));
     QVERIFY(s.harness.findItem(u"saveToneButton"_s)->isEnabled());
+    // The hint has a strip of its own under the cards: the last card,
+    // scrolled to the end, lies wholly above it.
+    const auto sceneRect = [](const QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    QQuickItem *slotList = s.harness.findItem(u"slotList"_s);
+    QQuickItem *hint = s.harness.findItem(u"saveHint"_s);
+    QVERIFY(slotList && hint);
+    slotList->setProperty(
+        "contentY", std::max(0.0, slotList->property("contentHeight").toReal() - slotList->height()));
+    s.harness.settle(100);
+    QVERIFY(!sceneRect(hint).intersects(sceneRect(slotList)));
+    QVERIFY(sceneRect(s.harness.findItem(u"slotCard6"_s)).bottom() <= sceneRect(hint).top());
     QVERIFY(!s.harness.grab(u"board-unsaved"_s).isEmpty());
 
     s.fixture.amp->behaviour().responseDelay = 2.0;

@@ -107,6 +107,7 @@ private slots:
     void discardSendsTheOldToneBack();
     void saveShortcutFollowsTheHeader();
     void menuRowsSendTheirTone();
+    void theMenuKeysMoveOverTheRowsThatCanBeChosen();
     void menuWithoutSavedTonesAndWithEightRecents();
     void saveAndUndoFollowEveryTransferState();
     void ampIcon_data();
@@ -576,6 +577,65 @@ void TestBoardView::menuRowsSendTheirTone()
     QCOMPARE(f.board.toneMenu()->entry(3)->kind, ToneMenuList::Kind::ManageTones);
     f.board.chooseMenuEntry(3);
     QVERIFY(f.board.showToneManager());
+}
+
+// The tone menu from the keyboard: the cursor starts on the first row that
+// can be chosen, the arrows pass titles and the separator, Return chooses
+// and asks the menu to close.
+void TestBoardView::theMenuKeysMoveOverTheRowsThatCanBeChosen()
+{
+    Board f;
+    QVERIFY(f.start());
+    ToneMenuList &menu = *f.board.toneMenu();
+    QSignalSpy closes(&f.board, &BoardView::toneMenuCloseRequested);
+    // Nothing to choose: no cursor, and Return does nothing.
+    menu.resetCursor();
+    QCOMPARE(menu.cursor(), -1);
+    QVERIFY(!f.board.handleToneMenuKey(Qt::Key_Return));
+    QVERIFY(f.board.handleToneMenuKey(Qt::Key_Down));
+    QCOMPARE(menu.cursor(), -1);
+
+    ZozavTonePayload payload = SimulatedAmp::defaultTone(ZozavAmpModel::Zozav40);
+    payload.meta.name = u"Sunday"_s;
+    f.storeTone(u"Sunday"_s, payload, u"Twin"_s);
+    ToneReference recent;
+    recent.id = u"cloud-1"_s;
+    recent.name = u"Shared"_s;
+    recent.image = ToneImage::category(AmpGainCategory::Crunch);
+    recent.payload = payload;
+    f.recents.record(recent);
+    // [Stored], Sunday, Manage Tones..., ---, [Recent], Shared
+    QCOMPARE(f.menu().size(), 6);
+    menu.resetCursor();
+    QCOMPARE(menu.cursor(), 1);
+
+    struct Step
+    {
+        int key;
+        int cursor;
+    };
+    for (const Step &step : { Step { Qt::Key_Up, 1 }, Step { Qt::Key_Down, 2 }, Step { Qt::Key_Down, 5 },
+             Step { Qt::Key_Down, 5 }, Step { Qt::Key_Home, 1 }, Step { Qt::Key_End, 5 },
+             Step { Qt::Key_Up, 2 } }) {
+        QVERIFY(f.board.handleToneMenuKey(step.key));
+        QCOMPARE(menu.cursor(), step.cursor);
+    }
+    QVERIFY(!f.board.handleToneMenuKey(Qt::Key_A));
+    QCOMPARE(closes.count(), 0);
+
+    // Return on "Manage Tones..." opens the manager and closes the menu.
+    QVERIFY(f.board.handleToneMenuKey(Qt::Key_Return));
+    QVERIFY(f.board.showToneManager());
+    QCOMPARE(closes.count(), 1);
+    f.board.setShowToneManager(false);
+
+    // Space on the recent tone sends it.
+    QVERIFY(f.board.handleToneMenuKey(Qt::Key_End));
+    QVERIFY(f.board.handleToneMenuKey(Qt::Key_Space));
+    QCOMPARE(closes.count(), 2);
+    f.finishTransfer();
+    QCOMPARE(f.tonesSent(), 1);
+    QCOMPARE(f.amp->currentTone().meta.name, u"Sunday"_s);
 }
 
 void TestBoardView::menuWithoutSavedTonesAndWithEightRecents()

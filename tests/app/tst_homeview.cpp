@@ -60,6 +60,22 @@ private slots:
         // A drawer's "Edit on Zozav" writes through the environment.
         served.setTab(AppTab::Amp);
         QCOMPARE(fixture.home.selectedTab(), AppTab::Amp);
+
+        // The keyboard on the sidebar: Up and Down pick the tab, and stop at
+        // the ends; other keys are not the sidebar's.
+        struct Step
+        {
+            int key;
+            AppTab::Value tab;
+        };
+        for (const Step &step : { Step { Qt::Key_Down, AppTab::Tones }, Step { Qt::Key_Down, AppTab::Tones },
+                 Step { Qt::Key_Up, AppTab::Amp }, Step { Qt::Key_Up, AppTab::Amp },
+                 Step { Qt::Key_End, AppTab::Tones }, Step { Qt::Key_Home, AppTab::Amp } }) {
+            QVERIFY(fixture.home.handleSidebarKey(step.key));
+            QCOMPARE(fixture.home.selectedTab(), step.tab);
+        }
+        QVERIFY(!fixture.home.handleSidebarKey(Qt::Key_Right));
+        QVERIFY(!fixture.home.handleSidebarKey(Qt::Key_Return));
     }
 
     void accountAreaFollowsTheSignIn()

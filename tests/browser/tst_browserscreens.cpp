@@ -179,6 +179,22 @@ void TestBrowserScreens::header()
     QVERIFY(!s.harness.findItem(u"clearSearch"_s)->isVisible());
     QVERIFY(!s.harness.grab(u"header-browse"_s).isEmpty());
 
+    // The segments keep their places whichever is chosen (in bold).
+    const auto segmentEdges = [&] {
+        QList<qreal> edges;
+        for (int index = 0; index < 4; ++index) {
+            const QQuickItem *segment = s.harness.findItem(u"sourceSegment"_s + QString::number(index));
+            edges << segment->x() << segment->x() + segment->width();
+        }
+        return edges;
+    };
+    const QList<qreal> edges = segmentEdges();
+    for (const ToneSource source : { ToneSource::Favorites, ToneSource::MyTones, ToneSource::Recent }) {
+        s.fixture.write().setSource(source);
+        s.harness.settle();
+        QCOMPARE(segmentEdges(), edges);
+    }
+
     s.fixture.write().setSource(ToneSource::Favorites);
     s.fixture.write().setSearchText(u"warm crunch"_s);
     s.harness.settle();
@@ -362,6 +378,13 @@ void TestBrowserScreens::drawerActions()
     QMetaObject::invokeMethod(model, "play", Q_ARG(bool, false));
     s.harness.settle(200);
     QVERIFY(s.shows({ u"Loading…"_s }));
+    // Both plays are dimmed while one is under way.
+    for (const auto &[button, part] :
+        { std::pair { u"playTone"_s, "background" }, std::pair { u"playAndEdit"_s, "contentItem" } }) {
+        const QQuickItem *item = s.harness.findItem(button);
+        QVERIFY(!item->isEnabled());
+        QVERIFY2(item->property(part).value<QQuickItem *>()->opacity() < 1, qPrintable(button));
+    }
     QVERIFY(!s.harness.grab(u"drawer-loading"_s).isEmpty());
     s.fixture.clock.advance(3);
     QTRY_VERIFY(!model->property("isSending").toBool());

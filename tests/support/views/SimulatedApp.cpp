@@ -52,9 +52,10 @@ QCoro::Task<void> clearKeyring()
 
 } // namespace
 
-std::unique_ptr<TrayItem> RecordingTray::createItem(std::function<void()> activated)
+std::unique_ptr<TrayItem> RecordingTray::createItem(
+    std::function<void()> activated, std::function<void()> showWindow)
 {
-    auto item = std::make_unique<RecordingTrayItem>(std::move(activated));
+    auto item = std::make_unique<RecordingTrayItem>(std::move(activated), std::move(showWindow));
     m_item = item.get();
     return item;
 }
