@@ -17,7 +17,8 @@ Popup {
     y: Math.round((parent.height - height) / 2)
     width: sheetWidth
     height: sheetHeight
-    padding: 0
+    // The content inside the frame's hairline.
+    padding: frame.padding
     modal: true
     focus: true
     visible: shown
@@ -31,6 +32,7 @@ Popup {
     // lies outside the view that opened it).
     contentItem: ThemeBackground {
         focus: true
+        radius: frame.radius - frame.padding
         Loader {
             anchors.fill: parent
             // The sheet's focus goes on to its content.
@@ -39,10 +41,7 @@ Popup {
             sourceComponent: sheet.content
         }
     }
-    background: Rectangle {
-        radius: 10
-        color: Theme.controlColor("Window")
-        border.width: 1
-        border.color: Theme.overlay(0.16, 0.14)
+    background: SheetFrame {
+        id: frame
     }
 }

@@ -88,6 +88,19 @@ QColor Theme::focusRing() const
     return isDark() ? color.lighter(125) : color;
 }
 
+QColor Theme::sheetBorder() const
+{
+    // A shadow hardly shows on a dark window, so there the edge carries the
+    // sheet: a line light enough to read against both the sheet and the
+    // dimmed window.
+    return isDark() ? faded(Qt::white, 0.24) : faded(primary(), 0.16);
+}
+
+QColor Theme::sheetShadow() const
+{
+    return isDark() ? QColor::fromRgbF(0, 0, 0, 0.6f) : faded(primary(), 0.22);
+}
+
 QColor Theme::green() const
 {
     return systemColor(SystemColor::Green, m_scheme);

@@ -46,6 +46,10 @@ class Theme : public QObject
     Q_PROPERTY(QColor destructiveText READ destructiveText NOTIFY changed)
     // The ring around the control that has the keyboard focus.
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
+    // The hairline round a sheet or a dialog, and the shadow it casts on the
+    // window behind: what sets it off the window in either appearance.
+    Q_PROPERTY(QColor sheetBorder READ sheetBorder NOTIFY changed)
+    Q_PROPERTY(QColor sheetShadow READ sheetShadow NOTIFY changed)
     Q_PROPERTY(QColor green READ green NOTIFY changed)
     Q_PROPERTY(QColor slotActive READ slotActive NOTIFY changed)
     Q_PROPERTY(QColor destructive READ destructive NOTIFY changed)
@@ -110,6 +114,8 @@ public:
     QColor accentText() const;
     QColor destructiveText() const;
     QColor focusRing() const;
+    QColor sheetBorder() const;
+    QColor sheetShadow() const;
     QColor green() const;
     QColor slotActive() const { return ColorPalette::slotActive(m_scheme); }
     QColor destructive() const { return ColorPalette::destructive(m_scheme); }

@@ -44,11 +44,8 @@ Dialog {
         }
     }
 
-    background: Rectangle {
-        radius: 10
-        color: Theme.controlColor("Window")
-        border.width: 1
-        border.color: Theme.overlay(0.16, 0.14)
+    background: SheetFrame {
+        objectName: "dialogFrame"
     }
 
     header: Label {

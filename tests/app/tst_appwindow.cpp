@@ -8,6 +8,7 @@
 #include "ManualClock.h"
 #include "ObservableSettings.h"
 #include "ScanAndConnect.h"
+#include "SheetEdge.h"
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
 #include "Theme.h"
@@ -293,6 +294,9 @@ private slots:
         QTRY_VERIFY(fixture.texts().contains(u"Control your Zozav amps from Linux."_s));
         const QString shot = fixture.grab(u"window-about"_s);
         QCOMPARE(fixture.roundedFrameFailure(shot, fixture.item(u"aboutSheetFrame"_s)), QString());
+        QCOMPARE(SheetEdge::failure(
+                     QImage(shot), fixture.item(u"aboutSheetFrame"_s), scheme == ColorScheme::Light),
+            QString());
         QTest::keyClick(fixture.window(), Qt::Key_Return);
         QTRY_VERIFY(!fixture.app->showAbout());
     }
