@@ -122,7 +122,9 @@ void BoardView::setShowToneManager(bool show)
 
 bool BoardView::isTransferBusy() const
 {
-    return environment()->ble().state().transfer.isTransferInFlight();
+    // Until the amp's chain with the sent tone is back, the chain shown is
+    // the one from before: it stays dimmed, not at full strength.
+    return environment()->ble().isToneSendUnderWay();
 }
 
 QString BoardView::ampIcon() const
@@ -439,6 +441,7 @@ void BoardView::appear()
     ZozavBLEManager &ble = env.ble();
     AmpToneModel *model = ble.ampToneModel();
     connect(&ble, &ZozavBLEManager::stateChanged, this, &BoardView::refresh);
+    connect(&ble, &ZozavBLEManager::toneSendUnderWayChanged, this, &BoardView::refresh);
     connect(model, &AmpToneModel::effectSlotsChanged, this, &BoardView::refresh);
     connect(model, &AmpToneModel::toneNameChanged, this, &BoardView::refresh);
     connect(model, &AmpToneModel::hasUnsavedChangesChanged, this, &BoardView::refresh);

@@ -27,8 +27,9 @@ class ZozavSingleShotScheduler;
 // tone and the recent list as they were, and the edits stay unsaved.
 //
 // While a tone is being sent (until its preset acknowledgement and read-back
-// have come) the board is busy: the tone menu says "Sending…", Save and Undo
-// are off and the chain and the cards are dimmed and take no clicks.
+// have come, and the amp's chain with it is shown) the board is busy: the
+// tone menu says "Sending…", Save and Undo are off and the chain and the
+// cards are dimmed and take no clicks.
 class BoardView : public ViewModel
 {
     Q_OBJECT

@@ -21,10 +21,10 @@ QPointF NowPlayingBar::clampedOffset(QPointF proposed, QSizeF container, QSizeF 
         std::max(std::min(proposed.y(), qreal(0)), -maxUp) };
 }
 
-bool NowPlayingBar::showsCurrentToneLabel(const ManagerState &state)
+bool NowPlayingBar::showsCurrentToneLabel(const ManagerState &state, bool sendUnderWay)
 {
     return state.connection.isConnected() && (state.transfer.isIdle() || state.transfer.isRefreshing())
-        && state.amp == AmpViewState::Loaded;
+        && state.amp == AmpViewState::Loaded && !sendUnderWay;
 }
 
 void NowPlayingBar::setContainerSize(const QSizeF &size)
@@ -95,14 +95,17 @@ void NowPlayingBar::appear()
     ZozavBLEManager &ble = environment()->ble();
     m_display.follow(ble);
     connect(&ble, &ZozavBLEManager::stateChanged, this, &NowPlayingBar::readManagerState);
+    connect(&ble, &ZozavBLEManager::toneSendUnderWayChanged, this, &NowPlayingBar::readManagerState);
     readManagerState();
 }
 
 void NowPlayingBar::readManagerState()
 {
-    const ManagerState &state = environment()->ble().state();
-    const bool progress = state.transfer.isTransferInFlight();
-    const bool label = showsCurrentToneLabel(state);
+    const ZozavBLEManager &ble = environment()->ble();
+    const ManagerState &state = ble.state();
+    // The spinner lasts until the amp's chain with the sent tone is back.
+    const bool progress = ble.isToneSendUnderWay();
+    const bool label = showsCurrentToneLabel(state, progress);
     if (progress == m_showsProgress && label == m_showsCurrentToneLabel)
         return;
     m_showsProgress = progress;

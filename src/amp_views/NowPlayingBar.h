@@ -11,8 +11,9 @@
 
 // The small floating bar over the tone browser that shows the tone the amp
 // holds: its picture (a thumbnail the host provides), its name, and the
-// creator or else the amp of the chain; a spinner while a tone is sent, or
-// "Current Tone" when the amp is connected, idle and loaded.  A tap opens the
+// creator or else the amp of the chain; a spinner while a tone is sent (until
+// the amp is seen to hold it), or "Current Tone" when the amp is connected,
+// idle and loaded.  A tap opens the
 // amp view (`tapped`); a drag moves the bar within its container, never
 // below its rest position at the bottom centre, and it stays where it is let
 // go.
@@ -49,8 +50,8 @@ public:
     // the bar's top is 12 from the container's top, never downwards.
     // Unchanged while either size is empty.
     static QPointF clampedOffset(QPointF proposed, QSizeF container, QSizeF bar);
-    // Connected, idle or refreshing, and loaded.
-    static bool showsCurrentToneLabel(const ManagerState &state);
+    // Connected, idle or refreshing, loaded, and no send under way.
+    static bool showsCurrentToneLabel(const ManagerState &state, bool sendUnderWay);
 
     AmpDisplayFields *display() { return &m_display; }
     bool showsProgress() const { return m_showsProgress; }

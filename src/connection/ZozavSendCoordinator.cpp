@@ -102,6 +102,7 @@ void ZozavSendCoordinator::sendTone(
         // stale: this send then drops the read and goes.
         if (readInFlight)
             armDeferredDispatchRetry(ZozavToneReader::staleReassemblyTimeout + stuckReadCheckMargin);
+        noteIdle();
         return;
     }
 
@@ -126,6 +127,7 @@ void ZozavSendCoordinator::sendTone(
     if (m_noiseGate.isNoiseGateDisabled())
         m_noiseGate.applyNoiseGateOption(payload);
     m_toneUploader->startUpload(payload, reference, m_amp.strategy());
+    noteIdle();
 }
 
 void ZozavSendCoordinator::setCurrentTone(const std::optional<ToneReference> &tone)
@@ -181,6 +183,7 @@ bool ZozavSendCoordinator::linkRefusedWrite()
 void ZozavSendCoordinator::toneArrivedDuringSend(const ZozavAmpStrategy &strategy)
 {
     m_toneUploader->handleTonePayloadReceived(strategy);
+    noteIdle();
 }
 
 void ZozavSendCoordinator::noteToneRequest(quint8 sequence)
@@ -213,6 +216,7 @@ void ZozavSendCoordinator::settleReadBack(const ReadBack &readBack)
     // reported in between.
     if (m_toneUploader->handleReadBack(!readBack.difference) == Zozav2ToneUploader::ReadBackResult::confirmed)
         setCurrentTone(reference);
+    noteIdle();
 }
 
 // --- Ends of uploads ---
@@ -222,6 +226,8 @@ void ZozavSendCoordinator::offerNext(std::optional<double> readAfter)
     const DeferredDispatchResult result = dispatchDeferredIfPossible(true, false);
     if (result == DeferredDispatchResult::none && readAfter)
         m_reader.scheduleToneRefresh(*readAfter);
+    // Every end of an upload, confirmed or failed, comes this way.
+    noteIdle();
 }
 
 void ZozavSendCoordinator::prepareResend()
@@ -290,4 +296,14 @@ void ZozavSendCoordinator::reset()
     m_toneUploader->cancelAll();
     m_deferredTonePayload.reset();
     m_deferredToneReference.reset();
+    noteIdle();
+}
+
+void ZozavSendCoordinator::noteIdle()
+{
+    const bool idle = isIdle();
+    if (idle == m_idle)
+        return;
+    m_idle = idle;
+    emit idleChanged();
 }

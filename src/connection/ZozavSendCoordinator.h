@@ -99,7 +99,9 @@ public:
     bool hasWaitingSend() const override { return m_deferredTonePayload.has_value(); }
     void offerWaitingSend() override { offerDeferredSend(); }
 
-    // No upload under way and none waiting.
+    // No upload under way and none waiting.  An upload lasts until the amp
+    // is seen to hold its tone (or it fails): past the transfer's own end,
+    // while the amp's tone is read back.
     bool isIdle() const;
     // The end of a link: the upload and the waiting send are dropped.
     void reset();
@@ -115,8 +117,12 @@ signals:
     void nextToneIsBaseline();
     void desynced();
     void cleanOperation();
+    // isIdle() changed.
+    void idleChanged();
 
 private:
+    // Tells idleChanged when isIdle() differs from what it last told.
+    void noteIdle();
     void armDeferredDispatchRetry(double delay);
     void offerNext(std::optional<double> readAfter);
     // An upload goes out again after its end: as for a new send, the
@@ -144,4 +150,5 @@ private:
     // The sequence byte of the read that is to show whether the amp holds
     // the tone just sent.
     std::optional<quint8> m_readBackSequence;
+    bool m_idle = true;
 };

@@ -6,6 +6,8 @@
 #include "BoardView.h"
 #include "EffectInfo.h"
 #include "LogCapture.h"
+#include "NowPlayingBar.h"
+#include "ToneSendHelpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -110,6 +112,8 @@ private slots:
     void theMenuKeysMoveOverTheRowsThatCanBeChosen();
     void menuWithoutSavedTonesAndWithEightRecents();
     void saveAndUndoFollowEveryTransferState();
+    void theOldChainStaysDimmedUntilTheSentToneArrives_data() { ToneSendHelpers::addModelRows(); }
+    void theOldChainStaysDimmedUntilTheSentToneArrives();
     void ampIcon_data();
     void ampIcon();
     void chainPills();
@@ -682,7 +686,10 @@ void TestBoardView::saveAndUndoFollowEveryTransferState()
         const auto check = [&] {
             const ToneTransferState transfer = f.manager->state().transfer;
             seen.insert(transfer.kind());
-            const bool busy = transfer.isTransferInFlight();
+            // Busy through the transfer, and past it until the amp is seen
+            // to hold the tone sent.
+            const bool busy = f.manager->isToneSendUnderWay();
+            QVERIFY(busy || !transfer.isTransferInFlight());
             QCOMPARE(f.board.isTransferBusy(), busy);
             QCOMPARE(f.board.lowerAreaOpacity(), busy ? 0.4 : 1.0);
             QCOMPARE(f.board.lowerAreaEnabled(), !busy);
@@ -726,6 +733,46 @@ void TestBoardView::saveAndUndoFollowEveryTransferState()
     const QString all = combinations.values().join(u", "_s);
     QVERIFY2(combinations.contains(u"awaitingPresetAck unsaved"_s), qPrintable(all));
     QVERIFY2(combinations.contains(u"refreshing unsaved"_s), qPrintable(all));
+}
+
+// From the moment a tone is sent until the amp's chain with it has come
+// back, the board stays dimmed and inert and the now-playing bar spins:
+// the old chain never shows at full strength in between, whichever steps
+// the amp's model goes through.
+void TestBoardView::theOldChainStaysDimmedUntilTheSentToneArrives()
+{
+    QFETCH(QString, name);
+    Board f;
+    const QString id = u"C0:FF:EE:00:00:09"_s;
+    f.amp = f.central->addAmp(id, name)->amp();
+    QVERIFY(f.start(id));
+    NowPlayingBar bar;
+    bar.start(f.environment);
+    const ZozavTonePayload tone = ToneSendHelpers::variantTone(f.amp->currentTone(), u"Glass Lead"_s, 0.375f);
+    QVERIFY(!ToneSendHelpers::chainHoldsTone(f.model().effectSlots(), tone));
+
+    QSignalSpy underWay(f.manager.get(), &ZozavBLEManager::toneSendUnderWayChanged);
+    f.manager->sendTone(tone, ToneSendHelpers::cloudReference(tone));
+    QVERIFY(f.manager->isToneSendUnderWay());
+    double elapsed = 0;
+    while (!ToneSendHelpers::chainHoldsTone(f.model().effectSlots(), tone) && elapsed < 8) {
+        const QString at
+            = u"%1 s after the send, %2"_s.arg(elapsed).arg(f.manager->state().transfer.description());
+        QVERIFY2(f.board.lowerAreaOpacity() < 1 && !f.board.lowerAreaEnabled(), qPrintable(at));
+        QVERIFY2(!f.board.canSaveOrUndo(), qPrintable(at));
+        QVERIFY2(bar.showsProgress() && !bar.showsCurrentToneLabel(), qPrintable(at));
+        f.run(0.01);
+        elapsed += 0.01;
+    }
+    QVERIFY(ToneSendHelpers::chainHoldsTone(f.model().effectSlots(), tone));
+    f.run(1.0);
+    QCOMPARE(f.board.lowerAreaOpacity(), 1.0);
+    QVERIFY(f.board.lowerAreaEnabled());
+    QVERIFY(!bar.showsProgress());
+    QVERIFY(bar.showsCurrentToneLabel());
+    // Told once as the send began and once as it ended.
+    QVERIFY(!f.manager->isToneSendUnderWay());
+    QCOMPARE(underWay.count(), 2);
 }
 
 void TestBoardView::ampIcon_data()
