@@ -21,6 +21,26 @@ QPointF NowPlayingBar::clampedOffset(QPointF proposed, QSizeF container, QSizeF 
         std::max(std::min(proposed.y(), qreal(0)), -maxUp) };
 }
 
+QRectF NowPlayingBar::restFrame(const QRectF &container, qreal trailingInset)
+{
+    const qreal free = std::max(container.width() - std::max(trailingInset, qreal(0)), qreal(0));
+    const qreal width = std::min(free, maximumWidth);
+    const qreal left = container.left() + (free - width) / 2 + sideMargin;
+    return { left, container.bottom() - bottomMargin - frameHeight,
+        std::max(width - 2 * sideMargin, qreal(0)), frameHeight };
+}
+
+qreal NowPlayingBar::liftClearOf(const QRectF &frame, const QRectF &obstacle, qreal room)
+{
+    if (frame.isEmpty() || obstacle.isEmpty())
+        return 0;
+    const QRectF kept = obstacle.adjusted(-clearance, -clearance, clearance, clearance);
+    if (!frame.intersects(kept))
+        return 0;
+    const qreal lift = frame.bottom() - kept.top();
+    return lift <= room ? lift : 0;
+}
+
 bool NowPlayingBar::showsCurrentToneLabel(const ManagerState &state, bool sendUnderWay)
 {
     return state.connection.isConnected() && (state.transfer.isIdle() || state.transfer.isRefreshing())

@@ -5,6 +5,7 @@
 #include "ViewModel.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
@@ -42,6 +43,11 @@ public:
     static constexpr qreal frameHeight = 64;
     static constexpr qreal bottomMargin = 8;
     static constexpr qreal restingHeight = frameHeight + bottomMargin;
+    // The widest the bar gets with its side margins, and those margins.
+    static constexpr qreal maximumWidth = 500 + 24;
+    static constexpr qreal sideMargin = 12;
+    // What the bar keeps between itself and a window it rises above.
+    static constexpr qreal clearance = 8;
 
     explicit NowPlayingBar(QObject *parent = nullptr);
 
@@ -50,6 +56,15 @@ public:
     // the bar's top is 12 from the container's top, never downwards.
     // Unchanged while either size is empty.
     static QPointF clampedOffset(QPointF proposed, QSizeF container, QSizeF bar);
+    // Where the bar's frame rests in an area `container` (any coordinates)
+    // with `trailingInset` of its right edge kept clear: centred in the rest,
+    // at the bottom.
+    static QRectF restFrame(const QRectF &container, qreal trailingInset);
+    // How far the bar must rise from `frame` (its rest) so that it stays
+    // clear of `obstacle`, a window above this one (the floating panel), by
+    // `clearance`; 0 when the two do not meet, or when rising more than
+    // `room` would be needed (rising cannot clear it then).
+    static qreal liftClearOf(const QRectF &frame, const QRectF &obstacle, qreal room);
     // Connected, idle or refreshing, loaded, and no send under way.
     static bool showsCurrentToneLabel(const ManagerState &state, bool sendUnderWay);
 

@@ -63,9 +63,17 @@ void DesktopIntegration::windowDidAppear()
 
 void DesktopIntegration::configureFloatingPanel()
 {
-    if (m_panel->panel())
+    if (m_panel->panel() || !m_panel->buildPanel(m_app.engine(), m_app.environment()))
         return;
-    m_panel->buildPanel(m_app.engine(), m_app.environment());
+    // The application tells the main window where the panel stands.
+    QQuickWindow *panel = m_panel->panel();
+    const auto tell
+        = [this, panel] { m_app.setFloatingPanelFrame(panel->isVisible() ? panel->geometry() : QRect()); };
+    for (const auto changed :
+        { &QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged })
+        connect(panel, changed, this, tell);
+    connect(panel, &QWindow::visibleChanged, this, tell);
+    tell();
 }
 
 void DesktopIntegration::openSettingsWindow()

@@ -171,9 +171,35 @@ qreal HomeView::nowPlayingTrailingInset() const
     return selectedTab() == AppTab::Tones ? m_tonesDrawerInset : 0;
 }
 
+void HomeView::setDetailScreenFrame(const QRectF &frame)
+{
+    if (frame == m_detailScreenFrame)
+        return;
+    m_detailScreenFrame = frame;
+    emit nowPlayingInsetChanged();
+}
+
+void HomeView::setFloatingPanelFrame(const QRectF &frame)
+{
+    if (frame == m_floatingPanelFrame)
+        return;
+    m_floatingPanelFrame = frame;
+    emit nowPlayingInsetChanged();
+}
+
+qreal HomeView::nowPlayingLift() const
+{
+    if (!m_showsNowPlayingBar)
+        return 0;
+    const QRectF rest = NowPlayingBar::restFrame(m_detailScreenFrame, nowPlayingTrailingInset());
+    // Past the middle of the column the bar would stand over what it is
+    // there to leave visible: it stays at rest then.
+    return NowPlayingBar::liftClearOf(rest, m_floatingPanelFrame, m_detailScreenFrame.height() / 2);
+}
+
 qreal HomeView::tonesBottomInset() const
 {
-    return m_showsNowPlayingBar ? NowPlayingBar::restingHeight : 0;
+    return m_showsNowPlayingBar ? NowPlayingBar::restingHeight + nowPlayingLift() : 0;
 }
 
 void HomeView::updateNowPlayingBar()
@@ -184,6 +210,7 @@ void HomeView::updateNowPlayingBar()
         return;
     m_showsNowPlayingBar = shows;
     emit showsNowPlayingBarChanged();
+    emit nowPlayingInsetChanged();
 }
 
 void HomeView::requestSignIn()

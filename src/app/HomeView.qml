@@ -30,6 +30,7 @@ Item {
     HomeModel {
         id: home
         environment: root.environment
+        floatingPanelFrame: root.app.floatingPanelFrame
     }
 
     RowLayout {
@@ -295,20 +296,37 @@ Item {
                 property: "tonesDrawerInset"
                 value: tonesLoader.item ? tonesLoader.item.viewModel.drawerInset : 0
             }
+            // Where the column lies on the screen.  It moves with the window
+            // (its place in the window stays put), so the window's position
+            // and the column's size are what the binding follows.
+            Binding {
+                target: home
+                property: "detailScreenFrame"
+                value: {
+                    const window = detail.Window.window
+                    if (!window)
+                        return Qt.rect(0, 0, 0, 0)
+                    const inWindow = detail.mapToItem(null, 0, 0)
+                    return Qt.rect(window.x + inWindow.x, window.y + inWindow.y, detail.width, detail.height)
+                }
+            }
             Loader {
                 id: nowPlayingLoader
                 objectName: "nowPlayingBar"
                 active: home.showsNowPlayingBar
                 // The bar floats in the area left of an open drawer, moving
-                // with the drawer as it slides.
+                // with the drawer as it slides, and above the floating panel
+                // where the panel stands over its rest.
                 property real trailingInset: home.nowPlayingTrailingInset
                 Behavior on trailingInset { TonesDrawerSpring {} }
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.horizontalCenterOffset: -trailingInset / 2
                 anchors.bottom: parent.bottom
+                anchors.bottomMargin: home.nowPlayingLift
                 sourceComponent: NowPlayingBar {
                     environment: root.environment
-                    containerSize: Qt.size(detail.width - nowPlayingLoader.trailingInset, detail.height)
+                    containerSize: Qt.size(detail.width - nowPlayingLoader.trailingInset,
+                                           detail.height - home.nowPlayingLift)
                     thumbnail: Component { ToneThumbnail { environment: root.environment } }
                     onTapped: home.nowPlayingTapped()
                 }

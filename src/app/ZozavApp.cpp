@@ -273,6 +273,14 @@ void ZozavApp::recordSentTone(const ToneReference &reference)
     m_recentTones->record(reference);
 }
 
+void ZozavApp::setFloatingPanelFrame(const QRect &frame)
+{
+    if (frame == m_floatingPanelFrame)
+        return;
+    m_floatingPanelFrame = frame;
+    emit floatingPanelFrameChanged();
+}
+
 void ZozavApp::setShowAbout(bool show)
 {
     if (m_showAbout == show)

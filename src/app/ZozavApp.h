@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -68,6 +69,10 @@ class ZozavApp : public QObject
     QML_UNCREATABLE("main() makes the application object.")
     // The About sheet is shown over the main window.
     Q_PROPERTY(bool showAbout READ showAbout WRITE setShowAbout NOTIFY showAboutChanged)
+    // Where the floating panel stands on the screen while it shows; empty
+    // while it is hidden.  The main window keeps its now-playing bar clear
+    // of it.
+    Q_PROPERTY(QRect floatingPanelFrame READ floatingPanelFrame NOTIFY floatingPanelFrameChanged)
     Q_PROPERTY(QString settingsShortcut READ settingsShortcut CONSTANT)
     Q_PROPERTY(QString quitShortcut READ quitShortcut CONSTANT)
     Q_PROPERTY(QString toggleFloatingPanelShortcut READ toggleFloatingPanelShortcut CONSTANT)
@@ -138,6 +143,8 @@ public:
 
     bool showAbout() const { return m_showAbout; }
     void setShowAbout(bool show);
+    QRect floatingPanelFrame() const { return m_floatingPanelFrame; }
+    void setFloatingPanelFrame(const QRect &frame);
 
     // The menu commands.
     Q_INVOKABLE void showAboutSheet() { setShowAbout(true); }
@@ -160,6 +167,7 @@ public:
 
 signals:
     void showAboutChanged();
+    void floatingPanelFrameChanged();
     // Posted by the sidebar's panel button, "Toggle Floating Panel" and the
     // tray icon; connected once, to the panel toggle.
     void toggleFloatingPanel();
@@ -186,6 +194,7 @@ private:
     bool m_startupStarted = false;
     bool m_startupFinished = false;
     bool m_showAbout = false;
+    QRect m_floatingPanelFrame;
     bool m_primaryCheckQueued = false;
     std::function<void()> m_panelToggle;
     QList<QPointer<QWindow>> m_primaryWindows;

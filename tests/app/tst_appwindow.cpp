@@ -3,7 +3,9 @@
 // with the now-playing bar, the welcome and About sheets, and the test
 // host's window.  Fails on any QML warning; grabbed in light and dark.
 #include "AuthClient.h"
+#include "DesktopIntegration.h"
 #include "FakeCredentialStore.h"
+#include "FloatingPanelController.h"
 #include "HomeView.h"
 #include "ManualClock.h"
 #include "ObservableSettings.h"
@@ -20,9 +22,11 @@
 #include "ZozavBLEManager.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -161,6 +165,11 @@ struct WindowFixture
     }
 };
 
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(QPointF(0, 0), item->size()));
+}
+
 } // namespace
 
 class AppWindowTest : public QObject
@@ -245,6 +254,57 @@ private slots:
         // The keyring's tokens go before the application does.
         QTRY_VERIFY(fixture.keyring->journal.contains(u"deleteAll"_s));
         QTRY_VERIFY(fixture.texts().contains(u"Sign in"_s));
+    }
+
+    // A window maximised over the floating panel at the screen's bottom:
+    // the now-playing bar floats clear above the panel, the page bar above
+    // the bar, and the bar goes back to rest when the panel hides.
+    void theBarFloatsClearOfTheFloatingPanel_data() { schemes_data(); }
+    void theBarFloatsClearOfTheFloatingPanel()
+    {
+        QFETCH(ColorScheme, scheme);
+        WindowFixture fixture;
+        QVERIFY(fixture.show(scheme));
+        QTRY_COMPARE(fixture.app->auth().authState().kind(), AuthState::Kind::LoggedOut);
+        QVERIFY(fixture.signIn());
+        QVERIFY(fixture.connectAmp());
+        ViewHarness::click(fixture.item(u"tabRow1"_s));
+        QQuickItem *loader = fixture.item(u"nowPlayingBar"_s);
+        QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+        QTRY_VERIFY(fixture.item(u"nextPageButton"_s) && fixture.item(u"nextPageButton"_s)->isVisible());
+
+        fixture.app->toggleFloatingPanelCommand();
+        QWindow *panel = fixture.app->desktop().panelController().panel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        const QRect panelFrame = panel->geometry();
+        // The window's bottom on the free area's, the column centred over
+        // the panel, as a maximised window stands.
+        QQuickWindow *window = fixture.window();
+        const QRectF column = sceneRect(fixture.item(u"detail"_s));
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        window->setPosition(qRound(panelFrame.center().x() - column.center().x()),
+            free.y() + free.height() - window->height());
+        const auto onScreen = [window](const QRectF &rect) { return rect.translated(window->position()); };
+        const auto barFrame = [&] {
+            auto *bar = loader->property("item").value<QQuickItem *>();
+            return onScreen(sceneRect(bar).adjusted(12, 0, -12, -8));
+        };
+        // Where the bar would rest, it would stand under the panel.
+        QVERIFY(onScreen(column).bottom() - 8 > panelFrame.top());
+        QTRY_VERIFY2(!barFrame().intersects(panelFrame.adjusted(-7, -7, 7, 7)),
+            qPrintable(u"the bar at %1, %2 meets the panel"_s.arg(barFrame().x()).arg(barFrame().y())));
+        QTRY_VERIFY(barFrame().bottom() < onScreen(column).bottom() - 8);
+        for (const QString &button : { u"firstPageButton"_s, u"previousPageButton"_s, u"nextPageButton"_s }) {
+            QQuickItem *item = fixture.item(button);
+            QVERIFY2(item && item->isVisible(), qPrintable(button));
+            QVERIFY2(onScreen(sceneRect(item)).bottom() <= barFrame().top(), qPrintable(button));
+        }
+        fixture.grab(u"window-bar-over-panel"_s);
+
+        fixture.app->toggleFloatingPanelCommand();
+        QTRY_VERIFY(!panel->isVisible());
+        QTRY_COMPARE(barFrame().bottom(), onScreen(column).bottom() - 8);
     }
 
     void accountMenuFollowsTheAppearanceWhileOpen()
