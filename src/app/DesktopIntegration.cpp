@@ -48,6 +48,9 @@ DesktopIntegration::DesktopIntegration(ZozavApp &app, std::unique_ptr<SystemTray
 DesktopIntegration::~DesktopIntegration()
 {
     delete m_settingsWindow.data();
+    // A panel going away tells nobody where it stood.
+    if (QQuickWindow *panel = m_panel->panel())
+        panel->disconnect(this);
 }
 
 void DesktopIntegration::windowDidAppear()
