@@ -49,6 +49,11 @@ Item {
 
     RowLayout {
         id: row
+        // A page button pressed from the keyboard is disabled while its page
+        // loads (or for good at either end): the keyboard stays on the bar.
+        FocusKeeper {
+            target: row
+        }
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top

@@ -1,8 +1,10 @@
 // What the keyboard does in the views, decided in C++: the cursor's steps
 // over the rows of a list, the scroll that brings a focused control into
-// view, Return pressing the focused button, and the arrows moving the focus
-// through a group of buttons in a real window.
+// view, Return pressing the focused button, the arrows moving the focus
+// through a group of buttons in a real window, and the focus kept in a group
+// whose focused button is disabled.
 #include "ArrowFocusGroup.h"
+#include "FocusKeeper.h"
 #include "FocusScroller.h"
 #include "KeyActivation.h"
 #include "KeyNavigation.h"
@@ -30,6 +32,9 @@ private slots:
     void aFocusedControlIsScrolledIntoView();
     void returnPressesTheFocusedButton();
     void theArrowsMoveTheFocusWithinTheirGroup();
+    void aDisabledButtonHandsTheFocusOn_data();
+    void aDisabledButtonHandsTheFocusOn();
+    void theFocusStaysInItsGroupWhileEveryButtonIsDisabled();
 };
 
 void TestKeyboard::stepsOverTheRowsThatTakeTheCursor_data()
@@ -217,6 +222,85 @@ void TestKeyboard::theArrowsMoveTheFocusWithinTheirGroup()
     // Outside the group the arrows are not its business.
     harness.findItem(u"before"_s)->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Down);
+    QCOMPARE(focused(), u"before"_s);
+}
+
+void TestKeyboard::aDisabledButtonHandsTheFocusOn_data()
+{
+    QTest::addColumn<QList<bool>>("enabled");
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("enabled again: itself") << QList<bool> { true, true, true } << 1 << 1;
+    QTest::newRow("the next after it") << QList<bool> { true, false, true } << 1 << 2;
+    QTest::newRow("past disabled ones") << QList<bool> { false, false, false, true } << 0 << 3;
+    QTest::newRow("at the end: the one before it") << QList<bool> { true, true, false } << 2 << 1;
+    QTest::newRow("none can take it") << QList<bool> { false, false, false } << 1 << -1;
+    QTest::newRow("from outside the group: the first") << QList<bool> { false, true } << -1 << 1;
+}
+
+void TestKeyboard::aDisabledButtonHandsTheFocusOn()
+{
+    QFETCH(QList<bool>, enabled);
+    QFETCH(int, lost);
+    QFETCH(int, expected);
+    QCOMPARE(FocusKeeper::successor(enabled, lost), expected);
+}
+
+// In a window: the focused button disabled hands the focus on at once; with
+// every button disabled the focus comes back to the group as soon as one
+// is enabled, unless the user has moved it on meanwhile.
+void TestKeyboard::theFocusStaysInItsGroupWhileEveryButtonIsDisabled()
+{
+    ViewHarness::failOnWarnings();
+    ViewFixture fixture;
+    ViewHarness harness(fixture.environment, u"amp_views"_s);
+    QQuickItem *view = harness.showSource(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Ampwright.AmpViews
+        FocusScope {
+            required property ViewEnvironment environment
+            Column {
+                Button { objectName: "before"; text: "Before" }
+                FocusScope {
+                    width: group.width
+                    height: group.height
+                    Row {
+                        id: group
+                        FocusKeeper { target: group }
+                        Button { objectName: "a"; text: "A" }
+                        Button { objectName: "b"; text: "B" }
+                        Button { objectName: "c"; text: "C" }
+                    }
+                }
+            }
+        }
+    )",
+        {}, QSize(320, 200));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(harness.window()));
+    QQuickWindow *window = harness.window();
+    const auto focused = [window] {
+        return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+    };
+    const auto button = [&harness](const char *name) { return harness.findItem(QString::fromLatin1(name)); };
+
+    button("b")->forceActiveFocus(Qt::TabFocusReason);
+    button("b")->setEnabled(false);
+    QCOMPARE(focused(), u"c"_s);
+    QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+
+    // All disabled: nowhere to go until one is enabled again.
+    button("a")->setEnabled(false);
+    button("c")->setEnabled(false);
+    QVERIFY(focused() != u"a"_s && focused() != u"b"_s && focused() != u"c"_s);
+    button("b")->setEnabled(true);
+    QCOMPARE(focused(), u"b"_s);
+
+    // Moved on meanwhile: the group takes nothing back.
+    button("b")->setEnabled(false);
+    button("before")->forceActiveFocus(Qt::TabFocusReason);
+    button("a")->setEnabled(true);
     QCOMPARE(focused(), u"before"_s);
 }
 
