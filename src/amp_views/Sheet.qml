@@ -31,11 +31,12 @@ Popup {
     // On the theme's background, whose palette its controls take (a popup
     // lies outside the view that opened it).
     contentItem: ThemeBackground {
-        focus: true
         radius: frame.radius - frame.padding
         Loader {
             anchors.fill: parent
-            // The sheet's focus goes on to its content.
+            // The sheet's focus goes on to its content (the background is no
+            // focus scope: wanting the focus itself, it kept it from the
+            // content, and the keys reached no list or field).
             focus: true
             active: sheet.shown
             sourceComponent: sheet.content

@@ -164,7 +164,17 @@ Item {
                         text: sheet.renameText
                         onTextEdited: sheet.renameText = text
                         onAccepted: sheet.commitRename()
-                        onVisibleChanged: if (visible) forceActiveFocus()
+                        // Hidden as the rename ends, it lets the focus go: the
+                        // list (a focus scope) would otherwise hand the keys on
+                        // to a field no longer shown.
+                        onVisibleChanged: {
+                            if (visible)
+                                forceActiveFocus()
+                            else
+                                focus = false
+                        }
+                        // Escape ends the rename, not the sheet.
+                        Keys.onEscapePressed: sheet.cancelRename()
                     }
                     // The default button: Return in the field does the same.
                     ProminentButton {

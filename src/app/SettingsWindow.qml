@@ -17,6 +17,13 @@ ApplicationWindow {
     minimumHeight: 380
     maximumHeight: 380
 
+    // Escape closes the window, as it closes a sheet; a confirmation open in
+    // the window takes its Escape first.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        onActivated: window.close()
+    }
+
     ThemeBackground {
         anchors.fill: parent
         SettingsView {
