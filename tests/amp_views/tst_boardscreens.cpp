@@ -237,6 +237,25 @@ void TestBoardScreens::toneManager()
     QVERIFY(ViewHarness::findItem(s.harness.findItem(u"toneRow1"_s), u"renameField"_s)->isVisible());
     QVERIFY(!s.harness.grab(u"tone-manager-renaming"_s).isEmpty());
 
+    // Save is the rename's default: filled with the accent, unlike Cancel,
+    // and Return in the field saves.
+    QQuickItem *row = s.harness.findItem(u"toneRow1"_s);
+    const auto face = [row](const QString &button) {
+        QQuickItem *item = ViewHarness::findItem(row, button);
+        QQuickItem *background = item ? item->property("background").value<QQuickItem *>() : nullptr;
+        return background ? background->property("color").value<QColor>().rgba() : QRgb();
+    };
+    const QRgb accent = s.fixture.environment.theme().accent().rgba();
+    QCOMPARE(face(u"renameSaveButton"_s), accent);
+    QVERIFY(face(u"renameCancelButton"_s) != accent);
+    QVERIFY(ViewHarness::findItem(row, u"renameField"_s)->hasActiveFocus());
+    for (const char c : { ' ', 'T', 'w', 'o' })
+        QTest::keyClick(s.harness.window(), c);
+    QTest::keyClick(s.harness.window(), Qt::Key_Return);
+    s.harness.settle(200);
+    QVERIFY(!sheet->isRenaming());
+    QVERIFY(s.shows({ u"Stage Crunch Two"_s }));
+
     ViewHarness::click(s.harness.findItem(u"doneButton"_s));
     s.harness.settle(300);
     QVERIFY(!s.board->showToneManager());

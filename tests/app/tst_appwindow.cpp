@@ -48,6 +48,14 @@ private slots:
         QVERIFY(!fixture.sheetShown(u"welcomeSheet"_s));
         fixture.grab(u"window-amp-signed-out"_s);
 
+        // A click in the sidebar's empty space below its rows chooses
+        // nothing, and says nothing on the console.
+        QQuickItem *list = fixture.item(u"tabList"_s);
+        const QPointF empty = list->mapToScene(QPointF(list->width() / 2, list->height() - 20));
+        QTest::mouseClick(fixture.window(), Qt::LeftButton, Qt::NoModifier, empty.toPoint());
+        QTest::qWait(50);
+        QCOMPARE(fixture.home()->selectedTab(), AppTab::Amp);
+
         // "Sign In" in the account menu opens the sign-in sheet.
         ViewHarness::click(fixture.item(u"accountButton"_s));
         QTRY_VERIFY(fixture.menuOpened());
