@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floating panel: its size and home on the screen from the stored
 // settings, the window the controller builds and toggles, and its content's
 // view-model on a simulated amp (which effects get a button, when undo and
