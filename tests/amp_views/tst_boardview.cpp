@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board's view-model without a window, on a simulated Zozav 40, a
 // temporary store and the manual clock: saves, new tones, the tone menu,
 // the header and the chain row.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the keyboard does in the views, decided in C++: the cursor's steps
 // over the rows of a list, the scroll that brings a focused control into
 // view, Return pressing the focused button, the arrows moving the focus

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What every view stands on: the colour scheme from the desktop portal, the
 // symbol set drawn in a colour, the environment on an engine and the
 // life of a view-model.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window as the application shows it, against simulated amps and
 // the web services' stand-in: the sidebar, the account menu, the tones tab
 // with the now-playing bar, the welcome and About sheets, and the test

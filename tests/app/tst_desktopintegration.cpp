@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application's tray icon, floating panel and settings window as the
 // application object wires them, on a simulated amp with a fake tray: the
 // handlers are connected once, whatever the main windows do, every entrance

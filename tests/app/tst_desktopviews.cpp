@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings tabs, the floating panel and the recent tones popover drawn
 // through the view harness (failing on any QML warning), in light and dark,
 // each grabbed to build/screenshots/app/ and checked for the texts it shows

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floating panel: its size and home on the screen from the stored
 // settings, the window the controller builds and toggles, and its content's
 // view-model on a simulated amp (which effects get a button, when undo and
@@ -686,9 +689,13 @@ void TestFloatingPanel::theButtonListChangesOnlyTheRowThatChanged()
     QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
     const auto rowsOf = [](const QList<Slot> &chain) {
         QList<ChainSlotList::Row> rows;
-        for (int position = 0; position < chain.size(); ++position)
-            rows.append(
-                { .position = position, .slot = chain.at(position), .on = chain.at(position).active });
+        for (int position = 0; position < chain.size(); ++position) {
+            ChainSlotList::Row row;
+            row.position = position;
+            row.slot = chain.at(position);
+            row.on = chain.at(position).active;
+            rows.append(row);
+        }
         return rows;
     };
     const QList<Slot> chain { slot(u"bias.noisegate"_s), slot(u"Overdrive"_s, false),

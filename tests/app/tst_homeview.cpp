@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's view-model: the tab and the sidebar's selection, the
 // account area in each sign-in state, the avatar address, the now-playing
 // bar, and the two sheets.

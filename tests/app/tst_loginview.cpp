@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sign-in sheet's view-model against the web services' stand-in: when
 // "Log In" and Return take effect, the error texts, the timed close and
 // reveal, and a sheet closed while its sign-in or reveal still runs.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sign-in, welcome and About sheets on screen (offscreen, software scene
 // graph), failing on any QML warning, grabbed in light and dark; the frame
 // that sets every sheet and dialog off the window.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone browser's views drawn through the view harness in light and dark:
 // each loads without a QML warning, shows its texts, and is grabbed to
 // build/screenshots/browser/ to be looked at.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone grid: its sections per source, the rows of cards for a width,
 // the highlight of the amp's current tone, the page's first card reporting
 // the page, sending and favouriting saved tones, the refresh button, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone browser screen and its header against the tone store, the
 // stand-in and the manual clock: what the screen's appearance loads, what a
 // switch, an edit and a change of the sign-in state do (once each, nothing

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window from the keyboard and around the tone browser's drawer,
 // as a user meets it with an amp connected and signed in: Tab reaches the
 // tone menu, the sidebar and the grid and rings what it reaches, the arrows
