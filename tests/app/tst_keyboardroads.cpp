@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application's windows from the keyboard, each key sent to the window
 // it is meant for: Escape closes what is open over a window (the settings
 // window, a confirmation, a sheet, a rename, the recent tones) and leaves
