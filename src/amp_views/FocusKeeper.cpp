@@ -87,8 +87,10 @@ void FocusKeeper::focusMoved()
     QQuickItem *focused = m_window->activeFocusItem();
     if (focused && (focused == m_target || m_target->isAncestorOf(focused))) {
         for (QQuickItem *control : controls()) {
-            if (control == focused || control->isAncestorOf(focused))
+            if (control == focused || control->isAncestorOf(focused)) {
                 m_last = control;
+                m_lastShownFocus = control->property("visualFocus").toBool();
+            }
         }
         stopWaiting();
         return;
@@ -115,7 +117,8 @@ void FocusKeeper::handOn()
         canTakeFocus.append(control->isEnabled());
     const int next = successor(canTakeFocus, int(all.indexOf(m_last.data())));
     if (next >= 0) {
-        all.at(next)->forceActiveFocus(Qt::TabFocusReason);
+        // Ringed where the keyboard had brought it, not where a click had.
+        all.at(next)->forceActiveFocus(m_lastShownFocus ? Qt::TabFocusReason : Qt::OtherFocusReason);
         return;
     }
     // None can take it now: the first to be enabled brings it back, while

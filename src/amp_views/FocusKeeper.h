@@ -17,7 +17,8 @@
 // enabled control of the group, after it in Tab order, else before it; with
 // none enabled, it comes back to the group as soon as one is, unless the
 // focus has moved on meanwhile.  Without this the focus fell to the window
-// and the next key reached nothing.
+// and the next key reached nothing.  The control that takes it shows its
+// focus only where the lost one did (a click gives focus without a ring).
 //     FocusKeeper { target: row }
 // The group's controls are its descendants that take the focus from Tab.
 class FocusKeeper : public QObject
@@ -56,6 +57,8 @@ private:
     QMetaObject::Connection m_windowWatch;
     // The control of the group that had the focus last.
     QPointer<QQuickItem> m_last;
+    // It showed its focus (the keyboard, not a click, had given it).
+    bool m_lastShownFocus = false;
     // Where the focus fell when the control lost it, while waiting.
     QPointer<QQuickItem> m_fellTo;
     bool m_waiting = false;

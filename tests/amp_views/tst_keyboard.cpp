@@ -251,7 +251,8 @@ void TestKeyboard::aDisabledButtonHandsTheFocusOn()
 
 // In a window: the focused button disabled hands the focus on at once; with
 // every button disabled the focus comes back to the group as soon as one
-// is enabled, unless the user has moved it on meanwhile.
+// is enabled, unless the user has moved it on meanwhile; a ring shows only
+// where the keyboard had put the focus.
 void TestKeyboard::theFocusStaysInItsGroupWhileEveryButtonIsDisabled()
 {
     ViewHarness::failOnWarnings();
@@ -305,6 +306,13 @@ void TestKeyboard::theFocusStaysInItsGroupWhileEveryButtonIsDisabled()
     button("before")->forceActiveFocus(Qt::TabFocusReason);
     button("a")->setEnabled(true);
     QCOMPARE(focused(), u"before"_s);
+
+    // Given by a click, the focus moves on without a ring.
+    button("b")->setEnabled(true);
+    button("a")->forceActiveFocus(Qt::MouseFocusReason);
+    button("a")->setEnabled(false);
+    QCOMPARE(focused(), u"b"_s);
+    QVERIFY(!window->activeFocusItem()->property("visualFocus").toBool());
 }
 
 QTEST_MAIN(TestKeyboard)
