@@ -23,10 +23,23 @@ Zozav2ToneUploader::ReadBackResult Zozav2ToneUploader::handleReadBack(bool holds
 {
     if (!m_awaitingReadBack || !m_pendingTonePayload || !m_uploadStrategy)
         return ReadBackResult::ignored;
-    if (!holdsTone) {
-        const ZozavAmpStrategy strategy = *m_uploadStrategy;
-        return retryOrFail(strategy, QStringLiteral("mismatch")) ? ReadBackResult::retrying
-                                                                 : ReadBackResult::failed;
+    const ZozavAmpStrategy strategy = *m_uploadStrategy;
+    if (!holdsTone || !readCanConfirm(strategy)) {
+        const QString reason = holdsTone ? QStringLiteral("unacknowledged") : QStringLiteral("mismatch");
+        if (m_finalRead) {
+            fail(reason);
+            return ReadBackResult::failed;
+        }
+        // The amp shows what it would show holding the tone, but an
+        // acknowledgement was missed, which a lost block and a lost
+        // acknowledgement alike cause: such an attempt is made again within
+        // a budget of its own, so that a link that loses acknowledgements
+        // does not fail sends the amp took.
+        if (holdsTone && m_unacknowledgedAttempts < m_configuration.unacknowledgedAttempts) {
+            ++m_unacknowledgedAttempts;
+            ++m_extraAttempts;
+        }
+        return retryOrFail(strategy, reason) ? ReadBackResult::retrying : ReadBackResult::failed;
     }
     m_toneSendWatchdogScheduler.cancel();
     if (m_toneSendRetryCount == 0)
@@ -38,10 +51,34 @@ Zozav2ToneUploader::ReadBackResult Zozav2ToneUploader::handleReadBack(bool holds
     return ReadBackResult::confirmed;
 }
 
-void Zozav2ToneUploader::armWatchdog(const ZozavAmpStrategy &strategy)
+void Zozav2ToneUploader::armWatchdog(const ZozavAmpStrategy &strategy, std::optional<double> timeout)
 {
     m_toneSendWatchdogScheduler.schedule(
-        strategy.toneSendTimeout, [this, strategy] { handleWatchdogTimeout(strategy); });
+        timeout.value_or(strategy.toneSendTimeout), [this, strategy] { handleWatchdogTimeout(strategy); });
+}
+
+bool Zozav2ToneUploader::retriesSpent(const ZozavAmpStrategy &strategy) const
+{
+    return m_toneSendRetryCount - m_extraAttempts >= strategy.maxToneSendRetries;
+}
+
+bool Zozav2ToneUploader::readCanConfirm(const ZozavAmpStrategy &strategy) const
+{
+    return !strategy.usesChunkAcks || allChunksAcknowledged();
+}
+
+void Zozav2ToneUploader::startFinalRead(const ZozavAmpStrategy &strategy)
+{
+    m_finalRead = true;
+    emitEvent(QStringLiteral("upload_final_read"),
+        { { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
+    // The transfer is over, so that the read goes out and its reply counts.
+    emit transition(ZozavBLEManagerEvent::toneSendFinished());
+    // A read already under way stands: its reply counts, and the read is
+    // asked again should it stay unanswered (or come cut short) past the
+    // stale timeout.
+    awaitReadBack(strategy, postUploadRefreshDelay, true);
+    armWatchdog(strategy, m_configuration.finalReadTimeout);
 }
 
 void Zozav2ToneUploader::handleWatchdogTimeout(const ZozavAmpStrategy &strategy)
@@ -52,12 +89,25 @@ void Zozav2ToneUploader::handleWatchdogTimeout(const ZozavAmpStrategy &strategy)
     if (!m_awaitingReadBack && !strategy.usesPostSendHandshake
         && m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
         return;
+    // The last attempt's time is up with nothing read yet that shows
+    // whether the amp took the tone: a lost acknowledgement or a read cut
+    // short says nothing of the amp, so the amp is asked before the send is
+    // named failed.
+    if (retriesSpent(strategy) && !m_finalRead && m_configuration.confirmsByReadBack
+        && readCanConfirm(strategy)) {
+        startFinalRead(strategy);
+        return;
+    }
+    if (m_finalRead) {
+        fail(QStringLiteral("timeout"));
+        return;
+    }
     retryOrFail(strategy, QStringLiteral("timeout"));
 }
 
 bool Zozav2ToneUploader::retryOrFail(const ZozavAmpStrategy &strategy, const QString &reason)
 {
-    if (m_toneSendRetryCount >= strategy.maxToneSendRetries) {
+    if (retriesSpent(strategy)) {
         fail(reason);
         return false;
     }

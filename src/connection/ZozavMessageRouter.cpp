@@ -111,7 +111,7 @@ void ZozavMessageRouter::dispatch(const ZozavCommand &command)
     if (isAck) {
         switch (sub) {
         case Codes::tone:
-            m_sends.handleChunkAck();
+            m_sends.handleChunkAck(command.sequence);
             return;
         case Codes::replaceEffect:
             handleAmpEffectSwap(command.data);

@@ -32,6 +32,10 @@ Zozav2ToneUploader::Configuration uploaderConfiguration()
     configuration.liveSyncTimeout = 1.0;
     // A send is over only once the amp is seen to hold the tone.
     configuration.confirmsByReadBack = true;
+    // The read before a send is named failed may find its reply lost and
+    // ask again.
+    configuration.finalReadTimeout
+        = ZozavToneReader::staleReassemblyTimeout + ZozavToneReader::awaitingReplyWindow;
     return configuration;
 }
 
@@ -55,6 +59,7 @@ ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, 
     , m_log(log)
     , m_toneUploader(std::make_unique<Zozav2ToneUploader>(clock, writer, noiseGate, uploaderConfiguration()))
     , m_deferredToneDispatchRetryScheduler(clock)
+    , m_followDeadline(clock)
 {
     Zozav2ToneUploader *uploader = m_toneUploader.get();
     connect(uploader, &Zozav2ToneUploader::transition, &m_status, &ManagerStatus::apply);
@@ -116,6 +121,7 @@ void ZozavSendCoordinator::sendTone(
     }
     // A read back of the upload this one replaces says nothing of this one.
     m_readBackSequence.reset();
+    stopFollowingAmp();
 
     setCurrentTone(reference);
     if (reference)
@@ -145,9 +151,9 @@ const std::optional<ZozavTonePayload> &ZozavSendCoordinator::pendingTonePayload(
 
 // --- The amp's answers ---
 
-void ZozavSendCoordinator::handleChunkAck()
+void ZozavSendCoordinator::handleChunkAck(std::optional<quint8> sequence)
 {
-    m_toneUploader->handleChunkAck();
+    m_toneUploader->handleChunkAck(sequence);
 }
 
 void ZozavSendCoordinator::handleLiveSyncReply()
@@ -233,10 +239,56 @@ void ZozavSendCoordinator::showAmpToneAfterFailedSend(const QString &errorText)
     setCurrentTone(std::nullopt);
     m_readBackSequence.reset();
     emit nextToneIsBaseline();
-    m_reader.readNextRequestWhole();
     // Read after the model's delay for a read after an upload: an amp that
-    // acknowledges no preset switch may still take the last one late.
-    m_reader.scheduleToneRefresh(m_amp.strategy().postSendRefreshDelay.value_or(failedSendReadDelay));
+    // acknowledges no preset switch may still take the last one late.  A
+    // switch of the failed send held back on the way may land after that
+    // read too, its acknowledgement lost: the amp is read until it reports
+    // the same tone a few times running.
+    m_followRepliesLeft = followReplyLimit;
+    m_followAgreeing = 0;
+    m_followLast.reset();
+    scheduleFollowRead(m_amp.strategy().postSendRefreshDelay.value_or(failedSendReadDelay));
+}
+
+void ZozavSendCoordinator::scheduleFollowRead(double delay)
+{
+    m_reader.readNextRequestWhole();
+    m_reader.scheduleToneRefresh(delay);
+    const QPointer<ZozavSendCoordinator> self(this);
+    m_followDeadline.schedule(delay + followReplyWait, [self] {
+        // No reply came: the reads' own stale handling goes on from here.
+        if (self)
+            self->stopFollowingAmp();
+    });
+}
+
+void ZozavSendCoordinator::followAmpTone(const ZozavParsedTone &parsed)
+{
+    if (m_followRepliesLeft <= 0)
+        return;
+    --m_followRepliesLeft;
+    if (parsed.succeeded()) {
+        AmpHeldTone held = AmpHeldTone::read(parsed);
+        if (m_followLast && !held.differenceFrom(*m_followLast)) {
+            ++m_followAgreeing;
+        } else {
+            m_followAgreeing = 1;
+            m_followLast = std::move(held);
+        }
+    }
+    if (m_followAgreeing >= followAgreeingReplies || m_followRepliesLeft <= 0) {
+        stopFollowingAmp();
+        return;
+    }
+    scheduleFollowRead(followReadInterval);
+}
+
+void ZozavSendCoordinator::stopFollowingAmp()
+{
+    m_followRepliesLeft = 0;
+    m_followAgreeing = 0;
+    m_followLast.reset();
+    m_followDeadline.cancel();
 }
 
 // --- The waiting send ---
@@ -275,13 +327,14 @@ void ZozavSendCoordinator::armDeferredDispatchRetry(double delay)
 
 bool ZozavSendCoordinator::isIdle() const
 {
-    return !m_toneUploader->pendingTonePayload() && !m_deferredTonePayload;
+    return !m_toneUploader->pendingTonePayload() && !m_deferredTonePayload && !isFollowingAmp();
 }
 
 void ZozavSendCoordinator::reset()
 {
     m_deferredToneDispatchRetryScheduler.cancel();
     m_readBackSequence.reset();
+    stopFollowingAmp();
     m_toneUploader->cancelAll();
     m_deferredTonePayload.reset();
     m_deferredToneReference.reset();

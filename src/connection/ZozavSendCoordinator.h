@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AmpHeldTone.h"
 #include "ToneReference.h"
 #include "ZozavAmpStrategy.h"
 #include "ZozavParsedTone.h"
@@ -28,8 +29,10 @@ class ZozavToneReader;
 // dropped when that place is taken.  It owns the uploader and settles with it
 // how each upload ends: the next waiting tone goes when the line is free, the
 // tone read back after an upload is compared with the tone sent, a failed
-// send leaves the board showing what the amp holds, and the tone last sent
-// from the application is `currentTone`.  Main thread only.
+// send leaves the board showing what the amp holds (read again until the
+// amp reports the same tone a few times running, as a switch of the failed
+// send may still land late), and the tone last sent from the application is
+// `currentTone`.  Main thread only.
 class ZozavSendCoordinator : public QObject, public ZozavWaitingSend
 {
     Q_OBJECT
@@ -47,6 +50,14 @@ public:
     // A waiting send blocked by the quiet-line test is offered again this
     // much later.
     static constexpr double deferredDispatchRetryDelay = 0.1;
+    // After a failed send the amp is read every so often ...
+    static constexpr double followReadInterval = 1.0;
+    // ... until this many replies in a row report the same tone ...
+    static constexpr int followAgreeingReplies = 3;
+    // ... or this many replies have come; a read that stays unanswered this
+    // long past its time ends the following too.
+    static constexpr int followReplyLimit = 8;
+    static constexpr double followReplyWait = 8.0;
 
     // The `lastError` text of a tone the amp's tone format cannot carry.
     static QString toneCannotBeSentText();
@@ -72,7 +83,7 @@ public:
     const std::optional<ZozavTonePayload> &pendingTonePayload() const;
 
     // --- The amp's answers ---
-    void handleChunkAck();
+    void handleChunkAck(std::optional<quint8> sequence = std::nullopt);
     void handleLiveSyncReply();
     // The amp acknowledged the preset switch an upload waits for.
     void handlePresetSwitchAcknowledged(const ZozavAmpStrategy &strategy);
@@ -88,6 +99,12 @@ public:
     std::optional<ReadBack> takeReadBack(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
     // Ends the upload the read back confirms, or sends it again.
     void settleReadBack(const ReadBack &readBack);
+    // A tone reply of the amp, read or dropped by the parser: after a failed
+    // send it tells whether what the amp reports has settled.
+    void followAmpTone(const ZozavParsedTone &parsed);
+    // After a failed send the board's tone is unconfirmed: the amp is read
+    // until its replies agree.
+    bool isFollowingAmp() const { return m_followRepliesLeft > 0; }
 
     // --- The waiting send ---
     // Offers the waiting send, if the link and the line allow.
@@ -96,7 +113,8 @@ public:
     bool hasWaitingSend() const override { return m_deferredTonePayload.has_value(); }
     void offerWaitingSend() override { offerDeferredSend(); }
 
-    // No upload under way and none waiting.
+    // No upload under way, none waiting, and no amp followed after a
+    // failed send.
     bool isIdle() const;
     // The end of a link: the upload and the waiting send are dropped.
     void reset();
@@ -123,6 +141,9 @@ private:
     // A send failed: the board no longer names it, and the amp's tone is
     // read, whole, to show what the amp holds.
     void showAmpToneAfterFailedSend(const QString &errorText);
+    // The next read while the amp is followed, taken whole by the board.
+    void scheduleFollowRead(double delay);
+    void stopFollowingAmp();
     void noteToneRequest(quint8 sequence);
 
     Clock &m_clock;
@@ -141,4 +162,10 @@ private:
     // The sequence byte of the read that is to show whether the amp holds
     // the tone just sent.
     std::optional<quint8> m_readBackSequence;
+    // Following the amp after a failed send: the replies still to come, how
+    // many in a row agreed, and the tone they reported.
+    int m_followRepliesLeft = 0;
+    int m_followAgreeing = 0;
+    std::optional<AmpHeldTone> m_followLast;
+    ZozavSingleShotScheduler m_followDeadline;
 };

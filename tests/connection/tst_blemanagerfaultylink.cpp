@@ -1,8 +1,11 @@
 // Tone sends and reads that tell the truth on a faulty link, against
 // simulated amps on virtual time: a send is over only when the amp is seen to
 // hold the tone (in every field its reply carries, not only the name and
-// chain), a read that goes quiet is asked again, and a preset switch
-// acknowledged late makes the amp's tone be read again, whole.
+// chain, and on a model whose reply leaves fields out only once every block
+// was acknowledged), a send is named failed only after the amp was read, the
+// board follows the amp after a failed send until the amp's reports agree, a
+// read that goes quiet is asked again, and a preset switch acknowledged late
+// makes the amp's tone be read again, whole.
 #include "BLEManagerFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
@@ -11,6 +14,8 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(SimulatedFault)
 
 using namespace Qt::StringLiterals;
 using namespace ToneSendHelpers;
@@ -61,6 +66,9 @@ private slots:
     void aToneBlockLostOnTheWayIsSentAgain();
     void aLostBlockOfAToneLikeTheAmpsIsSentAgain_data();
     void aLostBlockOfAToneLikeTheAmpsIsSentAgain();
+    void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt_data();
+    void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt();
+    void theBoardFollowsTheAmpAfterAFailedSend();
     void aReadThatGoesQuietIsAskedAgain_data();
     void aReadThatGoesQuietIsAskedAgain();
     void aSwitchAcknowledgedLateIsReadAgainWhole_data();
@@ -133,19 +141,26 @@ void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain_data()
 {
     // The amp's own tone with only what the model's reply shows besides the
     // name and chain changed: the tempo, a level, a text.
+    // The Zozav 2's reply carries no tempo, levels or description: there
+    // only the missing acknowledgement of the lost block shows it.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("change");
-    QTest::newRow("Zozav GO, tempo") << u"Zozav GO"_s << u"bpm"_s;
-    QTest::newRow("Zozav 40, tempo") << u"Zozav 40"_s << u"bpm"_s;
-    QTest::newRow("Zozav 40, extra gain") << u"Zozav 40"_s << u"extraGain"_s;
-    QTest::newRow("Zozav GO, description") << u"Zozav GO"_s << u"description"_s;
-    QTest::newRow("Zozav 2, id") << u"Zozav 2"_s << u"id"_s;
+    QTest::addColumn<QString>("reason");
+    const QString mismatch = u"mismatch"_s;
+    QTest::newRow("Zozav GO, tempo") << u"Zozav GO"_s << u"bpm"_s << mismatch;
+    QTest::newRow("Zozav 40, tempo") << u"Zozav 40"_s << u"bpm"_s << mismatch;
+    QTest::newRow("Zozav 40, extra gain") << u"Zozav 40"_s << u"extraGain"_s << mismatch;
+    QTest::newRow("Zozav GO, description") << u"Zozav GO"_s << u"description"_s << mismatch;
+    QTest::newRow("Zozav 2, id") << u"Zozav 2"_s << u"id"_s << mismatch;
+    QTest::newRow("Zozav 2, tempo") << u"Zozav 2"_s << u"bpm"_s << u"unacknowledged"_s;
+    QTest::newRow("Zozav 2, description") << u"Zozav 2"_s << u"description"_s << u"unacknowledged"_s;
 }
 
 void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain()
 {
     QFETCH(QString, name);
     QFETCH(QString, change);
+    QFETCH(QString, reason);
     BLEManagerFixture f;
     SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
     QVERIFY(f.connectTo(ampId));
@@ -171,7 +186,7 @@ void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain()
     QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
     const auto retries = f.log.named(u"transfer"_s, u"upload_retry"_s);
     QCOMPARE(retries.size(), 1);
-    QCOMPARE(retries.constFirst().fields.value(u"reason"_s), u"mismatch"_s);
+    QCOMPARE(retries.constFirst().fields.value(u"reason"_s), reason);
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
     const ZozavTonePayload &held = amp->currentTone();
     QCOMPARE(held.bpm, tone.bpm);
@@ -180,6 +195,115 @@ void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain()
     QCOMPARE(held.meta.description, tone.meta.description);
     QCOMPARE(held.meta.id, tone.meta.id);
     QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+}
+
+void TestBLEManagerFaultyLink::aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt_data()
+{
+    // Every attempt's time runs out though the amp took the tone: its
+    // acknowledgements of the preset switch are lost, or the read of every
+    // attempt is.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<SimulatedFault>("fault");
+    QTest::addColumn<int>("attempts");
+    const SimulatedFault switchAcks = lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, -1);
+    QTest::newRow("Zozav GO, switch acknowledgements lost") << u"Zozav GO"_s << switchAcks << 2;
+    QTest::newRow("Zozav 40, switch acknowledgements lost") << u"Zozav 40"_s << switchAcks << 3;
+    QTest::newRow("Zozav 40, reads lost")
+        << u"Zozav 40"_s << lost(SimulatedFault::Direction::toAmp, 0x02, 0x01, 0, 3) << 3;
+}
+
+void TestBLEManagerFaultyLink::aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt()
+{
+    QFETCH(QString, name);
+    QFETCH(SimulatedFault, fault);
+    QFETCH(int, attempts);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    amp->faults().add(fault);
+    const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Taken Quietly"_s, 0.375f);
+    const ToneReference reference = savedReference(tone);
+    const qsizetype uploads = amp->received(0x01, 0x38).size();
+
+    f.manager->sendTone(tone, reference);
+    f.run(40.0);
+
+    // Every attempt went out, and then the amp was read: it holds the tone.
+    QCOMPARE(amp->received(0x01, 0x38).size(), uploads + attempts);
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_retry"_s).size(), attempts - 1);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_final_read"_s).size(), 1);
+    QVERIFY(f.log.named(u"transfer"_s, u"upload_failed"_s).isEmpty());
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QVERIFY(f.manager->isSettled());
+
+    // The same faults with the amp keeping its own tone: the read shows it,
+    // and the send fails.
+    amp->faults().clear();
+    const ZozavTonePayload kept = amp->currentTone();
+    fault.skip = 0;
+    amp->faults().add(fault);
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, -1));
+    f.manager->sendTone(variantTone(kept, u"Never Taken"_s, 0.625f), std::nullopt);
+    f.run(40.0);
+    QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
+    const auto failed = f.log.named(u"transfer"_s, u"upload_failed"_s);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(sameChain(amp->currentTone(), kept));
+    QVERIFY(chainHoldsTone(model->effectSlots(), kept));
+    QCOMPARE(model->toneName(), kept.meta.name);
+}
+
+void TestBLEManagerFaultyLink::theBoardFollowsTheAmpAfterAFailedSend()
+{
+    // The Zozav GO: the first attempt's preset switch is lost; the second
+    // attempt's is held back on the way past the read that shows the amp
+    // without the tone, so the send fails; it lands then, and its
+    // acknowledgement is lost.  Nothing tells of the switch but reading
+    // the amp again.
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav GO"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    const ZozavTonePayload before = amp->currentTone();
+    const ZozavTonePayload tone = withOtherModulation(before, u"Landed Late"_s);
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, 1));
+    SimulatedFault heldBack;
+    heldBack.kind = SimulatedFault::Kind::delay;
+    heldBack.direction = SimulatedFault::Direction::toAmp;
+    heldBack.cmd = 0x01;
+    heldBack.sub = 0x38;
+    heldBack.delay = 6.3;
+    amp->faults().add(heldBack);
+    amp->faults().add(lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, 1));
+
+    f.manager->sendTone(tone, savedReference(tone));
+    f.run(12.4);
+    // Failed: the amp was read and still held its tone.
+    QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QCOMPARE(model->toneName(), before.meta.name);
+    QVERIFY(!f.manager->currentTone());
+
+    // The amp is read until it reports the same tone a few times running:
+    // the board shows the tone the amp took late, still named by no send.
+    f.run(20.0);
+    QVERIFY(f.manager->isSettled());
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QVERIFY(!f.manager->currentTone());
+    QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
+    // Then the reads stop.
+    const qsizetype requests = toneRequests(*amp);
+    f.run(30.0);
+    QCOMPARE(toneRequests(*amp), requests);
 }
 
 void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain_data()
