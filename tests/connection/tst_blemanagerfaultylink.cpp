@@ -279,15 +279,15 @@ void TestBLEManagerFaultyLink::theBoardFollowsTheAmpAfterAFailedSend()
     heldBack.direction = SimulatedFault::Direction::toAmp;
     heldBack.cmd = 0x01;
     heldBack.sub = 0x38;
-    heldBack.delay = 6.3;
+    heldBack.delay = 6.6;
     amp->faults().add(heldBack);
     amp->faults().add(lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, 1));
 
     f.manager->sendTone(tone, savedReference(tone));
-    f.run(12.4);
-    // Failed: the amp was read and still held its tone.
+    f.run(12.6);
+    // Failed: the amp was read, twice, and still held its tone.
     QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
-    QVERIFY(sameChain(amp->currentTone(), tone));
+    QVERIFY(sameChain(amp->currentTone(), before));
     const AmpToneModel *model = f.manager->ampToneModel();
     QCOMPARE(model->toneName(), before.meta.name);
     QVERIFY(!f.manager->currentTone());
@@ -295,6 +295,7 @@ void TestBLEManagerFaultyLink::theBoardFollowsTheAmpAfterAFailedSend()
     // The amp is read until it reports the same tone a few times running:
     // the board shows the tone the amp took late, still named by no send.
     f.run(20.0);
+    QVERIFY(sameChain(amp->currentTone(), tone));
     QVERIFY(f.manager->isSettled());
     QCOMPARE(model->toneName(), tone.meta.name);
     QVERIFY(chainHoldsTone(model->effectSlots(), tone));
