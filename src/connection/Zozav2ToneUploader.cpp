@@ -198,8 +198,10 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
     m_zozav2BlockAcknowledged = false;
     m_chunkAckScheduler.schedule(m_configuration.chunkAckTimeout, [this] {
         // A missing acknowledgement delays the next block, and leaves this
-        // attempt unconfirmed.
+        // attempt unconfirmed: one that comes later cannot be told from a
+        // copy of another block's.
         if (m_zozav2AwaitingChunkAck) {
+            m_zozav2Disturbed = true;
             m_zozav2AwaitingChunkAck = false;
             sendNextChunkedBlock();
         }
@@ -246,7 +248,8 @@ void Zozav2ToneUploader::handleChunkAck(std::optional<quint8> sequence)
     // from another, so they are counted: one of another attempt counts not,
     // nor does one that comes at the same moment as the last one counted
     // (a copy; the next block goes only a little after an acknowledgement,
-    // so its own comes later).  One that comes late still counts.
+    // so its own comes later), nor one after the preset switch.  A surplus
+    // leaves the count short of proof as well: a copy came apart.
     if (m_zozav2UploadSequence && sequence && *sequence != *m_zozav2UploadSequence) {
         if (m_zozav2BlockCount > 0 && !m_zozav2SwitchWritten)
             m_zozav2Disturbed = true;

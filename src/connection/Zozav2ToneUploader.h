@@ -153,9 +153,10 @@ public:
     Zozav2PostSendPhase zozav2PostSendPhase() const { return m_zozav2PostSendPhase; }
     bool zozav2ObservedChunkAck() const { return m_zozav2ObservedChunkAck; }
     int toneSendRetryCount() const { return m_toneSendRetryCount; }
-    // Chunk-acked mode: the last attempt had as many acknowledgements as
-    // blocks, copies left out, and no block of another attempt was seen
-    // arriving among them.
+    // Chunk-acked mode: each block of the last attempt was acknowledged in
+    // its time, the attempt had as many acknowledgements as blocks (copies
+    // left out), and no block of another attempt was seen arriving among
+    // them.
     bool allChunksAcknowledged() const
     {
         return m_zozav2BlockCount > 0 && m_zozav2AcknowledgedBlocks == m_zozav2BlockCount
@@ -251,9 +252,10 @@ private:
     // Acknowledgements after the attempt's first preset switch count not:
     // their blocks came too late for it.
     bool m_zozav2SwitchWritten = false;
-    // A block of an earlier attempt reached the amp (its acknowledgement
-    // came) among this attempt's blocks: the amp starts its tone anew on
-    // it, so this attempt's earlier blocks may not make a tone.
+    // A block went unacknowledged in its time, or one of an earlier attempt
+    // reached the amp (its acknowledgement came) among this attempt's
+    // blocks, on which the amp starts its tone anew: the acknowledgements
+    // no longer show that the amp has the whole tone.
     bool m_zozav2Disturbed = false;
     // Attempts made beyond the strategy's retries, and of them those for
     // acknowledgements that fell short.
