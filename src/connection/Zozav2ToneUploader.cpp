@@ -250,8 +250,11 @@ void Zozav2ToneUploader::handleChunkAck(std::optional<quint8> sequence)
     // (a copy; the next block goes only a little after an acknowledgement,
     // so its own comes later), nor one after the preset switch.  A surplus
     // leaves the count short of proof as well: a copy came apart.
+    // One of another attempt shows that a block of it reached the amp at
+    // some time in this attempt, perhaps among this attempt's blocks (its
+    // acknowledgement may come late).
     if (m_zozav2UploadSequence && sequence && *sequence != *m_zozav2UploadSequence) {
-        if (m_zozav2BlockCount > 0 && !m_zozav2SwitchWritten)
+        if (m_zozav2BlockCount > 0)
             m_zozav2Disturbed = true;
         return;
     }

@@ -253,9 +253,9 @@ private:
     // their blocks came too late for it.
     bool m_zozav2SwitchWritten = false;
     // A block went unacknowledged in its time, or one of an earlier attempt
-    // reached the amp (its acknowledgement came) among this attempt's
-    // blocks, on which the amp starts its tone anew: the acknowledgements
-    // no longer show that the amp has the whole tone.
+    // reached the amp during this attempt (its acknowledgement came), and
+    // the amp starts its tone anew on such a block: the acknowledgements no
+    // longer show that the amp has the whole tone.
     bool m_zozav2Disturbed = false;
     // Attempts made beyond the strategy's retries, and of them those for
     // acknowledgements that fell short.
