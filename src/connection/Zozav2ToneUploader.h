@@ -69,6 +69,10 @@ public:
         // acknowledgements fell short are made again this many times beyond
         // the strategy's retries.
         int unacknowledgedAttempts = 3;
+        // Chunk-acked mode: the blocks of an attempt after the first go this
+        // long after the attempt before ended, once that one's stragglers
+        // have reached the amp.
+        double chunkRetryPause = 0;
         double switchRepeatInterval = 0.05;
         // With confirmation by read back, the last attempt that ends without
         // a read of the amp's tone is not yet a failure: the amp is read

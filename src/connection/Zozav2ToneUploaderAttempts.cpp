@@ -125,6 +125,21 @@ bool Zozav2ToneUploader::retryOrFail(const ZozavAmpStrategy &strategy, const QSt
             m_pendingToneReference ? m_pendingToneReference->userToneId : std::nullopt));
         emit resending();
     }
+    if (strategy.usesChunkAcks && m_configuration.chunkRetryPause > 0) {
+        // A block of the attempt before that is still on its way would
+        // make the amp start its tone anew among this attempt's blocks: the
+        // blocks go once the line has had time to bring it.
+        cancelPendingWorkItems();
+        m_zozav2BlockCount = 0;
+        m_zozav2AcknowledgedBlocks = 0;
+        const ZozavTonePayload prepared = m_preparer.preparePayloadForSend(*m_pendingTonePayload);
+        enqueueBlockWorkItem(m_configuration.chunkRetryPause, [this, prepared, strategy] {
+            if (!sendBlocks(prepared, strategy))
+                failUnencodable();
+        });
+        armWatchdog(strategy);
+        return true;
+    }
     if (!sendBlocks(m_preparer.preparePayloadForSend(*m_pendingTonePayload), strategy)) {
         failUnencodable();
         return false;

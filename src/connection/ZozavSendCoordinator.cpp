@@ -36,6 +36,8 @@ Zozav2ToneUploader::Configuration uploaderConfiguration()
     // ask again.
     configuration.finalReadTimeout
         = ZozavToneReader::staleReassemblyTimeout + ZozavToneReader::awaitingReplyWindow;
+    // The longest a message is taken to be on its way.
+    configuration.chunkRetryPause = ZozavToneReader::awaitingReplyWindow;
     return configuration;
 }
 

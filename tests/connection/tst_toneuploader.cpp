@@ -580,8 +580,8 @@ private slots:
         } else if (*finalRead) {
             f.clock.advance(0.5);
             QCOMPARE(f.uploader->handleReadBack(true), ReadBackResult::confirmed);
-            QCOMPARE(f.take(),
-                (QStringList { u"12.950 event upload_confirmed retries=1"_s, u"12.950 next"_s }));
+            QCOMPARE(
+                f.take(), (QStringList { u"12.950 event upload_confirmed retries=1"_s, u"12.950 next"_s }));
         } else {
             f.clock.advance(0.5);
             QCOMPARE(f.uploader->handleReadBack(false), ReadBackResult::failed);
