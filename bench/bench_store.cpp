@@ -5,9 +5,10 @@
 // the click, two floors from the same run: the same listing requests sent by
 // a bare QNetworkAccessManager, and those plus parsing the body into a
 // QJsonDocument; the click's cost over them is ours.  The three are timed by
-// hand, each up to the moment its work is done: the event loop goes on to
-// other work after that (the store's prefetch of the page after), which is
-// not part of the click.
+// hand, each up to the moment its work is done (the click: the page applied):
+// the event loop goes on to other work after that (the store's prefetch of
+// the page after), which is not part of the click.  The click and its bare
+// request are also taken in turn, pair by pair, within one benchmark.
 #include "AuthClient.h"
 #include "CloudToneListingReader.h"
 #include "InsecureUserDefaultCredentialStore.h"
@@ -17,6 +18,7 @@
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
 
@@ -32,9 +34,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -108,26 +112,46 @@ struct Bench
         auth = std::make_unique<AuthClient>(
             *client, store, ToneShareConfig::oauthConfig(), clock, userDefaults);
         auth->setEnvironment({});
+        toneShareListings = std::make_unique<ToneShareListings>(*auth, *client);
         warmup = std::make_unique<TonePageImageWarmup>(
             network, clock, ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path());
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        tones = std::make_unique<TonesStore>(clock, *loader);
+        tones = std::make_unique<TonesStore>(clock, *loader, *toneShareListings);
         ok = ok && run(signIn(*auth, standIn.account().email, standIn.account().password))
             && auth->isLoggedIn();
     }
 
     static QString nameSpace() { return QStringLiteral("bench-store"); }
 
-    void switchTo(ToneSource to)
-    {
-        const ToneSource from = tones->source();
-        tones->setSource(to);
-        tones->sourceChanged(from, to, *auth);
-    }
+    void switchTo(ToneSource to) { tones->showSource(to); }
 
     bool settle()
     {
         return spin([&] { return loader->loadsInFlight() == 0 && !tones->isLoading(); });
+    }
+
+    // A click on `page` (fetched again from the stand-in, not the store's
+    // page cache): the nanoseconds from the click to the page applied, the
+    // moment the store shows it; nothing when it never was.  The store's
+    // bookkeeping after that and its prefetch of the page after are not
+    // part of the click; the load is still run to its end.
+    std::optional<qint64> clickToApplied(qint64 page)
+    {
+        settle();
+        std::optional<qint64> appliedAt;
+        QElapsedTimer timer;
+        const QMetaObject::Connection watch = QObject::connect(tones.get(), &TonesStore::pageChanged, [&] {
+            if (!appliedAt && tones->page() == page)
+                appliedAt = timer.nsecsElapsed();
+        });
+        timer.start();
+        // The click's load, fetched again from the stand-in (not the store's
+        // page cache).
+        const std::optional<qint64> ended = runTimed(tones->loadPage(page, true), timer);
+        QObject::disconnect(watch);
+        if (!ended || tones->page() != page)
+            return std::nullopt;
+        return appliedAt;
     }
 
     ManualClock clock;
@@ -138,6 +162,7 @@ struct Bench
     QTemporaryDir folder;
     std::unique_ptr<ToneShareClient> client;
     std::unique_ptr<AuthClient> auth;
+    std::unique_ptr<ToneShareListings> toneShareListings;
     std::unique_ptr<TonePageImageWarmup> warmup;
     std::unique_ptr<TonePageLoadCoordinator> loader;
     std::unique_ptr<TonesStore> tones;
@@ -147,8 +172,8 @@ struct Bench
 void BM_SourceSwitchToRestoredPage(benchmark::State &state)
 {
     Bench b;
-    if (!b.ok || !run(b.tones->loadPage(1, *b.auth)) || !run(b.tones->loadPage(2, *b.auth, true))
-        || !run(b.tones->loadPage(3, *b.auth, true)) || !b.settle()) {
+    if (!b.ok || !run(b.tones->loadPage(1)) || !run(b.tones->loadPage(2, true))
+        || !run(b.tones->loadPage(3, true)) || !b.settle()) {
         state.SkipWithError("set-up failed");
         return;
     }
@@ -171,13 +196,13 @@ BENCHMARK(BM_SourceSwitchToRestoredPage)->Unit(benchmark::kMicrosecond);
 void BM_NextPageClickToPageApplied(benchmark::State &state)
 {
     Bench b;
-    if (!b.ok || !run(b.tones->loadPage(1, *b.auth)) || !b.settle()) {
+    if (!b.ok || !run(b.tones->loadPage(1)) || !b.settle()) {
         state.SkipWithError("set-up failed");
         return;
     }
     // Warm every page's artwork once.
     for (qint64 page = 2; page <= 10; ++page) {
-        if (!run(b.tones->loadPage(page, *b.auth, true)) || !b.settle()) {
+        if (!run(b.tones->loadPage(page, true)) || !b.settle()) {
             state.SkipWithError("warm-up failed");
             return;
         }
@@ -185,13 +210,8 @@ void BM_NextPageClickToPageApplied(benchmark::State &state)
     qint64 next = 1;
     for (auto _ : state) {
         next = next % 10 + 1;
-        b.settle();
-        QElapsedTimer timer;
-        timer.start();
-        b.tones->paginationTapped(next, QStringLiteral("next"));
-        // Fetched again from the stand-in (not the store's page cache).
-        const std::optional<qint64> applied = runTimed(b.tones->loadPage(next, *b.auth, true), timer);
-        if (!applied || b.tones->page() != next) {
+        const std::optional<qint64> applied = b.clickToApplied(next);
+        if (!applied) {
             state.SkipWithError("page not applied");
             break;
         }
@@ -209,9 +229,9 @@ struct FloorBench : Bench
 {
     FloorBench()
     {
-        ok = ok && run(tones->loadPage(1, *auth)) && settle();
+        ok = ok && run(tones->loadPage(1)) && settle();
         for (qint64 page = 2; ok && page <= 10; ++page)
-            ok = run(tones->loadPage(page, *auth, true)) && settle();
+            ok = run(tones->loadPage(page, true)) && settle();
         // Each load also prefetched the page after it: every listing once.
         QSet<QByteArray> seen;
         for (const ToneShareStandIn::JournalEntry &entry : standIn.journal()) {
@@ -298,6 +318,70 @@ void BM_NextPageBareRequestAndJsonParse(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NextPageBareRequestAndJsonParse)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The click beside its floor, in turn within one run: each click to the
+// applied page is paired with the bare request for the same listing, the
+// two taken in alternating order, and the ratio is taken pair by pair.  The
+// machine's drift (other work, frequency) moves both sides of a pair alike;
+// timed in separate benchmarks, at different phases of the process, their
+// ratio swung by 15 %.  Time is the click's; the counters give the medians of
+// the click, the bare request and the pairs' ratios, and the ratios' 90th
+// percentile.
+void BM_NextPageClickOverBareRequest(benchmark::State &state)
+{
+    FloorBench b;
+    if (!b.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    const auto bare = [&](qint64 page) {
+        b.settle();
+        return b.fetch(b.listings.at(page - 1), [](const QByteArray &body) {
+            benchmark::DoNotOptimize(body);
+            return !body.isEmpty();
+        });
+    };
+    std::vector<double> clicks;
+    std::vector<double> bares;
+    std::vector<double> ratios;
+    qint64 next = 1;
+    bool clickFirst = true;
+    for (auto _ : state) {
+        next = next % 10 + 1;
+        std::optional<qint64> app;
+        std::optional<qint64> floor;
+        if (clickFirst) {
+            app = b.clickToApplied(next);
+            floor = bare(next);
+        } else {
+            floor = bare(next);
+            app = b.clickToApplied(next);
+        }
+        clickFirst = !clickFirst;
+        if (!app || !floor || *floor <= 0) {
+            state.SkipWithError("page not applied or request failed");
+            break;
+        }
+        state.SetIterationTime(double(*app) / 1e9);
+        clicks.push_back(double(*app) / 1e6);
+        bares.push_back(double(*floor) / 1e6);
+        ratios.push_back(double(*app) / double(*floor));
+    }
+    b.tones->cancelTasks();
+    b.settle();
+    if (ratios.empty())
+        return;
+    const auto quantile = [](std::vector<double> values, double q) {
+        const auto at = values.begin() + std::ptrdiff_t(q * double(values.size() - 1));
+        std::nth_element(values.begin(), at, values.end());
+        return *at;
+    };
+    state.counters["click_ms"] = quantile(clicks, 0.5);
+    state.counters["bare_ms"] = quantile(bares, 0.5);
+    state.counters["ratio"] = quantile(ratios, 0.5);
+    state.counters["ratio_p90"] = quantile(ratios, 0.9);
+}
+BENCHMARK(BM_NextPageClickOverBareRequest)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One page's listing body as the stand-in sends it, decoded into tones:
 // straight from the bytes (what a page load does), and through a JSON

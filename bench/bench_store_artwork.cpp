@@ -24,6 +24,7 @@
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
 
@@ -125,13 +126,14 @@ struct Bench
         auth = std::make_unique<AuthClient>(
             *client, store, ToneShareConfig::oauthConfig(), clock, userDefaults);
         auth->setEnvironment({});
+        listings = std::make_unique<ToneShareListings>(*auth, *client);
         artwork = std::make_unique<ImageMemoryDiskCache>(network, clock,
             ArtworkAddressRule::forService(standIn.contentBaseUrl()), folder.path(),
             ToneArtworkFrames::decodeSize(devicePixelRatio));
         warmup = std::make_unique<TonePageImageWarmup>(*artwork);
         images = std::make_unique<ImageCache>(*artwork);
         loader = std::make_unique<TonePageLoadCoordinator>(*warmup);
-        tones = std::make_unique<TonesStore>(clock, *loader);
+        tones = std::make_unique<TonesStore>(clock, *loader, *listings);
         ok = ok && run(signIn(*auth, standIn.account().email, standIn.account().password))
             && auth->isLoggedIn();
     }
@@ -156,6 +158,7 @@ struct Bench
     QTemporaryDir folder;
     std::unique_ptr<ToneShareClient> client;
     std::unique_ptr<AuthClient> auth;
+    std::unique_ptr<ToneShareListings> listings;
     std::unique_ptr<ImageMemoryDiskCache> artwork;
     std::unique_ptr<TonePageImageWarmup> warmup;
     std::unique_ptr<ImageCache> images;
@@ -176,7 +179,7 @@ void BM_PagingThroughLargeArtwork(benchmark::State &state)
     b.standIn.library().setPictureEdge(600);
     for (const StandInTone &tone : b.standIn.library().tones())
         benchmark::DoNotOptimize(b.standIn.library().image(tone.id + QStringLiteral(".png")));
-    if (!b.ok || !run(b.tones->loadPage(1, *b.auth)) || !b.settle()) {
+    if (!b.ok || !run(b.tones->loadPage(1)) || !b.settle()) {
         state.SkipWithError("set-up failed");
         return;
     }
@@ -184,8 +187,8 @@ void BM_PagingThroughLargeArtwork(benchmark::State &state)
     const double before = statusMiB("VmRSS");
     for (auto _ : state) {
         for (qint64 page = 2; page <= 25; ++page) {
-            b.tones->paginationTapped(page, QStringLiteral("next"));
-            if (!run(b.tones->loadPage(page, *b.auth)) || !b.settle() || b.tones->page() != page) {
+            b.tones->turnPage(TonesStore::PageTurn::Next);
+            if (!spin([&] { return b.tones->page() == page; }, 10000) || !b.settle()) {
                 state.SkipWithError("page not shown");
                 return;
             }
@@ -201,7 +204,7 @@ void BM_PagingThroughLargeArtwork(benchmark::State &state)
 BENCHMARK(BM_PagingThroughLargeArtwork)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Loads page 1 of Browse once the stand-in is set up by `hostile`, and
-// reports the time to the page applied, the main thread's CPU time, and the
+// reports the time to the page applied (or refused), the main thread's CPU time, and the
 // peak and final resident memory over the page and its prefetch.
 template <typename Hostile> void hostilePage(benchmark::State &state, Hostile hostile)
 {
@@ -218,8 +221,10 @@ template <typename Hostile> void hostilePage(benchmark::State &state, Hostile ho
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuSeconds();
-        if (!run(b.tones->loadPage(1, *b.auth), 600000) || b.tones->tones().isEmpty()) {
-            state.SkipWithError("page not shown");
+        // A page is either shown or refused whole (a listing longer than any
+        // reply may be); an empty page without an error is a fault.
+        if (!run(b.tones->loadPage(1), 600000) || (b.tones->tones().isEmpty() && !b.tones->hasError())) {
+            state.SkipWithError("page neither shown nor refused");
             return;
         }
         state.counters["page_s"] = double(timer.nsecsElapsed()) / 1e9;
@@ -233,6 +238,7 @@ template <typename Hostile> void hostilePage(benchmark::State &state, Hostile ho
     state.counters["peak_with_prefetch_MiB"] = statusMiB("VmHWM") - before;
     state.counters["held_after_MiB"] = statusMiB("VmRSS") - before;
     state.counters["tones"] = double(b.tones->tones().size());
+    state.counters["refused"] = b.tones->hasError() ? 1 : 0;
 }
 
 void BM_HostilePageOf8500Addresses(benchmark::State &state)

@@ -7,6 +7,7 @@
 #include "EffectInfo.h"
 #include "EffectSlotView.h"
 #include "ObservableSettings.h"
+#include "TextTrim.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
 #include "ZozavBLEManager.h"
@@ -37,11 +38,6 @@ constexpr DefaultEffect defaultChain[] = {
 QString newPayloadId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -80,17 +76,6 @@ ZozavTonePayload::Effect BoardView::makeDefaultEffect(int slot, const QString &a
     for (int i = 0; i < count; ++i)
         effect.params.append({ i, 0.5f });
     return effect;
-}
-
-QString BoardView::trimmedName(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpaceOrTab(text.at(begin)))
-        ++begin;
-    while (end > begin && isSpaceOrTab(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QString BoardView::saveShortcutText()
@@ -211,11 +196,25 @@ std::optional<UserTone> BoardView::matchingUserTone() const
 bool BoardView::writeToStore(const UserTone &tone, bool insert)
 {
     UserToneStore &store = environment()->userToneStore();
-    QString error;
-    if (insert ? store.insert(tone, &error) : store.update(tone, &error))
-        return true;
-    qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << error;
-    return false;
+    const Result<void> written = insert ? store.insert(tone) : store.update(tone);
+    if (!written)
+        refuseSave(written.error());
+    return bool(written);
+}
+
+void BoardView::refuseSave(const QString &reason)
+{
+    qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << reason;
+    // The edits stay unsaved, so Save can be tried again.
+    setErrorText(tr("Your changes were not saved. %1").arg(reason));
+}
+
+void BoardView::setErrorText(const QString &text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
 }
 
 void BoardView::saveTone()
@@ -224,6 +223,7 @@ void BoardView::saveTone()
     AmpToneModel &model = *ble.ampToneModel();
     if (!model.hasUnsavedChanges() || isTransferBusy())
         return;
+    setErrorText(QString());
     const QString name = defaultSaveName();
     const ZozavTonePayload payload = AmpToneModel::makePayload(model.effectSlots(), name, newPayloadId());
     const QString ampDspId = ampDspIdForSave();
@@ -235,9 +235,8 @@ void BoardView::saveTone()
     if (const std::optional<UserTone> existing = matchingUserTone()) {
         record = *existing;
         record.name = name;
-        QString error;
-        if (!record.setPayload(payload, &error)) {
-            qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << error;
+        if (const Result<void> encoded = record.setPayload(payload); !encoded) {
+            refuseSave(encoded.error());
             return;
         }
         record.ampDspId = ampDspId;
@@ -247,7 +246,7 @@ void BoardView::saveTone()
     } else {
         Result<UserTone> created = UserTone::create(name, payload, ampDspId, environment()->clock());
         if (!created) {
-            qCWarning(lcAmpViews).noquote() << "the tone was not saved:" << created.error();
+            refuseSave(created.error());
             return;
         }
         record = std::move(created).value();
@@ -292,7 +291,7 @@ void BoardView::commitNewToneName()
 {
     if (isTransferBusy())
         return;
-    if (trimmedName(m_toneName).isEmpty()) {
+    if (TextTrim::spacesAndTabs(m_toneName).isEmpty()) {
         environment()->beeper().beep();
         setShakeOffset(shakeDistance);
         m_shakeReset->schedule(shakeResetDelay, [this] { setShakeOffset(0); });
@@ -303,15 +302,16 @@ void BoardView::commitNewToneName()
 
 void BoardView::saveNewTone()
 {
-    const QString name = trimmedName(m_toneName);
+    const QString name = TextTrim::spacesAndTabs(m_toneName);
     if (name.isEmpty())
         return;
+    setErrorText(QString());
     ZozavBLEManager &ble = environment()->ble();
     AmpToneModel &model = *ble.ampToneModel();
     const ZozavTonePayload payload = AmpToneModel::makePayload(model.effectSlots(), name, newPayloadId());
     Result<UserTone> created = UserTone::create(name, payload, m_creationAmpDspId, environment()->clock());
     if (!created) {
-        qCWarning(lcAmpViews).noquote() << "the new tone was not saved:" << created.error();
+        refuseSave(created.error());
         return;
     }
     // A refused write keeps naming on, with the typed name and the tone
@@ -348,11 +348,14 @@ void BoardView::endNaming()
 
 void BoardView::loadStoredTone(const UserTone &tone)
 {
+    setErrorText(QString());
     const std::optional<ZozavTonePayload> payload = tone.payload();
     if (!payload) {
         qCWarning(lcAmpViews).noquote()
             << QStringLiteral("The saved tone \"%1\" (%2) does not read as a tone; not sent")
                    .arg(tone.name, tone.id.toString(QUuid::WithoutBraces));
+        setErrorText(
+            tr("The saved tone \u201c%1\u201d does not read as a tone and was not sent.").arg(tone.name));
         return;
     }
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(tone, *payload));

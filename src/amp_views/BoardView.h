@@ -63,6 +63,10 @@ class BoardView : public ViewModel
     Q_PROPERTY(ToneMenuList *toneMenu READ toneMenu CONSTANT)
     // Every saved tone, most recently updated first (the manager lists it).
     Q_PROPERTY(UserToneListModel *userTones READ userTones CONSTANT)
+    // Why the last save or the last saved tone chosen from the menu did not
+    // go through; empty once the next one starts.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorTextChanged)
 
 public:
     // The shake's reset, on the environment's clock.
@@ -78,8 +82,6 @@ public:
 
     // The effect of a new tone's default chain at a slot position.
     static ZozavTonePayload::Effect makeDefaultEffect(int slot, const QString &ampDspId);
-    // Trims spaces and tabs (not line breaks) at both ends.
-    static QString trimmedName(const QString &text);
     // The platform's text of the Save shortcut ("Ctrl+S").
     static QString saveShortcutText();
 
@@ -116,6 +118,10 @@ public:
     ChainSlotList *chainPills() const { return m_chainPills.get(); }
     ToneMenuList *toneMenu() const { return m_toneMenu.get(); }
     UserToneListModel *userTones() const { return m_userTones.get(); }
+    QString errorText() const { return m_errorText; }
+    bool hasError() const { return !m_errorText.isEmpty(); }
+    // The error text's close button.
+    Q_INVOKABLE void dismissError() { setErrorText(QString()); }
 
     // The name a plain save gives: the display name trimmed, "Saved Tone"
     // when that is empty or "No tone".
@@ -163,6 +169,7 @@ signals:
     void expandedSlotIndexChanged();
     void sheetsChanged();
     void changed();
+    void errorTextChanged();
     // The expanded card changed to this one: the list brings its top edge to
     // the top of the view.
     void scrollToSlotRequested(int index);
@@ -179,8 +186,12 @@ private:
     void setExpandedSlotIndex(int index);
     void setShakeOffset(qreal offset);
     void endNaming();
-    // The store's write, checked; false (and logged) when it was refused.
+    // The store's write; false when it was refused, which the error text
+    // then says.
     bool writeToStore(const UserTone &tone, bool insert);
+    // A save that could not be done: logged and shown.
+    void refuseSave(const QString &reason);
+    void setErrorText(const QString &text);
 
     std::unique_ptr<UserToneListModel> m_userTones;
     std::unique_ptr<ChainSlotList> m_chainPills;
@@ -197,4 +208,5 @@ private:
     int m_expandedSlotIndex = -1;
     bool m_showAmpPicker = false;
     bool m_showToneManager = false;
+    QString m_errorText;
 };

@@ -281,6 +281,7 @@ Item {
     }
 
     Label {
+        id: saveHint
         objectName: "saveHint"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -290,6 +291,17 @@ Item {
         font.pixelSize: Theme.calloutSize
         opacity: board.hintOpacity
         Behavior on opacity { NumberAnimation { duration: 200 } }
+    }
+
+    // A save that was refused, or a saved tone that could not be sent.
+    ErrorBanner {
+        objectName: "boardError"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: saveHint.top
+        anchors.bottomMargin: 8
+        width: Math.min(implicitWidth, parent.width - 32)
+        text: board.errorText
+        onDismissed: board.dismissError()
     }
 
     Sheet {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-// A linear gradient from the top-left to the bottom-right corner: the
-// window backgrounds of the colour themes.  Painted, so it needs no shader
-// (Rectangle gradients run only vertically or horizontally).
-class DiagonalGradient : public QQuickPaintedItem
+// A linear gradient from the top-left to the bottom-right corner: the window
+// backgrounds of the colour themes.  The scene graph draws it, keeping no
+// picture of the window's size: with OpenGL as a mesh whose corners carry
+// the colours, on the software scene graph with the painter, straight into
+// the parts of the window being drawn.  With a corner `radius` (the floating
+// panel's themed background) the OpenGL one is a picture of its size, small
+// on that surface.
+class DiagonalGradient : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -26,15 +30,22 @@ public:
     qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
 
-    void paint(QPainter *painter) override;
+    // The gradient over `size` with corners of `radius`.
+    static void paint(QPainter *painter, QSizeF size, const QColor &start, const QColor &end, qreal radius);
 
 signals:
     void startColorChanged();
     void endColorChanged();
     void radiusChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
 private:
     QColor m_start;
     QColor m_end;
     qreal m_radius = 0;
+    // What the node of the OpenGL scene graph draws.
+    bool m_drawnRounded = false;
 };

@@ -3,6 +3,7 @@
 #include "ObservableSettings.h"
 
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 // Types of the libraries below the views that QML reads as properties of

@@ -1,8 +1,13 @@
 #include "SoftShadow.h"
 
+#include "SharedTextures.h"
+#include "TexturePiecesNode.h"
+
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -17,20 +22,21 @@ void boxBlur(QImage &mask, int radius, bool horizontal)
     const int height = mask.height();
     const int lines = horizontal ? height : width;
     const int length = horizontal ? width : height;
+    uchar *const bits = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
+    // From one value of a line to the next.
+    const qsizetype step = horizontal ? 1 : stride;
     std::vector<int> source(static_cast<std::size_t>(length));
     const int span = 2 * radius + 1;
     for (int line = 0; line < lines; ++line) {
+        uchar *const start = bits + (horizontal ? line * stride : line);
         for (int i = 0; i < length; ++i)
-            source[std::size_t(i)] = horizontal ? mask.scanLine(line)[i] : mask.scanLine(i)[line];
+            source[std::size_t(i)] = start[i * step];
         int sum = 0;
         for (int i = -radius; i <= radius; ++i)
             sum += (i >= 0 && i < length) ? source[std::size_t(i)] : 0;
         for (int i = 0; i < length; ++i) {
-            const uchar value = uchar(sum / span);
-            if (horizontal)
-                mask.scanLine(line)[i] = value;
-            else
-                mask.scanLine(i)[line] = value;
+            start[i * step] = uchar(sum / span);
             const int out = i - radius;
             const int in = i + radius + 1;
             sum -= (out >= 0) ? source[std::size_t(out)] : 0;
@@ -39,11 +45,33 @@ void boxBlur(QImage &mask, int radius, bool horizontal)
     }
 }
 
+// `mask` as coverage of `color`.
+QImage tinted(const QImage &mask, const QColor &color)
+{
+    QImage shadow(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb rgb = color.rgb();
+    const int alpha = color.alpha();
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar *in = mask.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(shadow.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x)
+            out[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), in[x] * alpha / 255));
+    }
+    return shadow;
+}
+
+// A length in quarter pixels, as the key of a drawing holds it.
+int quarters(qreal pixels)
+{
+    return qRound(pixels * 4);
+}
+
 } // namespace
 
 SoftShadow::SoftShadow(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
+    setFlag(ItemHasContents);
 }
 
 void SoftShadow::setColor(const QColor &color)
@@ -61,7 +89,7 @@ void SoftShadow::setBlurRadius(qreal radius)
         return;
     m_blurRadius = radius;
     emit blurRadiusChanged();
-    invalidate();
+    update();
 }
 
 void SoftShadow::setCornerRadius(qreal radius)
@@ -70,20 +98,21 @@ void SoftShadow::setCornerRadius(qreal radius)
         return;
     m_cornerRadius = radius;
     emit cornerRadiusChanged();
-    invalidate();
+    update();
 }
 
 void SoftShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        invalidate();
+        update();
 }
 
-void SoftShadow::invalidate()
+void SoftShadow::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    m_cache = QImage();
-    update();
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
 }
 
 QImage SoftShadow::blurredMask(const QSize &size, qreal blur, qreal corner)
@@ -109,19 +138,68 @@ QImage SoftShadow::blurredMask(const QSize &size, qreal blur, qreal corner)
     return mask;
 }
 
-void SoftShadow::paint(QPainter *painter)
+int SoftShadow::edgeReach(qreal blur, qreal corner)
 {
-    const QSize size = QSizeF(width(), height()).toSize();
-    if (size.isEmpty())
-        return;
-    if (m_cache.size() != size)
-        m_cache = blurredMask(size, m_blurRadius, m_cornerRadius);
-    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(m_color);
-    {
-        QPainter tint(&shadow);
-        tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        tint.drawImage(0, 0, m_cache);
+    // The shape's edge lies `blur` in, its corner reaches `corner` further,
+    // and the blur spreads it by at most `blur` more.
+    return int(std::ceil(2 * blur + corner)) + 1;
+}
+
+QSGNode *SoftShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<TexturePiecesNode *>(old);
+    QQuickWindow *const win = window();
+    const QRectF bounds(0, 0, width(), height());
+    if (!win || bounds.isEmpty() || m_color.alpha() == 0) {
+        delete node;
+        return nullptr;
     }
-    painter->drawImage(0, 0, shadow);
+    if (!node)
+        node = new TexturePiecesNode;
+
+    const qreal ratio = win->effectiveDevicePixelRatio();
+    // The drawing follows its key to the quarter pixel.
+    const qreal blur = quarters(m_blurRadius * ratio) / 4.0;
+    const qreal corner = quarters(m_cornerRadius * ratio) / 4.0;
+    const QColor color = m_color;
+    const int reach = edgeReach(blur, corner);
+    const qreal margin = reach / ratio;
+    const QByteArray common = QByteArray::number(quarters(blur)) + ':' + QByteArray::number(quarters(corner))
+        + ':' + QByteArray::number(color.rgba(), 16);
+
+    if (bounds.width() > 2 * margin && bounds.height() > 2 * margin) {
+        // A nine-patch of the shadow of a square just big enough for both
+        // edges' reach and one pixel between them.
+        const int side = 2 * reach + 1;
+        const QByteArray key = "shadow:" + common;
+        SharedTextures::Texture texture = SharedTextures::get(
+            win, key, [=] { return tinted(blurredMask(QSize(side, side), blur, corner), color); });
+        const qreal xs[] = { 0, margin, bounds.width() - margin, bounds.width() };
+        const qreal ys[] = { 0, margin, bounds.height() - margin, bounds.height() };
+        const qreal cut[] = { 0, qreal(reach), qreal(reach + 1), qreal(side) };
+        // Corners pixel for pixel, edges and middle stretched along rows or
+        // columns of one value: nearest draws them exactly, and the software
+        // scene graph copies them.  All nine are images: pieces of one kind
+        // meet without a seam wherever the shadow lies.
+        QList<TexturePiecesNode::Piece> pieces;
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                pieces.append({ texture.get(),
+                    QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1])),
+                    QRectF(QPointF(cut[column], cut[row]), QPointF(cut[column + 1], cut[row + 1])),
+                    QSGTexture::Nearest });
+            }
+        }
+        node->set(win, { texture }, pieces);
+        return node;
+    }
+
+    // Too small for the patches to meet: the shadow of this very size.
+    const QSize pixels(int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio)));
+    const QByteArray key = "shadow:" + common + ':' + QByteArray::number(pixels.width()) + 'x'
+        + QByteArray::number(pixels.height());
+    SharedTextures::Texture texture
+        = SharedTextures::get(win, key, [=] { return tinted(blurredMask(pixels, blur, corner), color); });
+    node->set(win, { texture }, { { texture.get(), bounds, QRectF(QPointF(0, 0), QSizeF(pixels)) } });
+    return node;
 }

@@ -2,14 +2,19 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-// The blurred shadow of a rounded rectangle, drawn in software (no shader
-// effects on the software scene graph).  Place it behind the shape, larger
-// than it by `blurRadius` on every side (and moved by the shadow's offset);
-// it paints the shape's silhouette in `color`, blurred over `blurRadius`.
-class SoftShadow : public QQuickPaintedItem
+// The blurred shadow of a rounded rectangle.  Place it behind the shape,
+// larger than it by `blurRadius` on every side (and moved by the shadow's
+// offset); it shows the shape's silhouette in `color`, blurred over
+// `blurRadius`.
+//
+// Drawn by the scene graph from one small blurred picture per blur, corner
+// and colour, shared by every shadow of the window: its corners stay, its
+// edges and middle stretch (a nine-patch).  Nothing is blurred while a
+// window of cards scrolls or a card changes size.
+class SoftShadow : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,11 +32,12 @@ public:
     void setBlurRadius(qreal radius);
     void setCornerRadius(qreal radius);
 
-    void paint(QPainter *painter) override;
-
     // The silhouette of a `size` item's inner shape (inset by `blur`) with
-    // corner radius `corner`, blurred, as an alpha mask.
+    // corner radius `corner`, blurred, as an alpha mask; all in pixels.
     static QImage blurredMask(const QSize &size, qreal blur, qreal corner);
+    // How far in from each edge, in pixels, the shadow of a `blur` and
+    // `corner` in pixels changes across the edge; past it, only along it.
+    static int edgeReach(qreal blur, qreal corner);
 
 signals:
     void colorChanged();
@@ -39,13 +45,12 @@ signals:
     void cornerRadiusChanged();
 
 protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    void invalidate();
-
     QColor m_color = Qt::black;
     qreal m_blurRadius = 16;
     qreal m_cornerRadius = 0;
-    QImage m_cache;
 };

@@ -1,16 +1,18 @@
 #include "SymbolItem.h"
 
 #include "AmpViewsLogging.h"
+#include "SharedTextures.h"
 #include "Symbols.h"
+#include "TexturePiecesNode.h"
 
 #include <QMutex>
-#include <QPainter>
 #include <QQuickWindow>
 #include <QSet>
 
 SymbolItem::SymbolItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
+    setFlag(ItemHasContents);
 }
 
 void SymbolItem::setSymbol(const QString &symbol)
@@ -41,16 +43,39 @@ void SymbolItem::setColor(const QColor &color)
     update();
 }
 
-void SymbolItem::paint(QPainter *painter)
+void SymbolItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void SymbolItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
+}
+
+QSGNode *SymbolItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<TexturePiecesNode *>(old);
+    QQuickWindow *const win = window();
+    const qreal ratio = win ? win->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (QSizeF(width(), height()) * ratio).toSize();
-    if (pixels.isEmpty())
-        return;
-    if (m_drawn.size() != pixels || m_drawnSymbol != m_symbol || m_drawnColor != m_color) {
-        m_drawn = Symbols::render(m_symbol, m_color, pixels);
-        m_drawnSymbol = m_symbol;
-        m_drawnColor = m_color;
+    if (!win || pixels.isEmpty() || m_color.alpha() == 0) {
+        delete node;
+        return nullptr;
     }
-    painter->drawImage(QRectF(0, 0, width(), height()), m_drawn);
+    if (!node)
+        node = new TexturePiecesNode;
+    const QString symbol = m_symbol;
+    const QColor color = m_color;
+    const QByteArray key = "symbol:" + symbol.toUtf8() + ':' + QByteArray::number(pixels.width()) + 'x'
+        + QByteArray::number(pixels.height()) + ':' + QByteArray::number(color.rgba(), 16);
+    SharedTextures::Texture texture
+        = SharedTextures::get(win, key, [&] { return Symbols::render(symbol, color, pixels); });
+    node->set(win, { texture },
+        { { texture.get(), QRectF(0, 0, width(), height()), QRectF(QPointF(0, 0), QSizeF(pixels)) } });
+    return node;
 }

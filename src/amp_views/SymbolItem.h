@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// One symbol of the symbol set painted in one colour over the item's size
-// (QML wraps it as `SymbolIcon`).  Painted rather than shown through an
-// Image: no image cache, no shader, the same on every scene graph.  A name
-// without a file paints the fallback symbol and logs a warning once, so a
-// missing file shows up in the view tests.
-class SymbolItem : public QQuickPaintedItem
+// One symbol of the symbol set in one colour over the item's size (QML wraps
+// it as `SymbolIcon`).  Drawn once per symbol, size and colour and window,
+// and shared by every item that shows the same (a page of cards shows a
+// few symbols many times); no image cache, no shader, the same on every
+// scene graph.  A name without a file draws the fallback symbol and logs a
+// warning once, so a missing file shows up in the view tests.
+class SymbolItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -26,17 +26,16 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
 
-    void paint(QPainter *painter) override;
-
 signals:
     void symbolChanged();
     void colorChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
     QString m_symbol;
     QColor m_color = Qt::black;
-    // The last drawing, reused while name, colour and size stay.
-    QImage m_drawn;
-    QString m_drawnSymbol;
-    QColor m_drawnColor;
 };

@@ -3,6 +3,7 @@
 #include "AmpViewsLogging.h"
 #include "BoardView.h"
 #include "Clock.h"
+#include "TextTrim.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
 
@@ -52,17 +53,16 @@ void ToneManagerSheet::startRename(int row)
 
 void ToneManagerSheet::commitRename()
 {
-    const QString name = BoardView::trimmedName(m_renameText);
+    const QString name = TextTrim::spacesAndTabs(m_renameText);
     UserToneStore *store = m_tones ? m_tones->store() : nullptr;
     if (!name.isEmpty() && m_renamingToneId && store) {
         // Read again: the record as it is stored now, not as it was listed.
         if (std::optional<UserTone> record = store->tone(*m_renamingToneId)) {
             record->name = name;
             record->updatedAt = environment()->clock().currentDateTime();
-            QString error;
-            if (!store->update(*record, &error)) {
+            if (const Result<void> renamed = store->update(*record); !renamed) {
                 // The typed name stays in the field to try again.
-                qCWarning(lcAmpViews).noquote() << "the tone was not renamed:" << error;
+                qCWarning(lcAmpViews).noquote() << "the tone was not renamed:" << renamed.error();
                 return;
             }
         }
@@ -149,9 +149,8 @@ bool ToneManagerSheet::removeIds(const QList<QUuid> &ids)
     UserToneStore *store = m_tones ? m_tones->store() : nullptr;
     if (ids.isEmpty() || !store)
         return false;
-    QString error;
-    if (!store->remove(ids, &error)) {
-        qCWarning(lcAmpViews).noquote() << "the tones were not deleted:" << error;
+    if (const Result<void> removed = store->remove(ids); !removed) {
+        qCWarning(lcAmpViews).noquote() << "the tones were not deleted:" << removed.error();
         return false;
     }
     return true;

@@ -3,8 +3,7 @@
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "ObservableSettings.h"
-#include "ToneShareError.h"
-#include "TransportError.h"
+#include "TaskResult.h"
 #include "ZozavSingleShotScheduler.h"
 
 #include <QLoggingCategory>
@@ -129,21 +128,16 @@ void LoginView::submitLogin()
 QCoro::Task<void> LoginView::runLogin(
     QPointer<LoginView> self, quint64 presentation, AuthClient *auth, QString email, QString password)
 {
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> login = auth->login(email, password);
-        co_await std::move(login);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Result<void, ErrorInfo>> signingIn = resultOf(auth->login(email, password));
+    const Result<void, ErrorInfo> signedIn = co_await std::move(signingIn);
     // The sign-in itself has ended either way; only the sheet that started
     // it, still shown, hears of it.
     if (!self || self->m_presentation != presentation)
         co_return;
-    if (failure)
-        self->handleLoginFailure(failure);
-    else
+    if (signedIn)
         self->handleLoginSuccess();
+    else
+        self->handleLoginFailure(signedIn.error());
 }
 
 void LoginView::handleLoginSuccess()
@@ -158,7 +152,7 @@ void LoginView::handleLoginSuccess()
     });
 }
 
-void LoginView::handleLoginFailure(const std::exception_ptr &error)
+void LoginView::handleLoginFailure(const ErrorInfo &error)
 {
     const QString text = failureText(error);
     setIsLoading(false);
@@ -167,23 +161,18 @@ void LoginView::handleLoginFailure(const std::exception_ptr &error)
         qCDebug(lcLoginView) << "Manual login overtaken";
         return;
     }
-    qCCritical(lcLoginView, "Manual login failed: %s", qUtf8Printable(describeError(error)));
+    qCCritical(lcLoginView, "Manual login failed: %s", qUtf8Printable(error.text));
     setError(text);
 }
 
-QString LoginView::failureText(const std::exception_ptr &error)
+QString LoginView::failureText(const ErrorInfo &error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const ToneShareError &e) {
-        if (e.kind() == ToneShareError::Kind::ApiError && e.status() >= 400 && e.status() <= 499)
-            return QLatin1String(invalidCredentialsText);
-    } catch (const CancelledError &) {
+    if (error.isCancellation())
         return {};
-    } catch (...) {
-    }
-    return describeError(error);
+    // The service refusing the e-mail and password; a 401 keeps its own text.
+    if (error.kind == ErrorInfo::Kind::ApiError && error.status >= 400 && error.status <= 499)
+        return QLatin1String(invalidCredentialsText);
+    return error.text;
 }
 
 void LoginView::cancel()

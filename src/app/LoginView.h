@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ErrorInfo.h"
 #include "ViewModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include <exception>
 #include <memory>
 
 class AuthClient;
@@ -94,7 +94,7 @@ public:
 
     // The text shown for a failed sign-in; empty for a sign-in overtaken
     // by another (nothing to show).
-    static QString failureText(const std::exception_ptr &error);
+    static QString failureText(const ErrorInfo &error);
 
 signals:
     void isRestoringChanged();
@@ -125,7 +125,7 @@ private:
     void setPhase(AnimationPhase phase);
     void setBoltFloating(bool floating);
     void handleLoginSuccess();
-    void handleLoginFailure(const std::exception_ptr &error);
+    void handleLoginFailure(const ErrorInfo &error);
 
     static QCoro::Task<void> runLogin(
         QPointer<LoginView> self, quint64 presentation, AuthClient *auth, QString email, QString password);

@@ -30,6 +30,7 @@
 #include "TonePageLoadCoordinator.h"
 #include "ToneShareClient.h"
 #include "ToneShareConfig.h"
+#include "ToneShareListings.h"
 #include "TonesStore.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
@@ -124,6 +125,7 @@ ZozavApp::~ZozavApp()
     m_ble.reset();
     m_bleLog.reset();
     m_savedAmps.reset();
+    m_listings.reset();
     m_auth.reset();
     m_api.reset();
     m_apiLog.reset();
@@ -158,6 +160,7 @@ void ZozavApp::buildServices(Parts &parts)
                       : std::make_unique<AuthClient>(*m_api, *m_credentials, oauth, *m_clock, *m_store);
     if (parts.environment)
         m_auth->setEnvironment(*parts.environment);
+    m_listings = std::make_unique<ToneShareListings>(*m_auth, *m_api);
 
     // The amp: the remembered amp, the Bluetooth log and the manager (which
     // releases the amp when the event loop ends).
@@ -181,13 +184,12 @@ void ZozavApp::buildServices(Parts &parts)
     m_pageLoader = std::make_unique<TonePageLoadCoordinator>(*m_imageWarmup);
     m_imageCache = std::make_unique<ImageCache>(*m_artwork);
     m_userTones = std::make_unique<UserToneStore>();
-    QString openError;
-    if (!m_userTones->open(&openError)) {
+    if (const Result<void> opened = m_userTones->open(); !opened) {
         // The store stays closed: My Tones is empty and saves are refused,
         // and the file is left as it is for a later version to read.
-        qCCritical(lcApp).noquote() << "the saved tones could not be opened:" << openError;
+        qCCritical(lcApp).noquote() << "the saved tones could not be opened:" << opened.error();
     }
-    m_tonesStore = std::make_unique<TonesStore>(*m_clock, *m_pageLoader);
+    m_tonesStore = std::make_unique<TonesStore>(*m_clock, *m_pageLoader, *m_listings);
 
     // The desktop beside the windows: starting at login, opening addresses,
     // the beep and the appearance.

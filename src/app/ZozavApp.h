@@ -36,6 +36,7 @@ class SystemColorScheme;
 class TerminationSignals;
 class TonePageImageWarmup;
 class TonePageLoadCoordinator;
+class ToneShareListings;
 class ToneReference;
 class ToneShareClient;
 class TonesStore;
@@ -111,6 +112,7 @@ public:
 
     ZozavBLEManager &ble() const { return *m_ble; }
     AuthClient &auth() const { return *m_auth; }
+    ToneShareListings &listings() const { return *m_listings; }
     RecentTones &recentTones() const { return *m_recentTones; }
     UserToneStore &userToneStore() const { return *m_userTones; }
     TonesStore &tonesStore() const { return *m_tonesStore; }
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<APILogStore> m_apiLog;
     std::unique_ptr<ToneShareClient> m_api;
     std::unique_ptr<AuthClient> m_auth;
+    std::unique_ptr<ToneShareListings> m_listings;
     std::unique_ptr<ZozavSavedAmpStore> m_savedAmps;
     std::unique_ptr<BLELogStore> m_bleLog;
     std::unique_ptr<ZozavBLEManager> m_ble;

@@ -1,3 +1,5 @@
+#include "ProcessEnvironment.h"
+#include "RendererChoice.h"
 #include "SimulatedAmpParts.h"
 #include "ZozavApp.h"
 
@@ -20,6 +22,7 @@ int main(int argc, char *argv[])
     QElapsedTimer launch;
     launch.start();
     ZozavApp::setUpIdentity();
+    RendererChoice::apply(processEnvironment());
     QApplication application(argc, argv);
     QCommandLineParser options;
     options.addHelpOption();

@@ -4,9 +4,9 @@
 #include "AuthToneDetailsClient.h"
 #include "BrowserLogging.h"
 #include "CompactCountText.h"
+#include "TaskResult.h"
 #include "ToneReference.h"
 #include "ToneShareClient.h"
-#include "TransportError.h"
 #include "UserTone.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
@@ -106,15 +106,14 @@ QCoro::Task<void> DrawerToneDetail::fetchDetail(
     QPointer<DrawerToneDetail> self, QPointer<AuthClient> auth, QString id)
 {
     // Every failure leaves the listing record on screen, silently.
+    QCoro::Task<Result<QString, ErrorInfo>> checking = resultOf(auth->validSession());
+    const Result<QString, ErrorInfo> note = co_await std::move(checking);
     std::optional<CloudTone> fetched;
-    try {
-        QCoro::Task<QString> session = auth->validSession();
-        const QString note = co_await std::move(session);
-        if (!auth)
-            co_return;
-        QCoro::Task<CloudTone> details = auth->api().fetchToneDetails(id, note);
-        fetched = co_await std::move(details);
-    } catch (...) {
+    if (note && auth) {
+        QCoro::Task<Result<CloudTone, ErrorInfo>> details = resultOf(auth->api().fetchToneDetails(id, *note));
+        Result<CloudTone, ErrorInfo> record = co_await std::move(details);
+        if (record)
+            fetched = std::move(record).value();
     }
     if (!self)
         co_return;
@@ -154,14 +153,12 @@ QCoro::Task<void> DrawerToneDetail::runPlay(QPointer<DrawerToneDetail> self, QPo
     QPointer<ZozavBLEManager> ble, QPointer<SelectedTabKey> tab, CloudTone shown, CloudTone listed,
     bool andEdit)
 {
-    std::optional<ZozavTonePayload> payload;
+    QCoro::Task<Result<ZozavTonePayload, ErrorInfo>> loading
+        = resultOf(AuthToneDetailsClient::loadPayload(shown, *auth));
+    const Result<ZozavTonePayload, ErrorInfo> payload = co_await std::move(loading);
     std::optional<QString> error;
-    try {
-        QCoro::Task<ZozavTonePayload> load = AuthToneDetailsClient::loadPayload(shown, *auth);
-        payload = co_await std::move(load);
-    } catch (...) {
-        error = describeError(std::current_exception());
-    }
+    if (!payload)
+        error = payload.error().text;
     if (payload) {
         // The reference names the tone as listed, whatever record was shown.
         const ToneReference reference = ToneReference::fromCloudTone(listed, *payload);
@@ -194,24 +191,24 @@ void DrawerToneDetail::saveLocally()
 QCoro::Task<void> DrawerToneDetail::runSave(QPointer<DrawerToneDetail> self, QPointer<AuthClient> auth,
     QPointer<UserToneStore> store, const Clock *clock, CloudTone shown)
 {
-    std::optional<ZozavTonePayload> payload;
-    try {
-        QCoro::Task<ZozavTonePayload> load = AuthToneDetailsClient::loadPayload(shown, *auth);
-        payload = co_await std::move(load);
-    } catch (...) {
-        // A payload that cannot be had is a silent failure: the button is
-        // offered again.
-    }
+    // A payload that cannot be had is a silent failure: the button is
+    // offered again.
+    QCoro::Task<Result<ZozavTonePayload, ErrorInfo>> loading
+        = resultOf(AuthToneDetailsClient::loadPayload(shown, *auth));
+    const Result<ZozavTonePayload, ErrorInfo> payload = co_await std::move(loading);
     bool saved = false;
     if (payload) {
         Result<UserTone> created = UserTone::create(shown.name, *payload, ampDspId(*payload), *clock);
         QString error;
-        if (!created)
+        if (!created) {
             error = created.error();
-        else if (!store)
+        } else if (!store) {
             error = QStringLiteral("no saved-tone store");
-        else if (store->insert(*created, &error))
+        } else if (const Result<void> inserted = store->insert(*created); !inserted) {
+            error = inserted.error();
+        } else {
             saved = true;
+        }
         if (!saved)
             qCWarning(lcBrowser).noquote()
                 << "Could not save the ToneShare tone" << shown.id << "locally:" << error;

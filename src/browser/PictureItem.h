@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 // A picture of a tone drawn over the whole item: scaled to cover it while
 // keeping its proportions, centred, the overflow cut off, in the item's
-// rounded corners.  Painted rather than shown through an Image, so no
-// texture outlives it on the software scene graph and no address is ever
-// loaded by QML.  With no picture it draws nothing.
-class PictureItem : public QQuickPaintedItem
+// rounded corners.  With no picture it draws nothing.
+//
+// The scene graph draws the picture as it was decoded, as one texture per
+// picture and window that every item showing it shares; no copy of it is
+// painted.  The rounded corners are four small pieces of the picture cut to
+// the curve (the software scene graph clips only to rectangles); the rest of
+// the picture is drawn straight from the texture.  No address is ever
+// loaded by QML, and no texture outlives the window on the software scene
+// graph.
+class PictureItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,12 +33,19 @@ public:
     // The part of a picture of `picture` that covers `target` when scaled
     // to cover it, centred.
     static QRectF coveredSource(QSizeF picture, QSizeF target);
-
-    void paint(QPainter *painter) override;
+    // The corner of `picture` that `source` (a part of it) shows in a
+    // `side` pixels square, cut to a quarter circle of that radius on the
+    // side of `corner` (Qt::TopLeftCorner ...).
+    static QImage roundedCorner(const QImage &picture, const QRectF &source, int side, Qt::Corner corner);
 
 signals:
     void imageChanged();
     void radiusChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     QImage m_image;

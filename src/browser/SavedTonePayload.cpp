@@ -2,19 +2,21 @@
 
 #include "BrowserLogging.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 namespace SavedTonePayload {
 
-std::optional<ZozavTonePayload> read(const UserTone &tone, const QString &notDone)
+Result<ZozavTonePayload> read(const UserTone &tone, const QString &notDone)
 {
     std::optional<ZozavTonePayload> payload = tone.payload();
-    if (!payload) {
-        qCWarning(lcBrowser).noquote()
-            << QStringLiteral("The saved tone \"%1\" (%2) does not read as a tone; %3")
-                   .arg(tone.name, tone.id.toString(QUuid::WithoutBraces), notDone);
-    }
-    return payload;
+    if (payload)
+        return std::move(*payload);
+    qCWarning(lcBrowser).noquote() << QStringLiteral("The saved tone \"%1\" (%2) does not read as a tone; %3")
+                                          .arg(tone.name, tone.id.toString(QUuid::WithoutBraces), notDone);
+    return Failure(QCoreApplication::translate(
+        "SavedTonePayload", "The saved tone \u201c%1\u201d does not read as a tone and was %2.")
+                       .arg(tone.name, notDone));
 }
 
 } // namespace SavedTonePayload

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Result.h"
 #include "UserTone.h"
 
 #include <QString>
-
-#include <optional>
 
 // The tone held by a saved record, read for an action on it (a send, an
 // export).  A record whose stored content does not read as a tone is
@@ -12,7 +11,9 @@
 // record itself stays as it is.
 namespace SavedTonePayload {
 
-// `notDone` ends the warning, for instance "not sent".
-std::optional<ZozavTonePayload> read(const UserTone &tone, const QString &notDone);
+// `notDone` ends the warning, for instance "not sent".  The error is the
+// same for the user: "The saved tone “Lead” does not read as a tone and
+// was not sent."
+Result<ZozavTonePayload> read(const UserTone &tone, const QString &notDone);
 
 } // namespace SavedTonePayload

@@ -19,8 +19,7 @@ QString ToneJsonExport::suggestedFileName(const QString &toneName)
 
 std::optional<QByteArray> ToneJsonExport::encode(const UserTone &tone)
 {
-    const std::optional<ZozavTonePayload> payload
-        = SavedTonePayload::read(tone, QStringLiteral("not exported"));
+    const Result<ZozavTonePayload> payload = SavedTonePayload::read(tone, QStringLiteral("not exported"));
     if (!payload)
         return std::nullopt;
     Result<QByteArray> json = payload->toJson(ZozavTonePayload::JsonFormat::Pretty);

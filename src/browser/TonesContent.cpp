@@ -205,7 +205,7 @@ QString TonesContent::signedOutLinksText() const
 void TonesContent::reload()
 {
     // Each press starts its own reload; the store keeps only the newest result.
-    environment()->tonesStore().reloadCurrentPage(environment()->authClient());
+    environment()->tonesStore().reloadCurrentPage();
 }
 
 void TonesContent::signIn()
@@ -217,7 +217,7 @@ void TonesContent::activateLink(const QString &link)
 {
     TonesStore &store = environment()->tonesStore();
     if (link == QLatin1String("favorites"))
-        store.setSource(ToneSource::Favorites);
+        store.showSource(ToneSource::Favorites);
     else if (link == QLatin1String("mytones"))
-        store.setSource(ToneSource::MyTones);
+        store.showSource(ToneSource::MyTones);
 }

@@ -161,7 +161,8 @@ bool TonesGridContent::sendUserTone(const QString &id)
     const std::optional<UserTone> tone = storedTone(id);
     if (!tone)
         return false;
-    const std::optional<ZozavTonePayload> payload = SavedTonePayload::read(*tone, QStringLiteral("not sent"));
+    const Result<ZozavTonePayload> payload = SavedTonePayload::read(*tone, QStringLiteral("not sent"));
+    setSendError(payload ? QString() : payload.error());
     if (!payload)
         return false;
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(*tone, *payload));
@@ -177,7 +178,8 @@ void TonesGridContent::toggleUserToneFavorite(const QString &id)
         return;
     tone->isFavorited = !tone->isFavorited;
     tone->updatedAt = environment()->clock().currentDateTime();
-    environment()->userToneStore().update(*tone);
+    // A refused write leaves the heart as it was; the store logs why.
+    (void)environment()->userToneStore().update(*tone);
 }
 
 void TonesGridContent::exportUserTone(const QString &id)
@@ -238,7 +240,31 @@ void TonesGridContent::sendCloudTone(int index)
     AuthClient &auth = environment()->authClient();
     if (!tone)
         return;
-    store.send(*tone, auth, environment()->ble());
+    setSendError(QString());
+    const CloudTone sent = *tone;
+    // The store prepares one send at a time (a click meanwhile is ignored and
+    // ends at once without failure), so a failure is always the one running.
+    // The answer dies with the grid.
+    QCoro::connect(store.send(sent, auth, environment()->ble()), this,
+        [this, sent](const Result<void, ErrorInfo> &outcome) {
+            if (!outcome && !outcome.error().isCancellation())
+                setSendError(cloudSendFailureText(sent, outcome.error()));
+        });
+}
+
+QString TonesGridContent::cloudSendFailureText(const CloudTone &tone, const ErrorInfo &error)
+{
+    if (error.kind == ErrorInfo::Kind::Unauthorized)
+        return tr("Sign in to ToneShare to play \u201c%1\u201d.").arg(tone.name);
+    return tr("\u201c%1\u201d could not be loaded: %2").arg(tone.name, error.text);
+}
+
+void TonesGridContent::setSendError(const QString &text)
+{
+    if (text == m_sendError)
+        return;
+    m_sendError = text;
+    emit sendErrorChanged();
 }
 
 void TonesGridContent::likeCloudTone(int index)
@@ -270,13 +296,12 @@ void TonesGridContent::cloudCardAppeared(const QString &toneId)
 void TonesGridContent::refresh()
 {
     TonesStore &store = environment()->tonesStore();
-    AuthClient &auth = environment()->authClient();
     if (store.isLoading())
         return;
     // One more full turn of the icon per click; the angle only grows.
     m_refreshRotation += 360;
     emit refreshRotationChanged();
-    store.reloadCurrentPage(auth);
+    store.reloadCurrentPage();
 }
 
 void TonesGridContent::appear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudTone.h"
+#include "ErrorInfo.h"
 #include "ToneJsonExport.h"
 #include "ToneReference.h"
 #include "TonesGridRows.h"
@@ -51,6 +52,10 @@ class TonesGridContent : public ViewModel
     Q_PROPERTY(qreal refreshRotation READ refreshRotation NOTIFY refreshRotationChanged)
     Q_PROPERTY(
         bool showToneManager READ showToneManager WRITE setShowToneManager NOTIFY showToneManagerChanged)
+    // Why the last card clicked did not reach the amp: a saved tone that
+    // does not read, or a ToneShare tone whose content could not be loaded.
+    // Empty once another card is clicked or it is dismissed.
+    Q_PROPERTY(QString sendError READ sendError NOTIFY sendErrorChanged)
 
 public:
     explicit TonesGridContent(QObject *parent = nullptr);
@@ -88,6 +93,11 @@ public:
     qreal refreshRotation() const { return m_refreshRotation; }
     bool showToneManager() const { return m_showToneManager; }
     void setShowToneManager(bool show);
+    QString sendError() const { return m_sendError; }
+    // The error banner's close button.
+    Q_INVOKABLE void dismissSendError() { setSendError(QString()); }
+    // The text of a ToneShare tone that could not be sent.
+    static QString cloudSendFailureText(const CloudTone &tone, const ErrorInfo &error);
 
     // Replace the file dialog and the file writer of the export (tests).
     void setExportDialog(std::unique_ptr<ToneExportDialog> dialog);
@@ -119,6 +129,7 @@ signals:
     void storeChanged();
     void refreshRotationChanged();
     void showToneManagerChanged();
+    void sendErrorChanged();
     // The saved tone (a UserTone) whose info button was pressed.
     void userToneInfoRequested(const QVariant &tone);
 
@@ -140,6 +151,7 @@ private:
     void rebuildRows();
     void scheduleStoreRead();
     void readStore();
+    void setSendError(const QString &text);
 
     QList<CloudTone> m_items;
     bool m_showsLocalTones = false;
@@ -151,6 +163,7 @@ private:
     qreal m_refreshRotation = 0;
     bool m_showToneManager = false;
     bool m_storeReadPending = false;
+    QString m_sendError;
     std::unique_ptr<ToneExportDialog> m_exportDialog;
     std::unique_ptr<ToneFileWriter> m_fileWriter;
 };

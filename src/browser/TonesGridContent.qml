@@ -169,11 +169,23 @@ Item {
         }
 
         TonesPaginationControls {
+            id: paginationBar
             objectName: "paginationControls"
             Layout.fillWidth: true
             visible: grid.showsPagination
             environment: root.environment
         }
+    }
+
+    // A clicked card whose tone did not reach the amp, over the grid's foot.
+    ErrorBanner {
+        objectName: "gridSendError"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: (paginationBar.visible ? paginationBar.height : 0) + 12
+        width: Math.min(implicitWidth, parent.width - 32)
+        text: grid.sendError
+        onDismissed: grid.dismissSendError()
     }
 
     // "Manage Tones": the saved tones' manager as a modal sheet.

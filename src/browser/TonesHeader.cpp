@@ -33,7 +33,7 @@ QString TonesHeader::searchText() const
 
 void TonesHeader::setSearchText(const QString &text)
 {
-    store().setSearchText(text);
+    store().search(text);
 }
 
 QString TonesHeader::placeholder() const
@@ -62,7 +62,7 @@ void TonesHeader::pickSource(int index)
     const auto all = ToneSource::allCases();
     if (index < 0 || index >= int(all.size()))
         return;
-    store().setSource(all.at(index));
+    store().showSource(all.at(index));
 }
 
 void TonesHeader::clearSearch()
@@ -72,8 +72,8 @@ void TonesHeader::clearSearch()
 
 void TonesHeader::appear()
 {
-    connect(&store(), qOverload<>(&TonesStore::sourceChanged), this, &TonesHeader::sourceIndexChanged);
-    connect(&store(), qOverload<>(&TonesStore::searchTextChanged), this, &TonesHeader::searchTextChanged);
+    connect(&store(), &TonesStore::sourceChanged, this, &TonesHeader::sourceIndexChanged);
+    connect(&store(), &TonesStore::searchTextChanged, this, &TonesHeader::searchTextChanged);
     connect(&environment()->theme(), &Theme::changed, this, &TonesHeader::styleChanged);
     emit sourceIndexChanged();
     emit searchTextChanged();

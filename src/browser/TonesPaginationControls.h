@@ -38,9 +38,4 @@ signals:
 
 protected:
     void appear() override;
-
-private:
-    // Loads the page `step` away from the one shown when the load starts
-    // (after the click's own event has been handled), or page 1 for step 0.
-    void loadLater(qint64 step);
 };

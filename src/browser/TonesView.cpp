@@ -41,53 +41,15 @@ void TonesView::appear()
     m_favoritedUserTones->setStore(&environment()->userToneStore());
     m_store = &environment()->tonesStore();
     m_auth = &environment()->authClient();
-    m_lastSource = m_store->source();
     if (const auto &selected = m_store->selectedTone())
         m_selectedToneId = selected->id;
 
-    // The store's handlers share these signals' names.
-    connect(m_store, qOverload<>(&TonesStore::sourceChanged), this, &TonesView::storeSourceChanged);
-    connect(m_store, qOverload<>(&TonesStore::searchTextChanged), this, &TonesView::storeSearchTextChanged);
     connect(m_store, &TonesStore::selectedToneChanged, this, &TonesView::storeSelectedToneChanged);
     connect(m_auth, &AuthClient::authStateChanged, this, &TonesView::authStateChanged);
     connect(&environment()->userToneStore(), &UserToneStore::changed, this, &TonesView::savedTonesChanged);
 
-    loadIfEmpty(this, m_store, m_auth);
-}
-
-QCoro::Task<void> TonesView::loadIfEmpty(
-    QPointer<TonesView> self, QPointer<TonesStore> store, QPointer<AuthClient> auth)
-{
-    if (!store || !auth || !store->pageCache().isEmpty() || !store->tones().isEmpty())
-        co_return;
-    QCoro::Task<void> load = store->loadPage(1, *auth);
-    co_await std::move(load);
-    // The appearance's work ends with the screen.
-    if (!self || !store || !auth)
-        co_return;
-    store->prefetchSources(store->source(), *auth);
-}
-
-QCoro::Task<void> TonesView::loadAfterSignIn(QPointer<TonesStore> store, QPointer<AuthClient> auth)
-{
-    QCoro::Task<void> load = store->loadPage(1, *auth);
-    co_await std::move(load);
-    if (!store || !auth)
-        co_return;
-    store->prefetchSources(store->source(), *auth);
-}
-
-void TonesView::storeSourceChanged()
-{
-    const ToneSource from = m_lastSource;
-    const ToneSource to = m_store->source();
-    m_lastSource = to;
-    m_store->sourceChanged(from, to, *m_auth);
-}
-
-void TonesView::storeSearchTextChanged()
-{
-    m_store->searchTextChanged(*m_auth);
+    if (m_store->pageCache().isEmpty() && m_store->tones().isEmpty())
+        m_store->loadFirstPage();
 }
 
 void TonesView::storeSelectedToneChanged()
@@ -107,11 +69,11 @@ void TonesView::storeSelectedToneChanged()
 void TonesView::authStateChanged()
 {
     // The per-account sources belong to the account that loaded them.
-    m_store->accountChanged(*m_auth);
+    m_store->accountChanged();
     if (!m_auth->isLoggedIn())
         return;
     if (m_store->source() == ToneSource::Browse && m_store->tones().isEmpty())
-        loadAfterSignIn(m_store, m_auth);
+        m_store->loadFirstPage();
 }
 
 void TonesView::showUserToneInfo(const UserTone &tone)

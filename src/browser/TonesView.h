@@ -22,9 +22,7 @@ class TonesStore;
 // store:
 // - on appearance, page 1 when nothing is loaded or cached, then the
 //   background loads of the other sources;
-// - every change of the store's source or search text, and of the sign-in
-//   state's case, while the screen is shown (none for the values present
-//   when it appears);
+// - every change of the sign-in state's case while the screen is shown;
 // - on sign-in with Browse empty, page 1 of Browse;
 // - when it goes, the store's pending work is cancelled.
 // `signInRequested` is the host's sign-in action (the content's "Sign In").
@@ -91,20 +89,14 @@ protected:
     void appear() override;
 
 private:
-    void storeSourceChanged();
-    void storeSearchTextChanged();
     void storeSelectedToneChanged();
     void authStateChanged();
     void savedTonesChanged();
     void setSelectedUserTone(std::optional<UserTone> tone);
     void updateDrawerInset();
-    static QCoro::Task<void> loadIfEmpty(
-        QPointer<TonesView> self, QPointer<TonesStore> store, QPointer<AuthClient> auth);
-    static QCoro::Task<void> loadAfterSignIn(QPointer<TonesStore> store, QPointer<AuthClient> auth);
 
     QPointer<TonesStore> m_store;
     QPointer<AuthClient> m_auth;
-    ToneSource m_lastSource;
     std::optional<QString> m_selectedToneId;
     std::optional<UserTone> m_selectedUserTone;
     qreal m_drawerInset = 0;

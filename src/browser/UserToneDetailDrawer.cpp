@@ -45,6 +45,7 @@ void UserToneDetailDrawer::setToneId(const QString &id)
         return;
     m_toneId = id;
     emit toneIdChanged();
+    setSendError(QString());
     readTone();
 }
 
@@ -78,12 +79,20 @@ bool UserToneDetailDrawer::send()
 {
     if (!m_tone)
         return false;
-    const std::optional<ZozavTonePayload> payload
-        = SavedTonePayload::read(*m_tone, QStringLiteral("not sent"));
+    const Result<ZozavTonePayload> payload = SavedTonePayload::read(*m_tone, QStringLiteral("not sent"));
+    setSendError(payload ? QString() : payload.error());
     if (!payload)
         return false;
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(*m_tone, *payload));
     return true;
+}
+
+void UserToneDetailDrawer::setSendError(const QString &text)
+{
+    if (text == m_sendError)
+        return;
+    m_sendError = text;
+    emit sendErrorChanged();
 }
 
 bool UserToneDetailDrawer::editOnAmp()

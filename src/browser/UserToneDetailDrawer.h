@@ -37,6 +37,9 @@ class UserToneDetailDrawer : public ViewModel
     Q_PROPERTY(QString createdText READ createdText NOTIFY toneChanged)
     Q_PROPERTY(QString updatedText READ updatedText NOTIFY toneChanged)
     Q_PROPERTY(bool showsActions READ showsActions NOTIFY showsActionsChanged)
+    // Why the last send did not start; empty once another starts or another
+    // tone is shown.
+    Q_PROPERTY(QString sendError READ sendError NOTIFY sendErrorChanged)
 
 public:
     explicit UserToneDetailDrawer(QObject *parent = nullptr);
@@ -65,9 +68,10 @@ public:
     QString createdText() const;
     QString updatedText() const;
     bool showsActions() const { return m_showsActions; }
+    QString sendError() const { return m_sendError; }
 
     // "Send to Zozav": sends the tone when its payload reads.  False when
-    // nothing was sent.
+    // nothing was sent, which `sendError` then says.
     Q_INVOKABLE bool send();
     // "Edit on Zozav": sends the tone, then, only when it was sent, selects
     // the main window's amp tab.
@@ -77,6 +81,7 @@ signals:
     void toneIdChanged();
     void toneChanged();
     void showsActionsChanged();
+    void sendErrorChanged();
     // The record was deleted while the drawer showed it.
     void removed();
 
@@ -87,9 +92,11 @@ private:
     AmpGainCategory gainCategory() const { return m_tone ? m_tone->gainCategory() : AmpGainCategory(); }
     void readTone();
     void readConnection();
+    void setSendError(const QString &text);
 
     QString m_toneId;
     std::optional<UserTone> m_tone;
     QStringList m_effectNames;
     bool m_showsActions = false;
+    QString m_sendError;
 };

@@ -130,6 +130,16 @@ ToneDrawerShell {
                 }
                 onClicked: drawer.editOnAmp()
             }
+            Label {
+                objectName: "userToneDrawerSendError"
+                Layout.fillWidth: true
+                visible: drawer.sendError.length > 0
+                text: drawer.sendError
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.destructive
+                font.pixelSize: Theme.calloutSize
+            }
         }
         ColumnLayout {
             objectName: "userToneDrawerEffects"

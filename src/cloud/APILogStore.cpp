@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "CloudLogging.h"
+#include "JsonBudget.h"
 #include "LogLineText.h"
 #include "LogsFolder.h"
 
@@ -102,8 +103,16 @@ QString APILogStore::format(const Entry &entry) const
     const QString requestContentType = orPlaceholder(request.contentType, QStringLiteral("none"));
     const QString responseContentType
         = orPlaceholder(response ? response->contentType : std::nullopt, QStringLiteral("none"));
-    const std::optional<qint64> responseLength
-        = entry.responseData ? std::optional<qint64>(entry.responseData->size()) : std::nullopt;
+    const std::optional<qint64> responseLength = entry.responseData
+        ? std::optional<qint64>(entry.responseData->size())
+        : entry.withheldResponseBytes;
+    QString responseShape;
+    if (entry.withheldResponseBytes)
+        responseShape = QStringLiteral("withheld[%1 bytes]").arg(*entry.withheldResponseBytes);
+    else if (entry.responseShape)
+        responseShape = *entry.responseShape;
+    else
+        responseShape = bodySummary(entry.responseData.value_or(QByteArray()));
 
     QString host = QStringLiteral("?");
     QString path = QStringLiteral("?");
@@ -137,7 +146,7 @@ QString APILogStore::format(const Entry &entry) const
     field(QLatin1String("response_content_type"), escaped(responseContentType));
     field(QLatin1String("request_body"), contentTypeClass(requestContentType, request.bodyLength));
     field(QLatin1String("response_body"), contentTypeClass(responseContentType, responseLength));
-    field(QLatin1String("response_shape"), escaped(bodySummary(entry.responseData.value_or(QByteArray()))));
+    field(QLatin1String("response_shape"), escaped(responseShape));
     field(QLatin1String("error"), escaped(entry.errorDescription.value_or(QStringLiteral("none"))));
     return line;
 }
@@ -175,8 +184,9 @@ QString APILogStore::bodySummary(const QByteArray &body)
 {
     if (body.isEmpty())
         return QStringLiteral("empty");
-    // Parsing would hold the log thread and several copies of the body.
-    if (body.size() > maximumSummarisedBytes)
+    // Parsing would hold the log thread and several copies of the body, or
+    // build millions of values; the budget's pass stops early.
+    if (body.size() > maximumSummarisedBytes || !JsonBudget::webReply().admits(body))
         return QStringLiteral("unsummarised[%1 bytes]").arg(body.size());
     // QJsonDocument takes only an array or an object at the top level; inside
     // brackets any single value parses, and anything else still fails.
@@ -184,7 +194,12 @@ QString APILogStore::bodySummary(const QByteArray &body)
     const QJsonDocument document = QJsonDocument::fromJson('[' + body + ']', &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
         return QStringLiteral("non-json[%1 bytes]").arg(body.size());
-    return ShapeSummary(document.array().first()).render();
+    return shapeSummary(document.array().first());
+}
+
+QString APILogStore::shapeSummary(const QJsonValue &parsed)
+{
+    return ShapeSummary(parsed).render();
 }
 
 bool APILogStore::prune(const QString &folder, const QDateTime &now) const

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFuture>
+#include <QJsonValue>
 #include <QString>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -61,6 +62,7 @@ public:
     // A subclass that overrides the operations below must call
     // waitForIdle() in its own destructor.
     QFuture<void> record(Entry entry) override;
+    bool isWriting() const override { return m_isEnabled; }
 
     // The entry's line, without its line feed.
     virtual QString format(const Entry &entry) const;
@@ -73,11 +75,15 @@ public:
     // Blocks until every recorded entry has been written or dropped.
     void waitForIdle();
 
-    // A longer body is not parsed: its shape reads "unsummarised[N bytes]".
+    // A longer body is not parsed: its shape reads "unsummarised[N bytes]",
+    // as does one past the budget of a web reply (JsonBudget::webReply).
     static constexpr qsizetype maximumSummarisedBytes = 16 * 1024 * 1024;
 
-    // Helpers of format(), public for their tests.
+    // Helpers of format(), public for their tests and for the web client,
+    // which summarises the bodies it parses itself (Entry::responseShape).
     static QString bodySummary(const QByteArray &body);
+    // The shape of a body already parsed, its one top-level value.
+    static QString shapeSummary(const QJsonValue &parsed);
     static QString contentTypeClass(const QString &contentType, std::optional<qint64> bodyLength);
     static QString escaped(QString value);
 

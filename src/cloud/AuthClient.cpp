@@ -6,11 +6,11 @@
 #include "Clock.h"
 #include "CloudLogging.h"
 #include "CredentialStore.h"
-#include "ErrorInfo.h"
 #include "KeychainCredentialStore.h"
 #include "PKCEChallenge.h"
 #include "ProcessEnvironment.h"
 #include "SignInEncoding.h"
+#include "TaskResult.h"
 #include "ToneShareClient.h"
 #include "TransportError.h"
 
@@ -33,6 +33,8 @@ AuthClient::AuthClient(ToneShareClient &api, KeychainCredentialStore &keychain, 
 {
     // First in the store's lane: every later read and write waits for it.
     preloadStore(m_storeLane.take(), QPointer<KeychainCredentialStore>(&keychain));
+    m_lockableStore = &keychain;
+    connect(&keychain, &KeychainCredentialStore::unlocked, this, &AuthClient::restoreAfterUnlock);
 }
 
 AuthClient::AuthClient(ToneShareClient &api, CredentialStore &keychain, OAuthConfig config, Clock &clock,
@@ -92,22 +94,18 @@ QCoro::Task<void> AuthClient::login(QString email, QString password)
     const Generation started = generation();
     QPointer<AuthClient> self(this);
 
-    std::exception_ptr failure;
-    QCoro::Task<void> running = runLogin(std::move(email), std::move(password), started);
-    try {
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Result<void, std::exception_ptr>> running
+        = captured(runLogin(std::move(email), std::move(password), started));
+    const Result<void, std::exception_ptr> ran = co_await std::move(running);
     if (!self)
         throw CancelledError();
-    if (!failure)
+    if (ran)
         co_return;
     // An overtaken sign-in leaves the state to whoever overtook it.
     if (isOvertaken(started))
         throw CancelledError();
     apply(AuthEvent::loginFailed());
-    std::rethrow_exception(failure);
+    std::rethrow_exception(ran.error());
 }
 
 QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generation started)
@@ -178,14 +176,9 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
     // 4. The user, with the new tokens lent to the web client.
     const AuthTokens tokens { pgToken, authorization.data->accessToken, authorization.data->refreshToken };
     m_api.setTokens(tokens);
-    std::exception_ptr failure;
-    std::optional<User> user;
-    QCoro::Task<User> fetching = m_api.fetchCurrentUser(authContext("login.user_me"));
-    try {
-        user = co_await std::move(fetching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Result<User, std::exception_ptr>> fetching
+        = captured(m_api.fetchCurrentUser(authContext("login.user_me")));
+    const Result<User, std::exception_ptr> user = co_await std::move(fetching);
     if (!self)
         throw CancelledError();
     if (isOvertaken(started)) {
@@ -194,8 +187,8 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
             m_api.setTokens(std::nullopt);
         throw CancelledError();
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!user)
+        std::rethrow_exception(user.error());
 
     // 5. Keep the tokens and the e-mail as typed.
     QCoro::Task<void> storing = storeTokens(tokens, started);
@@ -205,6 +198,7 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
     m_settings.remove(QLatin1String(userDidLogOutKey));
 
     const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
+    m_restoreAwaitsUnlock = false; // a new session in place of what the keyring hid
     apply(AuthEvent::loginSucceeded(Session { *user, tokens, expiresAt }));
     qCInfo(lcAuthClient, "Login flow completed for user <private>");
 }
@@ -253,20 +247,15 @@ QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
     }
 
     QPointer<AuthClient> self(this);
-    std::exception_ptr failure;
-    QCoro::Task<void> signingIn = login(*email, *password);
-    try {
-        co_await std::move(signingIn);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Result<void, ErrorInfo>> signingIn = resultOf(login(*email, *password));
+    const Result<void, ErrorInfo> signedIn = co_await std::move(signingIn);
     if (!self)
         co_return false;
-    if (!failure) {
+    if (signedIn) {
         qCInfo(lcAuthClient, "Auto login succeeded");
         co_return true;
     }
-    const ErrorInfo info = errorInfo(failure);
+    const ErrorInfo &info = signedIn.error();
     if (info.isCancellation()) {
         // Overtaken by a logout or by another sign-in: not a failure of ours.
         qCDebug(lcAuthClient, "Auto login cancelled");
@@ -302,15 +291,14 @@ QCoro::Task<void> AuthClient::storeTokens(AuthTokens tokens, Generation started)
     };
     std::exception_ptr failure;
     for (const auto &[key, value] : items) {
-        QCoro::Task<void> writing = store.set(value, QLatin1String(key));
-        try {
-            co_await std::move(writing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        QCoro::Task<Result<void, std::exception_ptr>> writing
+            = captured(store.set(value, QLatin1String(key)));
+        const Result<void, std::exception_ptr> written = co_await std::move(writing);
         if (!self)
             throw CancelledError();
-        if (!failure && isOvertaken(started))
+        if (!written)
+            failure = written.error();
+        else if (isOvertaken(started))
             failure = std::make_exception_ptr(CancelledError());
         if (failure)
             break;
@@ -320,11 +308,9 @@ QCoro::Task<void> AuthClient::storeTokens(AuthTokens tokens, Generation started)
 
     // Never leave a mix of two sessions' tokens: remove all three.
     for (const auto &item : items) {
-        QCoro::Task<void> removing = store.remove(QLatin1String(item.first));
-        try {
-            co_await std::move(removing);
-        } catch (...) {
-        }
+        QCoro::Task<Result<void, std::exception_ptr>> removing
+            = captured(store.remove(QLatin1String(item.first)));
+        (void)co_await std::move(removing);
     }
     std::rethrow_exception(failure);
 }
@@ -365,21 +351,14 @@ QCoro::Task<void> AuthClient::deleteLeftoverTokens(StoredTokens left, Generation
     co_await ticket.ready;
     if (!self || isOvertaken(started))
         co_return;
-    std::optional<StoredTokens> now;
-    QCoro::Task<StoredTokens> reading = readTokensInTurn();
-    try {
-        now = co_await std::move(reading);
-    } catch (...) {
-    }
+    QCoro::Task<Result<StoredTokens, std::exception_ptr>> reading = captured(readTokensInTurn());
+    const Result<StoredTokens, std::exception_ptr> now = co_await std::move(reading);
     if (!self || !now || *now != left || isOvertaken(started)
         || !m_settings.value(QLatin1String(userDidLogOutKey), false).toBool())
         co_return;
-    QCoro::Task<void> deleting = store.deleteAll();
-    try {
-        co_await std::move(deleting);
-    } catch (...) {
-        // Still refused: the next start tries again.
-    }
+    // Still refused: the next start tries again.
+    QCoro::Task<Result<void, std::exception_ptr>> deleting = captured(store.deleteAll());
+    (void)co_await std::move(deleting);
 }
 
 QCoro::Task<void> AuthClient::deleteStoredTokens(std::optional<Generation> started)
@@ -392,10 +371,7 @@ QCoro::Task<void> AuthClient::deleteStoredTokens(std::optional<Generation> start
     co_await ticket.ready;
     if (started && (!self || isOvertaken(*started)))
         co_return;
-    QCoro::Task<void> deleting = store.deleteAll();
-    try {
-        co_await std::move(deleting);
-    } catch (...) {
-        // A failing delete is not the caller's concern.
-    }
+    // A failing delete is not the caller's concern.
+    QCoro::Task<Result<void, std::exception_ptr>> deleting = captured(store.deleteAll());
+    (void)co_await std::move(deleting);
 }

@@ -3,17 +3,14 @@
 #include "AuthEvent.h"
 #include "AuthState.h"
 #include "AuthTokens.h"
-#include "CancellationToken.h"
-#include "CloudTone.h"
 #include "SerialLane.h"
 #include "ToneShareConfig.h"
-#include "ToneShareRequest.h"
 #include "User.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
-#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -108,6 +105,12 @@ public:
     // failure keeps them.  Tokens found while "userDidLogOut" is set are what
     // a logout could not delete (a completed sign-in removes the flag): they
     // are deleted again and nobody is signed in.  Never throws.
+    //
+    // A Keychain store that was locked hides the tokens: the restore ends
+    // signed out, and the session is restored once the store tells that it
+    // is unlocked, or at the next validSession() that finds it open,
+    // whichever comes first, as a sign-in with the stored tokens (signing
+    // in, then signed in or out).  A sign-in or a logout meanwhile ends that.
     QCoro::Task<bool> restore();
 
     // Before an authorised request: makes sure the PG token has more than 300 s
@@ -126,31 +129,6 @@ public:
     // (its outcome is dropped), deletes the stored tokens, clears the web
     // client's tokens, signs out and remembers that the user logged out.
     void logout();
-
-    // --- ToneShare listings ----------------------------------------------------
-    // One page of a listing of the content service for the tone browser.
-    // Each makes sure of the session first (validSession(): its error is
-    // thrown and nothing is sent or logged), then sends one GET with the PG
-    // token ("JWT "), the query "page", "page_size", "preset_for" = "zozav",
-    // "signal_chain_type" = "in1" (plus "order", and "keyword" for the
-    // search, sent as given), logged as ("toneshare", operation, the session
-    // note), and returns the bare JSON array of tones.  Throws the web
-    // client's errors unchanged (CancelledError when `cancel` fires).
-
-    // "/v2/preset", logged "get_tones": the public listing.
-    QCoro::Task<QList<CloudTone>> fetchTones(
-        qint64 page, qint64 pageSize, QString order, CancellationToken cancel = {});
-    // "/v2/user_like", logged "get_user_liked_tones": the user's liked tones.
-    QCoro::Task<QList<CloudTone>> fetchLikedTones(
-        qint64 page, qint64 pageSize, QString order, CancellationToken cancel = {});
-    // "/v2/user_create", logged "get_user_tones": the user's own uploads (no
-    // order).
-    QCoro::Task<QList<CloudTone>> fetchCreatedTones(
-        qint64 page, qint64 pageSize, CancellationToken cancel = {});
-    // "/v3/presets", logged "search_tones": the search (an empty keyword is
-    // sent as it is).
-    QCoro::Task<QList<CloudTone>> searchTones(
-        QString keyword, qint64 page, qint64 pageSize, QString order, CancellationToken cancel = {});
 
 Q_SIGNALS:
     // The state's case changed.
@@ -175,8 +153,15 @@ private:
     QDateTime now() const;
 
     QCoro::Task<void> runLogin(QString email, QString password, Generation started);
-    QCoro::Task<void> refreshTokensFrom(QString accessToken, QString refreshToken, Generation started);
-    QCoro::Task<bool> restoreFrom(Generation started);
+    // The new session, applied already.
+    QCoro::Task<Session> refreshTokensFrom(QString accessToken, QString refreshToken, Generation started);
+    // `asSignIn`: from signed out after the keyring opened, raising the
+    // sign-in's events (the caller raised loginRequested) in place of the
+    // restore's.
+    QCoro::Task<bool> restoreFrom(Generation started, bool asSignIn);
+    // The restore once more, when the keyring hid the session and is open
+    // now; true when signed in at the end.
+    QCoro::Task<bool> restoreAfterUnlock();
 
     // The three tokens as one unit of the credential store (see above).
     QCoro::Task<void> storeTokens(AuthTokens tokens, Generation started);
@@ -200,11 +185,6 @@ private:
     // errors are ignored.
     QCoro::Task<void> deleteStoredTokens(std::optional<Generation> started);
 
-    // The common steps of the four listings.
-    static QCoro::Task<QList<CloudTone>> fetchListing(QPointer<AuthClient> self, QString path,
-        QString operation, ToneShareQuery query, CancellationToken cancel);
-    static ToneShareQuery listingQuery(qint64 page, qint64 pageSize);
-
     // Background work that nobody waits for.
     static QCoro::Task<void> preloadStore(SerialLane::Ticket ticket, QPointer<KeychainCredentialStore> store);
     static QCoro::Task<void> serverLogout(QPointer<ToneShareClient> api);
@@ -219,4 +199,9 @@ private:
     SerialLane m_storeLane;
     quint64 m_logoutCount = 0;
     quint64 m_signInCount = 0;
+    // The Keychain store, when that is the store: it tells of a lock.
+    QPointer<KeychainCredentialStore> m_lockableStore;
+    // The restore found the keyring locked; nobody signed in or out since.
+    bool m_restoreAwaitsUnlock = false;
+    bool m_restoringAfterUnlock = false;
 };

@@ -5,29 +5,60 @@
 #include "Clock.h"
 #include "CloudLogging.h"
 #include "ErrorInfo.h"
+#include "KeychainCredentialStore.h"
 #include "SignInEncoding.h"
+#include "TaskResult.h"
 #include "ToneShareClient.h"
-#include "TransportError.h"
 
 #include <QPointer>
 #include <QSettings>
 
 QCoro::Task<bool> AuthClient::restore()
 {
-    return restoreFrom(generation());
+    return restoreFrom(generation(), false);
 }
 
-QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
+QCoro::Task<bool> AuthClient::restoreAfterUnlock()
+{
+    if (!m_restoreAwaitsUnlock || m_restoringAfterUnlock || !m_lockableStore
+        || m_authState.kind() != AuthState::Kind::LoggedOut)
+        co_return false;
+    QPointer<AuthClient> self(this);
+    m_restoringAfterUnlock = true;
+    QCoro::Task<bool> asking = m_lockableStore->isStillLocked();
+    const bool locked = co_await std::move(asking);
+    if (!self)
+        co_return false;
+    bool restored = false;
+    // Still wanted only while nobody signed in or out meanwhile.
+    if (!locked && m_restoreAwaitsUnlock && m_authState.kind() == AuthState::Kind::LoggedOut) {
+        qCInfo(lcAuthClient, "Keyring unlocked; reading the stored session again");
+        m_restoreAwaitsUnlock = false;
+        apply(AuthEvent::loginRequested());
+        ++m_signInCount;
+        QCoro::Task<bool> restoring = restoreFrom(generation(), true);
+        restored = co_await std::move(restoring);
+        if (!self)
+            co_return false;
+    }
+    m_restoringAfterUnlock = false;
+    co_return restored;
+}
+
+QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
 {
     qCDebug(lcAuthClient, "Attempting auth restore from keychain");
     QPointer<AuthClient> self(this);
+    // At start-up the restore's own events; after an unlock, from signed
+    // out, those of a sign-in with the stored tokens.
+    const auto failed = [&] { apply(asSignIn ? AuthEvent::loginFailed() : AuthEvent::restoreFailed()); };
+    const auto succeeded = [&](Session session) {
+        apply(asSignIn ? AuthEvent::loginSucceeded(std::move(session))
+                       : AuthEvent::restoreSucceeded(std::move(session)));
+    };
 
-    std::optional<StoredTokens> stored;
-    QCoro::Task<StoredTokens> reading = readTokens();
-    try {
-        stored = co_await std::move(reading);
-    } catch (...) {
-    }
+    QCoro::Task<Result<StoredTokens, std::exception_ptr>> reading = captured(readTokens());
+    const Result<StoredTokens, std::exception_ptr> stored = co_await std::move(reading);
     if (!self || !stored || isOvertaken(started))
         co_return false;
     if (!stored->isEmpty() && m_settings.value(QLatin1String(userDidLogOutKey), false).toBool()) {
@@ -38,81 +69,92 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started)
         co_await std::move(deleting);
         if (!self || isOvertaken(started))
             co_return false;
-        apply(AuthEvent::restoreFailed());
+        failed();
         co_return false;
     }
     if (!stored->pgToken || !stored->accessToken || !stored->refreshToken) {
-        qCDebug(lcAuthClient, "Auth restore skipped because required keychain values are missing");
-        apply(AuthEvent::restoreFailed());
+        // A locked keyring hides its items: read them again once it opens.
+        m_restoreAwaitsUnlock = m_lockableStore && m_lockableStore->isLockedOut();
+        if (m_restoreAwaitsUnlock)
+            qCInfo(lcAuthClient, "Auth restore found the keyring locked; will read it again once unlocked");
+        else
+            qCDebug(lcAuthClient, "Auth restore skipped because required keychain values are missing");
+        failed();
         co_return false;
     }
     const AuthTokens tokens { *stored->pgToken, *stored->accessToken, *stored->refreshToken };
     const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
 
-    std::exception_ptr failure;
     if (expiresAt <= now()) {
         qCDebug(lcAuthClient, "Stored PG token expired; attempting refresh");
-        QCoro::Task<void> refreshing = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started);
-        try {
-            co_await std::move(refreshing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        QCoro::Task<Result<Session, ErrorInfo>> refreshing
+            = resultOf(refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started));
+        const Result<Session, ErrorInfo> refreshed = co_await std::move(refreshing);
         if (!self)
             co_return false;
-        if (!failure) {
+        if (refreshed) {
+            // The refresh told the state of a restore already.
+            if (asSignIn)
+                succeeded(*refreshed);
             qCInfo(lcAuthClient, "Auth restore succeeded via token refresh");
             co_return true;
         }
-        if (errorInfo(failure).isCancellation() || isOvertaken(started)) {
+        if (refreshed.error().isCancellation() || isOvertaken(started)) {
             qCDebug(lcAuthClient, "Auth restore refresh cancelled; will retry");
+            if (asSignIn && !isOvertaken(started))
+                failed();
             co_return false;
         }
         // The refresh has no clearing case: a rejected access token keeps the store.
         qCCritical(lcAuthClient, "Auth restore refresh failed (keeping keychain): %s",
-            qUtf8Printable(describeError(failure)));
-        apply(AuthEvent::restoreFailed());
+            qUtf8Printable(refreshed.error().text));
+        failed();
         co_return false;
     }
 
     m_api.setTokens(tokens);
-    std::optional<User> user;
-    QCoro::Task<User> fetching = m_api.fetchCurrentUser(std::nullopt);
-    try {
-        user = co_await std::move(fetching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<Result<User, ErrorInfo>> fetching = resultOf(m_api.fetchCurrentUser(std::nullopt));
+    const Result<User, ErrorInfo> user = co_await std::move(fetching);
     if (!self)
         co_return false;
-    if (isOvertaken(started) || (failure && errorInfo(failure).isCancellation())) {
+    if (isOvertaken(started) || (!user && user.error().isCancellation())) {
         qCDebug(lcAuthClient, "Auth restore cancelled; will retry");
+        if (asSignIn && !isOvertaken(started))
+            failed();
         co_return false;
     }
-    if (failure && errorInfo(failure).kind == ErrorInfo::Kind::Unauthorized) {
+    if (!user && user.error().kind == ErrorInfo::Kind::Unauthorized) {
         qCCritical(lcAuthClient, "Auth restore failed: token rejected by server; clearing keychain");
         QCoro::Task<void> deleting = deleteStoredTokens(started);
         co_await std::move(deleting);
         if (!self || isOvertaken(started))
             co_return false;
-        apply(AuthEvent::restoreFailed());
+        failed();
         co_return false;
     }
-    if (failure) {
+    if (!user) {
         qCCritical(lcAuthClient, "Auth restore validation failed (keeping keychain): %s",
-            qUtf8Printable(describeError(failure)));
-        apply(AuthEvent::restoreFailed());
+            qUtf8Printable(user.error().text));
+        failed();
         co_return false;
     }
 
     m_settings.setValue(QLatin1String(lastEmailKey), user->email);
-    apply(AuthEvent::restoreSucceeded(Session { *user, tokens, expiresAt }));
+    succeeded(Session { *user, tokens, expiresAt });
     qCInfo(lcAuthClient, "Auth restore succeeded with existing token for user <private>");
     co_return true;
 }
 
 QCoro::Task<QString> AuthClient::validSession()
 {
+    if (m_restoreAwaitsUnlock && m_authState.kind() == AuthState::Kind::LoggedOut) {
+        // The keyring hid the session at start-up: perhaps it is open now.
+        QPointer<AuthClient> self(this);
+        QCoro::Task<bool> restoring = restoreAfterUnlock();
+        co_await std::move(restoring);
+        if (!self)
+            throw CancelledError();
+    }
     const Session *session = m_authState.session();
     if (!m_authState.isLoggedIn() || !session)
         throw ToneShareError::unauthorized();
@@ -122,17 +164,21 @@ QCoro::Task<QString> AuthClient::validSession()
     }
     qCDebug(lcAuthClient, "Refreshing auth token because expiry is within 5 minutes");
     const AuthTokens tokens = session->tokens;
-    QCoro::Task<void> refreshing = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
+    QCoro::Task<Session> refreshing
+        = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
     co_await std::move(refreshing);
     co_return QString::fromLatin1(refreshedFirst);
 }
 
 QCoro::Task<void> AuthClient::refreshTokens(QString accessToken, QString refreshToken)
 {
-    return refreshTokensFrom(std::move(accessToken), std::move(refreshToken), generation());
+    QCoro::Task<Session> refreshing
+        = refreshTokensFrom(std::move(accessToken), std::move(refreshToken), generation());
+    co_await std::move(refreshing);
 }
 
-QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString refreshToken, Generation started)
+QCoro::Task<Session> AuthClient::refreshTokensFrom(
+    QString accessToken, QString refreshToken, Generation started)
 {
     qCDebug(lcAuthClient, "Starting token refresh flow");
     QPointer<AuthClient> self(this);
@@ -156,15 +202,19 @@ QCoro::Task<void> AuthClient::refreshTokensFrom(QString accessToken, QString ref
     QCoro::Task<User> fetching = m_api.fetchCurrentUser(std::nullopt);
     const User user = co_await std::move(fetching);
     resumed();
-    apply(AuthEvent::tokenRefreshed(Session { user, tokens, jwtExpiry(tokens.pgToken, now()) }));
+    Session session { user, tokens, jwtExpiry(tokens.pgToken, now()) };
+    apply(AuthEvent::tokenRefreshed(session));
     qCInfo(lcAuthClient, "Token refresh completed for user <private>");
+    co_return session;
 }
 
 void AuthClient::logout()
 {
     qCInfo(lcAuthClient, "Logging out current user");
-    // Every flow still running is overtaken from here on.
+    // Every flow still running is overtaken from here on, and a session
+    // the keyring hid stays where it is.
     ++m_logoutCount;
+    m_restoreAwaitsUnlock = false;
     serverLogout(QPointer<ToneShareClient>(&m_api));
     // Takes its place in the store's lane now, so a later sign-in's tokens
     // are written after this deletion, never before it.
@@ -178,12 +228,9 @@ QCoro::Task<void> AuthClient::serverLogout(QPointer<ToneShareClient> api)
 {
     if (!api)
         co_return;
-    try {
-        // The web client clears its tokens on success only when they are
-        // still those it logged out, so a newer sign-in keeps its own.
-        QCoro::Task<void> loggingOut = api->logout();
-        co_await std::move(loggingOut);
-    } catch (...) {
-        // The user is signed out locally whatever the service says.
-    }
+    // The web client clears its tokens on success only when they are still
+    // those it logged out, so a newer sign-in keeps its own.  The user is
+    // signed out locally whatever the service says.
+    QCoro::Task<Result<void, std::exception_ptr>> loggingOut = captured(api->logout());
+    (void)co_await std::move(loggingOut);
 }

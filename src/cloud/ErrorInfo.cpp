@@ -45,11 +45,11 @@ ErrorInfo errorInfo(const std::exception_ptr &error)
         if (error)
             std::rethrow_exception(error);
     } catch (const ToneShareError &toneShare) {
-        return { kindOf(toneShare), toneShare.errorDescription() };
+        return { kindOf(toneShare), toneShare.errorDescription(), toneShare.status() };
     } catch (const TransportError &transport) {
         return { kindOf(transport), transport.localizedDescription() };
     } catch (const CancelledError &) {
-        return { ErrorInfo::Kind::Cancelled, QStringLiteral("cancelled") };
+        return ErrorInfo::cancelled();
     } catch (const CredentialStoreError &store) {
         return { ErrorInfo::Kind::CredentialStore, store.errorDescription() };
     } catch (const JsonDecodingError &decoding) {

@@ -14,6 +14,7 @@ class ErrorInfo
     Q_GADGET
     Q_PROPERTY(Kind kind MEMBER kind)
     Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(int status MEMBER status)
 
 public:
     enum class Kind {
@@ -34,8 +35,13 @@ public:
     Kind kind = Kind::Unknown;
     // The user-facing text; an ApiError's server message is never part of it.
     QString text;
+    // The status of an ApiError (the HTTP status, or the envelope's), else 0:
+    // a 4xx answer to a sign-in means the credentials were refused.
+    int status = 0;
 
     bool isCancellation() const { return kind == Kind::Cancelled; }
+    // The caller gave the work up (or what it needed has gone).
+    static ErrorInfo cancelled() { return { Kind::Cancelled, QStringLiteral("cancelled") }; }
 
     friend bool operator==(const ErrorInfo &, const ErrorInfo &) = default;
 };

@@ -44,6 +44,8 @@ KeychainCredentialStore::KeychainCredentialStore(
     , m_service(std::move(service))
     , m_lock(std::move(lock))
 {
+    if (m_lock)
+        connect(m_lock.get(), &KeyringLock::changed, this, &KeychainCredentialStore::lockChanged);
 }
 
 KeychainCredentialStore::~KeychainCredentialStore() = default;
@@ -84,17 +86,23 @@ QCoro::Task<KeychainCredentialStore::JobResult> KeychainCredentialStore::runUnlo
         result.error = QKeychain::AccessDenied;
         result.errorString = QStringLiteral("The keyring is locked");
         result.data.clear();
+        result.locked = true;
     }
     co_return result;
 }
 
 QCoro::Task<KeychainCredentialStore::ReadResult> KeychainCredentialStore::read(QString key)
 {
+    QPointer<KeychainCredentialStore> self(this);
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     ReadResult result;
     QCoro::Task<JobResult> reading = runUnlocked(job, m_lock);
     result.job = co_await std::move(reading);
+    if (self && result.job.locked)
+        m_lockedOut = true;
+    else if (self && (result.job.error == QKeychain::NoError || result.job.error == QKeychain::EntryNotFound))
+        m_lockedOut = false; // the keyring answered: it is open
     if (result.job.error == QKeychain::NoError) {
         result.status = ReadStatus::Found;
         result.value = decodeUtf8(result.job.data);
@@ -104,6 +112,40 @@ QCoro::Task<KeychainCredentialStore::ReadResult> KeychainCredentialStore::read(Q
         result.status = ReadStatus::Failed;
     }
     co_return result;
+}
+
+QCoro::Task<bool> KeychainCredentialStore::isStillLocked()
+{
+    if (!m_lockedOut || !m_lock)
+        co_return false;
+    QPointer<KeychainCredentialStore> self(this);
+    const std::shared_ptr<KeyringLock> lock = m_lock;
+    QCoro::Task<bool> asking = lock->isLocked();
+    const bool locked = co_await std::move(asking);
+    if (!self)
+        co_return locked;
+    if (!locked && m_lockedOut) {
+        m_lockedOut = false;
+        qCInfo(lcKeychain, "keyring[%s] unlocked", qUtf8Printable(m_service));
+    }
+    co_return locked;
+}
+
+QCoro::Task<void> KeychainCredentialStore::lockChanged()
+{
+    if (!m_lockedOut || !m_lock)
+        co_return;
+    QPointer<KeychainCredentialStore> self(this);
+    const std::shared_ptr<KeyringLock> lock = m_lock;
+    QCoro::Task<bool> asking = lock->isLocked();
+    const bool locked = co_await std::move(asking);
+    // Told once: a change announced twice, or an open keyring found
+    // meanwhile by isStillLocked(), ends nothing more.
+    if (!self || locked || !m_lockedOut)
+        co_return;
+    m_lockedOut = false;
+    qCInfo(lcKeychain, "keyring[%s] unlocked", qUtf8Printable(m_service));
+    Q_EMIT unlocked();
 }
 
 QCoro::Task<void> KeychainCredentialStore::preload()

@@ -20,7 +20,9 @@ class Job;
 //
 // A locked store is a refusal, never an empty store: when qtkeychain answers
 // "no such item" or "deleted" while the KeyringLock says locked, the read
-// counts as failed (nothing is cached) and the deletion throws.
+// counts as failed (nothing is cached) and the deletion throws.  After a read
+// was refused so, the store watches the lock and says unlocked() once the
+// keyring is open again, so its items can be read once more.
 //
 // Values read or written are cached in memory.  Once preload() has read every
 // item of the service (or deleteAll() has removed them), reads come from the
@@ -42,6 +44,13 @@ public:
 
     QString service() const { return m_service; }
     bool isPreloaded() const { return m_preloaded; }
+    // A read was refused by the locked keyring, and the keyring has not been
+    // seen open since: what reads returned nothing may still be there.
+    bool isLockedOut() const { return m_lockedOut; }
+    // Asks the lock when locked out (false at once otherwise): false, and no
+    // longer locked out, once the keyring is open; unlocked() is not told
+    // then, the caller knowing already.  Never throws.
+    QCoro::Task<bool> isStillLocked();
 
     // Reads every known item into the cache.  Never fails: a failure is
     // logged and the store goes on reading key by key.
@@ -52,12 +61,17 @@ public:
     QCoro::Task<void> remove(QString key) override;
     QCoro::Task<void> deleteAll() override;
 
+Q_SIGNALS:
+    // The keyring that refused a read is open now (told once per refusal).
+    void unlocked();
+
 private:
     struct JobResult
     {
         int error = 0; // QKeychain::Error
         QString errorString;
         QByteArray data;
+        bool locked = false; // refused because the keyring is locked
     };
     enum class ReadStatus { Found, NotFound, Failed };
     struct ReadResult
@@ -72,6 +86,8 @@ private:
     // secret store turns out to be locked.
     static QCoro::Task<JobResult> runUnlocked(QKeychain::Job *job, std::shared_ptr<KeyringLock> lock);
     QCoro::Task<ReadResult> read(QString key);
+    // On the lock's changed(): unlocked() when a refusal is over.
+    QCoro::Task<void> lockChanged();
     // Deletes the key's item; not finding one counts as done.
     QCoro::Task<void> deleteItem(QString key);
 
@@ -96,6 +112,7 @@ private:
     std::shared_ptr<KeyringLock> m_lock;
     QHash<QString, QString> m_itemCache;
     bool m_preloaded = false;
+    bool m_lockedOut = false;
     quint64 m_mutations = 0;
     int m_activeMutations = 0;
 };

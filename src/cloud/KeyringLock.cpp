@@ -4,13 +4,41 @@
 
 #include <QCoro/QCoroDBusPendingReply>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
-SecretServiceLock::SecretServiceLock(QDBusConnection bus, QString service)
-    : m_bus(std::move(bus))
+namespace {
+
+constexpr auto collectionInterface = "org.freedesktop.Secret.Collection";
+
+} // namespace
+
+SecretServiceLock::SecretServiceLock(QDBusConnection bus, QString service, QObject *parent)
+    : KeyringLock(parent)
+    , m_bus(std::move(bus))
     , m_service(std::move(service))
 {
+    if (!m_bus.isConnected())
+        return;
+    // The collection's own path, not the alias, is where a change is told.
+    m_bus.connect(m_service, QString::fromLatin1(servicePath),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("CollectionChanged"), this,
+        SLOT(collectionChanged(QDBusObjectPath)));
+    m_bus.connect(m_service, QString(), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"), this,
+        SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+}
+
+void SecretServiceLock::collectionChanged(const QDBusObjectPath &)
+{
+    Q_EMIT changed();
+}
+
+void SecretServiceLock::propertiesChanged(const QString &interface, const QVariantMap &, const QStringList &)
+{
+    if (interface == QLatin1String(collectionInterface))
+        Q_EMIT changed();
 }
 
 QCoro::Task<bool> SecretServiceLock::isLocked()
@@ -19,7 +47,7 @@ QCoro::Task<bool> SecretServiceLock::isLocked()
         co_return false;
     QDBusMessage get = QDBusMessage::createMethodCall(m_service, QString::fromLatin1(defaultCollectionPath),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    get << QString::fromLatin1(collectionInterface) << QStringLiteral("Locked");
     // Copies: the store may go while the call is out.
     QDBusConnection bus = m_bus;
     QDBusPendingReply<QDBusVariant> reply = bus.asyncCall(get);

@@ -11,6 +11,8 @@ struct NetworkReplyWait::State
     QPointer<QNetworkReply> reply;
     std::coroutine_handle<> waiting;
     bool ended = false;
+    // Resume through the event loop even when the reply finished (abortNow).
+    bool resumeLater = false;
     ReplyWaitEnd how = ReplyWaitEnd::Finished;
     QMetaObject::Connection finished;
     QMetaObject::Connection destroyed;
@@ -39,7 +41,7 @@ void NetworkReplyWait::end(const std::shared_ptr<State> &state, ReplyWaitEnd how
     const std::coroutine_handle<> waiting = std::exchange(state->waiting, {});
     if (!waiting)
         return;
-    if (how == ReplyWaitEnd::Finished)
+    if (how == ReplyWaitEnd::Finished && !state->resumeLater)
         waiting.resume();
     else
         PostedWorkDrain::post([waiting] { waiting.resume(); });
@@ -54,6 +56,19 @@ void NetworkReplyWait::abandon() const
     end(m_state, ReplyWaitEnd::Abandoned);
     if (reply && reply->isRunning())
         reply->abort();
+}
+
+void NetworkReplyWait::abortNow() const
+{
+    if (m_state->ended)
+        return;
+    m_state->resumeLater = true;
+    // The abort finishes the reply at once, its finished signal ending the
+    // wait; a reply that finished unseen ends it here.
+    const QPointer<QNetworkReply> reply = m_state->reply;
+    if (reply && reply->isRunning())
+        reply->abort();
+    end(m_state, ReplyWaitEnd::Finished);
 }
 
 bool NetworkReplyWait::isWaiting() const

@@ -33,6 +33,11 @@ public:
     // Ends the wait as Abandoned and aborts the reply when it still runs (its
     // finished signal then resumes nobody).  Nothing once the wait has ended.
     void abandon() const;
+    // Aborts the reply now, so it reads and holds nothing more, and ends the
+    // wait as Finished; the task resumes on a later turn of the event loop,
+    // never inside the signal or timer that decided to abort.  Nothing once
+    // the wait has ended.
+    void abortNow() const;
     // Not ended yet (whether or not a task is suspended on it).
     bool isWaiting() const;
 

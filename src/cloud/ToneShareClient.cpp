@@ -1,7 +1,7 @@
 #include "ToneShareClient.h"
 
+#include "BoundedReplyBody.h"
 #include "CloudLogging.h"
-#include "NetworkReplyAbort.h"
 #include "NetworkReplyWait.h"
 #include "TransportError.h"
 #include "ZozavSingleShotScheduler.h"
@@ -15,12 +15,11 @@
 
 namespace {
 
-// Why the client itself abandoned a reply.
+// Why the client itself abandoned a reply (a reply too large says so itself).
 struct AbortReason
 {
     bool timedOut = false;
     bool cancelled = false;
-    bool tooLarge = false;
 };
 
 TransportError replyTooLarge()
@@ -51,6 +50,16 @@ std::optional<QByteArray> replyContentType(const QNetworkReply &reply)
     return reply.rawHeader("Content-Type");
 }
 
+// The reply's body for the entry, or only its length when the request
+// carried a secret and failed: an error reply may echo the request.
+void attachBody(WebRequestLogEntry &entry, const ToneShareRequest &request, const QByteArray &body)
+{
+    if (request.carriesCredentials && entry.outcome != u"success")
+        entry.withheldResponseBytes = body.size();
+    else
+        entry.responseData = body;
+}
+
 } // namespace
 
 ToneShareClient::ToneShareClient(QNetworkAccessManager &network, Clock &clock, ToneShareEndpoints endpoints,
@@ -61,6 +70,8 @@ ToneShareClient::ToneShareClient(QNetworkAccessManager &network, Clock &clock, T
     , m_endpoints(std::move(endpoints))
     , m_log(log)
 {
+    m_decoding.setMaxThreadCount(2);
+    m_decoding.setObjectName(QStringLiteral("ToneShareClient decoding"));
 }
 
 ToneShareClient::~ToneShareClient()
@@ -86,6 +97,7 @@ ToneShareRequest ToneShareClient::makeAuthorizedRequest(
         throw ToneShareError::unauthorized();
     ToneShareRequest request = makeRequest(base, path, query);
     request.setHeader("Authorization", authPrefix + m_tokens->pgToken.toUtf8());
+    request.carriesCredentials = true; // the PG token
     return request;
 }
 
@@ -163,14 +175,17 @@ QCoro::Task<void> ToneShareClient::writeLog(
 }
 
 QCoro::Task<void> ToneShareClient::logReply(std::optional<WebRequestLogContext> context,
-    const LoggedResponse &response, QString outcome, std::optional<QString> errorDescription)
+    const LoggedResponse &response, QString outcome, std::optional<QString> errorDescription,
+    std::optional<QString> shape)
 {
     if (!context || !m_log)
         co_return;
     WebRequestLogEntry entry
         = makeEntry(*context, response.request, response.startedAt, response.durationMs, outcome);
     entry.response = WebRequestLogEntry::Response { response.statusCode, response.contentType };
-    entry.responseData = response.data;
+    attachBody(entry, response.request, response.data);
+    if (entry.responseData)
+        entry.responseShape = std::move(shape);
     entry.errorDescription = std::move(errorDescription);
     co_await writeLog(std::move(context), std::move(entry));
 }
@@ -215,41 +230,27 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
                 : m_network.sendCustomRequest(networkRequest, request.method));
         const QPointer<QNetworkReply> watched(reply.get());
         auto reason = std::make_shared<AbortReason>();
+        NetworkReplyWait wait = m_replies.track(reply.get());
+        // Read as it comes, and given up the moment it says or shows that it
+        // runs past the limit, before it fills the memory.
+        const BoundedReplyBody body(reply.get(), maximumReplyBytes, wait);
 
+        // The abort is at once (the reply reads nothing more); the task
+        // resumes on a later turn.
         ZozavSingleShotScheduler timeout(clock);
-        timeout.schedule(request.timeoutSeconds, [watched, reason] {
+        timeout.schedule(request.timeoutSeconds, [watched, reason, wait] {
             if (!watched || watched->isFinished())
                 return;
             reason->timedOut = true;
-            abortReplyLater(watched);
+            wait.abortNow();
         });
-        auto cancellation = cancel.onCancel([watched, reason] {
+        auto cancellation = cancel.onCancel([watched, reason, wait] {
             if (!watched || watched->isFinished())
                 return;
             reason->cancelled = true;
-            abortReplyLater(watched);
+            wait.abortNow();
         });
-        // A reply past the limit is abandoned as soon as it says or shows it,
-        // before it fills the memory.
-        const auto tooLarge = [watched, reason] {
-            if (!watched || watched->isFinished() || reason->tooLarge)
-                return;
-            reason->tooLarge = true;
-            abortReplyLater(watched);
-        };
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [watched, tooLarge] {
-            const QVariant length
-                = watched ? watched->header(QNetworkRequest::ContentLengthHeader) : QVariant();
-            if (length.isValid() && length.toLongLong() > maximumReplyBytes)
-                tooLarge();
-        });
-        QObject::connect(
-            reply.get(), &QNetworkReply::downloadProgress, reply.get(), [tooLarge](qint64 received, qint64) {
-                if (received > maximumReplyBytes)
-                    tooLarge();
-            });
 
-        NetworkReplyWait wait = m_replies.track(reply.get());
         const ReplyWaitEnd waited = co_await wait;
 
         timeout.cancel();
@@ -264,7 +265,7 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool abortedByUs = networkError == QNetworkReply::OperationCanceledError;
 
-        if (reason->tooLarge || reply->bytesAvailable() > maximumReplyBytes) {
+        if (body.isTooLarge()) {
             const TransportError refused = replyTooLarge();
             const auto error = std::make_exception_ptr(refused);
             fail(error, transportErrorKind(error), refused.localizedDescription());
@@ -278,9 +279,9 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
         } else if (status.isValid() && !isNetworkLayerError(networkError)) {
             // A reply with a status is an HTTP reply, whatever Qt flags.
             const int statusCode = status.toInt();
-            const QByteArray body = reply->readAll();
+            const QByteArray data = body.take();
             if ((statusCode >= 200 && statusCode <= 299) || statusCode == 304) {
-                co_return LoggedResponse { std::move(request), body, statusCode, replyContentType(*reply),
+                co_return LoggedResponse { std::move(request), data, statusCode, replyContentType(*reply),
                     startedAt, durationMs };
             }
             QString outcome;
@@ -291,7 +292,7 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
                 error = std::make_exception_ptr(ToneShareError::unauthorized());
                 description = ToneShareError::unauthorized().errorDescription();
             } else {
-                const QString text = bodyText(body);
+                const QString text = bodyText(data);
                 if (statusCode == 429)
                     outcome = QStringLiteral("rate_limited");
                 else if (statusCode >= 500 && statusCode <= 599)
@@ -309,18 +310,18 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
                 failureEntry->durationMs = durationMs;
                 failureEntry->response
                     = WebRequestLogEntry::Response { statusCode, replyContentType(*reply) };
-                failureEntry->responseData = body;
+                attachBody(*failureEntry, request, data);
             }
         } else if (networkError != QNetworkReply::NoError) {
             const TransportError transport(networkError, reply->errorString());
             const auto error = std::make_exception_ptr(transport);
             fail(error, transportErrorKind(error), transport.localizedDescription());
         } else {
-            const QByteArray body = reply->readAll();
+            const QByteArray data = body.take();
             fail(std::make_exception_ptr(ToneShareError::invalidResponse()),
                 QStringLiteral("invalid_response"), ToneShareError::invalidResponse().errorDescription());
             if (failureEntry)
-                failureEntry->responseData = body;
+                attachBody(*failureEntry, request, data);
         }
     }
 

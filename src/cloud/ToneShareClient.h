@@ -14,10 +14,14 @@
 #include "User.h"
 #include "WebRequestLogging.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
@@ -106,7 +110,9 @@ public:
 
     // Sends and decodes a reply that is the record itself (the content
     // service's replies); logs "success", or "malformed_response" and throws
-    // invalidResponse() when the body does not decode.
+    // invalidResponse() when the body does not decode, or holds more than a
+    // web reply may (JsonBudget::webReply).  A large body is decoded on a
+    // worker thread while the task waits, so the main thread goes on meanwhile.
     template <typename T>
     QCoro::Task<T> sendDecoded(
         ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel = {});
@@ -115,7 +121,7 @@ public:
     // (fields `status`, `error`, `data`).  An envelope whose status is not 1
     // and that carries an error text is logged "api_error" and thrown as
     // apiError(envelope status, error text); any other envelope counts as
-    // success and is returned whole.
+    // success and is returned whole.  Decoded as sendDecoded() decodes.
     template <typename Envelope>
     QCoro::Task<Envelope> sendEnvelope(
         ToneShareRequest request, std::optional<WebRequestLogContext> context, CancellationToken cancel = {});
@@ -176,11 +182,18 @@ private:
     QCoro::Task<CloudToneLikeResponse> sendLikeChange(
         QString presetId, QByteArray method, QString operation, std::optional<QString> authState);
     QCoro::Task<void> writeLog(std::optional<WebRequestLogContext> context, WebRequestLogEntry entry);
+    // Decodes a T from the body on a worker thread, summarising the body's
+    // shape too when the log will write it; the result comes back queued.
+    template <typename T>
+    QFuture<ToneShareDecoding::DecodedReply<T>> decodeOffThread(
+        const QByteArray &body, const std::optional<WebRequestLogContext> &context);
     WebRequestLogEntry makeEntry(const WebRequestLogContext &context, const ToneShareRequest &request,
         const QDateTime &startedAt, qint64 durationMs, const QString &outcome) const;
     // Logs the outcome of a reply whose body was read by a sender.
+    // `shape`: the body's shape when the caller summarised it already.
     QCoro::Task<void> logReply(std::optional<WebRequestLogContext> context, const LoggedResponse &response,
-        QString outcome, std::optional<QString> errorDescription);
+        QString outcome, std::optional<QString> errorDescription,
+        std::optional<QString> shape = std::nullopt);
 
     QNetworkAccessManager &m_network;
     Clock &m_clock;
@@ -189,7 +202,25 @@ private:
     std::optional<AuthTokens> m_tokens;
     // The replies of the requests still out.
     NetworkReplyWaits m_replies;
+    // Bodies up to this size are decoded on the main thread, at once.
+    static constexpr qsizetype inlineDecodeBytes = 64 * 1024;
+    // Where larger reply bodies are decoded, off the main thread.  Its tasks hold
+    // nothing of the client; going, it waits for those still running.
+    QThreadPool m_decoding;
 };
+
+template <typename T>
+QFuture<ToneShareDecoding::DecodedReply<T>> ToneShareClient::decodeOffThread(
+    const QByteArray &body, const std::optional<WebRequestLogContext> &context)
+{
+    const bool summarise = context && m_log && m_log->isWriting();
+    // A small body is decoded where it arrived: the hop to a worker and back
+    // would cost more than the decoding (a page of tones is a few KiB).
+    if (body.size() <= inlineDecodeBytes)
+        return QtFuture::makeReadyFuture(ToneShareDecoding::decodeReply<T>(body, summarise));
+    return QtConcurrent::run(
+        &m_decoding, [body, summarise] { return ToneShareDecoding::decodeReply<T>(body, summarise); });
+}
 
 template <typename T>
 QCoro::Task<T> ToneShareClient::sendDecoded(
@@ -199,14 +230,17 @@ QCoro::Task<T> ToneShareClient::sendDecoded(
     LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
     if (!self)
         throw CancelledError();
-    Result<T> value = ToneShareDecoding::decodeBody<T>(response.data);
-    if (!value) {
-        const QString error = value.error();
-        co_await logReply(context, response, QStringLiteral("malformed_response"), error);
+    QFuture<ToneShareDecoding::DecodedReply<T>> decoding = decodeOffThread<T>(response.data, context);
+    ToneShareDecoding::DecodedReply<T> decoded = co_await decoding;
+    if (!self)
+        throw CancelledError();
+    if (!decoded.value) {
+        const QString error = decoded.value.error();
+        co_await logReply(context, response, QStringLiteral("malformed_response"), error, decoded.shape);
         throw ToneShareError::invalidResponse();
     }
-    co_await logReply(context, response, QStringLiteral("success"), std::nullopt);
-    co_return std::move(value).value();
+    co_await logReply(context, response, QStringLiteral("success"), std::nullopt, decoded.shape);
+    co_return std::move(decoded.value).value();
 }
 
 template <typename Envelope>
@@ -217,10 +251,15 @@ QCoro::Task<Envelope> ToneShareClient::sendEnvelope(
     LoggedResponse response = co_await send(std::move(request), context, std::move(cancel));
     if (!self)
         throw CancelledError();
-    Result<Envelope> envelope = ToneShareDecoding::decodeBody<Envelope>(response.data);
+    QFuture<ToneShareDecoding::DecodedReply<Envelope>> decoding
+        = decodeOffThread<Envelope>(response.data, context);
+    ToneShareDecoding::DecodedReply<Envelope> decoded = co_await decoding;
+    if (!self)
+        throw CancelledError();
+    const Result<Envelope> &envelope = decoded.value;
     if (!envelope) {
         const QString error = envelope.error();
-        co_await logReply(context, response, QStringLiteral("malformed_response"), error);
+        co_await logReply(context, response, QStringLiteral("malformed_response"), error, decoded.shape);
         throw ToneShareError::invalidResponse();
     }
     if (envelope->status != 1 && envelope->error) {
@@ -232,9 +271,9 @@ QCoro::Task<Envelope> ToneShareClient::sendEnvelope(
         std::optional<QString> logged = response.request.carriesCredentials
             ? ToneShareError::apiError(status, message).errorDescription()
             : logSafeText(message);
-        co_await logReply(context, response, QStringLiteral("api_error"), std::move(logged));
+        co_await logReply(context, response, QStringLiteral("api_error"), std::move(logged), decoded.shape);
         throw ToneShareError::apiError(status, message);
     }
-    co_await logReply(context, response, QStringLiteral("success"), std::nullopt);
-    co_return std::move(envelope).value();
+    co_await logReply(context, response, QStringLiteral("success"), std::nullopt, decoded.shape);
+    co_return std::move(decoded.value).value();
 }

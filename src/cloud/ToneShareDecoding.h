@@ -1,6 +1,8 @@
 #pragma once
 
+#include "APILogStore.h"
 #include "CloudToneListingReader.h"
+#include "JsonBudget.h"
 #include "JsonPath.h"
 #include "Result.h"
 
@@ -12,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <type_traits>
 
 // Decoding of reply bodies.  A record type decodes itself with
@@ -48,26 +51,60 @@ template <typename T> struct Decoder<QList<T>>
     }
 };
 
-// Parses the body as one JSON document (an object or an array at the top)
-// and decodes a T from it; a failure says why, without quoting the body.
-template <typename T> Result<T> decodeBody(const QByteArray &body)
+// A decoded reply, and the shape of its body for the request log when it
+// was asked for (APILogStore::bodySummary of the same body).
+template <typename T> struct DecodedReply
 {
-    // A listing goes straight from its bytes into tones; what that reader
-    // declines is decoded below.
+    Result<T> value;
+    std::optional<QString> shape;
+};
+
+// Decodes a T from the body, and summarises its shape when `summarise` is
+// set, parsing the body once for both.  A body past the budget of a web
+// reply (JsonBudget::webReply) is refused unparsed.  Otherwise it is parsed
+// as one JSON document (an object or an array at the top); a listing goes
+// straight from its bytes into tones, and only what that reader declines is
+// parsed so.  A failure says why, without quoting the body.  Safe on any
+// thread: it touches nothing but its arguments.
+template <typename T> DecodedReply<T> decodeReply(const QByteArray &body, bool summarise)
+{
+    const auto summary = [&]() -> std::optional<QString> {
+        if (summarise)
+            return APILogStore::bodySummary(body);
+        return std::nullopt;
+    };
+    constexpr JsonBudget budget = JsonBudget::webReply();
+    if (!budget.admits(body)) {
+        return { Failure(QStringLiteral("The data is too large to read (more than %1 values, or nested "
+                                        "deeper than %2).")
+                             .arg(budget.maximumValues)
+                             .arg(budget.maximumDepth)),
+            summary() };
+    }
     if constexpr (std::is_same_v<T, QList<CloudTone>>) {
         if (std::optional<QList<CloudTone>> tones = CloudToneListingReader::read(body))
-            return std::move(*tones);
+            return { std::move(*tones), summary() };
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        return Failure(
-            QStringLiteral("The data couldn't be read because it isn't valid JSON (%1 at offset %2).")
-                .arg(parseError.errorString())
-                .arg(parseError.offset));
+        return { Failure(QStringLiteral(
+                     "The data couldn't be read because it isn't valid JSON (%1 at offset %2).")
+                             .arg(parseError.errorString())
+                             .arg(parseError.offset)),
+            summary() };
     }
     const QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    return Decoder<T>::decode(root, QStringLiteral("$"));
+    std::optional<QString> shape;
+    if (summarise)
+        shape = APILogStore::shapeSummary(root);
+    return { Decoder<T>::decode(root, QStringLiteral("$")), std::move(shape) };
+}
+
+// The T of the body, as decodeReply() gives it.
+template <typename T> Result<T> decodeBody(const QByteArray &body)
+{
+    return decodeReply<T>(body, false).value;
 }
 
 } // namespace ToneShareDecoding

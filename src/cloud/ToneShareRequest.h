@@ -25,10 +25,12 @@ struct ToneShareRequest
     QList<QPair<QByteArray, QByteArray>> headers;
     std::optional<QByteArray> body;
     double timeoutSeconds = defaultTimeoutSeconds;
-    // The request carries the user's password, an authorization code or the
-    // OAuth access token (the sign-in and its two exchanges).  A server that
-    // echoes its request would put that secret in the reply, so the request
-    // log writes no text of this reply's body, only its status and length.
+    // The request carries a secret: the user's password, an authorization
+    // code, the OAuth access token or the PG token (the sign-in, its two
+    // exchanges and every authorised request).  A server that echoes its
+    // request would put that secret in the reply, so when such a request
+    // fails the request log writes nothing of the reply's body, neither its
+    // text nor its shape: only the status and the length.
     bool carriesCredentials = false;
 
     // Header names match without regard to case.

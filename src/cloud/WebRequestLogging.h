@@ -24,7 +24,10 @@ struct WebRequestLogContext
 // address without query or user information, its Content-Type and the length
 // of its body (never an Authorization header, a token or body bytes); of the
 // reply its status and Content-Type, and the body, whose shape the log
-// summarises without writing its values.
+// summarises without writing its values.  The body of a failed request that
+// carried a secret is not handed over at all, only its length: a server that
+// echoes its request would put the secret in it, in a key as well as in a
+// value.
 struct WebRequestLogEntry
 {
     struct Request
@@ -47,7 +50,12 @@ struct WebRequestLogEntry
     int retries = 0;
     QString outcome; // "success", "timeout", ... (snake_case)
     std::optional<Response> response; // absent when no HTTP reply arrived
-    std::optional<QByteArray> responseData; // absent when no reply arrived
+    std::optional<QByteArray> responseData; // absent when no reply arrived or when withheld
+    std::optional<qint64> withheldResponseBytes; // the length of a body withheld from the log
+    // The body's shape as the client summarised it from its own parse of the
+    // body (APILogStore::bodySummary of responseData); absent: the log
+    // summarises the body itself.
+    std::optional<QString> responseShape;
     std::optional<QString> errorDescription; // absent for "success"
 };
 
@@ -59,4 +67,7 @@ class WebRequestLogging
 public:
     virtual ~WebRequestLogging() = default;
     virtual QFuture<void> record(WebRequestLogEntry entry) = 0;
+    // False when record() writes nothing: the client then spares itself the
+    // work of summarising bodies for it.
+    virtual bool isWriting() const { return true; }
 };

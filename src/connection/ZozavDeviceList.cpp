@@ -2,26 +2,8 @@
 
 #include "BLELogFields.h"
 #include "Clock.h"
+#include "TextTrim.h"
 #include "ZozavEventLog.h"
-
-namespace {
-
-// Leading and trailing spaces and tabs removed; line breaks stay.
-QString trimmedName(const QString &name)
-{
-    const auto isBlank = [](QChar c) {
-        return c == QLatin1Char('\t') || (c.isSpace() && c.category() == QChar::Separator_Space);
-    };
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && isBlank(name.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(name.at(end - 1)))
-        --end;
-    return name.mid(begin, end - begin);
-}
-
-} // namespace
 
 ZozavDeviceList::ZozavDeviceList(Clock &clock, ZozavEventLog &log, QObject *parent)
     : QObject(parent)
@@ -63,7 +45,7 @@ void ZozavDeviceList::handleDiscovered(const ZozavPeripheralRef &peripheral,
     const std::optional<QString> rawName = ownName ? ownName : advertisement.localName;
     if (!rawName || !rawName->contains(QLatin1String("Zozav")))
         return;
-    const QString name = trimmedName(*rawName);
+    const QString name = TextTrim::spacesAndTabs(*rawName);
     const QString id = peripheral->identifier();
 
     if (m_discoveryLogThrottle.shouldLogDiscovery(id, rssi)) {

@@ -11,10 +11,16 @@ ArtworkAddressRule ArtworkAddressRule::forService(const QUrl &contentAPI)
 
 bool ArtworkAddressRule::isLocalHost(const QString &host)
 {
-    if (ToneShareConfig::isLoopbackHost(host))
+    // A resolver takes a name with one final dot as the same name, and maps
+    // "localhost" and every name under it to the loopback address.
+    const QStringView name = host.endsWith(u'.') ? QStringView(host).chopped(1) : QStringView(host);
+    if (name.compare(u"localhost", Qt::CaseInsensitive) == 0
+        || name.endsWith(u".localhost", Qt::CaseInsensitive))
+        return true;
+    if (ToneShareConfig::isLoopbackHost(name.toString()))
         return true;
     QHostAddress address;
-    if (!address.setAddress(host))
+    if (!address.setAddress(name.toString()))
         return false;
     bool mapped = false;
     const quint32 ipv4 = address.toIPv4Address(&mapped); // also of "::ffff:a.b.c.d"

@@ -25,7 +25,9 @@ public:
     // A redirect from `from` to `to`.
     bool permitsRedirect(const QUrl &from, const QUrl &to) const;
 
-    // "localhost", 127.0.0.0/8, ::1, an IPv4-mapped form of those, 0.0.0.0 or ::.
+    // "localhost" and any name under it ("a.localhost"), 127.0.0.0/8, ::1,
+    // an IPv4-mapped form of those, 0.0.0.0 or ::; a name with a final dot
+    // as without it.
     static bool isLocalHost(const QString &host);
 
     bool operator==(const ArtworkAddressRule &) const = default;

@@ -1,7 +1,7 @@
 #include "ImageDownloader.h"
 
+#include "BoundedReplyBody.h"
 #include "LibraryLogging.h"
-#include "NetworkReplyAbort.h"
 #include "NetworkReplyWait.h"
 #include "ZozavSingleShotScheduler.h"
 
@@ -38,11 +38,15 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
     request.setMaximumRedirectsAllowed(maximumRedirects);
     const OwnedNetworkReply reply(network->get(request));
     const QPointer<QNetworkReply> watched(reply.get());
+    NetworkReplyWait wait(reply.get());
+    // Read as it comes, and given up the moment it runs past the limit.
+    const BoundedReplyBody body(reply.get(), maximumBytes, wait);
     auto giveUp = std::make_shared<GiveUp>();
-    const auto stop = [watched, giveUp](const char *reason) {
+    // At once (the reply reads nothing more); the task resumes on a later turn.
+    const auto stop = [wait, giveUp](const char *reason) {
         if (!giveUp->reason)
             giveUp->reason = reason;
-        abortReplyLater(watched);
+        wait.abortNow();
     };
 
     // Each hop is judged from the address that redirected.
@@ -57,28 +61,15 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
                 stop("redirect to a refused address");
             }
         });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [watched, stop] {
-        if (!watched)
-            return;
-        const QVariant length = watched->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maximumBytes)
-            stop("announced body too large");
-    });
-    QObject::connect(
-        reply.get(), &QNetworkReply::downloadProgress, reply.get(), [stop](qint64 received, qint64) {
-            if (received > maximumBytes)
-                stop("body too large");
-        });
 
     ZozavSingleShotScheduler timer(*clock);
     timer.schedule(timeout, [watched, stop] {
         if (watched && !watched->isFinished())
             stop("timed out");
     });
-    // A cancellation gives up the wait at once rather than through a queued
-    // abort: the caches cancel as they go, and the event loop may not turn
-    // again to deliver the abort.
-    NetworkReplyWait wait(reply.get());
+    // A cancellation gives up the wait at once, the task resuming through
+    // PostedWorkDrain: the caches cancel as they go, and the event loop may
+    // not turn again.
     auto cancellation = cancel.onCancel([wait, giveUp] {
         if (!wait.isWaiting())
             return;
@@ -91,6 +82,8 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
     timer.cancel();
     cancellation.reset();
 
+    if (body.isTooLarge() && !giveUp->reason)
+        giveUp->reason = "body too large";
     // Abandoned without a reason of ours: the network manager went first.
     if (waited == ReplyWaitEnd::Abandoned || !reply || giveUp->reason) {
         qCDebug(lcTonesPaging) << "Image download given up:"
@@ -102,10 +95,10 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
         qCDebug(lcTonesPaging) << "Image download failed with status" << status << reply->error();
         co_return std::nullopt;
     }
-    QByteArray body = reply->readAll();
-    if (body.size() > maximumBytes)
+    QByteArray data = body.take();
+    if (body.isTooLarge())
         co_return std::nullopt;
-    co_return body;
+    co_return data;
 }
 
 } // namespace ImageDownloader

@@ -1,6 +1,7 @@
 #include "TonePageLoadCoordinator.h"
 
 #include "LibraryLogging.h"
+#include "TaskResult.h"
 #include "TonePageImageWarmup.h"
 
 #include <utility>
@@ -78,13 +79,10 @@ QCoro::Task<void> TonePageLoadCoordinator::runPage(QPointer<TonePageLoadCoordina
     QPointer<TonePageImageWarmup> warmup, TonePageRequestKey key, TonePageFetch fetch, quint64 id,
     CancellationToken cancel, std::shared_ptr<PagePromise> promise)
 {
-    std::optional<ToneCachedPage> page;
-    std::exception_ptr error;
-    try {
-        page = co_await loadPage(std::move(warmup), key, std::move(fetch), cancel);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    // The load's own error goes to every waiter as it is.
+    QCoro::Task<Result<ToneCachedPage, std::exception_ptr>> loading
+        = captured(loadPage(std::move(warmup), key, std::move(fetch), cancel));
+    Result<ToneCachedPage, std::exception_ptr> page = co_await std::move(loading);
 
     // Only this very load's entry goes: cancelAll() may have removed it, and
     // a newer load of the same key may stand there now.
@@ -94,9 +92,9 @@ QCoro::Task<void> TonePageLoadCoordinator::runPage(QPointer<TonePageLoadCoordina
             self->m_inFlight.erase(entry);
     }
     if (page)
-        promise->addResult(std::move(*page));
+        promise->addResult(std::move(page).value());
     else
-        promise->setException(error);
+        promise->setException(page.error());
     promise->finish();
 }
 

@@ -2,16 +2,12 @@
 
 #include "CancellationToken.h"
 #include "RecentTones.h"
+#include "TextTrim.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareListings.h"
 #include "ZozavSingleShotScheduler.h"
 
 namespace {
-
-// Spaces (any Unicode space separator) and tabs; line breaks are not in it.
-bool isSearchWhitespace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
 
 // Stores `value` and tells whether it differed.
 template <typename T> bool assign(T &field, T value)
@@ -23,10 +19,12 @@ template <typename T> bool assign(T &field, T value)
 
 } // namespace
 
-TonesStore::TonesStore(Clock &clock, TonePageLoadCoordinator &loader, QObject *parent)
+TonesStore::TonesStore(
+    Clock &clock, TonePageLoadCoordinator &loader, ToneShareListings &listings, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_loader(&loader)
+    , m_listings(&listings)
     , m_searchDebounce(std::make_unique<ZozavSingleShotScheduler>(clock))
     , m_derived(derived())
 {
@@ -177,20 +175,9 @@ void TonesStore::setEmptyLoadingStyle(EmptyLoadingStyle style)
 
 // --- Derived ---------------------------------------------------------------
 
-QString TonesStore::trimmedSearchText(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSearchWhitespace(text.at(begin)))
-        ++begin;
-    while (end > begin && isSearchWhitespace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool TonesStore::hasSearchText() const
 {
-    return !trimmedSearchText(m_searchText).isEmpty();
+    return !TextTrim::spacesAndTabs(m_searchText).isEmpty();
 }
 
 bool TonesStore::showsEmptySkeleton() const
@@ -215,7 +202,7 @@ QList<CloudTone> TonesStore::displayedTones(const RecentTones &recentTones) cons
     QList<CloudTone> recent = recentTones.recentCloudTones();
     if (!hasSearchText())
         return recent;
-    const QString query = trimmedSearchText(m_searchText.toLower());
+    const QString query = TextTrim::spacesAndTabs(m_searchText.toLower());
     recent.removeIf([&query](const CloudTone &tone) { return !tone.name.toLower().contains(query); });
     return recent;
 }

@@ -1,8 +1,8 @@
 // Likes: shown at once in every copy of the tone the store holds, undone
 // when the request fails.  Unliking on Favorites takes the tone off the page.
 #include "AuthClient.h"
-#include "CancellationToken.h"
 #include "Clock.h"
+#include "TaskResult.h"
 #include "ToneShareClient.h"
 #include "TonesStore.h"
 
@@ -89,22 +89,20 @@ QCoro::Task<void> TonesStore::toggleLike(CloudTone tone, AuthClient &auth)
 QCoro::Task<void> TonesStore::runLike(
     QPointer<TonesStore> self, QPointer<AuthClient> auth, std::shared_ptr<LikeCall> call)
 {
-    bool failed = false;
-    try {
-        if (!auth)
-            throw CancelledError();
-        QCoro::Task<QString> session = auth->validSession();
-        const QString note = co_await std::move(session);
-        if (!auth)
-            throw CancelledError();
-        QCoro::Task<CloudToneLikeResponse> request = call->wasLiked
-            ? auth->api().unlikeTone(call->tone.id, note)
-            : auth->api().likeTone(call->tone.id, note);
-        const CloudToneLikeResponse reply = co_await std::move(request);
-        // The service saying it did not do it is a failure too.
-        failed = !reply.success;
-    } catch (...) {
-        failed = true; // silent: the change is undone, nothing is shown
+    // Not signed in, a refused or failed request, or the service saying it
+    // did not do it: undone silently, nothing is shown.
+    bool failed = !auth;
+    if (!failed) {
+        QCoro::Task<Result<QString, ErrorInfo>> checking = resultOf(auth->validSession());
+        const Result<QString, ErrorInfo> note = co_await std::move(checking);
+        failed = !note || !auth;
+        if (!failed) {
+            QCoro::Task<Result<CloudToneLikeResponse, ErrorInfo>> request
+                = resultOf(call->wasLiked ? auth->api().unlikeTone(call->tone.id, *note)
+                                          : auth->api().likeTone(call->tone.id, *note));
+            const Result<CloudToneLikeResponse, ErrorInfo> reply = co_await std::move(request);
+            failed = !reply || !reply->success;
+        }
     }
     if (self && failed)
         self->afterFailedLike(*call);

@@ -1,11 +1,12 @@
 // Loading the visible page: the page cache, the generation counter, the
 // fetch through the shared page loader, and the pagination timing lines.
-#include "AuthClient.h"
 #include "CancellationToken.h"
 #include "Clock.h"
-#include "ErrorInfo.h"
 #include "LibraryLogging.h"
+#include "TaskResult.h"
+#include "TextTrim.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareListings.h"
 #include "TonesStore.h"
 
 namespace {
@@ -24,13 +25,12 @@ TonePageRequestKey TonesStore::requestKey(ToneSource source, QString keyword, qi
     return TonePageRequestKey { source, std::move(keyword), page, pageSize() };
 }
 
-QCoro::Task<void> TonesStore::loadPage(qint64 page, AuthClient &auth, bool force, bool resetCache)
+QCoro::Task<void> TonesStore::loadPage(qint64 page, bool force, bool resetCache)
 {
-    return runLoadPage(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), page, force, resetCache);
+    return runLoadPage(QPointer<TonesStore>(this), page, force, resetCache);
 }
 
-QCoro::Task<void> TonesStore::runLoadPage(
-    QPointer<TonesStore> self, QPointer<AuthClient> auth, qint64 page, bool force, bool resetCache)
+QCoro::Task<void> TonesStore::runLoadPage(QPointer<TonesStore> self, qint64 page, bool force, bool resetCache)
 {
     if (!self)
         co_return;
@@ -53,33 +53,23 @@ QCoro::Task<void> TonesStore::runLoadPage(
             self->applyPage(hit, page);
             self->setPageImageLoadSummary(ToneImageLoadSummary { hit.tones.size(), 0, 0 });
             self->logPageTiming("Loaded memory cache for", page);
-            if (auth)
-                self->prefetchNextPage(*auth, page);
+            self->prefetchNextPage(page);
             co_return;
         }
     }
 
     const qint64 generation = ++self->m_loadGeneration;
     const TonePageRequestKey key
-        = self->requestKey(self->m_source, trimmedSearchText(self->m_searchText), page);
+        = self->requestKey(self->m_source, TextTrim::spacesAndTabs(self->m_searchText), page);
     self->m_loadingPage = page;
     self->setIsLoading(true);
     self->setError(std::nullopt);
 
-    std::optional<ToneCachedPage> arrived;
-    std::exception_ptr error;
-    if (self->m_loader && auth) {
-        const TonePageFetch fetch
-            = [key, auth](CancellationToken cancel) { return fetchTones(key, auth, std::move(cancel)); };
-        const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, fetch);
-        try {
-            QCoro::Task<ToneCachedPage> waiting = join.task.value();
-            arrived = co_await std::move(waiting);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    } else {
-        error = std::make_exception_ptr(CancelledError());
+    Result<ToneCachedPage, ErrorInfo> arrived = Failure(ErrorInfo::cancelled());
+    if (self->m_loader) {
+        const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, self->fetchFunction(key));
+        QCoro::Task<Result<ToneCachedPage, ErrorInfo>> waiting = resultOf(join.task.value());
+        arrived = co_await std::move(waiting);
     }
 
     // A later load or a source switch has taken over: this result is
@@ -89,7 +79,7 @@ QCoro::Task<void> TonesStore::runLoadPage(
     self->m_loadingPage.reset();
 
     if (!arrived) {
-        if (errorInfo(error).isCancellation()) {
+        if (arrived.error().isCancellation()) {
             self->setIsLoading(false);
             co_return;
         }
@@ -99,7 +89,7 @@ QCoro::Task<void> TonesStore::runLoadPage(
             self->setPageCache({});
             self->setPageImageLoadSummary({});
         }
-        self->setError(errorInfo(error).text);
+        self->setError(arrived.error().text);
         self->setIsLoading(false);
         co_return;
     }
@@ -116,38 +106,44 @@ QCoro::Task<void> TonesStore::runLoadPage(
     self->applyPage(*arrived, page);
     self->saveSourceState(self->m_clock.currentDateTime());
     self->logPageTiming("Committed visible state for", page);
-    if (auth)
-        self->prefetchNextPage(*auth, page);
+    self->prefetchNextPage(page);
     self->setIsLoading(false);
 }
 
-QCoro::Task<QList<CloudTone>> TonesStore::fetchTones(
-    TonePageRequestKey key, QPointer<AuthClient> auth, CancellationToken cancel)
+TonePageFetch TonesStore::fetchFunction(const TonePageRequestKey &key) const
 {
-    if (!auth)
+    return [key, listings = m_listings](
+               CancellationToken cancel) { return fetchTones(key, listings, std::move(cancel)); };
+}
+
+QCoro::Task<QList<CloudTone>> TonesStore::fetchTones(
+    TonePageRequestKey key, QPointer<ToneShareListings> listings, CancellationToken cancel)
+{
+    if (!listings)
         throw CancelledError();
     const QString order = QString::fromLatin1(popularOrder);
     if (!key.keyword.isEmpty()) {
         // A search covers the whole public listing, whatever the source.
         QCoro::Task<QList<CloudTone>> search
-            = auth->searchTones(key.keyword, key.page, key.pageSize, order, cancel);
+            = listings->searchTones(key.keyword, key.page, key.pageSize, order, cancel);
         co_return co_await std::move(search);
     }
     switch (key.source) {
     case ToneSource::Browse: {
-        QCoro::Task<QList<CloudTone>> listing = auth->fetchTones(key.page, key.pageSize, order, cancel);
+        QCoro::Task<QList<CloudTone>> listing = listings->fetchTones(key.page, key.pageSize, order, cancel);
         co_return co_await std::move(listing);
     }
     case ToneSource::Favorites: {
-        if (!auth->isLoggedIn())
+        if (!listings->isLoggedIn())
             co_return QList<CloudTone> {};
-        QCoro::Task<QList<CloudTone>> liked = auth->fetchLikedTones(key.page, key.pageSize, order, cancel);
+        QCoro::Task<QList<CloudTone>> liked
+            = listings->fetchLikedTones(key.page, key.pageSize, order, cancel);
         co_return co_await std::move(liked);
     }
     case ToneSource::MyTones: {
-        if (!auth->isLoggedIn())
+        if (!listings->isLoggedIn())
             co_return QList<CloudTone> {};
-        QCoro::Task<QList<CloudTone>> created = auth->fetchCreatedTones(key.page, key.pageSize, cancel);
+        QCoro::Task<QList<CloudTone>> created = listings->fetchCreatedTones(key.page, key.pageSize, cancel);
         co_return co_await std::move(created);
     }
     case ToneSource::Recent:
@@ -188,22 +184,49 @@ void TonesStore::saveSourceState(const QDateTime &updatedAt)
         m_source, SourceState { m_tones, m_pageImages, m_page, m_hasMore, m_pageCache, updatedAt });
 }
 
-QCoro::Task<void> TonesStore::reloadCurrentPage(AuthClient &auth)
+QCoro::Task<void> TonesStore::reloadCurrentPage()
 {
-    return runReload(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth));
+    return runReload(QPointer<TonesStore>(this));
 }
 
-QCoro::Task<void> TonesStore::runReload(QPointer<TonesStore> self, QPointer<AuthClient> auth)
+QCoro::Task<void> TonesStore::runReload(QPointer<TonesStore> self)
 {
-    if (!self || !auth || self->m_source == ToneSource::Recent)
+    if (!self || self->m_source == ToneSource::Recent)
         co_return;
-    QCoro::Task<void> load = self->loadPage(self->m_page, *auth, true, true);
+    QCoro::Task<void> load = self->loadPage(self->m_page, true, true);
     co_await std::move(load);
-    if (self && auth)
-        self->prefetchSources(self->m_source, *auth);
+    if (self)
+        self->prefetchSources(self->m_source);
 }
 
-// --- Pagination timing -------------------------------------------------------
+QCoro::Task<void> TonesStore::loadFirstPage()
+{
+    m_firstPageTask.cancel();
+    m_firstPageTask = newTask();
+    return runFirstPage(QPointer<TonesStore>(this), m_firstPageTask);
+}
+
+QCoro::Task<void> TonesStore::runFirstPage(QPointer<TonesStore> self, TaskHandle handle)
+{
+    QCoro::Task<void> load = self->loadPage(1);
+    co_await std::move(load);
+    // The page stays; the loads that follow it are given up with the rest.
+    if (self && !handle.isCancelled())
+        self->prefetchSources(self->m_source);
+}
+
+// --- Pagination and its timing -------------------------------------------------
+
+void TonesStore::turnPage(PageTurn turn)
+{
+    static constexpr const char *triggers[] = { "first", "previous", "next" };
+    const qint64 step = turn == PageTurn::First ? 0 : turn == PageTurn::Previous ? -1 : 1;
+    paginationTapped(step == 0 ? 1 : m_page + step, QLatin1String(triggers[int(turn)]));
+    // The load is not tied to whoever tapped: the store drops it when a newer
+    // load overtakes it.
+    QMetaObject::invokeMethod(
+        this, [this, step] { loadPage(step == 0 ? 1 : m_page + step); }, Qt::QueuedConnection);
+}
 
 void TonesStore::paginationTapped(qint64 page, const QString &trigger)
 {

@@ -1,35 +1,33 @@
 // The debounced search and the prefetch of the page after the visible one.
-#include "AuthClient.h"
 #include "CancellationToken.h"
-#include "ErrorInfo.h"
 #include "LibraryLogging.h"
+#include "TaskResult.h"
+#include "TextTrim.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
 #include "ZozavSingleShotScheduler.h"
 
-void TonesStore::searchTextChanged(AuthClient &auth)
+void TonesStore::search(const QString &text)
 {
+    if (text == m_searchText)
+        return;
+    setSearchText(text);
     if (m_source == ToneSource::Recent)
         return; // Recent is filtered locally.
-    if (m_suppressNextSearchChange) {
-        m_suppressNextSearchChange = false;
-        return;
-    }
     m_searchDebounce->cancel();
     m_searchTask.cancel();
     const TaskHandle handle = newTask();
     m_searchTask = handle;
 
     const QPointer<TonesStore> self(this);
-    const QPointer<AuthClient> client(&auth);
-    if (trimmedSearchText(m_searchText).isEmpty()) {
-        runSearch(self, client);
+    if (TextTrim::spacesAndTabs(m_searchText).isEmpty()) {
+        runSearch(self);
         return;
     }
     // Every edit within the wait is folded into one search for the latest text.
-    m_searchDebounce->schedule(searchDebounceSeconds, [self, client, handle] {
-        if (self && client && !handle.isCancelled())
-            runSearch(self, client);
+    m_searchDebounce->schedule(searchDebounceSeconds, [self, handle] {
+        if (self && !handle.isCancelled())
+            runSearch(self);
     });
 }
 
@@ -38,20 +36,20 @@ bool TonesStore::isSearchPending() const
     return m_searchDebounce->isPending();
 }
 
-QCoro::Task<void> TonesStore::runSearch(QPointer<TonesStore> self, QPointer<AuthClient> auth)
+QCoro::Task<void> TonesStore::runSearch(QPointer<TonesStore> self)
 {
-    QCoro::Task<void> load = self->loadPage(1, *auth, true, true);
+    QCoro::Task<void> load = self->loadPage(1, true, true);
     co_await std::move(load);
-    if (self && auth)
-        self->prefetchSources(self->m_source, *auth);
+    if (self)
+        self->prefetchSources(self->m_source);
 }
 
 QString TonesStore::prefetchContext(ToneSource source, const QString &searchText)
 {
-    return source.rawValue() + u'|' + trimmedSearchText(searchText);
+    return source.rawValue() + u'|' + TextTrim::spacesAndTabs(searchText);
 }
 
-void TonesStore::prefetchNextPage(AuthClient &auth, qint64 after)
+void TonesStore::prefetchNextPage(qint64 after)
 {
     if (m_source == ToneSource::Recent || !m_hasMore) {
         m_prefetchTask.cancel();
@@ -68,31 +66,22 @@ void TonesStore::prefetchNextPage(AuthClient &auth, qint64 after)
     m_prefetchTask.cancel();
     setPrefetchedPage(next);
 
-    const TonePageRequestKey key = requestKey(m_source, trimmedSearchText(m_searchText), next);
+    const TonePageRequestKey key = requestKey(m_source, TextTrim::spacesAndTabs(m_searchText), next);
     const TaskHandle handle = newTask();
     m_prefetchTask = handle;
-    runNextPagePrefetch(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), key,
-        prefetchContext(m_source, m_searchText), after, handle);
+    runNextPagePrefetch(
+        QPointer<TonesStore>(this), key, prefetchContext(m_source, m_searchText), after, handle);
 }
 
-QCoro::Task<void> TonesStore::runNextPagePrefetch(QPointer<TonesStore> self, QPointer<AuthClient> auth,
-    TonePageRequestKey key, QString context, qint64 after, TaskHandle handle)
+QCoro::Task<void> TonesStore::runNextPagePrefetch(
+    QPointer<TonesStore> self, TonePageRequestKey key, QString context, qint64 after, TaskHandle handle)
 {
     const qint64 next = key.page;
-    std::optional<TonePageLoadCoordinator::Prefetched> result;
-    std::exception_ptr error;
+    Result<TonePageLoadCoordinator::Prefetched, ErrorInfo> result = Failure(ErrorInfo::cancelled());
     if (self->m_loader) {
-        const TonePageFetch fetch
-            = [key, auth](CancellationToken cancel) { return fetchTones(key, auth, std::move(cancel)); };
-        try {
-            QCoro::Task<TonePageLoadCoordinator::Prefetched> waiting
-                = self->m_loader->prefetch(key, fetch, *handle.token);
-            result = co_await std::move(waiting);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    } else {
-        error = std::make_exception_ptr(CancelledError());
+        QCoro::Task<Result<TonePageLoadCoordinator::Prefetched, ErrorInfo>> waiting
+            = resultOf(self->m_loader->prefetch(key, self->fetchFunction(key), *handle.token));
+        result = co_await std::move(waiting);
     }
     if (!self)
         co_return;
@@ -101,9 +90,9 @@ QCoro::Task<void> TonesStore::runNextPagePrefetch(QPointer<TonesStore> self, QPo
         // Only the prefetch still in charge clears the mark.
         if (self->m_prefetchTask.id == handle.id && self->m_prefetchedPage == next)
             self->setPrefetchedPage(std::nullopt);
-        if (!errorInfo(error).isCancellation()) {
+        if (!result.error().isCancellation()) {
             qCInfo(lcTonesPaging, "Prefetch failed for page %lld: %s", next,
-                qUtf8Printable(errorInfo(error).text));
+                qUtf8Printable(result.error().text));
         }
         co_return;
     }

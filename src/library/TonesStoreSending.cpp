@@ -1,39 +1,41 @@
 // Sending a browsed tone to the amp, and the key of a tone's artwork.
 #include "AuthClient.h"
 #include "AuthToneDetailsClient.h"
+#include "TaskResult.h"
 #include "ToneImageAddress.h"
 #include "ToneReference.h"
 #include "TonesStore.h"
 #include "ZozavBLEManager.h"
 
-QCoro::Task<void> TonesStore::send(CloudTone tone, AuthClient &auth, ZozavBLEManager &ble)
+QCoro::Task<Result<void, ErrorInfo>> TonesStore::send(CloudTone tone, AuthClient &auth, ZozavBLEManager &ble)
 {
     return runSend(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), QPointer<ZozavBLEManager>(&ble),
         std::move(tone));
 }
 
-QCoro::Task<void> TonesStore::runSend(
+QCoro::Task<Result<void, ErrorInfo>> TonesStore::runSend(
     QPointer<TonesStore> self, QPointer<AuthClient> auth, QPointer<ZozavBLEManager> ble, CloudTone tone)
 {
+    if (!self || !auth)
+        co_return Result<void, ErrorInfo>(Failure(ErrorInfo::cancelled()));
     // One send is prepared at a time; a tap meanwhile is ignored, not queued.
-    if (!self || !auth || self->m_isSending)
-        co_return;
+    if (self->m_isSending)
+        co_return Result<void, ErrorInfo>();
     self->setIsSending(true);
 
-    std::optional<ZozavTonePayload> payload;
-    try {
-        QCoro::Task<ZozavTonePayload> load = AuthToneDetailsClient::loadPayload(tone, *auth);
-        payload = co_await std::move(load);
-    } catch (...) {
-        // Silent: the card simply does not play.
-    }
+    QCoro::Task<Result<ZozavTonePayload, ErrorInfo>> loading
+        = resultOf(AuthToneDetailsClient::loadPayload(tone, *auth));
+    const Result<ZozavTonePayload, ErrorInfo> payload = co_await std::move(loading);
     if (!self)
-        co_return;
+        co_return Result<void, ErrorInfo>(Failure(ErrorInfo::cancelled()));
     if (payload && ble) {
         const ToneReference reference = ToneReference::fromCloudTone(tone, *payload);
         ble->sendTone(reference.payload, reference);
     }
     self->setIsSending(false);
+    if (!payload)
+        co_return Result<void, ErrorInfo>(Failure(payload.error()));
+    co_return Result<void, ErrorInfo>();
 }
 
 QString TonesStore::pageImageKey(const CloudTone &tone)

@@ -1,9 +1,8 @@
 // Switching sources with their snapshots, the background first-page loads,
 // the account change, stopping background work, and the selection.
-#include "AuthClient.h"
 #include "CancellationToken.h"
 #include "Clock.h"
-#include "ErrorInfo.h"
+#include "TaskResult.h"
 #include "TonePageLoadCoordinator.h"
 #include "TonesStore.h"
 #include "ZozavSingleShotScheduler.h"
@@ -15,8 +14,12 @@ constexpr ToneSource::Value backgroundSources[] = { ToneSource::Favorites };
 
 } // namespace
 
-void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
+void TonesStore::showSource(ToneSource to)
 {
+    const ToneSource from = m_source;
+    if (to == from)
+        return;
+    setSource(to);
     // Whatever of the old source is still loading can no longer land here.
     ++m_loadGeneration;
     m_loadingPage.reset();
@@ -25,10 +28,8 @@ void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
         m_sourceCache.insert(from,
             SourceState { m_tones, m_pageImages, m_page, m_hasMore, m_pageCache, m_clock.currentDateTime() });
     }
-    // Clearing a text makes one search edit that must not search; an empty
-    // text makes none, so the next real edit searches.
-    m_suppressNextSearchChange = !m_searchText.isEmpty();
-    // A search typed on the old source does not run on the new one.
+    // A search typed on the old source does not run on the new one, and
+    // clearing the text starts none.
     m_searchDebounce->cancel();
     m_searchTask.cancel();
     setSearchText(QString());
@@ -48,9 +49,9 @@ void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
     if (const auto snapshot = m_sourceCache.constFind(to); snapshot != m_sourceCache.cend()) {
         restore(SourceState(*snapshot));
         setIsLoading(false);
-        prefetchNextPage(auth, m_page);
-        refreshSourceIfStale(to, auth);
-        prefetchSources(to, auth);
+        prefetchNextPage(m_page);
+        refreshSourceIfStale(to);
+        prefetchSources(to);
         return;
     }
 
@@ -61,18 +62,17 @@ void TonesStore::sourceChanged(ToneSource from, ToneSource to, AuthClient &auth)
     setHasMore(true);
     setEmptyLoadingStyle(
         to == ToneSource::Favorites ? EmptyLoadingStyle::Skeleton : EmptyLoadingStyle::Spinner);
-    runSourceSwitchLoad(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), to);
+    runSourceSwitchLoad(QPointer<TonesStore>(this), to);
 }
 
-QCoro::Task<void> TonesStore::runSourceSwitchLoad(
-    QPointer<TonesStore> self, QPointer<AuthClient> auth, ToneSource to)
+QCoro::Task<void> TonesStore::runSourceSwitchLoad(QPointer<TonesStore> self, ToneSource to)
 {
-    QCoro::Task<void> load = self->loadPage(1, *auth, true, true);
+    QCoro::Task<void> load = self->loadPage(1, true, true);
     co_await std::move(load);
-    if (!self || !auth)
+    if (!self)
         co_return;
-    self->prefetchSources(self->m_source, *auth);
-    self->prefetchSources(to, *auth);
+    self->prefetchSources(self->m_source);
+    self->prefetchSources(to);
 }
 
 void TonesStore::restore(const SourceState &state)
@@ -91,25 +91,25 @@ bool TonesStore::isStale(const SourceState &state) const
     return double(ageMs) >= snapshotFreshnessSeconds * 1000.0;
 }
 
-void TonesStore::refreshSourceIfStale(ToneSource source, AuthClient &auth)
+void TonesStore::refreshSourceIfStale(ToneSource source)
 {
     if (hasSearchText() || source != ToneSource::Favorites)
         return;
     const auto snapshot = m_sourceCache.constFind(source);
     if (snapshot != m_sourceCache.cend() && isStale(*snapshot))
-        startSourcePrefetch(source, auth);
+        startSourcePrefetch(source);
 }
 
-void TonesStore::startSourcePrefetch(ToneSource source, AuthClient &auth)
+void TonesStore::startSourcePrefetch(ToneSource source)
 {
     if (source == ToneSource::Recent || m_sourcePrefetchTasks.contains(source))
         return;
     const TaskHandle handle = newTask();
     m_sourcePrefetchTasks.insert(source, handle);
-    runSourcePrefetch(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), source, handle);
+    runSourcePrefetch(QPointer<TonesStore>(this), source, handle);
 }
 
-void TonesStore::prefetchSources(ToneSource from, AuthClient &auth)
+void TonesStore::prefetchSources(ToneSource from)
 {
     if (hasSearchText() || from != ToneSource::Browse)
         return;
@@ -120,28 +120,19 @@ void TonesStore::prefetchSources(ToneSource from, AuthClient &auth)
         } else if (source == ToneSource::Recent) {
             continue;
         }
-        startSourcePrefetch(source, auth);
+        startSourcePrefetch(source);
     }
 }
 
 QCoro::Task<void> TonesStore::runSourcePrefetch(
-    QPointer<TonesStore> self, QPointer<AuthClient> auth, ToneSource source, TaskHandle handle)
+    QPointer<TonesStore> self, ToneSource source, TaskHandle handle)
 {
     const TonePageRequestKey key = self->requestKey(source, QString(), 1);
-    std::optional<ToneCachedPage> arrived;
-    std::exception_ptr error;
+    Result<ToneCachedPage, ErrorInfo> arrived = Failure(ErrorInfo::cancelled());
     if (self->m_loader) {
-        const TonePageFetch fetch
-            = [key, auth](CancellationToken cancel) { return fetchTones(key, auth, std::move(cancel)); };
-        const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, fetch);
-        try {
-            QCoro::Task<ToneCachedPage> waiting = join.task.value(*handle.token);
-            arrived = co_await std::move(waiting);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    } else {
-        error = std::make_exception_ptr(CancelledError());
+        const TonePageLoadCoordinator::Join join = self->m_loader->loadOrJoin(key, self->fetchFunction(key));
+        QCoro::Task<Result<ToneCachedPage, ErrorInfo>> waiting = resultOf(join.task.value(*handle.token));
+        arrived = co_await std::move(waiting);
     }
     if (!self)
         co_return;
@@ -154,12 +145,11 @@ QCoro::Task<void> TonesStore::runSourcePrefetch(
             // The shown source goes back to its fresh first page.
             self->restore(state);
             self->setError(std::nullopt);
-            if (auth)
-                self->prefetchNextPage(*auth, 1);
+            self->prefetchNextPage(1);
         }
-    } else if (!arrived && !errorInfo(error).isCancellation() && !handle.isCancelled()) {
+    } else if (!arrived && !arrived.error().isCancellation() && !handle.isCancelled()) {
         if (self->m_source == source && self->m_tones.isEmpty())
-            self->setError(errorInfo(error).text);
+            self->setError(arrived.error().text);
     }
 
     // Only this run's own entry: a newer run of the source may stand there.
@@ -173,12 +163,13 @@ void TonesStore::cancelTasks()
     m_searchDebounce->cancel();
     m_searchTask.cancel();
     m_prefetchTask.cancel();
+    m_firstPageTask.cancel();
     for (const TaskHandle &task : std::as_const(m_sourcePrefetchTasks))
         task.cancel();
     m_sourcePrefetchTasks.clear();
 }
 
-void TonesStore::accountChanged(AuthClient &auth)
+void TonesStore::accountChanged()
 {
     static constexpr ToneSource::Value accountSources[] = { ToneSource::Favorites, ToneSource::MyTones };
 
@@ -208,13 +199,13 @@ void TonesStore::accountChanged(AuthClient &auth)
         setPage(1);
         setHasMore(true);
         setError(std::nullopt);
-        runSourceSwitchLoad(QPointer<TonesStore>(this), QPointer<AuthClient>(&auth), m_source);
+        runSourceSwitchLoad(QPointer<TonesStore>(this), m_source);
     } else if (interruptedPage && m_source != ToneSource::Recent) {
         // The load on screen belongs to no account: it is taken up again
         // (joining the request still under way).
-        loadPage(*interruptedPage, auth, true, false);
+        loadPage(*interruptedPage, true, false);
     }
-    prefetchSources(m_source, auth);
+    prefetchSources(m_source);
 }
 
 void TonesStore::toggleSelection(const CloudTone &tone)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -63,4 +64,31 @@ public:
 
 private:
     std::variant<T, E> m_state;
+};
+
+// Success without a value, or the reason it failed: what a write returns.
+//     Result<void> saved = store.insert(tone);
+//     if (!saved) show(saved.error());
+template <typename E> class [[nodiscard]] Result<void, E>
+{
+public:
+    using value_type = void;
+    using error_type = E;
+
+    Result() = default;
+    template <typename F>
+    requires std::is_constructible_v<E, F> Result(Failure<F> failure)
+        : m_error(std::move(failure.error))
+    {
+    }
+
+    bool hasValue() const noexcept { return !m_error.has_value(); }
+    explicit operator bool() const noexcept { return hasValue(); }
+
+    // Reading the error of a success throws std::bad_optional_access.
+    const E &error() const & { return m_error.value(); }
+    E &&error() && { return std::move(m_error).value(); }
+
+private:
+    std::optional<E> m_error;
 };

@@ -11,25 +11,21 @@ Result<UserTone> UserTone::create(
     tone.name = name;
     tone.createdAt = clock.currentDateTime();
     tone.updatedAt = clock.currentDateTime();
-    QString error;
-    if (!tone.setPayload(payload, &error))
-        return Failure(error);
+    if (Result<void> encoded = tone.setPayload(payload); !encoded)
+        return Failure(std::move(encoded).error());
     const auto category = AmpGainCategory::categoryForAmpId(ampDspId);
     tone.ampCategory = category.value_or(AmpGainCategory::Clean).rawValue();
     tone.ampDspId = ampDspId;
     return tone;
 }
 
-bool UserTone::setPayload(const ZozavTonePayload &payload, QString *error)
+Result<void> UserTone::setPayload(const ZozavTonePayload &payload)
 {
     Result<QByteArray> json = payload.toJson(ZozavTonePayload::JsonFormat::Compact);
-    if (!json) {
-        if (error)
-            *error = QStringLiteral("The tone could not be encoded: %1").arg(json.error());
-        return false;
-    }
+    if (!json)
+        return Failure(QStringLiteral("The tone could not be encoded: %1").arg(json.error()));
     payloadJSON = std::move(json).value();
-    return true;
+    return {};
 }
 
 std::optional<ZozavTonePayload> UserTone::payload() const

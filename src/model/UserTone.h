@@ -37,8 +37,8 @@ struct UserTone
         const QString &name, const ZozavTonePayload &payload, const QString &ampDspId, const Clock &clock);
 
     // Replaces payloadJSON with the encoded payload.  On failure the record is
-    // left as it was and `error` says why.
-    bool setPayload(const ZozavTonePayload &payload, QString *error = nullptr);
+    // left as it was and the error says why.
+    Result<void> setPayload(const ZozavTonePayload &payload);
 
     // The decoded payloadJSON; nothing when it does not read as a tone
     // (empty bytes included).

@@ -112,28 +112,19 @@ QSqlDatabase UserToneStore::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-bool UserToneStore::fail(QString message, QString *error) const
+Result<void> UserToneStore::fail(QString message) const
 {
     qCWarning(lcModel).noquote() << "saved tones:" << message;
-    m_lastError = message;
-    if (error)
-        *error = std::move(message);
-    return false;
+    return Failure(std::move(message));
 }
 
-bool UserToneStore::succeed() const
-{
-    m_lastError.clear();
-    return true;
-}
-
-bool UserToneStore::open(QString *error)
+Result<void> UserToneStore::open()
 {
     if (m_open)
-        return succeed();
+        return {};
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
-        return fail(u"Cannot create the folder %1."_s.arg(folder), error);
+        return fail(u"Cannot create the folder %1."_s.arg(folder));
 
     int version = 0;
     {
@@ -144,7 +135,7 @@ bool UserToneStore::open(QString *error)
                 = u"Cannot open the saved tones at %1: %2"_s.arg(m_path, describe(db.lastError()));
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            return fail(message, error);
+            return fail(message);
         }
         QSqlQuery query(db);
         if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
@@ -153,7 +144,7 @@ bool UserToneStore::open(QString *error)
             query = QSqlQuery();
             db = QSqlDatabase();
             close();
-            return fail(message, error);
+            return fail(message);
         }
         version = query.value(0).toInt();
     }
@@ -163,48 +154,44 @@ bool UserToneStore::open(QString *error)
         close();
         return fail(u"The saved tones at %1 were written by a newer version of Ampwright "
                     "(schema %2; this version knows schema %3) and are left untouched."_s.arg(
-                        m_path, QString::number(version), QString::number(schemaVersion)),
-            error);
+                        m_path, QString::number(version), QString::number(schemaVersion)));
     }
-    QString migrationError;
-    if (!migrate(version, &migrationError)) {
+    if (Result<void> migrated = migrate(version); !migrated) {
         close();
-        return fail(migrationError, error);
+        return fail(std::move(migrated).error());
     }
-    return succeed();
+    return {};
 }
 
-bool UserToneStore::migrate(int fromVersion, QString *error)
+Result<void> UserToneStore::migrate(int fromVersion)
 {
     const auto &steps = migrationSteps();
     for (int target = fromVersion + 1; target <= schemaVersion; ++target) {
         QSqlDatabase db = database();
-        if (!db.transaction()) {
-            *error = u"Cannot upgrade the saved tones: %1"_s.arg(describe(db.lastError()));
-            return false;
-        }
+        if (!db.transaction())
+            return Failure(u"Cannot upgrade the saved tones: %1"_s.arg(describe(db.lastError())));
         QSqlQuery query(db);
         QStringList statements = steps.at(target - 1);
         statements << u"PRAGMA user_version = %1"_s.arg(target);
         for (const QString &statement : std::as_const(statements)) {
             if (!query.exec(statement)) {
-                *error = u"Cannot upgrade the saved tones to schema %1: %2"_s.arg(
+                const QString message = u"Cannot upgrade the saved tones to schema %1: %2"_s.arg(
                     QString::number(target), describe(query.lastError()));
                 query.finish();
                 db.rollback();
-                return false;
+                return Failure(message);
             }
         }
         query.finish();
         if (!db.commit()) {
-            *error = u"Cannot upgrade the saved tones to schema %1: %2"_s.arg(
+            const QString message = u"Cannot upgrade the saved tones to schema %1: %2"_s.arg(
                 QString::number(target), describe(db.lastError()));
             db.rollback();
-            return false;
+            return Failure(message);
         }
         qCInfo(lcModel) << "saved tones upgraded to schema" << target;
     }
-    return true;
+    return {};
 }
 
 void UserToneStore::close()
@@ -223,19 +210,19 @@ QList<UserTone> UserToneStore::select(const QString &where, const QUuid &id) con
 {
     QList<UserTone> tones;
     if (!m_open) {
-        fail(u"The saved tones are not open."_s, nullptr);
+        (void)fail(u"The saved tones are not open."_s);
         return tones;
     }
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(selectColumns + where + newestFirst)) {
-        fail(u"Cannot read the saved tones: %1"_s.arg(describe(query.lastError())), nullptr);
+        (void)fail(u"Cannot read the saved tones: %1"_s.arg(describe(query.lastError())));
         return tones;
     }
     if (!id.isNull())
         query.bindValue(u":id"_s, idText(id));
     if (!query.exec()) {
-        fail(u"Cannot read the saved tones: %1"_s.arg(describe(query.lastError())), nullptr);
+        (void)fail(u"Cannot read the saved tones: %1"_s.arg(describe(query.lastError())));
         return tones;
     }
     while (query.next()) {
@@ -261,7 +248,6 @@ QList<UserTone> UserToneStore::select(const QString &where, const QUuid &id) con
         tone.isFavorited = query.value(7).toLongLong() != 0;
         tones.append(std::move(tone));
     }
-    succeed();
     return tones;
 }
 
@@ -285,39 +271,38 @@ std::optional<UserTone> UserToneStore::tone(const QUuid &id) const
     return found.first();
 }
 
-bool UserToneStore::validate(const UserTone &tone, QString *error) const
+Result<void> UserToneStore::validate(const UserTone &tone) const
 {
     if (!m_open)
-        return fail(u"The saved tones are not open."_s, error);
+        return fail(u"The saved tones are not open."_s);
     if (tone.id.isNull())
-        return fail(u"A saved tone needs an identifier."_s, error);
+        return fail(u"A saved tone needs an identifier."_s);
     if (tone.payloadJSON.isEmpty())
-        return fail(u"The tone \"%1\" has no content and was not saved."_s.arg(tone.name), error);
+        return fail(u"The tone \"%1\" has no content and was not saved."_s.arg(tone.name));
     if (!tone.createdAt.isValid() || !tone.updatedAt.isValid())
-        return fail(u"The tone \"%1\" has no valid dates and was not saved."_s.arg(tone.name), error);
-    return true;
+        return fail(u"The tone \"%1\" has no valid dates and was not saved."_s.arg(tone.name));
+    return {};
 }
 
-bool UserToneStore::insert(const UserTone &tone, QString *error)
+Result<void> UserToneStore::insert(const UserTone &tone)
 {
-    if (!validate(tone, error))
-        return false;
+    if (Result<void> valid = validate(tone); !valid)
+        return valid;
     QSqlQuery query(database());
     query.prepare(u"INSERT INTO UserTone (id, name, createdAt, updatedAt, payloadJSON, "
                   "ampCategory, ampDspId, isFavorited) VALUES (:id, :name, :createdAt, "
                   ":updatedAt, :payloadJSON, :ampCategory, :ampDspId, :isFavorited)"_s);
     bindTone(query, tone);
     if (!query.exec())
-        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())), error);
-    succeed();
+        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())));
     emit changed();
-    return true;
+    return {};
 }
 
-bool UserToneStore::update(const UserTone &tone, QString *error)
+Result<void> UserToneStore::update(const UserTone &tone)
 {
-    if (!validate(tone, error))
-        return false;
+    if (Result<void> valid = validate(tone); !valid)
+        return valid;
     QSqlQuery query(database());
     query.prepare(u"UPDATE UserTone SET name = :name, createdAt = :createdAt, "
                   "updatedAt = :updatedAt, payloadJSON = :payloadJSON, "
@@ -325,39 +310,37 @@ bool UserToneStore::update(const UserTone &tone, QString *error)
                   "isFavorited = :isFavorited WHERE id = :id"_s);
     bindTone(query, tone);
     if (!query.exec())
-        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())), error);
+        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())));
     if (query.numRowsAffected() < 1)
-        return fail(u"The tone \"%1\" is no longer saved."_s.arg(tone.name), error);
-    succeed();
+        return fail(u"The tone \"%1\" is no longer saved."_s.arg(tone.name));
     emit changed();
-    return true;
+    return {};
 }
 
-bool UserToneStore::remove(const QUuid &id, QString *error)
+Result<void> UserToneStore::remove(const QUuid &id)
 {
     if (!m_open)
-        return fail(u"The saved tones are not open."_s, error);
+        return fail(u"The saved tones are not open."_s);
     QSqlQuery query(database());
     query.prepare(u"DELETE FROM UserTone WHERE id = :id"_s);
     query.bindValue(u":id"_s, idText(id));
     if (!query.exec())
-        return fail(u"Cannot delete the tone: %1"_s.arg(describe(query.lastError())), error);
+        return fail(u"Cannot delete the tone: %1"_s.arg(describe(query.lastError())));
     if (query.numRowsAffected() < 1)
-        return fail(u"The tone is no longer saved."_s, error);
-    succeed();
+        return fail(u"The tone is no longer saved."_s);
     emit changed();
-    return true;
+    return {};
 }
 
-bool UserToneStore::remove(const QList<QUuid> &ids, QString *error)
+Result<void> UserToneStore::remove(const QList<QUuid> &ids)
 {
     if (!m_open)
-        return fail(u"The saved tones are not open."_s, error);
+        return fail(u"The saved tones are not open."_s);
     if (ids.isEmpty())
-        return succeed();
+        return {};
     QSqlDatabase db = database();
     if (!db.transaction())
-        return fail(u"Cannot delete the tones: %1"_s.arg(describe(db.lastError())), error);
+        return fail(u"Cannot delete the tones: %1"_s.arg(describe(db.lastError())));
     QString message;
     {
         QSqlQuery query(db);
@@ -385,9 +368,8 @@ bool UserToneStore::remove(const QList<QUuid> &ids, QString *error)
         message = u"Cannot delete the tones: %1"_s.arg(describe(db.lastError()));
     if (!message.isEmpty()) {
         db.rollback();
-        return fail(message, error);
+        return fail(message);
     }
-    succeed();
     emit changed();
-    return true;
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Result.h"
 #include "UserTone.h"
 
 #include <QList>
@@ -19,6 +20,10 @@ class QSqlDatabase;
 // A record whose payload does not read stays listed and untouched; its
 // `payload()` is simply empty.  A database written by a newer version of the
 // application is refused and left as it is.
+//
+// Opening and every write return a Result whose error is a text for the
+// user; a read that fails (the store is not open, the file is unreadable)
+// gives an empty list and says why in the log.
 class UserToneStore : public QObject
 {
     Q_OBJECT
@@ -36,11 +41,9 @@ public:
     QString databasePath() const { return m_path; }
 
     // Opens the database, creating or upgrading it as needed.
-    bool open(QString *error = nullptr);
+    Result<void> open();
     bool isOpen() const { return m_open; }
     void close();
-    // The text of the last failure, empty after a success.
-    QString lastError() const { return m_lastError; }
 
     // Every saved tone, most recently updated first.
     QList<UserTone> allTones() const;
@@ -49,14 +52,14 @@ public:
     std::optional<UserTone> tone(const QUuid &id) const;
 
     // Adds a new record; fails for an id already stored.
-    bool insert(const UserTone &tone, QString *error = nullptr);
+    Result<void> insert(const UserTone &tone);
     // Writes every property of the stored record with the same id.
-    bool update(const UserTone &tone, QString *error = nullptr);
-    bool remove(const QUuid &id, QString *error = nullptr);
+    Result<void> update(const UserTone &tone);
+    Result<void> remove(const QUuid &id);
     // Deletes every listed record in one transaction: all of them or, when
     // any id is not stored or the write fails, none.  One `changed()` after
     // the commit.  An empty list changes nothing and succeeds.
-    bool remove(const QList<QUuid> &ids, QString *error = nullptr);
+    Result<void> remove(const QList<QUuid> &ids);
 
 signals:
     // After every successful write.
@@ -64,16 +67,15 @@ signals:
 
 private:
     QSqlDatabase database() const;
-    bool migrate(int fromVersion, QString *error);
+    Result<void> migrate(int fromVersion);
     QList<UserTone> select(const QString &where, const QUuid &id = {}) const;
-    bool validate(const UserTone &tone, QString *error) const;
-    bool fail(QString message, QString *error) const;
-    bool succeed() const;
+    Result<void> validate(const UserTone &tone) const;
+    // Logs the failure and returns it.
+    Result<void> fail(QString message) const;
 
     QString m_path;
     QString m_connectionName;
     bool m_open = false;
-    mutable QString m_lastError;
     // The stored ids of skipped records already reported in the log.
     mutable QSet<QString> m_reportedRecords;
 };

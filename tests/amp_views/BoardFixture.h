@@ -15,9 +15,8 @@ struct BoardFixture : ViewFixture
     static inline const QString ampId = QStringLiteral("C0:FF:EE:00:00:40");
 
     // The rig's saved tones (in a folder of its own), recent tones and beep.
-    UserToneStore &store = *rig.userTones;
-    RecentTones &recents = rig.recentTones;
-    CountingBeeper &beeper = rig.beeper;
+    UserToneStore &store = *userTones;
+    RecentTones &recents = recentTones;
     SimulatedAmp *amp = nullptr;
     // Every reference the manager reported as sent.
     QList<ToneReference> sentReferences;

@@ -3,7 +3,8 @@
 // each face also checks the texts it shows.
 #include "BoardFixture.h"
 #include "BoardView.h"
-#include "ScreenAppearance.h"
+#include "ScreenSuite.h"
+#include "ShownScreen.h"
 #include "ToneManagerSheet.h"
 #include "ViewHarness.h"
 
@@ -19,13 +20,14 @@ namespace {
 
 const QSize boardSize(760, 600);
 
-struct BoardScreen
+struct BoardScreen : ShownScreen<BoardFixture>
 {
-    BoardFixture fixture;
-    ViewHarness harness { fixture.environment, u"amp_views"_s };
     BoardView *board = nullptr;
 
-    BoardScreen() { ScreenAppearance::apply(harness); }
+    BoardScreen()
+        : ShownScreen(u"amp_views"_s)
+    {
+    }
     bool show()
     {
         if (!fixture.connect())
@@ -50,43 +52,30 @@ struct BoardScreen
             qFatal("the tone was not stored");
         Q_UNUSED(category);
     }
-    bool shows(const QStringList &texts) const
-    {
-        const QStringList shown = harness.visibleTexts();
-        for (const QString &text : texts) {
-            if (!shown.contains(text)) {
-                qWarning().noquote() << "missing" << text << "among" << shown;
-                return false;
-            }
-        }
-        return true;
-    }
-    bool hides(const QString &text) const { return !harness.visibleTexts().contains(text); }
 };
 
 } // namespace
 
-class TestBoardScreens : public QObject
+class TestBoardScreens : public ScreenSuite
 {
     Q_OBJECT
 
+public:
+    TestBoardScreens()
+        : ScreenSuite(ScreenAppearance::WithThemes)
+    {
+    }
+
 private slots:
-    void initTestCase_data();
-    void initTestCase() { ViewHarness::useSoftwareSceneGraph(); }
-    void init() { ViewHarness::failOnWarnings(); }
 
     void idleWithACardExpanded();
     void unsavedAndSending();
+    void refusedSave();
     void naming();
     void toneMenu();
     void ampPicker();
     void toneManager();
 };
-
-void TestBoardScreens::initTestCase_data()
-{
-    ScreenAppearance::addRows(ScreenAppearance::WithThemes);
-}
 
 void TestBoardScreens::idleWithACardExpanded()
 {
@@ -118,6 +107,25 @@ void TestBoardScreens::unsavedAndSending()
     QVERIFY(s.hides(u"40 Lead"_s));
     QVERIFY(!s.harness.findItem(u"undoButton"_s)->isEnabled());
     QVERIFY(!s.harness.grab(u"board-sending"_s).isEmpty());
+}
+
+void TestBoardScreens::refusedSave()
+{
+    BoardScreen s;
+    QVERIFY(s.show());
+    s.fixture.manager->setParameter(u"AmericanHighGain"_s, 0, 0.2f);
+    s.fixture.store.close();
+    s.harness.settle(300);
+    QTest::ignoreMessage(QtWarningMsg, "saved tones: The saved tones are not open.");
+    QTest::ignoreMessage(QtWarningMsg, "the tone was not saved: The saved tones are not open.");
+    ViewHarness::click(s.harness.findItem(u"saveToneButton"_s));
+    s.harness.settle(300);
+    const QString refused = u"Your changes were not saved. The saved tones are not open."_s;
+    QVERIFY(s.shows({ refused, u"Press Ctrl+S to save your changes"_s }));
+    QVERIFY(!s.harness.grab(u"board-refused-save"_s).isEmpty());
+    ViewHarness::click(s.harness.findItem(u"errorBannerClose"_s));
+    s.harness.settle(300);
+    QVERIFY(s.hides(refused));
 }
 
 void TestBoardScreens::naming()

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -77,9 +79,13 @@ QStringList chainIds(const ZozavTonePayload &tone)
 
 enum class Source { StoredRecord, ToneShare, Undone, UnnamedNewTone, DeletedRecord, NoAmpInChain };
 
+// An action of the board that cannot go through.
+enum class Refusal { SaveOverClosedStore, NewToneOverClosedStore, StoredToneThatDoesNotRead };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Source)
+Q_DECLARE_METATYPE(Refusal)
 
 class TestBoardView : public QObject
 {
@@ -96,6 +102,8 @@ private slots:
     void blankNameBeepsAndShakes();
     void namedToneIsSavedTrimmedWithThePickedAmp();
     void refusedNewToneStaysInNaming();
+    void refusalsAreShownUntilTheNextTry_data();
+    void refusalsAreShownUntilTheNextTry();
     void discardSendsTheOldToneBack();
     void saveShortcutFollowsTheHeader();
     void menuRowsSendTheirTone();
@@ -411,6 +419,68 @@ void TestBoardView::refusedNewToneStaysInNaming()
     QCOMPARE(f.beeper.beeps, 0);
     QVERIFY(f.store.open());
     QVERIFY(f.store.allTones().isEmpty());
+}
+
+void TestBoardView::refusalsAreShownUntilTheNextTry_data()
+{
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("text");
+    const QString notOpen = u"Your changes were not saved. The saved tones are not open."_s;
+    QTest::newRow("save") << Refusal::SaveOverClosedStore << notOpen;
+    QTest::newRow("new tone") << Refusal::NewToneOverClosedStore << notOpen;
+    QTest::newRow("stored tone that does not read")
+        << Refusal::StoredToneThatDoesNotRead
+        << u"The saved tone \u201cBroken\u201d does not read as a tone and was not sent."_s;
+}
+
+void TestBoardView::refusalsAreShownUntilTheNextTry()
+{
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, text);
+    Board f;
+    QVERIFY(f.start());
+    QSignalSpy changed(&f.board, &BoardView::errorTextChanged);
+    // Does it again, with the store as it is by then.
+    std::function<void()> attempt;
+    switch (refusal) {
+    case Refusal::SaveOverClosedStore:
+        f.edit();
+        f.store.close();
+        attempt = [&] { f.board.saveTone(); };
+        break;
+    case Refusal::NewToneOverClosedStore:
+        f.board.createNewTone(u"Twin"_s);
+        f.finishTransfer();
+        f.store.close();
+        f.board.setToneName(u"Clean Slate"_s);
+        attempt = [&] { f.board.commitNewToneName(); };
+        break;
+    case Refusal::StoredToneThatDoesNotRead: {
+        UserTone broken = f.storeTone(u"Broken"_s, f.amp->currentTone(), u"Twin"_s);
+        broken.payloadJSON = "{\"sigpath\": ";
+        QVERIFY(f.store.update(broken));
+        attempt = [&] { f.board.chooseMenuEntry(1); };
+        break;
+    }
+    }
+    QVERIFY(!f.board.hasError());
+    attempt();
+    QCOMPARE(f.board.errorText(), text);
+    QVERIFY(f.board.hasError());
+    QCOMPARE(changed.count(), 1);
+    f.board.dismissError();
+    QVERIFY(!f.board.hasError());
+    // A new try starts without the old text, and says it again when it is
+    // refused again.
+    attempt();
+    QCOMPARE(f.board.errorText(), text);
+    QCOMPARE(changed.count(), 3);
+    if (refusal == Refusal::StoredToneThatDoesNotRead)
+        return;
+    QVERIFY(f.store.open());
+    attempt();
+    QVERIFY(!f.board.hasError());
+    QCOMPARE(f.store.allTones().size(), 1);
 }
 
 void TestBoardView::discardSendsTheOldToneBack()

@@ -1,3 +1,4 @@
+#include "ColorAtAlpha.h"
 #include "ColorPalette.h"
 #include "SystemColor.h"
 #include "TestSettings.h"
@@ -235,7 +236,8 @@ void TestColorPalette::themeRedrawsOnSettingAndScheme()
     // An index out of range is the first category, never a crash.
     QCOMPARE(theme.effectCategoryColor(42), theme.effectCategoryColor(0));
     QCOMPARE(theme.gainCategoryColor(-1), theme.gainCategoryColor(0));
-    QCOMPARE(theme.overlay(0.16, 0.14), Theme::faded(Qt::white, 0.16));
+    // In the dark an overlay is white at its dark opacity.
+    QCOMPARE(theme.overlay(0.16, 0.14), atAlpha(Qt::white, 0.16));
 }
 
 QTEST_GUILESS_MAIN(TestColorPalette)

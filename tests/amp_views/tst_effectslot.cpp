@@ -1,6 +1,7 @@
 // The effect slot card's view-model on a Zozav 2 simulated on virtual time:
 // what a card shows for a slot, and what reaches the amp for each edit.
 #include "BoardActions.h"
+#include "ColorAtAlpha.h"
 #include "EffectSlotPrinting.h"
 #include "EffectSlotView.h"
 #include "SimulatedAmp.h"
@@ -30,6 +31,8 @@ Slot slot(const QString &dspId, bool active, QList<float> params, std::optional<
 struct CardFixture : ViewFixture
 {
     SimulatedAmp *amp = nullptr;
+    // The card under test (gone before the environment it started on).
+    EffectSlotView card;
 
     CardFixture() { amp = central->addAmp(ampId, u"Zozav 2"_s)->amp(); }
 
@@ -39,6 +42,19 @@ struct CardFixture : ViewFixture
             return false;
         run(1.0);
         amp->clearRecords();
+        return true;
+    }
+
+    // Connects, places `placed` at `position` when given, and starts the
+    // card on that slot.
+    bool showCard(int position, const std::optional<Slot> &placed = std::nullopt)
+    {
+        if (!connect())
+            return false;
+        if (placed)
+            place(position, *placed);
+        card.setSlotIndex(position);
+        card.start(environment);
         return true;
     }
 
@@ -184,23 +200,19 @@ void TestEffectSlot::shows()
     QFETCH(int, pickerIndex);
     QFETCH(QStringList, rows);
     CardFixture f;
-    QVERIFY(f.connect());
-    f.place(position, shown);
-    EffectSlotView card;
-    card.setSlotIndex(position);
-    card.start(f.environment);
+    QVERIFY(f.showCard(position, shown));
 
-    QVERIFY(card.exists());
-    QCOMPARE(card.displayName(), name);
-    QCOMPARE(card.categoryLabel(), category);
-    QCOMPARE(card.effectIndex(), pickerIndex);
-    QCOMPARE(shownRows(card), rows);
-    QCOMPARE(card.isMissingEffect(), shown.dspId.startsWith(u"_missing."_s));
-    QCOMPARE(card.pillText(), shown.active ? u"ON"_s : u"OFF"_s);
-    QCOMPARE(card.barOpacity(), shown.active ? 0.8 : 0.25);
-    QCOMPARE(card.categoryColor(), f.environment.theme().effectCategoryColor(qMin(position, 7) % 7));
-    QVERIFY(card.isPickerEnabled());
-    QVERIFY(!card.isDisabledBySettings());
+    QVERIFY(f.card.exists());
+    QCOMPARE(f.card.displayName(), name);
+    QCOMPARE(f.card.categoryLabel(), category);
+    QCOMPARE(f.card.effectIndex(), pickerIndex);
+    QCOMPARE(shownRows(f.card), rows);
+    QCOMPARE(f.card.isMissingEffect(), shown.dspId.startsWith(u"_missing."_s));
+    QCOMPARE(f.card.pillText(), shown.active ? u"ON"_s : u"OFF"_s);
+    QCOMPARE(f.card.barOpacity(), shown.active ? 0.8 : 0.25);
+    QCOMPARE(f.card.categoryColor(), f.environment.theme().effectCategoryColor(qMin(position, 7) % 7));
+    QVERIFY(f.card.isPickerEnabled());
+    QVERIFY(!f.card.isDisabledBySettings());
 }
 
 void TestEffectSlot::disabledBySettingIsTheNoiseGatePosition_data()
@@ -221,26 +233,22 @@ void TestEffectSlot::disabledBySettingIsTheNoiseGatePosition()
     QFETCH(bool, setting);
     QFETCH(bool, disabled);
     CardFixture f;
-    QVERIFY(f.connect());
-    f.place(position, slot(u"bias.noisegate"_s, true, { 0.5f, 0.25f }));
-    EffectSlotView card;
-    card.setSlotIndex(position);
-    card.start(f.environment);
-    QSignalSpy changed(&card, &EffectSlotView::changed);
+    QVERIFY(f.showCard(position, slot(u"bias.noisegate"_s, true, { 0.5f, 0.25f })));
+    QSignalSpy changed(&f.card, &EffectSlotView::changed);
     f.userSettings.setDisableNoiseGate(setting);
     QCOMPARE(changed.count(), disabled ? 1 : 0);
 
-    QCOMPARE(card.isDisabledBySettings(), disabled);
-    QCOMPARE(card.isPickerEnabled(), !disabled);
-    for (const auto &row : card.parameters()->rows())
+    QCOMPARE(f.card.isDisabledBySettings(), disabled);
+    QCOMPARE(f.card.isPickerEnabled(), !disabled);
+    for (const auto &row : f.card.parameters()->rows())
         QCOMPARE(row.enabled, !disabled);
-    card.setHoveringDisabledPill(true);
-    QCOMPARE(card.showsDisabledPopover(), disabled);
-    card.setHoveringDisabledPill(false);
-    QVERIFY(!card.showsDisabledPopover());
+    f.card.setHoveringDisabledPill(true);
+    QCOMPARE(f.card.showsDisabledPopover(), disabled);
+    f.card.setHoveringDisabledPill(false);
+    QVERIFY(!f.card.showsDisabledPopover());
     // The card still expands.
-    QSignalSpy expand(&card, &EffectSlotView::expandToggleRequested);
-    card.requestToggleExpanded();
+    QSignalSpy expand(&f.card, &EffectSlotView::expandToggleRequested);
+    f.card.requestToggleExpanded();
     QCOMPARE(expand.count(), 1);
 }
 
@@ -260,15 +268,11 @@ void TestEffectSlot::toggleSendsTheCanonicalId()
     QFETCH(Slot, placed);
     QFETCH(QString, sent);
     CardFixture f;
-    QVERIFY(f.connect());
-    f.place(5, placed);
-    EffectSlotView card;
-    card.setSlotIndex(5);
-    card.start(f.environment);
-    card.toggle();
+    QVERIFY(f.showCard(5, placed));
+    f.card.toggle();
     QCOMPARE(f.edits(), QStringList { sent });
     QCOMPARE(f.manager->ampToneModel()->slotAt(5)->active, !placed.active);
-    QCOMPARE(card.isActive(), !placed.active);
+    QCOMPARE(f.card.isActive(), !placed.active);
 
     // The shared action does the same for the floating panel.
     toggleEffectSlot(*f.manager->ampToneModel()->slotAt(5), *f.manager);
@@ -279,30 +283,27 @@ void TestEffectSlot::toggleSendsTheCanonicalId()
 void TestEffectSlot::swapsSendHalfValues()
 {
     CardFixture f;
-    QVERIFY(f.connect());
-    EffectSlotView card;
-    card.setSlotIndex(1);
-    card.start(f.environment);
-    QCOMPARE(card.displayName(), u"Sustain Comp"_s);
+    QVERIFY(f.showCard(1));
+    QCOMPARE(f.card.displayName(), u"Sustain Comp"_s);
 
     // The effect already in the slot sends nothing.
-    card.chooseEffect(card.effectIndex());
+    f.card.chooseEffect(f.card.effectIndex());
     QVERIFY(f.edits().isEmpty());
 
-    const int la2a = card.effectNames().indexOf(u"LA Comp"_s);
-    card.chooseEffect(la2a);
+    const int la2a = f.card.effectNames().indexOf(u"LA Comp"_s);
+    f.card.chooseEffect(la2a);
     QCOMPARE(f.edits(), QStringList { u"swap BlueComp LA2AComp"_s });
     QCOMPARE(*f.manager->ampToneModel()->slotAt(1), slot(u"LA2AComp"_s, true, { 0.5f, 0.5f, 0.5f }));
-    QCOMPARE(card.effectIndex(), la2a);
-    QCOMPARE(shownRows(card),
+    QCOMPARE(f.card.effectIndex(), la2a);
+    QCOMPARE(shownRows(f.card),
         (QStringList { u"Limit/Compress=Limit (on)"_s, u"Gain=50%/1"_s, u"Peak Reduction=50%/1"_s }));
 
     // An id the catalogue lacks gets no values.
-    card.replaceEffect(u"FutureComp"_s);
+    f.card.replaceEffect(u"FutureComp"_s);
     QCOMPARE(f.edits(), QStringList { u"swap LA2AComp FutureComp"_s });
     QCOMPARE(*f.manager->ampToneModel()->slotAt(1), slot(u"FutureComp"_s, true, {}));
-    QCOMPARE(card.effectIndex(), -1);
-    card.chooseEffect(99);
+    QCOMPARE(f.card.effectIndex(), -1);
+    f.card.chooseEffect(99);
     QVERIFY(f.edits().isEmpty());
 }
 
@@ -312,55 +313,45 @@ void TestEffectSlot::invertedDelayValueShownAndSentBack()
     ZozavTonePayload tone = f.amp->currentTone();
     tone.sigpath[5].params[4].value = 0.2f;
     f.amp->setCurrentTone(tone);
-    QVERIFY(f.connect());
-    EffectSlotView card;
-    card.setSlotIndex(5);
-    card.start(f.environment);
-    QCOMPARE(card.displayName(), u"Digital Delay"_s);
-    QCOMPARE(shownRows(card).at(4), u"BPM=80%/1"_s);
-    QVERIFY(qAbs(card.parameters()->rows().at(4).value - 0.8) < 1e-6);
+    QVERIFY(f.showCard(5));
+    QCOMPARE(f.card.displayName(), u"Digital Delay"_s);
+    QCOMPARE(shownRows(f.card).at(4), u"BPM=80%/1"_s);
+    QVERIFY(qAbs(f.card.parameters()->rows().at(4).value - 0.8) < 1e-6);
 
-    card.beginSliderDrag(4);
-    card.moveSlider(4, 0.3);
-    card.endSliderDrag(4);
+    f.card.beginSliderDrag(4);
+    f.card.moveSlider(4, 0.3);
+    f.card.endSliderDrag(4);
     QCOMPARE(f.edits(), QStringList { u"value DelayMono 4 0.70"_s });
     QVERIFY(qFuzzyCompare(f.manager->ampToneModel()->slotAt(5)->params[4], 0.7f));
-    QCOMPARE(shownRows(card).at(4), u"BPM=30%/1"_s);
+    QCOMPARE(shownRows(f.card).at(4), u"BPM=30%/1"_s);
     // A value that is not inverted goes as it is.
-    card.moveSlider(2, 0.65);
+    f.card.moveSlider(2, 0.65);
     QCOMPARE(f.edits(), QStringList { u"value DelayMono 2 0.65"_s });
 }
 
 void TestEffectSlot::switchesSendOneOrZero()
 {
     CardFixture f;
-    QVERIFY(f.connect());
-    f.place(1, slot(u"LA2AComp"_s, true, { 0.5f, 0.6f, 0.4f }));
-    EffectSlotView card;
-    card.setSlotIndex(1);
-    card.start(f.environment);
-    card.flipSwitch(0, false);
+    QVERIFY(f.showCard(1, slot(u"LA2AComp"_s, true, { 0.5f, 0.6f, 0.4f })));
+    f.card.flipSwitch(0, false);
     QCOMPARE(f.edits(), QStringList { u"value LA2AComp 0 0.00"_s });
-    QCOMPARE(shownRows(card).at(0), u"Limit/Compress=Compress (off)"_s);
-    card.flipSwitch(0, true);
+    QCOMPARE(shownRows(f.card).at(0), u"Limit/Compress=Compress (off)"_s);
+    f.card.flipSwitch(0, true);
     QCOMPARE(f.edits(), QStringList { u"value LA2AComp 0 1.00"_s });
-    QCOMPARE(shownRows(card).at(0), u"Limit/Compress=Limit (on)"_s);
+    QCOMPARE(shownRows(f.card).at(0), u"Limit/Compress=Limit (on)"_s);
     // A switch never takes part in a slider's bookkeeping.
-    QVERIFY(!card.activeDragParam());
+    QVERIFY(!f.card.activeDragParam());
 }
 
 void TestEffectSlot::aDraggedSliderIgnoresTheEcho()
 {
     CardFixture f;
-    QVERIFY(f.connect());
-    EffectSlotView card;
-    card.setSlotIndex(5);
-    card.start(f.environment);
-    QCOMPARE(shownRows(card).at(1), u"F.Back=35%/1"_s);
+    QVERIFY(f.showCard(5));
+    QCOMPARE(shownRows(f.card).at(1), u"F.Back=35%/1"_s);
 
-    card.beginSliderDrag(2);
-    card.moveSlider(2, 0.9);
-    QCOMPARE(shownRows(card).at(2), u"D.Time=90%/1"_s);
+    f.card.beginSliderDrag(2);
+    f.card.moveSlider(2, 0.9);
+    QCOMPARE(shownRows(f.card).at(2), u"D.Time=90%/1"_s);
     QCOMPARE(f.edits(), QStringList { u"value DelayMono 2 0.90"_s });
     // The amp reports other values meanwhile: the dragged slider stays
     // under the pointer, the others follow.
@@ -368,66 +359,57 @@ void TestEffectSlot::aDraggedSliderIgnoresTheEcho()
     f.amp->turnKnob(u"DelayMono"_s, 1, 0.6f);
     f.run(0.2);
     QVERIFY(qFuzzyCompare(f.manager->ampToneModel()->slotAt(5)->params[2], 0.1f));
-    QCOMPARE(shownRows(card).at(2), u"D.Time=90%/1"_s);
-    QCOMPARE(shownRows(card).at(1), u"F.Back=60%/1"_s);
+    QCOMPARE(shownRows(f.card).at(2), u"D.Time=90%/1"_s);
+    QCOMPARE(shownRows(f.card).at(1), u"F.Back=60%/1"_s);
     // At the end of the drag the slider shows the model, and nothing more is sent.
     f.edits();
-    card.endSliderDrag(2);
-    QCOMPARE(shownRows(card).at(2), u"D.Time=10%/1"_s);
+    f.card.endSliderDrag(2);
+    QCOMPARE(shownRows(f.card).at(2), u"D.Time=10%/1"_s);
     QVERIFY(f.edits().isEmpty());
 }
 
 void TestEffectSlot::pulsesWhileExpandedAndOn()
 {
     CardFixture f;
-    QVERIFY(f.connect());
-    EffectSlotView card;
-    card.setSlotIndex(5);
-    card.start(f.environment);
-    QVERIFY(card.isActive());
-    QVERIFY(!card.isPulsing());
-    card.setExpanded(true);
-    QVERIFY(card.isPulsing());
-    QCOMPARE(card.dotGlowColor(), Theme::faded(f.environment.theme().slotActive(), 0.6));
-    card.toggle();
-    QVERIFY(!card.isActive());
-    QVERIFY(!card.isPulsing());
-    QCOMPARE(card.dotColor(), Theme::faded(f.environment.theme().statusOff(), 0.5));
-    QCOMPARE(card.dotGlowColor(), QColor(Qt::transparent));
-    card.toggle();
-    QVERIFY(card.isPulsing());
-    card.setExpanded(false);
-    QVERIFY(!card.isPulsing());
+    QVERIFY(f.showCard(5));
+    QVERIFY(f.card.isActive());
+    QVERIFY(!f.card.isPulsing());
+    f.card.setExpanded(true);
+    QVERIFY(f.card.isPulsing());
+    QCOMPARE(f.card.dotGlowColor(), atAlpha(f.environment.theme().slotActive(), 0.6));
+    f.card.toggle();
+    QVERIFY(!f.card.isActive());
+    QVERIFY(!f.card.isPulsing());
+    QCOMPARE(f.card.dotColor(), atAlpha(f.environment.theme().statusOff(), 0.5));
+    QCOMPARE(f.card.dotGlowColor(), QColor(Qt::transparent));
+    f.card.toggle();
+    QVERIFY(f.card.isPulsing());
+    f.card.setExpanded(false);
+    QVERIFY(!f.card.isPulsing());
 }
 
 void TestEffectSlot::cardBeyondTheChainDrawsAndSendsNothing()
 {
     CardFixture f;
-    QVERIFY(f.connect());
-    EffectSlotView card;
-    card.setSlotIndex(9);
-    card.start(f.environment);
-    QVERIFY(!card.exists());
-    QCOMPARE(card.parameters()->rowCount(), 0);
-    card.toggle();
-    card.moveSlider(0, 0.5);
-    card.flipSwitch(0, true);
-    card.replaceEffect(u"Booster"_s);
+    QVERIFY(f.showCard(9));
+    QVERIFY(!f.card.exists());
+    QCOMPARE(f.card.parameters()->rowCount(), 0);
+    f.card.toggle();
+    f.card.moveSlider(0, 0.5);
+    f.card.flipSwitch(0, true);
+    f.card.replaceEffect(u"Booster"_s);
     QVERIFY(f.edits().isEmpty());
 }
 
 void TestEffectSlot::rowsChangeOneByOne()
 {
     CardFixture f;
-    QVERIFY(f.connect());
-    EffectSlotView card;
     QAbstractItemModelTester tester(
-        card.parameters(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    card.setSlotIndex(2);
-    card.start(f.environment);
-    QCOMPARE(card.parameters()->rowCount(), 3);
-    QSignalSpy changed(card.parameters(), &QAbstractItemModel::dataChanged);
-    QSignalSpy reset(card.parameters(), &QAbstractItemModel::modelReset);
+        f.card.parameters(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(f.showCard(2));
+    QCOMPARE(f.card.parameters()->rowCount(), 3);
+    QSignalSpy changed(f.card.parameters(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(f.card.parameters(), &QAbstractItemModel::modelReset);
 
     f.amp->turnKnob(u"Overdrive"_s, 1, 0.9f);
     f.run(0.2);
@@ -436,10 +418,10 @@ void TestEffectSlot::rowsChangeOneByOne()
     QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
 
     // Swaps to effects of other sizes add and drop rows at the end.
-    card.replaceEffect(u"SABdriver"_s);
-    QCOMPARE(card.parameters()->rowCount(), 4);
-    card.replaceEffect(u"Booster"_s);
-    QCOMPARE(card.parameters()->rowCount(), 1);
+    f.card.replaceEffect(u"SABdriver"_s);
+    QCOMPARE(f.card.parameters()->rowCount(), 4);
+    f.card.replaceEffect(u"Booster"_s);
+    QCOMPARE(f.card.parameters()->rowCount(), 1);
     QCOMPARE(reset.count(), 0);
 }
 

@@ -4,7 +4,8 @@
 #include "BoardView.h"
 #include "EffectSlotView.h"
 #include "NowPlayingBar.h"
-#include "ScreenAppearance.h"
+#include "ScreenSuite.h"
+#include "ShownScreen.h"
 #include "SimulatedAmp.h"
 #include "SimulatedAmpBehaviour.h"
 #include "SimulatedPeripheral.h"
@@ -25,37 +26,18 @@ const QString ampId = u"C0:FF:EE:00:00:40"_s;
 const QString otherId = u"C0:FF:EE:00:00:02"_s;
 const QSize screenSize(720, 480);
 
-// One appearance of one face: a fixture, a harness and the appearance of
-// the current data row.
-struct Screen
+// One appearance of one face.
+struct Screen : ShownScreen<ViewFixture>
 {
-    ViewFixture fixture;
-    ViewHarness harness { fixture.environment, u"amp_views"_s };
-
-    Screen() { ScreenAppearance::apply(harness); }
-
-    // Advances virtual time, then lets the views follow in real time.
-    void run(double seconds, int settleMs = 80)
+    Screen()
+        : ShownScreen(u"amp_views"_s)
     {
-        fixture.run(seconds);
-        harness.settle(settleMs);
     }
+
     ZozavConnectionView *connectionScreen() const
     {
         return harness.view()->property("viewModel").value<ZozavConnectionView *>();
     }
-    bool shows(const QStringList &texts) const
-    {
-        const QStringList shown = harness.visibleTexts();
-        for (const QString &text : texts) {
-            if (!shown.contains(text)) {
-                qWarning().noquote() << "missing" << text << "among" << shown;
-                return false;
-            }
-        }
-        return true;
-    }
-    bool hides(const QString &text) const { return !harness.visibleTexts().contains(text); }
 };
 
 // An amp that says nothing on its own, answers after `delay` seconds and
@@ -90,14 +72,17 @@ Item {
 
 } // namespace
 
-class TestScreens : public QObject
+class TestScreens : public ScreenSuite
 {
     Q_OBJECT
 
+public:
+    TestScreens()
+        : ScreenSuite(ScreenAppearance::WithThemes)
+    {
+    }
+
 private slots:
-    void initTestCase_data();
-    void initTestCase();
-    void init();
 
     void noAmp();
     void scanning();
@@ -107,21 +92,6 @@ private slots:
     void slotCardsOnTheScreen();
     void nowPlayingBar();
 };
-
-void TestScreens::initTestCase_data()
-{
-    ScreenAppearance::addRows(ScreenAppearance::WithThemes);
-}
-
-void TestScreens::initTestCase()
-{
-    ViewHarness::useSoftwareSceneGraph();
-}
-
-void TestScreens::init()
-{
-    ViewHarness::failOnWarnings();
-}
 
 void TestScreens::noAmp()
 {

@@ -7,6 +7,7 @@
 #include "HomeView.h"
 #include "ManualClock.h"
 #include "ObservableSettings.h"
+#include "ScanAndConnect.h"
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
 #include "Theme.h"
@@ -119,15 +120,7 @@ struct WindowFixture
 
     bool connectAmp()
     {
-        ZozavBLEManager &ble = app->ble();
-        ble.startScanning();
-        clock->advance(0.05);
-        for (const ZozavDevice &device : ble.discoveredDevices()) {
-            if (device.id == ampId)
-                ble.connect(device);
-        }
-        clock->advance(1.0);
-        return ble.state().amp == AmpViewState::Loaded;
+        return scanAndConnect(app->ble(), *clock, ampId) && app->ble().state().amp == AmpViewState::Loaded;
     }
 
     QString grab(const QString &name)

@@ -5,12 +5,13 @@
 // window open.
 #include "DesktopIntegration.h"
 #include "FakeCredentialStore.h"
+#include "FakeTray.h"
 #include "FloatingPanelController.h"
 #include "ManualClock.h"
 #include "MenuBarManager.h"
 #include "ObservableSettings.h"
+#include "ScanAndConnect.h"
 #include "SimulatedCentral.h"
-#include "SystemTray.h"
 #include "TestSettings.h"
 #include "ViewHarness.h"
 #include "ZozavApp.h"
@@ -31,36 +32,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString ampId = u"5C:F2:86:40:00:01"_s;
-
-struct FakeTrayItem final : TrayItem
-{
-    std::function<void()> activated;
-    bool dimmed = false;
-    bool visible = false;
-    int messages = 0;
-
-    void setDimmed(bool value) override { dimmed = value; }
-    bool isDimmed() const override { return dimmed; }
-    void setVisible(bool value) override { visible = value; }
-    bool isVisible() const override { return visible; }
-    void showMessage(const QString &, const QString &) override { ++messages; }
-};
-
-struct FakeTray final : SystemTray
-{
-    int created = 0;
-    FakeTrayItem *item = nullptr;
-
-    bool isAvailable() const override { return true; }
-    std::unique_ptr<TrayItem> createItem(std::function<void()> activated) override
-    {
-        ++created;
-        auto made = std::make_unique<FakeTrayItem>();
-        made->activated = std::move(activated);
-        item = made.get();
-        return made;
-    }
-};
 
 struct DesktopApp
 {
@@ -94,18 +65,7 @@ struct DesktopApp
         return FloatingPanelController::homeFrame(
             QGuiApplication::primaryScreen()->availableGeometry(), vertical, false);
     }
-    bool connectAmp()
-    {
-        ZozavBLEManager &ble = app->ble();
-        ble.startScanning();
-        clock->advance(0.05);
-        for (const ZozavDevice &device : ble.discoveredDevices()) {
-            if (device.id == ampId)
-                ble.connect(device);
-        }
-        clock->advance(1.0);
-        return ble.state().connection.isConnected();
-    }
+    bool connectAmp() { return scanAndConnect(app->ble(), *clock, ampId); }
 };
 
 } // namespace
@@ -163,7 +123,7 @@ void TestDesktopIntegration::eachEntranceTogglesOnceWhateverTheMainWindows()
 
     // The hint was offered once, however many windows appeared.
     d.clock->advance(2.0);
-    QCOMPARE(d.tray->item->messages, 1);
+    QCOMPARE(d.tray->item->messages.size(), 1);
 }
 
 void TestDesktopIntegration::aLayoutChangeWhileHiddenReplacesWithoutShowing()
@@ -188,17 +148,17 @@ void TestDesktopIntegration::theTraySettingShowsAndHidesTheIcon()
     QCOMPARE(d.tray->created, 1);
     QVERIFY(!d.tray->item->visible);
     d.clock->advance(2.0);
-    QCOMPARE(d.tray->item->messages, 0);
+    QCOMPARE(d.tray->item->messages.size(), 0);
 
     d.app->settings().setHideDockIcon(false);
     QVERIFY(d.tray->item->visible);
     d.clock->advance(2.0);
-    QCOMPARE(d.tray->item->messages, 1);
+    QCOMPARE(d.tray->item->messages.size(), 1);
     d.app->settings().setHideDockIcon(true);
     QVERIFY(!d.tray->item->visible);
     d.app->settings().setHideDockIcon(false);
     d.clock->advance(2.0);
-    QCOMPARE(d.tray->item->messages, 1);
+    QCOMPARE(d.tray->item->messages.size(), 1);
     QCOMPARE(d.tray->created, 1);
 }
 

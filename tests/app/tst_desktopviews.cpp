@@ -5,7 +5,8 @@
 #include "AdvancedSettingsTab.h"
 #include "FloatingPanelView.h"
 #include "RecentTones.h"
-#include "ScreenAppearance.h"
+#include "ScreenSuite.h"
+#include "ShownScreen.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
 #include "Theme.h"
@@ -30,13 +31,14 @@ namespace {
 const QString ampId = u"C0:FF:EE:00:00:40"_s;
 const QString appModule = u"qrc:/Ampwright/App/"_s;
 
-struct Screen
+struct Screen : ShownScreen<ViewFixture>
 {
-    ViewFixture fixture;
-    RecentTones &recents = fixture.rig.recentTones;
-    ViewHarness harness { fixture.environment, u"app"_s };
+    RecentTones &recents = fixture.recentTones;
 
-    Screen() { ScreenAppearance::apply(harness); }
+    Screen()
+        : ShownScreen(u"app"_s)
+    {
+    }
 
     QQuickItem *show(const QString &file, QSize size) { return harness.show(appModule + file, {}, size); }
     // Shown again at the height it asks for once its layout has run.
@@ -46,17 +48,6 @@ struct Screen
         if (!view)
             return nullptr;
         return show(file, QSize(width, int(std::ceil(view->implicitHeight())) + 32));
-    }
-    bool shows(const QStringList &texts) const
-    {
-        const QStringList shown = harness.visibleTexts();
-        for (const QString &text : texts) {
-            if (!shown.contains(text)) {
-                qWarning().noquote() << "missing" << text << "among" << shown;
-                return false;
-            }
-        }
-        return true;
     }
     bool connect()
     {
@@ -126,14 +117,11 @@ ToneReference recent(int n)
 
 } // namespace
 
-class TestDesktopViews : public QObject
+class TestDesktopViews : public ScreenSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
-    void initTestCase() { ViewHarness::useSoftwareSceneGraph(); }
-    void init() { ViewHarness::failOnWarnings(); }
 
     void generalTab();
     void advancedTab();
@@ -144,11 +132,6 @@ private slots:
     void popoverEmpty();
     void popoverFull();
 };
-
-void TestDesktopViews::initTestCase_data()
-{
-    ScreenAppearance::addRows();
-}
 
 void TestDesktopViews::generalTab()
 {

@@ -3,6 +3,7 @@
 // view-model on a simulated amp (which effects get a button, when undo and
 // the effect buttons are enabled, the background rule).
 #include "ChainSlotList.h"
+#include "ColorAtAlpha.h"
 #include "EffectInfo.h"
 #include "EffectToggleButton.h"
 #include "FloatingPanelController.h"
@@ -59,7 +60,7 @@ QStringList ids(const QList<ChainSlotList::Row> &rows)
 // A panel view-model over a Zozav 40 on virtual time.
 struct PanelFixture : ViewFixture
 {
-    RecentTones &recents = rig.recentTones;
+    RecentTones &recents = recentTones;
     SimulatedAmp *amp = nullptr;
     FloatingPanelView panel;
 
@@ -523,11 +524,11 @@ void TestFloatingPanel::effectButtonLooks()
         const QColor categoryColor
             = ColorPalette::effectCategoryColor(category, theme.palette(), theme.colorScheme());
         button.setSlot(slot(dspId, false));
-        QCOMPARE(
-            button.fillColor(), dark ? Theme::faded(Qt::white, 0.16) : Theme::faded(theme.secondary(), 0.18));
-        QCOMPARE(button.letterColor(), Theme::faded(theme.secondary(), dark ? 0.55 : 0.4));
+        // The secondary text colour is the primary at 60 %.
+        QCOMPARE(button.fillColor(), dark ? atAlpha(Qt::white, 0.16) : atAlpha(theme.primary(), 0.6 * 0.18));
+        QCOMPARE(button.letterColor(), atAlpha(theme.primary(), 0.6 * (dark ? 0.55 : 0.4)));
         button.setSlot(slot(dspId, true));
-        QCOMPARE(button.fillColor(), Theme::faded(categoryColor, dark ? 0.32 : 0.16));
+        QCOMPARE(button.fillColor(), atAlpha(categoryColor, dark ? 0.32 : 0.16));
         QCOMPARE(button.letterColor(), categoryColor);
     }
 }

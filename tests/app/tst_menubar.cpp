@@ -1,9 +1,9 @@
 // The tray icon's manager against a fake tray: one icon however often it is
 // set up, dimmed until an amp connects, a click that asks for the panel, and
 // the one-time hint at 1.5 s, offered only while a tray is there.
+#include "FakeTray.h"
 #include "ManualClock.h"
 #include "MenuBarManager.h"
-#include "SystemTray.h"
 #include "TestSettings.h"
 
 #include <QSignalSpy>
@@ -12,40 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct FakeTrayItem final : TrayItem
-{
-    std::function<void()> activated;
-    bool dimmed = false;
-    bool visible = false;
-    QStringList messages;
-
-    void setDimmed(bool value) override { dimmed = value; }
-    bool isDimmed() const override { return dimmed; }
-    void setVisible(bool value) override { visible = value; }
-    bool isVisible() const override { return visible; }
-    void showMessage(const QString &title, const QString &text) override
-    {
-        messages.append(title + u": "_s + text);
-    }
-};
-
-struct FakeTray final : SystemTray
-{
-    bool available = true;
-    int created = 0;
-    FakeTrayItem *item = nullptr;
-
-    bool isAvailable() const override { return available; }
-    std::unique_ptr<TrayItem> createItem(std::function<void()> activated) override
-    {
-        ++created;
-        auto made = std::make_unique<FakeTrayItem>();
-        made->activated = std::move(activated);
-        item = made.get();
-        return made;
-    }
-};
 
 struct TrayFixture
 {

@@ -38,7 +38,7 @@ QStringList names(const QAbstractItemModel &model)
 
 struct PopoverFixture : ViewFixture
 {
-    RecentTones &recents = rig.recentTones;
+    RecentTones &recents = recentTones;
     RecentsPopover popover;
 
     PopoverFixture() { central->addAmp(ampId, u"Zozav 40"_s); }

@@ -65,10 +65,8 @@ QStringList parameterSends(SimulatedAmp &amp)
 struct SettingsFixture : ViewFixture
 {
     SimulatedAmp *amp = nullptr;
-    // The rig's desktop seams, which record what they are asked.
-    RecordingLoginItem &loginItem = rig.loginItem;
-    RecordingUrlOpener &opener = rig.urlOpener;
-    CountingBeeper &beeper = rig.beeper;
+    // The rig's URL opener, which records what it is asked.
+    RecordingUrlOpener &opener = urlOpener;
 
     explicit SettingsFixture(const ViewServicesRig::Given &given = {})
         : ViewFixture(given)

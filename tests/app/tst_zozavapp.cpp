@@ -8,6 +8,7 @@
 #include "ManualClock.h"
 #include "ObservableSettings.h"
 #include "RecentTones.h"
+#include "ScanAndConnect.h"
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
 #include "ToneArtworkFrames.h"
@@ -92,15 +93,7 @@ struct AppUnderTest
 
     bool connectAmp()
     {
-        ZozavBLEManager &ble = app->ble();
-        ble.startScanning();
-        clock->advance(0.05);
-        for (const ZozavDevice &device : ble.discoveredDevices()) {
-            if (device.id == ampId)
-                ble.connect(device);
-        }
-        clock->advance(1.0);
-        return ble.state().connection.isConnected() && ble.ampToneModel()->isToneLoaded();
+        return scanAndConnect(app->ble(), *clock, ampId) && app->ble().ampToneModel()->isToneLoaded();
     }
 
     // Sends a tone and lets the send finish.
@@ -251,9 +244,9 @@ private slots:
 
         standIn.setFault(ToneShareStandIn::Route::Tones, ToneShareStandIn::Fault::delayed(30));
         standIn.setFault(ToneShareStandIn::Route::Image, ToneShareStandIn::Fault::delayed(30));
-        TonesStore store(storeClock, app.environment().pageLoadCoordinator());
+        TonesStore store(storeClock, app.environment().pageLoadCoordinator(), app.listings());
         auto page = std::make_shared<TaskOutcome<void>>();
-        auto loading = captureOutcome(store.loadPage(1, app.auth()), page);
+        auto loading = captureOutcome(store.loadPage(1), page);
         const QUrl picture = servedPicture(standIn);
         QVERIFY(picture.isValid());
         auto image = std::make_shared<TaskOutcome<std::optional<QImage>>>();

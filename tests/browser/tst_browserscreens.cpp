@@ -1,10 +1,13 @@
 // The tone browser's views drawn through the view harness in light and dark:
 // each loads without a QML warning, shows its texts, and is grabbed to
 // build/screenshots/browser/ to be looked at.
-#include "BrowserFixture.h"
-#include "ScreenAppearance.h"
+#include "ScreenSuite.h"
+#include "ShownScreen.h"
 #include "ToneArtworkFrames.h"
+#include "ToneBrowserFixture.h"
+#include "TonesGridContent.h"
 #include "TonesStore.h"
+#include "UserToneDetailDrawer.h"
 #include "ViewHarness.h"
 
 #include <QLinearGradient>
@@ -21,25 +24,12 @@ namespace {
 const QString browserQml = u"qrc:/Ampwright/Browser/"_s;
 
 // One appearance: the services, a harness, the appearance of the data row.
-struct Screen
+struct Screen : ShownScreen<ToneBrowserFixture>
 {
-    BrowserFixture fixture;
-    ViewHarness harness { fixture.environment, u"browser"_s };
-
-    Screen() { ScreenAppearance::apply(harness); }
-
-    bool shows(const QStringList &texts) const
+    Screen()
+        : ShownScreen(u"browser"_s, 30, AccountAtStart::Restoring)
     {
-        const QStringList shown = harness.visibleTexts();
-        for (const QString &text : texts) {
-            if (!shown.contains(text)) {
-                qWarning().noquote() << "missing" << text << "among" << shown;
-                return false;
-            }
-        }
-        return true;
     }
-    bool hides(const QString &text) const { return !harness.visibleTexts().contains(text); }
 };
 
 // A picture as a host would have loaded it.
@@ -56,7 +46,7 @@ QImage artwork()
     return image;
 }
 
-CloudTone cardTone(const BrowserFixture &f, const QString &name, bool liked = false)
+CloudTone cardTone(const ToneBrowserFixture &f, const QString &name, bool liked = false)
 {
     CloudTone tone = f.listedTone(0);
     tone.name = name;
@@ -159,14 +149,11 @@ const QString ampId = u"C0:FF:EE:00:00:40"_s;
 
 } // namespace
 
-class TestBrowserScreens : public QObject
+class TestBrowserScreens : public ScreenSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
-    void initTestCase();
-    void init();
 
     void header();
     void tonesView();
@@ -179,22 +166,9 @@ private slots:
     void drawer();
     void drawerActions();
     void drawerArtworkFrame();
+    void gridSendError();
+    void savedToneDrawerSendError();
 };
-
-void TestBrowserScreens::initTestCase_data()
-{
-    ScreenAppearance::addRows();
-}
-
-void TestBrowserScreens::initTestCase()
-{
-    ViewHarness::useSoftwareSceneGraph();
-}
-
-void TestBrowserScreens::init()
-{
-    ViewHarness::failOnWarnings();
-}
 
 void TestBrowserScreens::header()
 {
@@ -205,8 +179,8 @@ void TestBrowserScreens::header()
     QVERIFY(!s.harness.findItem(u"clearSearch"_s)->isVisible());
     QVERIFY(!s.harness.grab(u"header-browse"_s).isEmpty());
 
-    s.fixture.store->setSource(ToneSource::Favorites);
-    s.fixture.store->setSearchText(u"warm crunch"_s);
+    s.fixture.write().setSource(ToneSource::Favorites);
+    s.fixture.write().setSearchText(u"warm crunch"_s);
     s.harness.settle();
     QCOMPARE(s.harness.findItem(u"searchField"_s)->property("text").toString(), u"warm crunch"_s);
     QVERIFY(s.harness.findItem(u"clearSearch"_s)->isVisible());
@@ -216,8 +190,8 @@ void TestBrowserScreens::header()
 void TestBrowserScreens::tonesView()
 {
     Screen s;
-    s.fixture.store->setIsLoading(false);
-    s.fixture.store->setPageCache({ { 1, ToneCachedPage {} } });
+    s.fixture.write().setIsLoading(false);
+    s.fixture.write().setPageCache({ { 1, ToneCachedPage {} } });
     QVERIFY(s.harness.show(browserQml + u"TonesView.qml"_s, {}, QSize(900, 560), 0));
     QVERIFY(s.shows({ u"Tones"_s }));
     QVERIFY(s.harness.findItem(u"tonesContent"_s));
@@ -228,8 +202,8 @@ void TestBrowserScreens::tonesView()
 void TestBrowserScreens::tonesViewWithDrawer()
 {
     Screen s;
-    s.fixture.store->setIsLoading(false);
-    s.fixture.store->setPageCache({ { 1, ToneCachedPage {} } });
+    s.fixture.write().setIsLoading(false);
+    s.fixture.write().setPageCache({ { 1, ToneCachedPage {} } });
     QVERIFY(s.harness.showSource(screenWithDrawer, {}, QSize(900, 760), 0));
     QVERIFY(!s.harness.findItem(u"cloudDrawerHost"_s)->isVisible());
     const CloudTone first = s.fixture.listedTone(0);
@@ -256,8 +230,8 @@ void TestBrowserScreens::pageOfArtwork()
 {
     Screen s;
     QVERIFY(s.fixture.signIn());
-    s.fixture.standIn.library().setPictureEdge(600);
-    const auto loaded = runTask(s.fixture.store->loadPage(1, *s.fixture.auth));
+    s.fixture.standIn->library().setPictureEdge(600);
+    const auto loaded = runTask(s.fixture.store->loadPage(1));
     QVERIFY(loaded->finished);
     QVERIFY(s.fixture.settle());
     QVERIFY(!s.fixture.store->pageImages().isEmpty());
@@ -300,7 +274,7 @@ void TestBrowserScreens::cards()
         image = artwork();
     } else if (kind == u"placeholder"_s) {
         // An address of the stand-in that has no picture.
-        QUrl missing = s.fixture.standIn.contentBaseUrl();
+        QUrl missing = s.fixture.standIn->contentBaseUrl();
         missing.setPath(missing.path() + u"/images/missing.png"_s);
         tone.imageUrl = missing.toString();
         tone.thumbUrl.reset();
@@ -352,7 +326,7 @@ void TestBrowserScreens::drawer()
     QObject *model = s.harness.findItem(u"drawer"_s)->property("viewModel").value<QObject *>();
     QTRY_VERIFY(model->property("hasDetail").toBool());
     s.harness.settle(300);
-    const StandInTone &tone = s.fixture.standIn.library().tones().at(2);
+    const StandInTone &tone = s.fixture.standIn->library().tones().at(2);
     QVERIFY(s.shows({ tone.name, u"Likes"_s, u"Downloads"_s, u"Comments"_s, u"Effects"_s, u"Info"_s,
         u"Category"_s, tone.description }));
     QVERIFY(s.hides(u"Play Tone"_s));
@@ -373,7 +347,8 @@ void TestBrowserScreens::drawerActions()
     s.fixture.central->addAmp(ampId, u"Zozav 40"_s, -60);
     QVERIFY(s.fixture.connectTo(ampId));
     // The details fail: the listing record stays, and a play shows the error.
-    s.fixture.standIn.setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+    s.fixture.standIn->setFault(
+        ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
     QVERIFY(s.harness.showSource(drawerHost, { { u"tone"_s, QVariant::fromValue(s.fixture.listedTone(3)) } },
         QSize(340 + 32, 860), 0));
     QObject *model = s.harness.findItem(u"drawer"_s)->property("viewModel").value<QObject *>();
@@ -383,7 +358,7 @@ void TestBrowserScreens::drawerActions()
     QVERIFY(s.shows({ model->property("sendError").toString() }));
     QVERIFY(!s.harness.grab(u"drawer-error"_s).isEmpty());
 
-    s.fixture.standIn.setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::delayed(3));
+    s.fixture.standIn->setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::delayed(3));
     QMetaObject::invokeMethod(model, "play", Q_ARG(bool, false));
     s.harness.settle(200);
     QVERIFY(s.shows({ u"Loading…"_s }));
@@ -414,3 +389,54 @@ void TestBrowserScreens::drawerArtworkFrame()
 
 QTEST_MAIN(TestBrowserScreens)
 #include "tst_browserscreens.moc"
+
+void TestBrowserScreens::gridSendError()
+{
+    // Nobody signed in: a tone whose listing carries no content cannot be
+    // loaded for the amp.
+    Screen s;
+    QList<CloudTone> tones;
+    for (int i = 0; i < 3; ++i)
+        tones.append(cardTone(s.fixture, u"Glass Echo %1"_s.arg(i + 1)));
+    QQuickItem *view = s.harness.show(browserQml + u"TonesGridContent.qml"_s,
+        { { u"items"_s, QVariant::fromValue(tones) } }, QSize(900, 560), 0);
+    QVERIFY(view);
+    auto *grid = view->property("viewModel").value<TonesGridContent *>();
+    QVERIFY(grid);
+    grid->sendCloudTone(1);
+    QTRY_VERIFY(!grid->sendError().isEmpty());
+    s.harness.settle(300);
+    const QString text = u"Sign in to ToneShare to play \u201cGlass Echo 2\u201d."_s;
+    QVERIFY(s.shows({ text }));
+    QVERIFY(!s.harness.grab(u"grid-send-error"_s).isEmpty());
+    ViewHarness::click(s.harness.findItem(u"errorBannerClose"_s));
+    s.harness.settle(200);
+    QVERIFY(s.hides(text));
+}
+
+void TestBrowserScreens::savedToneDrawerSendError()
+{
+    Screen s;
+    s.fixture.central->addAmp(ampId, u"Zozav 2"_s);
+    QVERIFY(s.fixture.connectTo(ampId));
+    Result<UserTone> created
+        = UserTone::create(u"Broken Lead"_s, ZozavTonePayload(), u"Twin"_s, s.fixture.clock);
+    QVERIFY(created);
+    UserTone broken = *created;
+    broken.payloadJSON = "{\"not\": \"a tone\"}";
+    QVERIFY(s.fixture.userTones->insert(broken));
+    QQuickItem *view = s.harness.show(browserQml + u"UserToneDetailDrawer.qml"_s,
+        { { u"userTone"_s, QVariant::fromValue(broken) } }, QSize(340, 560), 0);
+    QVERIFY(view);
+    auto *drawer = view->property("viewModel").value<UserToneDetailDrawer *>();
+    QVERIFY(drawer);
+    s.harness.settle(300);
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(u"The saved tone \"Broken Lead\" (%1) does not read as a tone; not sent"_s.arg(
+            broken.id.toString(QUuid::WithoutBraces))));
+    ViewHarness::click(s.harness.findItem(u"sendToAmpButton"_s));
+    s.harness.settle(300);
+    QVERIFY(
+        s.shows({ u"The saved tone \u201cBroken Lead\u201d does not read as a tone and was not sent."_s }));
+    QVERIFY(!s.harness.grab(u"saved-tone-drawer-send-error"_s).isEmpty());
+}

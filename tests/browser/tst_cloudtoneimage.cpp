@@ -2,8 +2,8 @@
 // address, that it loads through the environment's image cache, shows the
 // placeholder at once on a new address, and drops a picture that arrives for
 // an address it no longer shows.
-#include "BrowserFixture.h"
 #include "CloudToneImage.h"
+#include "ToneBrowserFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -52,19 +52,19 @@ void TestCloudToneImage::resolvedUrl()
 namespace {
 
 // The tones of the stand-in's library that have a picture.
-QList<StandInTone> withPictures(const BrowserFixture &f)
+QList<StandInTone> withPictures(const ToneBrowserFixture &f)
 {
     QList<StandInTone> tones;
-    for (const StandInTone &tone : f.standIn.library().tones()) {
+    for (const StandInTone &tone : f.standIn->library().tones()) {
         if (tone.hasImage)
             tones.append(tone);
     }
     return tones;
 }
 
-QString imageAddress(const BrowserFixture &f, const QString &toneId)
+QString imageAddress(const ToneBrowserFixture &f, const QString &toneId)
 {
-    QUrl url = f.standIn.contentBaseUrl();
+    QUrl url = f.standIn->contentBaseUrl();
     url.setPath(url.path() + u"/images/"_s + toneId + u".png"_s);
     return url.toString();
 }
@@ -73,8 +73,7 @@ QString imageAddress(const BrowserFixture &f, const QString &toneId)
 
 void TestCloudToneImage::loadsThroughTheCache()
 {
-    BrowserFixture f;
-    QVERIFY(f.started);
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     const QString address = imageAddress(f, withPictures(f).at(0).id);
     CloudToneImage first;
     first.setUrl(address);
@@ -101,7 +100,7 @@ void TestCloudToneImage::refusedAddressesLoadNothing_data()
 void TestCloudToneImage::refusedAddressesLoadNothing()
 {
     QFETCH(QString, address);
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     CloudToneImage view;
     view.setUrl(address);
     view.start(f.environment);
@@ -113,7 +112,7 @@ void TestCloudToneImage::refusedAddressesLoadNothing()
 
 void TestCloudToneImage::newAddressShowsThePlaceholderAtOnce()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     CloudToneImage view;
     view.setUrl(imageAddress(f, withPictures(f).at(0).id));
     view.start(f.environment);
@@ -125,7 +124,7 @@ void TestCloudToneImage::newAddressShowsThePlaceholderAtOnce()
 
 void TestCloudToneImage::latePictureIsDropped()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     // Two tones of different categories draw in different colours.
     const QList<StandInTone> tones = withPictures(f);
     const auto other = std::find_if(tones.cbegin(), tones.cend(),
@@ -133,19 +132,19 @@ void TestCloudToneImage::latePictureIsDropped()
     QVERIFY(other != tones.cend());
     ToneShareStandIn::Fault slow = ToneShareStandIn::Fault::delayed(5);
     slow.times = 1;
-    f.standIn.setFault(ToneShareStandIn::Route::Image, slow);
+    f.standIn->setFault(ToneShareStandIn::Route::Image, slow);
 
     CloudToneImage view;
     view.setUrl(imageAddress(f, tones.first().id));
     view.start(f.environment);
-    QTRY_COMPARE(f.standIn.heldReplies(), 1);
+    QTRY_COMPARE(f.standIn->heldReplies(), 1);
     view.setUrl(imageAddress(f, other->id));
     QTRY_VERIFY(view.hasImage());
     const QRgb shown = view.image().pixel(80, 80);
 
     QSignalSpy changed(&view, &CloudToneImage::imageChanged);
     f.clock.advance(5);
-    QTRY_COMPARE(f.standIn.heldReplies(), 0);
+    QTRY_COMPARE(f.standIn->heldReplies(), 0);
     QTest::qWait(50);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(view.image().pixel(80, 80), shown);
@@ -153,8 +152,8 @@ void TestCloudToneImage::latePictureIsDropped()
 
 void TestCloudToneImage::failedDownloadKeepsThePlaceholder()
 {
-    BrowserFixture f;
-    f.standIn.setFault(ToneShareStandIn::Route::Image, ToneShareStandIn::Fault::withStatus(404));
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
+    f.standIn->setFault(ToneShareStandIn::Route::Image, ToneShareStandIn::Fault::withStatus(404));
     CloudToneImage view;
     view.setUrl(imageAddress(f, withPictures(f).at(0).id));
     view.start(f.environment);

@@ -4,10 +4,10 @@
 // source, the error until the next tap, the tab only on success), the save
 // (its amp identifier, the check mark only once stored), and what the
 // content shows of a record; the creator line.
-#include "BrowserFixture.h"
 #include "CreatorLabel.h"
 #include "DrawerToneDetail.h"
 #include "SelectedTabKey.h"
+#include "ToneBrowserFixture.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -26,11 +26,12 @@ const QString ampId = u"C0:FF:EE:00:00:40"_s;
 
 // The drawer's services with a connected amp (when asked), recording every
 // tone the manager sends.
-struct DrawerFixture : BrowserFixture
+struct DrawerFixture : ToneBrowserFixture
 {
     QList<ToneReference> sent;
 
     explicit DrawerFixture(bool connected = true)
+        : ToneBrowserFixture(30, AccountAtStart::Restoring)
     {
         manager->setOnToneSent([this](const ToneReference &reference) { sent.append(reference); });
         if (connected) {
@@ -88,7 +89,7 @@ void TestDrawerToneDetail::init()
 
 void TestDrawerToneDetail::oneRequestPerToneId()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     CloudTone listed = f.listedTone(0);
     listed.name = u"As listed"_s;
@@ -96,7 +97,7 @@ void TestDrawerToneDetail::oneRequestPerToneId()
     // The listing record shows until the full record is there.
     QCOMPARE(drawer->name(), u"As listed"_s);
     QTRY_VERIFY(drawer->hasDetail());
-    QCOMPARE(drawer->name(), f.standIn.library().tones().at(0).name);
+    QCOMPARE(drawer->name(), f.standIn->library().tones().at(0).name);
     QCOMPARE(f.requests(Route::ToneDetail), 1);
 
     // A like: a new record of the same tone, no new request.
@@ -118,36 +119,36 @@ void TestDrawerToneDetail::oneRequestPerToneId()
 
 void TestDrawerToneDetail::lateRecordOfThePreviousToneIsDropped()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     ToneShareStandIn::Fault slow = ToneShareStandIn::Fault::delayed(5);
     slow.times = 1;
-    f.standIn.setFault(Route::ToneDetail, slow);
+    f.standIn->setFault(Route::ToneDetail, slow);
     auto drawer = openDrawer(f.environment, f.listedTone(0));
-    QTRY_COMPARE(f.standIn.heldReplies(), 1);
+    QTRY_COMPARE(f.standIn->heldReplies(), 1);
     const CloudTone second = f.listedTone(1);
     drawer->setTone(second);
     QTRY_VERIFY(drawer->hasDetail());
     QSignalSpy display(drawer.get(), &DrawerToneDetail::displayChanged);
     f.clock.advance(5);
-    QTRY_COMPARE(f.standIn.heldReplies(), 0);
+    QTRY_COMPARE(f.standIn->heldReplies(), 0);
     QTest::qWait(50);
     QCOMPARE(display.count(), 0);
     QCOMPARE(drawer->displayTone().id, second.id);
-    QCOMPARE(drawer->name(), f.standIn.library().tones().at(1).name);
+    QCOMPARE(drawer->name(), f.standIn->library().tones().at(1).name);
 }
 
 void TestDrawerToneDetail::mismatchedRecordIsDropped()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     // The service answers the details of one tone with another tone's record.
-    const StandInTone &other = f.standIn.library().tones().at(1);
-    const QJsonObject json = f.standIn.library().toJson(other, 0, false, true, f.standIn.contentBaseUrl());
+    const StandInTone &other = f.standIn->library().tones().at(1);
+    const QJsonObject json = f.standIn->library().toJson(other, 0, false, true, f.standIn->contentBaseUrl());
     ToneShareStandIn::Fault wrong;
     wrong.status = 200;
     wrong.body = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    f.standIn.setFault(Route::ToneDetail, wrong);
+    f.standIn->setFault(Route::ToneDetail, wrong);
     const CloudTone listed = f.listedTone(0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"id is not the one asked for"_s));
     auto drawer = openDrawer(f.environment, listed);
@@ -159,9 +160,9 @@ void TestDrawerToneDetail::mismatchedRecordIsDropped()
 
 void TestDrawerToneDetail::failedFetchShowsTheListing()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
-    f.standIn.setFault(Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+    f.standIn->setFault(Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
     const CloudTone listed = f.listedTone(0);
     auto drawer = openDrawer(f.environment, listed);
     QTRY_COMPARE(f.requests(Route::ToneDetail), 1);
@@ -178,7 +179,7 @@ void TestDrawerToneDetail::playToneReachesTheAmpOnce()
     QVERIFY(f.signIn());
     // Details take 2 s: the drawer shows the listing record, and the payload
     // (which the listing does not carry) loads that long.
-    f.standIn.setFault(Route::ToneDetail, ToneShareStandIn::Fault::delayed(2));
+    f.standIn->setFault(Route::ToneDetail, ToneShareStandIn::Fault::delayed(2));
     CloudTone listed = f.listedTone(0);
     listed.name = u"As listed"_s;
     auto drawer = openDrawer(f.environment, listed);
@@ -188,7 +189,7 @@ void TestDrawerToneDetail::playToneReachesTheAmpOnce()
     QCOMPARE(drawer->playLabel(), u"Loading…"_s);
     // A second tap while loading does nothing.
     drawer->play(false);
-    QTRY_COMPARE(f.standIn.heldReplies(), 2);
+    QTRY_COMPARE(f.standIn->heldReplies(), 2);
     f.clock.advance(2);
     QTRY_VERIFY(!drawer->isSending());
     f.run(0.1);
@@ -205,7 +206,7 @@ void TestDrawerToneDetail::payloadErrorShownUntilTheNextTap()
 {
     DrawerFixture f;
     QVERIFY(f.signIn());
-    f.standIn.setFault(Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+    f.standIn->setFault(Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
     auto drawer = openDrawer(f.environment, f.listedTone(0));
     QTRY_COMPARE(f.requests(Route::ToneDetail), 1);
     drawer->play(false);
@@ -216,7 +217,7 @@ void TestDrawerToneDetail::payloadErrorShownUntilTheNextTap()
     QTest::qWait(50);
     QVERIFY(drawer->hasSendError());
 
-    f.standIn.clearFaults();
+    f.standIn->clearFaults();
     drawer->play(false);
     QVERIFY(!drawer->hasSendError());
     QTRY_VERIFY(!drawer->isSending());
@@ -231,14 +232,14 @@ void TestDrawerToneDetail::playAndEditSwitchesTabOnlyOnSuccess()
     QVERIFY(f.signIn());
     SelectedTabKey tab(AppTab::Tones);
     f.environment.setSelectedTab(&tab);
-    f.standIn.setFault(Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+    f.standIn->setFault(Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
     auto drawer = openDrawer(f.environment, f.listedTone(0));
     drawer->play(true);
     QTRY_VERIFY(!drawer->isSending());
     QVERIFY(drawer->hasSendError());
     QCOMPARE(tab.tab(), AppTab::Tones);
 
-    f.standIn.clearFaults();
+    f.standIn->clearFaults();
     QSignalSpy switched(&tab, &SelectedTabKey::tabChanged);
     drawer->play(true);
     QTRY_VERIFY(!drawer->isSending());
@@ -286,13 +287,13 @@ void TestDrawerToneDetail::playFinishesAfterTheDrawerCloses()
 {
     DrawerFixture f;
     QVERIFY(f.signIn());
-    f.standIn.setFault(Route::ToneDetail, ToneShareStandIn::Fault::delayed(2));
+    f.standIn->setFault(Route::ToneDetail, ToneShareStandIn::Fault::delayed(2));
     auto drawer = openDrawer(f.environment, f.listedTone(0));
     drawer->play(false);
-    QTRY_COMPARE(f.standIn.heldReplies(), 2);
+    QTRY_COMPARE(f.standIn->heldReplies(), 2);
     drawer.reset();
     f.clock.advance(2);
-    QTRY_COMPARE(f.standIn.heldReplies(), 0);
+    QTRY_COMPARE(f.standIn->heldReplies(), 0);
     QTRY_COMPARE(f.sent.size(), 1);
 }
 
@@ -300,8 +301,8 @@ void TestDrawerToneDetail::saveStoresTheToneAndShowsTheCheckMark()
 {
     DrawerFixture f(false);
     QVERIFY(f.signIn());
-    const StandInTone &source = f.standIn.library().tones().at(0);
-    f.standIn.setFault(Route::ToneDetail, ToneShareStandIn::Fault::delayed(1));
+    const StandInTone &source = f.standIn->library().tones().at(0);
+    f.standIn->setFault(Route::ToneDetail, ToneShareStandIn::Fault::delayed(1));
     auto drawer = openDrawer(f.environment, f.listedTone(0));
     QCOMPARE(drawer->saveSymbol(), u"square.and.arrow.down"_s);
     QSignalSpy saving(drawer.get(), &DrawerToneDetail::savingChanged);
@@ -309,7 +310,7 @@ void TestDrawerToneDetail::saveStoresTheToneAndShowsTheCheckMark()
     QVERIFY(drawer->isSavingLocally());
     QVERIFY(!drawer->saveEnabled());
     QVERIFY(!drawer->savedLocally());
-    QTRY_COMPARE(f.standIn.heldReplies(), 2);
+    QTRY_COMPARE(f.standIn->heldReplies(), 2);
     // Not stored yet: no check mark.
     QCOMPARE(drawer->saveSymbol(), u"square.and.arrow.down"_s);
     f.clock.advance(1);
@@ -330,11 +331,11 @@ void TestDrawerToneDetail::saveStoresTheToneAndShowsTheCheckMark()
 
 void TestDrawerToneDetail::saveOfAShortChainHasNoAmp()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     const CloudTone listed = f.listedTone(0);
     Result<ZozavTonePayload> payload
-        = ZozavTonePayload::fromJson(f.standIn.library().tones().at(0).presetData);
+        = ZozavTonePayload::fromJson(f.standIn->library().tones().at(0).presetData);
     QVERIFY(payload);
     ZozavTonePayload shortChain = *payload;
     shortChain.sigpath = shortChain.sigpath.mid(0, 3);
@@ -351,7 +352,7 @@ void TestDrawerToneDetail::saveOfAShortChainHasNoAmp()
 
 void TestDrawerToneDetail::refusedInsertLeavesTheButtonEnabled()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     auto drawer = openDrawer(f.environment, f.listedTone(0, true));
     f.userTones->close();
@@ -366,15 +367,15 @@ void TestDrawerToneDetail::refusedInsertLeavesTheButtonEnabled()
 
 void TestDrawerToneDetail::failedPayloadSaveCanBeRetried()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
-    f.standIn.setFault(Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+    f.standIn->setFault(Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
     auto drawer = openDrawer(f.environment, f.listedTone(0));
     drawer->saveLocally();
     QTRY_VERIFY(!drawer->isSavingLocally());
     QVERIFY(!drawer->savedLocally());
     QVERIFY(drawer->saveEnabled());
-    f.standIn.clearFaults();
+    f.standIn->clearFaults();
     drawer->saveLocally();
     QTRY_VERIFY(drawer->savedLocally());
     QCOMPARE(f.userTones->allTones().size(), 1);

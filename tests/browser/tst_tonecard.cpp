@@ -1,8 +1,9 @@
 // The cloud tone card and its shell: what the card shows for its inputs,
 // when its buttons and tooltip show and report, and the shell's colours by
 // selection and appearance.
-#include "BrowserFixture.h"
+#include "ColorAtAlpha.h"
 #include "SystemColor.h"
+#include "ToneBrowserFixture.h"
 #include "ToneCard.h"
 #include "ToneCardContainer.h"
 
@@ -103,7 +104,8 @@ void TestToneCard::heart()
     card.start(f.environment);
     QCOMPARE(card.heartSymbol(), symbol);
     const Theme &theme = f.environment.theme();
-    QCOMPARE(card.heartColor(), liked ? theme.liked() : Theme::faded(theme.secondary(), dimming));
+    // The secondary text colour is the primary at 60 %.
+    QCOMPARE(card.heartColor(), liked ? theme.liked() : atAlpha(theme.primary(), 0.6 * dimming));
 }
 
 void TestToneCard::infoButtonAndTooltip()
@@ -186,14 +188,14 @@ void TestToneCard::shellColours_data()
     const QColor blueDark = systemColor(SystemColor::Blue, ColorScheme::Dark);
     const Theme light(nullptr, ColorScheme::Light);
     QTest::newRow("plain, light") << false << ColorScheme::Light << qreal(0.5)
-                                  << Theme::faded(light.primary(), 0.08) << QColor(Qt::transparent)
-                                  << Theme::faded(light.primary(), 0.12);
-    QTest::newRow("plain, dark") << false << ColorScheme::Dark << qreal(0.5) << Theme::faded(Qt::white, 0.1)
-                                 << QColor(Qt::transparent) << Theme::faded(Qt::black, 0.45);
+                                  << atAlpha(light.primary(), 0.08) << QColor(Qt::transparent)
+                                  << atAlpha(light.primary(), 0.12);
+    QTest::newRow("plain, dark") << false << ColorScheme::Dark << qreal(0.5) << atAlpha(Qt::white, 0.1)
+                                 << QColor(Qt::transparent) << atAlpha(Qt::black, 0.45);
     QTest::newRow("selected, light") << true << ColorScheme::Light << qreal(2) << blueLight
-                                     << Theme::faded(blueLight, 0.16) << Theme::faded(light.primary(), 0.12);
-    QTest::newRow("selected, dark") << true << ColorScheme::Dark << qreal(2) << Theme::faded(blueDark, 0.95)
-                                    << Theme::faded(blueDark, 0.28) << Theme::faded(Qt::black, 0.45);
+                                     << atAlpha(blueLight, 0.16) << atAlpha(light.primary(), 0.12);
+    QTest::newRow("selected, dark") << true << ColorScheme::Dark << qreal(2) << atAlpha(blueDark, 0.95)
+                                    << atAlpha(blueDark, 0.28) << atAlpha(Qt::black, 0.45);
 }
 
 void TestToneCard::shellColours()
@@ -214,7 +216,7 @@ void TestToneCard::shellColours()
     QCOMPARE(shell.glowColor(), glow);
     QCOMPARE(shell.shadowColor(), shadow);
     QCOMPARE(shell.backgroundColor(),
-        scheme == ColorScheme::Dark ? Theme::faded(Qt::white, 0.06)
+        scheme == ColorScheme::Dark ? atAlpha(Qt::white, 0.06)
                                     : f.environment.theme().controlColor(u"Window"_s));
     QSignalSpy hovered(&shell, &ToneCardContainer::hoveredChanged);
     shell.setHovered(true);

@@ -236,16 +236,16 @@ void TestTonesContent::panels()
     QFETCH(QString, symbol);
     QFETCH(QString, description);
     QFETCH(int, action);
-    ToneBrowserFixture f(70, inputs.signedIn);
-    f.store->setIsLoading(false);
+    ToneBrowserFixture f(70, inputs.signedIn ? AccountAtStart::SignedIn : AccountAtStart::SignedOut);
+    f.write().setIsLoading(false);
     if (inputs.source != ToneSource::Browse)
         f.switchTo(inputs.source);
     QVERIFY(f.settle());
-    f.store->setError(inputs.error);
-    f.store->setSearchText(inputs.searchText);
+    f.write().setError(inputs.error);
+    f.write().setSearchText(inputs.searchText);
     f.store->cancelTasks();
-    f.store->setTones({});
-    f.store->setIsLoading(false);
+    f.write().setTones({});
+    f.write().setIsLoading(false);
     TonesContent content;
     content.start(f.environment);
     QVERIFY(content.showsPanel());
@@ -282,11 +282,11 @@ void TestTonesContent::links()
     QFETCH(QString, link);
     QFETCH(int, to);
     QFETCH(int, sourceSignals);
-    ToneBrowserFixture f(70, false);
-    f.store->setSource(ToneSource::Value(from));
+    ToneBrowserFixture f(70, AccountAtStart::SignedOut);
+    f.write().setSource(ToneSource::Value(from));
     TonesContent content;
     content.start(f.environment);
-    QSignalSpy sourceChanged(f.store.get(), qOverload<>(&TonesStore::sourceChanged));
+    QSignalSpy sourceChanged(f.store.get(), &TonesStore::sourceChanged);
     content.activateLink(link);
     QCOMPARE(int(f.store->source()), to);
     QCOMPARE(sourceChanged.count(), sourceSignals);
@@ -297,15 +297,15 @@ void TestTonesContent::links()
 
 void TestTonesContent::followsTheStoreOnceItsChangeHasRun()
 {
-    ToneBrowserFixture f(70, false);
-    f.store->setIsLoading(false);
+    ToneBrowserFixture f(70, AccountAtStart::SignedOut);
+    f.write().setIsLoading(false);
     TonesContent content;
     content.start(f.environment);
     QCOMPARE(content.state().kind, Kind::BrowseSignedOut);
     QSignalSpy changed(&content, &TonesContent::stateChanged);
 
     // Signing in and loading page 1: the grid with the page's tones.
-    f.web.signIn();
+    QVERIFY(f.signIn());
     QVERIFY(f.start());
     QTRY_COMPARE(content.state().kind, Kind::List);
     QCOMPARE(content.state().items.size(), 20);
@@ -346,8 +346,8 @@ void TestTonesContent::recentShowsSavedTonesAmongTheRecents()
     QVERIFY(content.showsLocalTones());
     QCOMPARE(content.userTones().size(), 1);
     QCOMPARE(content.userTones().constFirst().name, u"Lead"_s);
-    QCOMPARE(TonesContent::localRecentUserToneIds(f.recents), QSet<QUuid> { lead.id });
-    f.store->setSearchText(u"nothing like it"_s);
+    QCOMPARE(TonesContent::localRecentUserToneIds(f.recentTones), QSet<QUuid> { lead.id });
+    f.store->search(u"nothing like it"_s);
     QTest::qWait(0);
     QCOMPARE(content.state().kind, Kind::List);
     QCOMPARE(content.userTones().size(), 1);
@@ -357,7 +357,7 @@ void TestTonesContent::reloadButtonsFetchThePageAgain()
 {
     ToneBrowserFixture f;
     QVERIFY(f.start());
-    f.web.standIn.clearJournal();
+    f.standIn->clearJournal();
     TonesContent content;
     content.start(f.environment);
     content.reload();

@@ -97,6 +97,8 @@ private slots:
     void onlyThePagesFirstCardReportsThePage();
     void aPictureLetGoIsReadAgainFromItsFile();
     void undecodableSavedToneSendsAndExportsNothing();
+    void aClickThatSendsNothingSaysWhy_data();
+    void aClickThatSendsNothingSaysWhy();
     void infoOpensTheSavedToneOnlyWhenOffered();
     void favouriteToggleKeepsARenameMadeMeanwhile();
     void refreshTurnsOnceAndIgnoresClicksWhileLoading();
@@ -149,9 +151,9 @@ void TestTonesGrid::sectionsPerSource()
     QVERIFY(f.settle());
     if (!cloudItems) {
         f.store->cancelTasks();
-        f.store->setTones({});
-        f.store->setIsLoading(false);
-        f.store->setError(std::nullopt);
+        f.write().setTones({});
+        f.write().setIsLoading(false);
+        f.write().setError(std::nullopt);
     }
 
     TonesGridContent grid;
@@ -173,7 +175,7 @@ void TestTonesGrid::sectionsPerSource()
         QVERIFY(first.constFirst().local);
     }
     // The page bar stays while a load runs or after an error, off Recent.
-    f.store->setError(u"Invalid server response"_s);
+    f.write().setError(u"Invalid server response"_s);
     QTest::qWait(0);
     QCOMPARE(grid.showsPagination(), source != int(ToneSource::Recent));
 }
@@ -245,13 +247,13 @@ void TestTonesGrid::highlightsTheAmpsCurrentTone()
     grid.sendCloudTone(2);
     QTRY_COMPARE(selected(), QStringList { cloudId });
     QVERIFY(rowChanged.count() >= 1);
-    QCOMPARE(f.recents.items().constFirst().cloudToneId, std::optional(cloudId));
+    QCOMPARE(f.recentTones.items().constFirst().cloudToneId, std::optional(cloudId));
 
     // A saved send: its card only.
     f.run(2.0);
     QVERIFY(grid.sendUserTone(uuidText(lead.id)));
     QTRY_COMPARE(selected(), QStringList { uuidText(lead.id) });
-    QCOMPARE(f.recents.items().constFirst().userToneId, std::optional(lead.id));
+    QCOMPARE(f.recentTones.items().constFirst().userToneId, std::optional(lead.id));
     QCOMPARE(f.manager->currentTone()->id, u"local-"_s + uuidText(lead.id).toUpper());
     // A new highlight changes rows in place; the cards on screen stay.
     QCOMPARE(reset.count(), 0);
@@ -291,7 +293,7 @@ void TestTonesGrid::aLikeRedrawsItsCardAtOnce()
         = grid.rows()->data(grid.rows()->index(1), TonesGridRows::CardsRole).toList().at(1).toMap();
     QCOMPARE(shown.value(u"toneId"_s).toString(), before.id);
     QCOMPARE(shown.value(u"liked"_s).toBool(), true);
-    QTRY_VERIFY(f.web.standIn.isLiked(before.id));
+    QTRY_VERIFY(f.standIn->isLiked(before.id));
 }
 
 void TestTonesGrid::onlyThePagesFirstCardReportsThePage()
@@ -300,9 +302,9 @@ void TestTonesGrid::onlyThePagesFirstCardReportsThePage()
     QVERIFY(f.start());
     TonesGridContent grid;
     grid.start(f.environment);
-    f.store->paginationTapped(2, u"next"_s);
-    const auto loaded = runTask(f.store->loadPage(2, f.web.auth));
-    QVERIFY(loaded->finished);
+    f.store->turnPage(TonesStore::PageTurn::Next);
+    QTRY_COMPARE(f.store->page(), 2);
+    QVERIFY(f.settle());
     grid.setItems(f.store->tones());
     QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
     for (int i = 1; i < 5; ++i)
@@ -370,7 +372,7 @@ void TestTonesGrid::undecodableSavedToneSendsAndExportsNothing()
     QVERIFY(!grid.sendUserTone(uuidText(broken.id)));
     f.run(1.0);
     QCOMPARE(f.manager->currentTone(), before);
-    QVERIFY(f.recents.items().isEmpty());
+    QVERIFY(f.recentTones.items().isEmpty());
     QCOMPARE(grid.exportUserToneOutcome(uuidText(broken.id)), Outcome::Undecodable);
     QVERIFY(asked->suggested.isEmpty());
     // Each drop is logged with the record it left out.
@@ -378,6 +380,54 @@ void TestTonesGrid::undecodableSavedToneSendsAndExportsNothing()
         = u"The saved tone \"Broken\" (%1) does not read as a tone; "_s.arg(uuidText(broken.id));
     QCOMPARE(log.texts(QtWarningMsg, u"ampwright.browser"_s),
         (QStringList { record + u"not sent"_s, record + u"not exported"_s }));
+}
+
+void TestTonesGrid::aClickThatSendsNothingSaysWhy_data()
+{
+    QTest::addColumn<bool>("signedOut");
+    QTest::addColumn<QString>("cloudText");
+    QTest::newRow("content service down")
+        << false << u"\u201c%1\u201d could not be loaded: Zozav API is experiencing downtime."_s;
+    QTest::newRow("signed out meanwhile") << true << u"Sign in to ToneShare to play \u201c%1\u201d."_s;
+}
+
+void TestTonesGrid::aClickThatSendsNothingSaysWhy()
+{
+    QFETCH(bool, signedOut);
+    QFETCH(QString, cloudText);
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    QVERIFY(f.connectAmp());
+    const UserTone broken = f.saveUndecodableTone(u"Broken"_s);
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    TonesGridContent grid;
+    grid.start(f.environment);
+    grid.setItems(f.store->tones());
+    QSignalSpy changed(&grid, &TonesGridContent::sendErrorChanged);
+
+    // A saved tone that does not read; the next click that sends clears it.
+    QVERIFY(!grid.sendUserTone(uuidText(broken.id)));
+    QCOMPARE(
+        grid.sendError(), u"The saved tone \u201cBroken\u201d does not read as a tone and was not sent."_s);
+    QVERIFY(grid.sendUserTone(uuidText(lead.id)));
+    QVERIFY(grid.sendError().isEmpty());
+    f.run(3.0);
+
+    // A ToneShare tone whose content is not in its listing and cannot be had.
+    const auto withoutData = std::find_if(f.store->tones().cbegin(), f.store->tones().cend(),
+        [&](const CloudTone &tone) { return !f.standIn->library().find(tone.id)->listingCarriesPresetData; });
+    QVERIFY(withoutData != f.store->tones().cend());
+    const int index = int(std::distance(f.store->tones().cbegin(), withoutData));
+    if (signedOut)
+        f.auth->logout();
+    else
+        f.standIn->setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
+    grid.sendCloudTone(index);
+    QTRY_COMPARE(grid.sendError(), cloudText.arg(withoutData->name));
+    QCOMPARE(f.manager->currentTone()->userToneId, std::optional(lead.id));
+    grid.dismissSendError();
+    QVERIFY(grid.sendError().isEmpty());
+    QCOMPARE(changed.count(), 4);
 }
 
 void TestTonesGrid::infoOpensTheSavedToneOnlyWhenOffered()
@@ -393,7 +443,7 @@ void TestTonesGrid::infoOpensTheSavedToneOnlyWhenOffered()
     grid.showUserToneInfo(uuidText(lead.id));
     QCOMPARE(info.count(), 1);
     QCOMPARE(info.at(0).at(0).value<UserTone>(), lead);
-    QVERIFY(f.saved.remove(lead.id));
+    QVERIFY(f.userTones->remove(lead.id));
     grid.showUserToneInfo(uuidText(lead.id)); // gone: nothing to open
     QCOMPARE(info.count(), 1);
 }
@@ -407,23 +457,23 @@ void TestTonesGrid::favouriteToggleKeepsARenameMadeMeanwhile()
     grid.setUserTones({ lead }); // the copy the grid was handed
     UserTone renamed = lead;
     renamed.name = u"Lead (live)"_s;
-    QVERIFY(f.saved.update(renamed));
+    QVERIFY(f.userTones->update(renamed));
     f.run(60);
     grid.toggleUserToneFavorite(uuidText(lead.id));
-    const std::optional<UserTone> stored = f.saved.tone(lead.id);
+    const std::optional<UserTone> stored = f.userTones->tone(lead.id);
     QVERIFY(stored);
     QCOMPARE(stored->name, u"Lead (live)"_s);
     QVERIFY(stored->isFavorited);
     QCOMPARE(stored->updatedAt, f.clock.currentDateTime());
     grid.toggleUserToneFavorite(uuidText(lead.id));
-    QVERIFY(!f.saved.tone(lead.id)->isFavorited);
+    QVERIFY(!f.userTones->tone(lead.id)->isFavorited);
 }
 
 void TestTonesGrid::refreshTurnsOnceAndIgnoresClicksWhileLoading()
 {
     ToneBrowserFixture f;
     QVERIFY(f.start());
-    f.web.standIn.clearJournal();
+    f.standIn->clearJournal();
     TonesGridContent grid;
     grid.start(f.environment);
     QSignalSpy turned(&grid, &TonesGridContent::refreshRotationChanged);

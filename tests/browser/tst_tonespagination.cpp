@@ -48,10 +48,10 @@ void TestTonesPagination::enabling()
     TonesPaginationControls bar;
     bar.start(f.environment);
     QSignalSpy changed(&bar, &TonesPaginationControls::changed);
-    f.store->setSource(ToneSource::Value(source));
-    f.store->setPage(page);
-    f.store->setHasMore(hasMore);
-    f.store->setIsLoading(loading);
+    f.write().setSource(ToneSource::Value(source));
+    f.write().setPage(page);
+    f.write().setHasMore(hasMore);
+    f.write().setIsLoading(loading);
     QVERIFY(changed.count() > 0);
     QCOMPARE(bar.canGoPrevious(), previous);
     QCOMPARE(bar.canGoNext(), next);
@@ -84,7 +84,7 @@ void TestTonesPagination::firstPageFromTheCache()
     ToneBrowserFixture f(200);
     QVERIFY(f.start());
     for (qint64 page = 2; page <= 5; ++page) {
-        const auto loaded = runTask(f.store->loadPage(page, f.web.auth));
+        const auto loaded = runTask(f.store->loadPage(page));
         QVERIFY(loaded->finished);
         QVERIFY(f.settle());
     }
@@ -94,8 +94,8 @@ void TestTonesPagination::firstPageFromTheCache()
         if (page != 1 && page != 5 && !(secondCached && page == 2))
             cache.remove(page);
     }
-    f.store->setPageCache(cache);
-    f.web.standIn.clearJournal();
+    f.write().setPageCache(cache);
+    f.standIn->clearJournal();
 
     TonesPaginationControls bar;
     bar.start(f.environment);
@@ -118,11 +118,11 @@ void TestTonesPagination::eachClickReadsThePageWhenItsLoadStarts()
     QVERIFY(f.start());
     // Pages 2 and 3 in the cache: both loads are served at once.
     for (qint64 page : { 2, 3 }) {
-        const auto loaded = runTask(f.store->loadPage(page, f.web.auth));
+        const auto loaded = runTask(f.store->loadPage(page));
         QVERIFY(loaded->finished);
         QVERIFY(f.settle());
     }
-    const auto back = runTask(f.store->loadPage(1, f.web.auth));
+    const auto back = runTask(f.store->loadPage(1));
     QVERIFY(back->finished);
     QVERIFY(f.settle());
     TonesPaginationControls bar;

@@ -1,7 +1,8 @@
 // The Tones screen's content and drawers drawn through the view harness in
 // light and dark, failing on any QML warning, each grabbed to
 // build/screenshots/browser/.  Each picture also checks the texts it shows.
-#include "ScreenAppearance.h"
+#include "ScreenSuite.h"
+#include "ShownScreen.h"
 #include "ToneBrowserFixture.h"
 #include "TonesContent.h"
 #include "TonesView.h"
@@ -25,42 +26,24 @@ QString browserView(const QString &file)
 }
 
 // One appearance of the screen over the tone browser's services.
-struct Screen
+struct Screen : ShownScreen<ToneBrowserFixture>
 {
     explicit Screen(bool signIn = true)
-        : fixture(70, signIn)
+        : ShownScreen(u"browser"_s, 70, signIn ? AccountAtStart::SignedIn : AccountAtStart::SignedOut)
     {
-        ScreenAppearance::apply(harness);
     }
 
-    bool shows(const QStringList &texts) const
-    {
-        const QStringList shown = harness.visibleTexts();
-        for (const QString &text : texts) {
-            if (!shown.contains(text)) {
-                qWarning().noquote() << "missing" << text << "among" << shown;
-                return false;
-            }
-        }
-        return true;
-    }
     // Lets queued view-model updates and the views follow.
     void settle(int ms = 120) { harness.settle(ms); }
-
-    ToneBrowserFixture fixture;
-    ViewHarness harness { fixture.environment, u"browser"_s };
 };
 
 } // namespace
 
-class TestTonesScreen : public QObject
+class TestTonesScreen : public ScreenSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
-    void initTestCase();
-    void init();
 
     void contentPanels_data();
     void contentPanels();
@@ -75,21 +58,6 @@ private slots:
     void cloudToneDrawer();
     void manageTonesSheet();
 };
-
-void TestTonesScreen::initTestCase_data()
-{
-    ScreenAppearance::addRows();
-}
-
-void TestTonesScreen::initTestCase()
-{
-    ViewHarness::useSoftwareSceneGraph();
-}
-
-void TestTonesScreen::init()
-{
-    ViewHarness::failOnWarnings();
-}
 
 void TestTonesScreen::contentPanels_data()
 {
@@ -144,11 +112,11 @@ void TestTonesScreen::contentPanels()
         f.switchTo(ToneSource::Value(source));
         QVERIFY(f.settle());
     }
-    f.store->setSearchText(search);
+    f.write().setSearchText(search);
     f.store->cancelTasks();
-    f.store->setTones({});
-    f.store->setIsLoading(false);
-    f.store->setError(error.isEmpty() ? std::nullopt : std::optional(error));
+    f.write().setTones({});
+    f.write().setIsLoading(false);
+    f.write().setError(error.isEmpty() ? std::nullopt : std::optional(error));
     QVERIFY(s.harness.show(browserView(u"TonesContent.qml"_s), {}, screenSize, 0));
     s.settle();
     QVERIFY(s.shows(texts));
@@ -158,7 +126,7 @@ void TestTonesScreen::contentPanels()
 void TestTonesScreen::signedOutLinksSwitchTheSource()
 {
     Screen s(false);
-    s.fixture.store->setIsLoading(false);
+    s.fixture.write().setIsLoading(false);
     QVERIFY(s.harness.show(browserView(u"TonesContent.qml"_s), {}, screenSize, 0));
     s.settle();
     QQuickItem *links = s.harness.findItem(u"signedOutLinks"_s);
@@ -188,9 +156,9 @@ void TestTonesScreen::pageBar()
     QFETCH(bool, hasMore);
     Screen s;
     ToneBrowserFixture &f = s.fixture;
-    f.store->setPage(page);
-    f.store->setHasMore(hasMore);
-    f.store->setIsLoading(loading);
+    f.write().setPage(page);
+    f.write().setHasMore(hasMore);
+    f.write().setIsLoading(loading);
     QVERIFY(s.harness.show(browserView(u"TonesPaginationControls.qml"_s), {}, QSize(600, 0), 0));
     s.settle();
     QVERIFY(s.shows({ u"Page %1"_s.arg(page) }));
@@ -226,10 +194,10 @@ void TestTonesScreen::screen()
     f.saveTone(u"A Saved Tone With A Name Far Too Long For Its Card"_s);
     QStringList expected { u"Tones"_s };
     if (situation == u"loading"_s) {
-        f.store->setIsLoading(true);
+        f.write().setIsLoading(true);
         expected << u"Page 1"_s;
     } else if (situation == u"last"_s) {
-        f.store->setHasMore(false);
+        f.write().setHasMore(false);
         expected << u"Page 1"_s;
     } else if (situation == u"mytones"_s || situation == u"selected"_s || situation == u"tooltip"_s) {
         f.switchTo(ToneSource::MyTones);
@@ -238,11 +206,11 @@ void TestTonesScreen::screen()
         if (!f.store->tones().isEmpty())
             expected << u"ToneShare"_s;
     } else if (situation == u"skeleton"_s) {
-        QVERIFY(f.saved.remove(lead.id));
-        f.store->setSource(ToneSource::Favorites);
-        f.store->setTones({});
-        f.store->setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
-        f.store->setIsLoading(true);
+        QVERIFY(f.userTones->remove(lead.id));
+        f.write().setSource(ToneSource::Favorites);
+        f.write().setTones({});
+        f.write().setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
+        f.write().setIsLoading(true);
     }
     if (situation == u"selected"_s) {
         QVERIFY(f.connectAmp());
@@ -313,7 +281,7 @@ void TestTonesScreen::savedToneDrawer()
     QVERIFY(title->property("truncated").toBool() == (toneName.size() > 30));
     QVERIFY(!s.harness.grab(name).isEmpty());
     // Deleting the record closes the drawer.
-    QVERIFY(f.saved.remove(tone.id));
+    QVERIFY(f.userTones->remove(tone.id));
     QVERIFY(!screen->showsUserToneDrawer());
 }
 

@@ -1,9 +1,10 @@
 // The tone browser screen and its header against the tone store, the
-// stand-in and the manual clock: what the screen's appearance loads, which
-// store handler each edit, switch and change of the sign-in state reaches
-// (once each, none for the values present at appearance), the drawers'
-// exclusivity, and the header's picker, placeholder and clear button.
-#include "BrowserFixture.h"
+// stand-in and the manual clock: what the screen's appearance loads, what a
+// switch, an edit and a change of the sign-in state do (once each, nothing
+// for the values present at appearance), the drawers' exclusivity, and the
+// header's picker, placeholder and clear button.
+#include "ColorAtAlpha.h"
+#include "ToneBrowserFixture.h"
 #include "TonesHeader.h"
 #include "TonesView.h"
 #include "UserToneListModel.h"
@@ -61,16 +62,16 @@ void TestTonesView::appearance()
     QFETCH(QString, before);
     QFETCH(int, pageOneRequests);
     QFETCH(bool, prefetchesFavorites);
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     if (before != u"empty"_s)
-        f.store->setIsLoading(false); // what the load that filled it left
+        f.write().setIsLoading(false); // what the load that filled it left
     if (before == u"tones"_s) {
-        f.store->setTones({ f.listedTone(0) });
+        f.write().setTones({ f.listedTone(0) });
     } else if (before == u"cached"_s) {
         ToneCachedPage page;
         page.tones = { f.listedTone(0) };
-        f.store->setPageCache({ { 1, page } });
+        f.write().setPageCache({ { 1, page } });
     }
     TonesView view;
     view.start(f.environment);
@@ -83,11 +84,11 @@ void TestTonesView::appearance()
 
 void TestTonesView::valuesPresentAtAppearanceStartNothing()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
-    f.store->setTones({ f.listedTone(0) });
-    f.store->setSource(ToneSource::Favorites);
-    f.store->setSearchText(u"crunch"_s);
+    f.write().setTones({ f.listedTone(0) });
+    f.write().setSource(ToneSource::Favorites);
+    f.write().setSearchText(u"crunch"_s);
     const qint64 generation = f.store->loadGeneration();
     TonesView view;
     view.start(f.environment);
@@ -95,31 +96,31 @@ void TestTonesView::valuesPresentAtAppearanceStartNothing()
     QTest::qWait(20);
     QCOMPARE(f.store->loadGeneration(), generation);
     QVERIFY(!f.store->isSearchPending());
-    QCOMPARE(f.standIn.journal().size(), 0);
+    QCOMPARE(f.standIn->journal().size(), 0);
 }
 
 void TestTonesView::editsReachTheStoreOnce()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     TonesView view;
     view.start(f.environment);
     QVERIFY(f.settle());
-    f.standIn.clearJournal();
+    f.standIn->clearJournal();
 
-    // A switch: one sourceChanged(from, to), with the source seen last as `from`.
+    // A switch: one step from the source shown.
     const qint64 generation = f.store->loadGeneration();
-    f.store->setSource(ToneSource::Recent);
+    f.store->showSource(ToneSource::Recent);
     QCOMPARE(f.store->loadGeneration(), generation + 1);
     QVERIFY(f.store->tones().isEmpty());
-    f.store->setSource(ToneSource::Browse);
+    f.store->showSource(ToneSource::Browse);
     QVERIFY(f.settle());
     // Browse was snapshotted when left (from = Browse) and is back at once.
     QCOMPARE(f.store->tones().size(), f.store->pageSize());
     QCOMPARE(f.requests(Route::Tones, 1), 0);
 
-    // An edit: one searchTextChanged, which waits 0.4 s for the next edit.
-    f.store->setSearchText(u"glass"_s);
+    // An edit: one search, which waits 0.4 s for the next edit.
+    f.store->search(u"glass"_s);
     QVERIFY(f.store->isSearchPending());
     f.clock.advance(0.5);
     QVERIFY(f.settle());
@@ -153,19 +154,19 @@ void TestTonesView::signInState()
     QFETCH(bool, signIn);
     QFETCH(int, generationSteps);
     QFETCH(int, pageOneRequests);
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     if (signIn)
         QVERIFY(f.signOutFirst());
     else
         QVERIFY(f.signIn());
-    f.store->setSource(source);
-    f.store->setIsLoading(false);
+    f.write().setSource(source);
+    f.write().setIsLoading(false);
     if (tonesShown)
-        f.store->setTones({ f.listedTone(0) });
+        f.write().setTones({ f.listedTone(0) });
     TonesView view;
     view.start(f.environment);
     QVERIFY(f.settle());
-    f.standIn.clearJournal();
+    f.standIn->clearJournal();
     const qint64 generation = f.store->loadGeneration();
 
     if (signIn)
@@ -180,26 +181,26 @@ void TestTonesView::signInState()
 
 void TestTonesView::disappearanceCancelsTheStoresWork()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     auto view = std::make_unique<TonesView>();
     view->start(f.environment);
     QVERIFY(f.settle());
-    f.store->setSearchText(u"glass"_s);
+    f.store->search(u"glass"_s);
     QVERIFY(f.store->isSearchPending());
     view.reset();
     QVERIFY(!f.store->isSearchPending());
-    // Gone: edits reach no handler.
-    f.store->setSearchText(u"glassy"_s);
+    // Gone: a bare write of the field starts nothing.
+    f.write().setSearchText(u"glassy"_s);
     QVERIFY(!f.store->isSearchPending());
 }
 
 void TestTonesView::drawers()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
-    f.store->setPageCache({ { 1, ToneCachedPage {} } });
-    f.store->setIsLoading(false);
+    f.write().setPageCache({ { 1, ToneCachedPage {} } });
+    f.write().setIsLoading(false);
     TonesView view;
     view.start(f.environment);
     QSignalSpy idChanged(&view, &TonesView::selectedToneIdChanged);
@@ -224,7 +225,7 @@ void TestTonesView::drawers()
     // A like changes the record, not the drawer.
     cloud.userLiked = true;
     cloud.numLikes += 1;
-    f.store->setSelectedTone(cloud);
+    f.write().setSelectedTone(cloud);
     QCOMPARE(idChanged.count(), 1);
     QCOMPARE(recordChanged.count(), 2);
     QVERIFY(view.selectedTone().value<CloudTone>().userLiked);
@@ -247,10 +248,10 @@ void TestTonesView::drawers()
 
 void TestTonesView::drawerInsetFollowsEitherDrawer()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
-    f.store->setPageCache({ { 1, ToneCachedPage {} } });
-    f.store->setIsLoading(false);
+    f.write().setPageCache({ { 1, ToneCachedPage {} } });
+    f.write().setIsLoading(false);
     TonesView view;
     view.start(f.environment);
     QList<qreal> insets;
@@ -280,11 +281,11 @@ void TestTonesView::drawerInsetFollowsEitherDrawer()
 
 void TestTonesView::savedToneLists()
 {
-    BrowserFixture f;
-    f.store->setPageCache({ { 1, ToneCachedPage {} } });
-    f.store->setIsLoading(false);
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
+    f.write().setPageCache({ { 1, ToneCachedPage {} } });
+    f.write().setIsLoading(false);
     const Result<ZozavTonePayload> payload
-        = ZozavTonePayload::fromJson(f.standIn.library().tones().at(0).presetData);
+        = ZozavTonePayload::fromJson(f.standIn->library().tones().at(0).presetData);
     QVERIFY(payload);
     Result<UserTone> madeOlder = UserTone::create(u"Older"_s, *payload, u"amp"_s, f.clock);
     f.clock.advance(10);
@@ -326,7 +327,7 @@ void TestTonesView::header()
 {
     QFETCH(int, segment);
     QFETCH(QString, placeholder);
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     TonesHeader header;
     header.start(f.environment);
     QCOMPARE(header.sources(), (QStringList { u"Browse"_s, u"Favorites"_s, u"My Tones"_s, u"Recent"_s }));
@@ -338,14 +339,14 @@ void TestTonesView::header()
 
 void TestTonesView::headerPickerAndClearButton()
 {
-    BrowserFixture f;
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     TonesView view;
     view.start(f.environment);
     TonesHeader header;
     header.start(f.environment);
     QVERIFY(f.settle());
-    f.standIn.clearJournal();
+    f.standIn->clearJournal();
 
     // The segment already chosen: no change, no store call.
     const qint64 generation = f.store->loadGeneration();
@@ -374,9 +375,9 @@ void TestTonesView::headerPickerAndClearButton()
     QCOMPARE(f.requests(Route::SearchTones), 0);
 
     // In the dark the capsule is white at 0.1; in the light the text colour at 0.08.
-    QCOMPARE(header.capsuleColor(), Theme::faded(f.environment.theme().primary(), 0.08));
+    QCOMPARE(header.capsuleColor(), atAlpha(f.environment.theme().primary(), 0.08));
     f.environment.theme().setColorScheme(ColorScheme::Dark);
-    QCOMPARE(header.capsuleColor(), Theme::faded(Qt::white, 0.1));
+    QCOMPARE(header.capsuleColor(), atAlpha(Qt::white, 0.1));
 }
 
 QTEST_MAIN(TestTonesView)

@@ -1,5 +1,6 @@
 // The tone thumbnail's view-model: what it shows for each kind of picture
 // and setting, in which colours.
+#include "ColorAtAlpha.h"
 #include "ColorPalette.h"
 #include "ToneThumbnail.h"
 #include "ViewFixture.h"
@@ -95,15 +96,24 @@ void TestToneThumbnail::tileColours()
     ViewFixture f;
     f.userSettings.setColorPalette(palette);
     f.environment.theme().setColorScheme(scheme);
-    for (const AmpGainCategory category : AmpGainCategory::allCases()) {
+    // Every category with the symbol it shows.
+    const QList<std::pair<AmpGainCategory, QString>> symbols = {
+        { AmpGainCategory::Clean, u"waveform"_s },
+        { AmpGainCategory::Crunch, u"guitars"_s },
+        { AmpGainCategory::HighGain, u"bolt.fill"_s },
+        { AmpGainCategory::Acoustic, u"guitars.fill"_s },
+        { AmpGainCategory::Bass, u"speaker.wave.3.fill"_s },
+    };
+    QCOMPARE(symbols.size(), qsizetype(AmpGainCategory::allCases().size()));
+    for (const auto &[category, symbol] : symbols) {
         ToneThumbnail thumbnail;
         thumbnail.setToneImage(ToneImage::category(category));
         thumbnail.start(f.environment);
         const QColor expected
             = ColorPalette::gainCategoryColor(category, ColorPalette::Value(expectedPalette), scheme);
         QCOMPARE(thumbnail.symbolColor(), expected);
-        QCOMPARE(thumbnail.fillColor(), Theme::faded(expected, fillOpacity));
-        QCOMPARE(thumbnail.symbol(), category.systemImage());
+        QCOMPARE(thumbnail.fillColor(), atAlpha(expected, fillOpacity));
+        QCOMPARE(thumbnail.symbol(), symbol);
     }
 }
 

@@ -1,6 +1,7 @@
 // The saved tone's drawer and card: what they show of the record, the
 // drawer's buttons while an amp is connected, its effect names, dates and
 // sends, and both following the record as it changes or goes.
+#include "ColorAtAlpha.h"
 #include "EffectInfo.h"
 #include "LogCapture.h"
 #include "SelectedTabKey.h"
@@ -42,6 +43,7 @@ private slots:
     void buttonsOnlyWhileConnected();
     void editOnAmpSendsThenSelectsTheAmpTab();
     void undecodablePayloadShowsTheRestAndSendsNothing();
+    void aSendThatDoesNotStartSaysWhy();
     void deletingTheRecordClosesTheDrawer();
     void theScreenClosesTheDrawerOfADeletedRecord();
     void cardCategory_data();
@@ -142,7 +144,7 @@ void TestUserToneDrawer::editOnAmpSendsThenSelectsTheAmpTab()
     QVERIFY(drawer.editOnAmp());
     QCOMPARE(tab.tab(), AppTab::Amp);
     QCOMPARE(f.manager->currentTone()->userToneId, std::optional(lead.id));
-    QCOMPARE(f.recents.items().constFirst().id, u"local-"_s + uuidText(lead.id).toUpper());
+    QCOMPARE(f.recentTones.items().constFirst().id, u"local-"_s + uuidText(lead.id).toUpper());
     f.run(2.0);
     tab.setTab(AppTab::Tones);
     QVERIFY(drawer.send());
@@ -169,11 +171,33 @@ void TestUserToneDrawer::undecodablePayloadShowsTheRestAndSendsNothing()
     QVERIFY(!drawer.editOnAmp());
     QCOMPARE(tab.tab(), AppTab::Tones);
     QCOMPARE(f.manager->currentTone(), before);
-    QVERIFY(f.recents.items().isEmpty());
+    QVERIFY(f.recentTones.items().isEmpty());
     // Both drops are logged with the record they left out.
     const QString dropped
         = u"The saved tone \"Broken\" (%1) does not read as a tone; not sent"_s.arg(uuidText(broken.id));
     QCOMPARE(log.texts(QtWarningMsg, u"ampwright.browser"_s), (QStringList { dropped, dropped }));
+}
+
+void TestUserToneDrawer::aSendThatDoesNotStartSaysWhy()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.connectAmp());
+    const UserTone broken = f.saveUndecodableTone(u"Broken"_s);
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    UserToneDetailDrawer drawer;
+    drawer.setToneId(uuidText(broken.id));
+    drawer.start(f.environment);
+    QSignalSpy changed(&drawer, &UserToneDetailDrawer::sendErrorChanged);
+    QVERIFY(drawer.sendError().isEmpty());
+    QVERIFY(!drawer.send());
+    QCOMPARE(
+        drawer.sendError(), u"The saved tone \u201cBroken\u201d does not read as a tone and was not sent."_s);
+    // Another tone in the drawer starts without it, and sends.
+    drawer.setToneId(uuidText(lead.id));
+    QVERIFY(drawer.sendError().isEmpty());
+    QVERIFY(drawer.send());
+    QVERIFY(drawer.sendError().isEmpty());
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestUserToneDrawer::deletingTheRecordClosesTheDrawer()
@@ -189,16 +213,16 @@ void TestUserToneDrawer::deletingTheRecordClosesTheDrawer()
     // A rename shows at once; another record's deletion changes nothing.
     UserTone renamed = lead;
     renamed.name = u"Lead II"_s;
-    QVERIFY(f.saved.update(renamed));
+    QVERIFY(f.userTones->update(renamed));
     QCOMPARE(drawer.name(), u"Lead II"_s);
-    QVERIFY(f.saved.remove(other.id));
+    QVERIFY(f.userTones->remove(other.id));
     QCOMPARE(removed.count(), 0);
-    QVERIFY(f.saved.remove(lead.id));
+    QVERIFY(f.userTones->remove(lead.id));
     QCOMPARE(removed.count(), 1);
     QVERIFY(!drawer.exists());
     QVERIFY(!drawer.send());
     f.run(1.0);
-    QVERIFY(f.recents.items().isEmpty());
+    QVERIFY(f.recentTones.items().isEmpty());
 }
 
 void TestUserToneDrawer::theScreenClosesTheDrawerOfADeletedRecord()
@@ -213,12 +237,12 @@ void TestUserToneDrawer::theScreenClosesTheDrawerOfADeletedRecord()
     // Edits keep it open with the record as it is now.
     UserTone renamed = lead;
     renamed.name = u"Lead II"_s;
-    QVERIFY(f.saved.update(renamed));
-    QVERIFY(f.saved.remove(other.id));
+    QVERIFY(f.userTones->update(renamed));
+    QVERIFY(f.userTones->remove(other.id));
     QVERIFY(screen.showsUserToneDrawer());
     QCOMPARE(screen.selectedUserTone()->name, u"Lead II"_s);
     QSignalSpy closed(&screen, &TonesView::selectedUserToneChanged);
-    QVERIFY(f.saved.remove(lead.id));
+    QVERIFY(f.userTones->remove(lead.id));
     QVERIFY(!screen.showsUserToneDrawer());
     QCOMPARE(closed.count(), 1);
     QVERIFY(f.settle());
@@ -246,7 +270,7 @@ void TestUserToneDrawer::cardCategory()
     ToneBrowserFixture f;
     UserTone tone = f.saveTone(u"Tone"_s);
     tone.ampCategory = raw;
-    QVERIFY(f.saved.update(tone));
+    QVERIFY(f.userTones->update(tone));
     UserToneCard card;
     card.setToneId(uuidText(tone.id));
     card.start(f.environment);
@@ -285,10 +309,10 @@ void TestUserToneDrawer::cardButtonsAndColours()
     card.start(f.environment);
     const Theme &theme = f.environment.theme();
     QCOMPARE(card.heartSymbol(), favorite ? u"heart.fill"_s : u"heart"_s);
+    // The secondary text colour is the primary at 60 %.
     QCOMPARE(
-        card.heartColor(), favorite ? theme.destructive() : Theme::faded(theme.secondary(), heartOpacity));
-    QCOMPARE(
-        card.infoDiscColor(), dark ? Theme::faded(Qt::white, 0.16) : Theme::faded(theme.primary(), 0.12));
+        card.heartColor(), favorite ? theme.destructive() : atAlpha(theme.primary(), 0.6 * heartOpacity));
+    QCOMPARE(card.infoDiscColor(), dark ? atAlpha(Qt::white, 0.16) : atAlpha(theme.primary(), 0.12));
     // The info button: only when the grid offers it, and only under the pointer.
     QVERIFY(!card.showsInfoButton());
     card.setHovered(true);
@@ -312,13 +336,13 @@ void TestUserToneDrawer::cardFollowsTheRecord()
     UserTone edited = tone;
     edited.isFavorited = true;
     edited.name = u"Tone, edited"_s;
-    QVERIFY(f.saved.update(edited));
+    QVERIFY(f.userTones->update(edited));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(card.name(), u"Tone, edited"_s);
     QVERIFY(card.isFavorited());
     f.saveTone(u"Another"_s); // another record: no change here
     QCOMPARE(changed.count(), 1);
-    QVERIFY(f.saved.remove(tone.id));
+    QVERIFY(f.userTones->remove(tone.id));
     QVERIFY(!card.exists());
 }
 

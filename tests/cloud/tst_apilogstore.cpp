@@ -1,11 +1,16 @@
 #include "APILogStore.h"
 #include "APILogStoreShapeSummary.h"
 #include "AppSettings.h"
+#include "HostileReplyServer.h"
+#include "JsonBudget.h"
 #include "ManualClock.h"
 #include "TestSettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -199,6 +204,26 @@ private slots:
         QTest::newRow("longest body summarised") << longest << "string";
         QTest::newRow("longer body not parsed")
             << longest + ' ' << QStringLiteral("unsummarised[%1 bytes]").arg(longest.size() + 1);
+
+        // The budget of a web reply: past it, the body is not parsed at all.
+        const JsonBudget budget = JsonBudget::webReply();
+        const auto ones = [](qsizetype count) { return '[' + QByteArray("1,").repeated(count - 1) + "1]"; };
+        QTest::newRow("values up to the budget") << ones(
+            budget.maximumValues - 1) << QStringLiteral("[number] count=%1").arg(budget.maximumValues - 1);
+        const QByteArray pastValues = ones(budget.maximumValues);
+        QTest::newRow("one value past the budget")
+            << pastValues << QStringLiteral("unsummarised[%1 bytes]").arg(pastValues.size());
+        const QByteArray nested = QByteArray(budget.maximumDepth, '[') + QByteArray(budget.maximumDepth, ']');
+        QTest::newRow("nested to the budget")
+            << nested
+            << QStringLiteral("[").repeated(budget.maximumDepth - 1) + QStringLiteral("[]")
+                + QStringLiteral(" count=0") + QStringLiteral("] count=1").repeated(budget.maximumDepth - 1);
+        const QByteArray deeper = '[' + nested + ']';
+        QTest::newRow("nested past the budget")
+            << deeper << QStringLiteral("unsummarised[%1 bytes]").arg(deeper.size());
+        const QByteArray containers = HostileReplyServer::manySmallContainers(14'700'000);
+        QTest::newRow("14.7 MB of small containers")
+            << containers << QStringLiteral("unsummarised[%1 bytes]").arg(containers.size());
     }
 
     void bodySummary()
@@ -208,10 +233,11 @@ private slots:
         QCOMPARE(APILogStore::bodySummary(body), shape);
     }
 
-    // Replies built to make the summary expensive: each is summarised with
-    // work in proportion to its size (the old fold took time exponential in
-    // the depth and quadratic in the keys, hours for the first rows), and
-    // the summary stays within its bounds.
+    // Replies built to make the summary expensive, already parsed (most are
+    // past the budget that keeps bodySummary from parsing them): each is
+    // summarised with work in proportion to its size (the old fold took time
+    // exponential in the depth and quadratic in the keys, hours for the first
+    // rows), and the summary stays within its bounds.
     void hostileShapesAreBounded_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -263,7 +289,10 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, prefix);
         QFETCH(bool, cut);
-        const QString shape = APILogStore::bodySummary(body);
+        const QJsonDocument parsed = QJsonDocument::fromJson(body);
+        QVERIFY(!parsed.isNull());
+        const QString shape = APILogStore::shapeSummary(
+            parsed.isArray() ? QJsonValue(parsed.array()) : QJsonValue(parsed.object()));
         QVERIFY2(shape.startsWith(prefix), qPrintable(shape.left(200)));
         QVERIFY(shape.size() <= APILogStore::ShapeSummary::maximumLength);
         QCOMPARE(shape.endsWith(APILogStore::ShapeSummary::omission()), cut);

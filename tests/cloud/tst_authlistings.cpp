@@ -1,10 +1,11 @@
-// The four ToneShare listings of AuthClient and the payload of a cloud tone
+// The four ToneShare listings and the payload of a cloud tone
 // through the real clients, against the stand-in: the session check first,
 // the request as the service receives it, its log line, and the payload
 // cache.
 #include "AuthClientFixture.h"
 #include "AuthToneDetailsClient.h"
 #include "JsonDecodingError.h"
+#include "ToneShareListings.h"
 
 using Route = ToneShareStandIn::Route;
 using Fault = ToneShareStandIn::Fault;
@@ -13,18 +14,18 @@ namespace {
 
 enum class Listing { Tones, Liked, Created, Search };
 
-QCoro::Task<QList<CloudTone>> fetch(AuthClient &auth, Listing listing, qint64 page, qint64 pageSize,
-    const QString &order, const QString &keyword)
+QCoro::Task<QList<CloudTone>> fetch(ToneShareListings &listings, Listing listing, qint64 page,
+    qint64 pageSize, const QString &order, const QString &keyword)
 {
     switch (listing) {
     case Listing::Tones:
-        return auth.fetchTones(page, pageSize, order);
+        return listings.fetchTones(page, pageSize, order);
     case Listing::Liked:
-        return auth.fetchLikedTones(page, pageSize, order);
+        return listings.fetchLikedTones(page, pageSize, order);
     case Listing::Created:
-        return auth.fetchCreatedTones(page, pageSize);
+        return listings.fetchCreatedTones(page, pageSize);
     case Listing::Search:
-        return auth.searchTones(keyword, page, pageSize, order);
+        return listings.searchTones(keyword, page, pageSize, order);
     }
     Q_UNREACHABLE();
 }
@@ -40,6 +41,7 @@ class TestAuthListings : public QObject
 private:
     TestSettings m_settings;
     std::unique_ptr<AuthClientFixture> f;
+    std::unique_ptr<ToneShareListings> listings;
 
     // The listed record of a stand-in tone, with or without its tone JSON.
     CloudTone listedTone(int index, bool withPresetData) const
@@ -62,10 +64,15 @@ private Q_SLOTS:
         m_settings.clear();
         CloudTone::payloadCache().clear();
         f = std::make_unique<AuthClientFixture>();
+        listings = std::make_unique<ToneShareListings>(f->auth, *f->client);
         QVERIFY(f->started);
     }
 
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        listings.reset();
+        f.reset();
+    }
 
     // --- Listings ---------------------------------------------------------------
 
@@ -121,7 +128,7 @@ private Q_SLOTS:
 
         f->signIn();
         f->log.entries.clear();
-        const auto result = runTask(fetch(f->auth, listing, page, 5, QStringLiteral("popular"), keyword));
+        const auto result = runTask(fetch(*listings, listing, page, 5, QStringLiteral("popular"), keyword));
         QVERIFY(result->finished);
         QCOMPARE(errorKind(result->error), QStringLiteral("none"));
 
@@ -146,12 +153,12 @@ private Q_SLOTS:
     void listingReturnsTheServicePage()
     {
         f->signIn();
-        const auto first = runTask(f->auth.fetchTones(1, 20, QStringLiteral("newest")));
-        const auto second = runTask(f->auth.fetchTones(2, 20, QStringLiteral("newest")));
+        const auto first = runTask(listings->fetchTones(1, 20, QStringLiteral("newest")));
+        const auto second = runTask(listings->fetchTones(2, 20, QStringLiteral("newest")));
         QCOMPARE(first->value.value_or(QList<CloudTone> {}).size(), 20);
         QCOMPARE(second->value.value_or(QList<CloudTone> {}).size(), 20);
         QVERIFY(first->value->first().id != second->value->first().id);
-        const auto past = runTask(f->auth.fetchTones(3, 20, QStringLiteral("newest")));
+        const auto past = runTask(listings->fetchTones(3, 20, QStringLiteral("newest")));
         QCOMPARE(past->value, std::optional<QList<CloudTone>>(QList<CloudTone> {}));
     }
 
@@ -171,7 +178,7 @@ private Q_SLOTS:
         f->standIn.clearJournal();
         f->log.entries.clear();
         const auto result
-            = runTask(fetch(f->auth, listing, 1, 20, QStringLiteral("newest"), QStringLiteral("x")));
+            = runTask(fetch(*listings, listing, 1, 20, QStringLiteral("newest"), QStringLiteral("x")));
         QVERIFY(result->finished);
         QCOMPARE(errorKind(result->error), QStringLiteral("unauthorized"));
         QVERIFY(f->standIn.journal().isEmpty());
@@ -183,7 +190,7 @@ private Q_SLOTS:
         f->signIn();
         f->log.entries.clear();
         f->client->setTokens(std::nullopt);
-        const auto result = runTask(f->auth.fetchTones(1, 20, QStringLiteral("newest")));
+        const auto result = runTask(listings->fetchTones(1, 20, QStringLiteral("newest")));
         QCOMPARE(errorKind(result->error), QStringLiteral("unauthorized"));
         QVERIFY(f->standIn.journal().isEmpty());
         QVERIFY(f->log.entries.isEmpty());
@@ -196,7 +203,7 @@ private Q_SLOTS:
         f->standIn.setPgTokenLifetime(3600);
         f->log.entries.clear();
 
-        const auto refreshed = runTask(f->auth.fetchLikedTones(1, 20, QStringLiteral("newest")));
+        const auto refreshed = runTask(listings->fetchLikedTones(1, 20, QStringLiteral("newest")));
         QCOMPARE(errorKind(refreshed->error), QStringLiteral("none"));
         QCOMPARE(f->routes(), (QList<Route> { Route::PgToken, Route::UserMe, Route::LikedTones }));
         const auto listingEntry = std::find_if(f->log.entries.cbegin(), f->log.entries.cend(),
@@ -205,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(listingEntry->context.authState, std::optional<QString>(QStringLiteral("refreshed_first")));
 
         f->log.entries.clear();
-        const auto next = runTask(f->auth.fetchLikedTones(1, 20, QStringLiteral("newest")));
+        const auto next = runTask(listings->fetchLikedTones(1, 20, QStringLiteral("newest")));
         QCOMPARE(errorKind(next->error), QStringLiteral("none"));
         QCOMPARE(f->log.entries.size(), 1);
         QCOMPARE(f->log.entries.first().context.authState,
@@ -235,7 +242,7 @@ private Q_SLOTS:
         f->log.entries.clear();
         f->standIn.setFault(Route::SearchTones, fault);
         const auto result
-            = runTask(f->auth.searchTones(QStringLiteral("drive"), 1, 20, QStringLiteral("newest")));
+            = runTask(listings->searchTones(QStringLiteral("drive"), 1, 20, QStringLiteral("newest")));
         QCOMPARE(errorKind(result->error), error);
         QCOMPARE(f->routes(), QList<Route> { Route::SearchTones });
         QCOMPARE(f->log.entries.size(), 1);

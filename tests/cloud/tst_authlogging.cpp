@@ -166,32 +166,39 @@ private Q_SLOTS:
     }
 
     // A server that echoes the request in its error reply: the sign-in's
-    // password, the code exchange's code and verifier and the access token
-    // of the PG-token exchange reach the reply, so of those three requests
-    // the log keeps the status and the length, never the reply's text.
+    // password, the code exchange's code and verifier, the access token of
+    // the PG-token exchange and the PG token of the user fetch reach the
+    // reply, so of those requests the log keeps the status and the length,
+    // never the reply's text or shape.
     void echoedRequestsLeaveNoSecretInTheLog_data()
     {
         QTest::addColumn<Route>("route");
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("error"); // what the log says instead
+        QTest::addColumn<int>("carried"); // secrets sent up to the echo
         const QString downtime = QStringLiteral("Zozav API is experiencing downtime.");
         QTest::newRow("sign-in, 422 echo")
-            << Route::SignIn << Fault::echoing(422, Fault::Echo::Body) << "client_error" << downtime;
+            << Route::SignIn << Fault::echoing(422, Fault::Echo::Body) << "client_error" << downtime << 1;
         QTest::newRow("sign-in, envelope echo")
             << Route::SignIn << Fault::echoing(200, Fault::Echo::EnvelopeError) << "api_error"
-            << QStringLiteral("API error 0");
+            << QStringLiteral("API error 0") << 1;
         QTest::newRow("code exchange, 400 echo")
             << Route::OAuthAuthorization << Fault::echoing(400, Fault::Echo::Body) << "client_error"
-            << downtime;
+            << downtime << 3;
         QTest::newRow("code exchange, envelope echo")
             << Route::OAuthAuthorization << Fault::echoing(200, Fault::Echo::EnvelopeError) << "api_error"
-            << QStringLiteral("API error 0");
+            << QStringLiteral("API error 0") << 3;
         QTest::newRow("PG token, 500 echo")
-            << Route::PgToken << Fault::echoing(500, Fault::Echo::Body) << "server_error" << downtime;
+            << Route::PgToken << Fault::echoing(500, Fault::Echo::Body) << "server_error" << downtime << 4;
         QTest::newRow("PG token, envelope echo")
             << Route::PgToken << Fault::echoing(200, Fault::Echo::EnvelopeError) << "api_error"
-            << QStringLiteral("API error 0");
+            << QStringLiteral("API error 0") << 4;
+        QTest::newRow("user, 500 echo")
+            << Route::UserMe << Fault::echoing(500, Fault::Echo::Body) << "server_error" << downtime << 5;
+        QTest::newRow("user, envelope echo")
+            << Route::UserMe << Fault::echoing(200, Fault::Echo::EnvelopeError) << "api_error"
+            << QStringLiteral("API error 0") << 5;
     }
 
     void echoedRequestsLeaveNoSecretInTheLog()
@@ -200,6 +207,7 @@ private Q_SLOTS:
         QFETCH(Fault, fault);
         QFETCH(QString, outcome);
         QFETCH(QString, error);
+        QFETCH(int, carried);
         AuthClientFixture f;
         QVERIFY(f.started);
         f.signOutFirst();
@@ -220,7 +228,7 @@ private Q_SLOTS:
             if (authorization.startsWith("Bearer "))
                 secrets << QString::fromUtf8(authorization.mid(7));
         }
-        QCOMPARE(secrets.size(), route == Route::SignIn ? 1 : route == Route::OAuthAuthorization ? 3 : 4);
+        QCOMPARE(secrets.size(), carried);
 
         const WebRequestLogEntry failed = f.log.entries.last();
         QCOMPARE(f.standIn.journal().last().route, route);
@@ -234,9 +242,133 @@ private Q_SLOTS:
         }
         QCOMPARE(failed.outcome, outcome);
         QCOMPARE(failed.errorDescription.value_or(QString()), error);
-        QVERIFY(!failed.responseData->isEmpty());
-        QVERIFY2(line.contains(QStringLiteral(" response_bytes=%1 ").arg(failed.responseData->size())),
+        QVERIFY(!failed.responseData);
+        QVERIFY(failed.withheldResponseBytes.value_or(0) > 0);
+        QVERIFY2(line.contains(QStringLiteral(" response_bytes=%1 ").arg(*failed.withheldResponseBytes)),
             qPrintable(line));
+        QVERIFY2(
+            line.contains(
+                QStringLiteral(" response_shape=withheld[%1_bytes] ").arg(*failed.withheldResponseBytes)),
+            qPrintable(line));
+    }
+
+    // The same echo for every request that carries the PG token: the
+    // listings, a tone's details, likes and the user fetch.  The day log
+    // gets the status and the length, never the token, in a text or a key.
+    void echoedTokenRequestsLeaveNoTokenInTheLog_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("error"); // what the log says instead
+        const QString downtime = QStringLiteral("Zozav API is experiencing downtime.");
+        const QString notAuthenticated = QStringLiteral("Not authenticated");
+        QTest::newRow("browse, 400 echo")
+            << Route::Tones << Fault::echoing(400, Fault::Echo::Body) << "client_error" << downtime;
+        QTest::newRow("liked, 500 echo")
+            << Route::LikedTones << Fault::echoing(500, Fault::Echo::Body) << "server_error" << downtime;
+        QTest::newRow("own uploads, 429 echo")
+            << Route::CreatedTones << Fault::echoing(429, Fault::Echo::Body) << "rate_limited" << downtime;
+        QTest::newRow("search, 302 echo") << Route::SearchTones << Fault::echoing(302, Fault::Echo::Body)
+                                          << "http_error" << QStringLiteral("API error 302");
+        QTest::newRow("search, echo in a 200 object")
+            << Route::SearchTones << Fault::echoing(200, Fault::Echo::EnvelopeError) << "malformed_response"
+            << QStringLiteral("$: expected an array");
+        QTest::newRow("details, 500 echo")
+            << Route::ToneDetail << Fault::echoing(500, Fault::Echo::Body) << "server_error" << downtime;
+        QTest::newRow("details, 401 echo") << Route::ToneDetail << Fault::echoing(401, Fault::Echo::Body)
+                                           << "unauthorized" << notAuthenticated;
+        QTest::newRow("details, echo in a 200 object")
+            << Route::ToneDetail << Fault::echoing(200, Fault::Echo::EnvelopeError) << "malformed_response"
+            << QStringLiteral("$._id: required key is missing");
+        QTest::newRow("like, 400 echo")
+            << Route::Like << Fault::echoing(400, Fault::Echo::Body) << "client_error" << downtime;
+        QTest::newRow("unlike, 500 echo")
+            << Route::Unlike << Fault::echoing(500, Fault::Echo::Body) << "server_error" << downtime;
+        QTest::newRow("user, 500 echo")
+            << Route::UserMe << Fault::echoing(500, Fault::Echo::Body) << "server_error" << downtime;
+        QTest::newRow("user, envelope echo")
+            << Route::UserMe << Fault::echoing(200, Fault::Echo::EnvelopeError) << "api_error"
+            << QStringLiteral("API error 0");
+    }
+
+    void echoedTokenRequestsLeaveNoTokenInTheLog()
+    {
+        QFETCH(Route, route);
+        QFETCH(Fault, fault);
+        QFETCH(QString, outcome);
+        QFETCH(QString, error);
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        WebClientFixture f;
+        QVERIFY(f.started);
+        APILogStore apiLog(f.clock, true, logs.path(), 14, 20, QTimeZone::utc());
+        f.client->setLog(&apiLog);
+        f.signIn();
+        const QString token = f.client->tokens()->pgToken;
+        f.standIn.setFault(route, fault);
+
+        ToneShareClient &client = *f.client;
+        const WebRequestLogContext context { QStringLiteral("toneshare"), QStringLiteral("echo"),
+            std::nullopt };
+        const auto listing = [&](const char *path) {
+            return runTask(client.sendDecoded<QList<CloudTone>>(client.makeContentRequest(QLatin1String(path),
+                                                                    { { QStringLiteral("page"), "1" } }),
+                               context))
+                ->error;
+        };
+        std::exception_ptr failure;
+        switch (route) {
+        case Route::Tones:
+            failure = listing("/v2/preset");
+            break;
+        case Route::LikedTones:
+            failure = listing("/v2/user_like");
+            break;
+        case Route::CreatedTones:
+            failure = listing("/v2/user_create");
+            break;
+        case Route::SearchTones:
+            failure = listing("/v3/presets");
+            break;
+        case Route::ToneDetail:
+            failure = runTask(client.fetchToneDetails(QStringLiteral("t-1"), std::nullopt))->error;
+            break;
+        case Route::Like:
+            failure = runTask(client.likeTone(QStringLiteral("t-1"), std::nullopt))->error;
+            break;
+        case Route::Unlike:
+            failure = runTask(client.unlikeTone(QStringLiteral("t-1"), std::nullopt))->error;
+            break;
+        case Route::UserMe:
+            failure = runTask(client.fetchCurrentUser(context))->error;
+            break;
+        default:
+            QFAIL("no call for this route");
+        }
+        QVERIFY(failure);
+        QCOMPARE(f.standIn.journal().size(), 1);
+        QCOMPARE(f.standIn.journal().first().route, route);
+        QVERIFY(f.standIn.journal().first().request.header("Authorization").endsWith(token.toUtf8()));
+
+        apiLog.waitForIdle();
+        QFile day(apiLog.fileURL(f.clock.currentDateTime(), logs.path()));
+        QVERIFY(day.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(day.readAll());
+        QCOMPARE(text.count(u'\n'), 1);
+        // As sent, as the log would blank it, and any long piece of it.
+        QVERIFY2(!text.contains(token), qPrintable(text));
+        QVERIFY2(!text.contains(ToneShareClient::logSafeText(token)), qPrintable(text));
+        QVERIFY2(!text.contains(token.mid(token.size() / 3, 24)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" outcome=%1 ").arg(outcome)), qPrintable(text));
+        QVERIFY2(
+            text.contains(QStringLiteral(" error=%1").arg(APILogStore::escaped(error))), qPrintable(text));
+        const QRegularExpression withheld(
+            QStringLiteral(" response_bytes=(\\d+) .* response_shape=withheld\\[(\\d+)_bytes\\] "));
+        const QRegularExpressionMatch match = withheld.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(text));
+        QCOMPARE(match.captured(1), match.captured(2));
+        QVERIFY(match.captured(1).toLongLong() > token.size());
     }
 };
 

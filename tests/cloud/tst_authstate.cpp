@@ -173,46 +173,45 @@ private slots:
         QVERIFY(AuthState::caseDiffers(AuthState::restoring(), AuthState::loggedOut()));
     }
 
-    void descriptions()
+    // Every case of a state and of an event: as the interface shows it, and
+    // as the log gets it, with no email address.
+    void descriptions_data()
     {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("logDescription");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("expectedInLog");
         const Session session = sessionFor(QStringLiteral("Someone@Example.com"), QStringLiteral("t"));
-        const QList<std::pair<QString, QString>> expected = {
-            { AuthState::loggedIn(session).description(), "loggedIn(Someone@Example.com)" },
-            { AuthState::restoring().description(), "restoring" },
-            { AuthState::loggedOut().description(), "loggedOut" },
-            { AuthState::loggingIn().description(), "loggingIn" },
-            { AuthEvent::restoreSucceeded(session).description(), "restoreSucceeded(Someone@Example.com)" },
-            { AuthEvent::loginSucceeded(session).description(), "loginSucceeded(Someone@Example.com)" },
-            { AuthEvent::tokenRefreshed(session).description(), "tokenRefreshed(Someone@Example.com)" },
-            { AuthEvent::restoreFailed().description(), "restoreFailed" },
-            { AuthEvent::loginRequested().description(), "loginRequested" },
-            { AuthEvent::loginFailed().description(), "loginFailed" },
-            { AuthEvent::loggedOut().description(), "loggedOut" },
+        const auto row = [](const char *name, const auto &subject, const char *expected, const char *inLog) {
+            QTest::newRow(name) << subject.description() << subject.logDescription()
+                                << QString::fromLatin1(expected) << QString::fromLatin1(inLog);
         };
-        for (const auto &[actual, wanted] : expected)
-            QCOMPARE(actual, wanted);
+        row("state loggedIn", AuthState::loggedIn(session), "loggedIn(Someone@Example.com)",
+            "loggedIn(<private>)");
+        row("state restoring", AuthState::restoring(), "restoring", "restoring");
+        row("state loggedOut", AuthState::loggedOut(), "loggedOut", "loggedOut");
+        row("state loggingIn", AuthState::loggingIn(), "loggingIn", "loggingIn");
+        row("event restoreSucceeded", AuthEvent::restoreSucceeded(session),
+            "restoreSucceeded(Someone@Example.com)", "restoreSucceeded(<private>)");
+        row("event loginSucceeded", AuthEvent::loginSucceeded(session), "loginSucceeded(Someone@Example.com)",
+            "loginSucceeded(<private>)");
+        row("event tokenRefreshed", AuthEvent::tokenRefreshed(session), "tokenRefreshed(Someone@Example.com)",
+            "tokenRefreshed(<private>)");
+        row("event restoreFailed", AuthEvent::restoreFailed(), "restoreFailed", "restoreFailed");
+        row("event loginRequested", AuthEvent::loginRequested(), "loginRequested", "loginRequested");
+        row("event loginFailed", AuthEvent::loginFailed(), "loginFailed", "loginFailed");
+        row("event loggedOut", AuthEvent::loggedOut(), "loggedOut", "loggedOut");
     }
 
-    void logDescriptionsHoldNoEmail()
+    void descriptions()
     {
-        const Session session = sessionFor(QStringLiteral("someone@example.com"), QStringLiteral("tok"));
-        const QList<std::pair<QString, QString>> expected = {
-            { AuthState::loggedIn(session).logDescription(), "loggedIn(<private>)" },
-            { AuthState::restoring().logDescription(), "restoring" },
-            { AuthState::loggedOut().logDescription(), "loggedOut" },
-            { AuthState::loggingIn().logDescription(), "loggingIn" },
-            { AuthEvent::restoreSucceeded(session).logDescription(), "restoreSucceeded(<private>)" },
-            { AuthEvent::loginSucceeded(session).logDescription(), "loginSucceeded(<private>)" },
-            { AuthEvent::tokenRefreshed(session).logDescription(), "tokenRefreshed(<private>)" },
-            { AuthEvent::restoreFailed().logDescription(), "restoreFailed" },
-            { AuthEvent::loginRequested().logDescription(), "loginRequested" },
-            { AuthEvent::loginFailed().logDescription(), "loginFailed" },
-            { AuthEvent::loggedOut().logDescription(), "loggedOut" },
-        };
-        for (const auto &[actual, wanted] : expected) {
-            QCOMPARE(actual, wanted);
-            QVERIFY(!actual.contains(QLatin1String("someone")));
-        }
+        QFETCH(QString, description);
+        QFETCH(QString, logDescription);
+        QFETCH(QString, expected);
+        QFETCH(QString, expectedInLog);
+        QCOMPARE(description, expected);
+        QCOMPARE(logDescription, expectedInLog);
+        QVERIFY(!logDescription.contains(QLatin1String("someone"), Qt::CaseInsensitive));
     }
 };
 

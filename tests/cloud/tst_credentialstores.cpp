@@ -1,6 +1,7 @@
 // The credential stores: the keychain store against a real Secret Service
 // (skipped, with the store's own error shown, where none runs) and the
 // plain-settings store.
+#include "FakeKeyringLock.h"
 #include "InsecureUserDefaultCredentialStore.h"
 #include "KeychainCredentialStore.h"
 #include "TestSettings.h"
@@ -8,6 +9,8 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
@@ -45,21 +48,6 @@ QKeychain::Error writeRawBytes(const QString &service, const QString &key, const
         return QKeychain::OtherError;
     return job.error();
 }
-
-// A lock that answers on a later turn of the event loop, as D-Bus does.
-class FakeKeyringLock final : public KeyringLock
-{
-public:
-    QCoro::Task<bool> isLocked() override
-    {
-        ++asked;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_return locked;
-    }
-
-    bool locked = false;
-    int asked = 0;
-};
 
 // The Secret Service's default collection as far as its lock goes.
 class FakeCollection final : public QObject
@@ -282,6 +270,50 @@ private Q_SLOTS:
         QVERIFY(open.isPreloaded());
     }
 
+    // A read refused by the locked keyring leaves the store locked out; it
+    // tells unlocked() once, when the lock has changed and is open.
+    void keychainTellsWhenTheKeyringOpens()
+    {
+        auto lock = std::make_shared<FakeKeyringLock>();
+        lock->locked = true;
+        KeychainCredentialStore keychain(service + QStringLiteral(".lock"), lock);
+        QSignalSpy unlocked(&keychain, &KeychainCredentialStore::unlocked);
+        QVERIFY(!keychain.isLockedOut());
+        QCOMPARE(get(keychain, pgKey), std::nullopt);
+        QVERIFY(keychain.isLockedOut());
+
+        // Still locked: a change that is not an unlock.
+        const int asked = lock->asked;
+        Q_EMIT lock->changed();
+        QVERIFY(QTest::qWaitFor([&] { return lock->asked > asked; }, 5000));
+        QTest::qWait(20);
+        QCOMPARE(unlocked.count(), 0);
+        QVERIFY(keychain.isLockedOut());
+
+        lock->locked = false;
+        Q_EMIT lock->changed();
+        Q_EMIT lock->changed();
+        QVERIFY(unlocked.wait(5000));
+        QTest::qWait(20);
+        QCOMPARE(unlocked.count(), 1);
+        QVERIFY(!keychain.isLockedOut());
+        Q_EMIT lock->changed();
+        QTest::qWait(20);
+        QCOMPARE(unlocked.count(), 1);
+
+        // Found open by asking, it tells nothing: the asker knows.
+        lock->locked = true;
+        QCOMPARE(get(keychain, pgKey), std::nullopt);
+        QVERIFY(keychain.isLockedOut());
+        QCOMPARE(runTask(keychain.isStillLocked())->value, std::optional<bool>(true));
+        lock->locked = false;
+        QCOMPARE(runTask(keychain.isStillLocked())->value, std::optional<bool>(false));
+        QVERIFY(!keychain.isLockedOut());
+        Q_EMIT lock->changed();
+        QTest::qWait(20);
+        QCOMPARE(unlocked.count(), 1);
+    }
+
     // Through qtkeychain a locked keyring "deletes" and keeps the item: the
     // store reports the refusal instead of success.
     void keychainLockedRefusesDeletions()
@@ -334,6 +366,61 @@ private Q_SLOTS:
         QCOMPARE(answer->value, std::optional<bool>(locked));
         serviceSide.unregisterObject(QString::fromLatin1(SecretServiceLock::defaultCollectionPath));
         QDBusConnection::disconnectFromBus(QStringLiteral("ampwright-fake-secret-service"));
+    }
+
+    // The Secret Service tells of a changed collection in two ways; either
+    // is a change of the lock, any other property change is not.
+    void secretServiceLockHearsOfChanges_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("told");
+        const QString collection = QStringLiteral("/org/freedesktop/secrets/collection/login");
+        QTest::newRow("collection changed")
+            << QString::fromLatin1(SecretServiceLock::servicePath) << "org.freedesktop.Secret.Service"
+            << "CollectionChanged" << true;
+        QTest::newRow("collection's properties changed") << collection << "org.freedesktop.Secret.Collection"
+                                                         << "PropertiesChanged" << true;
+        QTest::newRow("an item's properties changed")
+            << collection + QStringLiteral("/1") << "org.freedesktop.Secret.Item"
+            << "PropertiesChanged" << false;
+    }
+
+    void secretServiceLockHearsOfChanges()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, interface);
+        QFETCH(QString, member);
+        QFETCH(bool, told);
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("No session bus (run the suite through scripts/test)");
+        const QString name = QStringLiteral("ampwright-fake-secret-service-changes");
+        QDBusConnection serviceSide = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QVERIFY(serviceSide.isConnected());
+        SecretServiceLock lock(QDBusConnection::sessionBus(), serviceSide.baseService());
+        QSignalSpy changed(&lock, &KeyringLock::changed);
+
+        QDBusMessage signal;
+        if (member == u"CollectionChanged") {
+            signal = QDBusMessage::createSignal(path, interface, member);
+            signal << QVariant::fromValue(
+                QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login")));
+        } else {
+            signal
+                = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.DBus.Properties"), member);
+            signal << interface << QVariantMap { { QStringLiteral("Locked"), false } } << QStringList();
+        }
+        QVERIFY(serviceSide.send(signal));
+        // A second, always told, marks the end of what the first could cause.
+        QDBusMessage marker = QDBusMessage::createSignal(QString::fromLatin1(SecretServiceLock::servicePath),
+            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("CollectionChanged"));
+        marker << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/x")));
+        QVERIFY(serviceSide.send(marker));
+        QVERIFY(QTest::qWaitFor([&] { return changed.count() >= (told ? 2 : 1); }, 5000));
+        QTest::qWait(20);
+        QCOMPARE(changed.count(), told ? 2 : 1);
+        QDBusConnection::disconnectFromBus(name);
     }
 
     void keychainNeverWritesPlainSettings()

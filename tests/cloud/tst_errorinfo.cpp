@@ -5,14 +5,40 @@
 #include "CredentialStore.h"
 #include "ErrorInfo.h"
 #include "JsonDecodingError.h"
+#include "TaskResult.h"
 #include "ToneShareError.h"
 #include "TransportError.h"
 
+#include <QCoro/QCoroTimer>
 #include <QTest>
 
+#include <chrono>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(std::exception_ptr)
+
+namespace {
+
+// Work that ends with 42 or throws `error`, at once or after a turn of the
+// event loop.
+QCoro::Task<int> answer(std::exception_ptr error, bool waitFirst)
+{
+    if (waitFirst)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (error)
+        std::rethrow_exception(error);
+    co_return 42;
+}
+
+QCoro::Task<void> chore(std::exception_ptr error, bool waitFirst)
+{
+    if (waitFirst)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (error)
+        std::rethrow_exception(error);
+}
+
+} // namespace
 
 class TestErrorInfo : public QObject
 {
@@ -78,6 +104,53 @@ private slots:
         QCOMPARE(info.isCancellation(), kind == ErrorInfo::Kind::Cancelled);
         QCOMPARE(describeError(error), text);
         QCOMPARE(transportErrorKind(error), logOutcome);
+    }
+
+    void aTasksOutcomeBecomesAResult_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<bool>("waitFirst");
+        QTest::addColumn<ErrorInfo::Kind>("kind");
+        QTest::addColumn<int>("status");
+
+        using K = ErrorInfo::Kind;
+        QTest::newRow("value at once") << std::exception_ptr() << false << K::Unknown << 0;
+        QTest::newRow("value after a wait") << std::exception_ptr() << true << K::Unknown << 0;
+        QTest::newRow("refused sign-in")
+            << std::make_exception_ptr(ToneShareError::apiError(403, "no")) << true << K::ApiError << 403;
+        QTest::newRow("cancelled at once")
+            << std::make_exception_ptr(CancelledError()) << false << K::Cancelled << 0;
+        QTest::newRow("time-out after a wait")
+            << std::make_exception_ptr(TransportError::timedOut()) << true << K::Timeout << 0;
+        QTest::newRow("not a std::exception") << std::make_exception_ptr(7) << true << K::Unknown << 0;
+    }
+    void aTasksOutcomeBecomesAResult()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(bool, waitFirst);
+        QFETCH(ErrorInfo::Kind, kind);
+        QFETCH(int, status);
+
+        const Result<int, ErrorInfo> value = QCoro::waitFor(resultOf(answer(error, waitFirst)));
+        const Result<void, ErrorInfo> done = QCoro::waitFor(resultOf(chore(error, waitFirst)));
+        const Result<int, std::exception_ptr> kept = QCoro::waitFor(captured(answer(error, waitFirst)));
+        if (!error) {
+            QVERIFY(value);
+            QCOMPARE(*value, 42);
+            QVERIFY(done);
+            QVERIFY(kept);
+            QCOMPARE(*kept, 42);
+            return;
+        }
+        QVERIFY(!value);
+        QCOMPARE(value.error().kind, kind);
+        QCOMPARE(value.error().status, status);
+        QCOMPARE(value.error(), errorInfo(error));
+        QVERIFY(!done);
+        QCOMPARE(done.error(), errorInfo(error));
+        // The exception itself, of its own type, for whoever hands it on.
+        QVERIFY(!kept);
+        QCOMPARE(errorInfo(kept.error()), errorInfo(error));
     }
 };
 

@@ -47,6 +47,30 @@ private:
     bool m_answers;
 };
 
+// One request on loopback: the server (answering or holding every request),
+// a network manager and the request's reply, owned as a task owns it.
+struct LoopbackRequest
+{
+    explicit LoopbackRequest(bool answers)
+        : server(answers)
+    {
+    }
+
+    // Starts the server and sends the request: false when the server
+    // cannot listen.
+    bool send()
+    {
+        if (!server.listen())
+            return false;
+        reply = std::make_unique<OwnedNetworkReply>(network->get(QNetworkRequest(server.url())));
+        return true;
+    }
+
+    LoopbackServer server;
+    std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<OwnedNetworkReply> reply;
+};
+
 // What the waiting task saw.
 struct Probe
 {
@@ -89,18 +113,17 @@ private slots:
 
     void finishedReplyResumesInsideItsSignal()
     {
-        LoopbackServer server(true);
-        QVERIFY(server.listen());
-        QNetworkAccessManager network;
-        OwnedNetworkReply reply(network.get(QNetworkRequest(server.url())));
+        LoopbackRequest request(true);
+        QVERIFY(request.send());
+        QNetworkReply *reply = request.reply->get();
         NetworkReplyWaits owner;
         auto probe = std::make_shared<Probe>();
-        QCoro::Task<void> task = waitFor(owner.track(reply.get()), probe);
+        QCoro::Task<void> task = waitFor(owner.track(reply), probe);
         QCOMPARE(owner.waiting(), 1);
         // Connected after the wait's own slot, so it runs right after it.
         bool endedInsideFinished = false;
         QObject::connect(
-            reply.get(), &QNetworkReply::finished, reply.get(), [&] { endedInsideFinished = probe->ended; },
+            reply, &QNetworkReply::finished, reply, [&] { endedInsideFinished = probe->ended; },
             Qt::DirectConnection);
 
         QTRY_VERIFY(probe->ended);
@@ -127,16 +150,14 @@ private slots:
     void givenUpWaitsResumeLater()
     {
         QFETCH(QString, how);
-        LoopbackServer server(false);
-        QVERIFY(server.listen());
-        auto network = std::make_unique<QNetworkAccessManager>();
+        LoopbackRequest request(false);
+        QVERIFY(request.send());
         auto owner = std::make_unique<NetworkReplyWaits>();
-        auto reply = std::make_unique<OwnedNetworkReply>(network->get(QNetworkRequest(server.url())));
-        const QPointer<QNetworkReply> watched(reply->get());
+        const QPointer<QNetworkReply> watched(request.reply->get());
         auto probe = std::make_shared<Probe>();
-        const NetworkReplyWait wait = owner->track(reply->get());
+        const NetworkReplyWait wait = owner->track(request.reply->get());
         QCoro::Task<void> task = waitFor(wait, probe);
-        QTRY_COMPARE(server.requests, 1);
+        QTRY_COMPARE(request.server.requests, 1);
         QTest::qWait(20);
         QVERIFY2(!probe->ended, "the reply is held");
         QVERIFY(wait.isWaiting());
@@ -148,7 +169,7 @@ private slots:
         else if (how == QLatin1String("one wait abandoned"))
             wait.abandon();
         else if (how == QLatin1String("network manager goes"))
-            network.reset();
+            request.network.reset();
         else if (how == QLatin1String("reply deleted"))
             delete watched.data();
 
@@ -165,20 +186,18 @@ private slots:
         QVERIFY(probe->ended);
         QCOMPARE(endName(probe->end), QStringLiteral("abandoned"));
         // The task's reply goes with it, whoever deleted it first.
-        reply.reset();
+        request.reply.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!watched);
     }
 
     void givenUpWaitResumesOnTheNextTurnWithoutADrain()
     {
-        LoopbackServer server(false);
-        QVERIFY(server.listen());
-        QNetworkAccessManager network;
-        OwnedNetworkReply reply(network.get(QNetworkRequest(server.url())));
+        LoopbackRequest request(false);
+        QVERIFY(request.send());
         auto owner = std::make_unique<NetworkReplyWaits>();
         auto probe = std::make_shared<Probe>();
-        QCoro::Task<void> task = waitFor(owner->track(reply.get()), probe);
+        QCoro::Task<void> task = waitFor(owner->track(request.reply->get()), probe);
         owner.reset();
         QVERIFY(!probe->ended);
         QTRY_VERIFY(probe->ended);
@@ -187,13 +206,11 @@ private slots:
 
     void waitGivenUpBeforeItIsAwaitedEndsAtOnce()
     {
-        LoopbackServer server(false);
-        QVERIFY(server.listen());
-        QNetworkAccessManager network;
-        OwnedNetworkReply reply(network.get(QNetworkRequest(server.url())));
-        const NetworkReplyWait wait(reply.get());
+        LoopbackRequest request(false);
+        QVERIFY(request.send());
+        const NetworkReplyWait wait(request.reply->get());
         wait.abandon();
-        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(request.reply->get()->error(), QNetworkReply::OperationCanceledError);
         auto probe = std::make_shared<Probe>();
         QCoro::Task<void> task = waitFor(wait, probe);
         QVERIFY(probe->ended);
@@ -203,31 +220,27 @@ private slots:
 
     void endedWaitsAreNotAbandonedAgain()
     {
-        LoopbackServer server(true);
-        QVERIFY(server.listen());
-        QNetworkAccessManager network;
-        OwnedNetworkReply reply(network.get(QNetworkRequest(server.url())));
+        LoopbackRequest request(true);
+        QVERIFY(request.send());
         NetworkReplyWaits owner;
         auto probe = std::make_shared<Probe>();
-        QCoro::Task<void> task = waitFor(owner.track(reply.get()), probe);
+        QCoro::Task<void> task = waitFor(owner.track(request.reply->get()), probe);
         QTRY_VERIFY(probe->ended);
         owner.abandonAll();
         QCOMPARE(endName(probe->end), QStringLiteral("finished"));
-        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(request.reply->get()->error(), QNetworkReply::NoError);
         QCOMPARE(PostedWorkDrain::pending(), 0);
     }
 
     void ownedReplyIsAbortedAndDeletedWhenItGoes()
     {
-        LoopbackServer server(false);
-        QVERIFY(server.listen());
-        QNetworkAccessManager network;
-        auto reply = std::make_unique<OwnedNetworkReply>(network.get(QNetworkRequest(server.url())));
-        const QPointer<QNetworkReply> watched(reply->get());
-        QTRY_COMPARE(server.requests, 1);
+        LoopbackRequest request(false);
+        QVERIFY(request.send());
+        const QPointer<QNetworkReply> watched(request.reply->get());
+        QTRY_COMPARE(request.server.requests, 1);
         bool finishedSeen = false;
         QObject::connect(watched.data(), &QNetworkReply::finished, [&] { finishedSeen = true; });
-        reply.reset();
+        request.reply.reset();
         // Disconnected before the abort: nobody hears of a reply its task left.
         QVERIFY(!finishedSeen);
         QVERIFY(watched);
@@ -236,7 +249,8 @@ private slots:
         QVERIFY(!watched);
 
         // One the network already deleted is only forgotten.
-        auto orphan = std::make_unique<OwnedNetworkReply>(network.get(QNetworkRequest(server.url())));
+        auto orphan = std::make_unique<OwnedNetworkReply>(
+            request.network->get(QNetworkRequest(request.server.url())));
         delete orphan->get();
         QVERIFY(!*orphan);
         orphan.reset();

@@ -155,12 +155,32 @@ private Q_SLOTS:
         QCOMPARE(entry.outcome, outcome);
         QCOMPARE(entry.context, userMeContext);
         QCOMPARE(entry.response->statusCode, 200);
+        // The user fetch carries the PG token, which an error text may echo:
+        // the log gets the client's own text instead.
         if (logDescription.isEmpty())
             QVERIFY(!entry.errorDescription);
         else if (logDescription == u"*")
             QVERIFY(!entry.errorDescription.value_or(QString()).isEmpty());
         else
-            QCOMPARE(entry.errorDescription.value_or(QString()), logDescription);
+            QCOMPARE(entry.errorDescription.value_or(QString()), description);
+        QCOMPARE(bool(entry.responseData), outcome == u"success");
+
+        // The same envelope to a request without a secret: its text is logged.
+        f->log.entries.clear();
+        const auto plain = runTask(f->client->sendEnveloped<User>(
+            f->client->makeRequest(ToneShareClient::BaseAPI::User, QStringLiteral("/user/me")),
+            userMeContext));
+        QVERIFY(plain->finished);
+        QCOMPARE(f->log.entries.size(), 1);
+        const WebRequestLogEntry &plainEntry = f->log.entries.first();
+        QCOMPARE(plainEntry.outcome, outcome);
+        QCOMPARE(plainEntry.responseData, std::optional<QByteArray>(body));
+        if (logDescription.isEmpty())
+            QVERIFY(!plainEntry.errorDescription);
+        else if (logDescription == u"*")
+            QVERIFY(!plainEntry.errorDescription.value_or(QString()).isEmpty());
+        else
+            QCOMPARE(plainEntry.errorDescription.value_or(QString()), logDescription);
     }
 
     void signInWithPkceThroughAllFourSteps()

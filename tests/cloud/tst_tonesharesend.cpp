@@ -1,5 +1,8 @@
 // The web client's logged send against the stand-in services over loopback
 // HTTP: status mapping, error texts, log outcomes, time-out and cancellation.
+#include "APILogStore.h"
+#include "HostileReplyServer.h"
+#include "JsonBudget.h"
 #include "PostedWorkDrain.h"
 #include "WebClientFixture.h"
 
@@ -40,6 +43,16 @@ private:
         return f->client->sendDecoded<QList<CloudTone>>(
             f->client->makeContentRequest(QStringLiteral("/v2/preset"), browseQuery()), std::move(context),
             std::move(cancel));
+    }
+
+    // The same listing without the PG token: a request that carries no
+    // secret, whose error replies the log may quote.
+    auto plainBrowse()
+    {
+        return f->client->sendDecoded<QList<CloudTone>>(
+            f->client->makeRequest(
+                ToneShareClient::BaseAPI::Content, QStringLiteral("/v2/preset"), browseQuery()),
+            browseContext());
     }
 
     bool waitForRequest(Route route)
@@ -150,15 +163,43 @@ private Q_SLOTS:
         QVERIFY(!entry.request.bodyLength);
         QVERIFY(entry.response);
         QCOMPARE(entry.response->statusCode, status ? status : 200);
-        QVERIFY(entry.responseData);
-        if (status)
-            QCOMPARE(*entry.responseData, body);
-        if (logDescription == noText)
+        // The listing carries the PG token: of a failed one the log keeps the
+        // body's length and the client's own text, never the server's.
+        if (outcome == u"success") {
+            QVERIFY(entry.responseData);
+            if (status)
+                QCOMPARE(*entry.responseData, body);
+            QVERIFY(!entry.withheldResponseBytes);
             QVERIFY(!entry.errorDescription);
+        } else {
+            QVERIFY(!entry.responseData);
+            QCOMPARE(entry.withheldResponseBytes, std::optional<qint64>(body.size()));
+            if (logDescription == u"*")
+                QVERIFY(entry.errorDescription && !entry.errorDescription->isEmpty());
+            else
+                QCOMPARE(entry.errorDescription.value_or(noText), description);
+        }
+        if (!status)
+            return;
+
+        // The same reply to a request without a secret: the body reaches the
+        // log, and so does its text.
+        f->log.entries.clear();
+        const auto plain = runTask(plainBrowse());
+        QVERIFY(plain->finished);
+        QCOMPARE(errorKind(plain->error), error);
+        QCOMPARE(f->log.entries.size(), 1);
+        const WebRequestLogEntry &plainEntry = f->log.entries.first();
+        QCOMPARE(plainEntry.outcome, outcome);
+        QVERIFY(plainEntry.responseData);
+        QCOMPARE(*plainEntry.responseData, body);
+        QVERIFY(!plainEntry.withheldResponseBytes);
+        if (logDescription == noText)
+            QVERIFY(!plainEntry.errorDescription);
         else if (logDescription == u"*")
-            QVERIFY(entry.errorDescription && !entry.errorDescription->isEmpty());
+            QVERIFY(plainEntry.errorDescription && !plainEntry.errorDescription->isEmpty());
         else
-            QCOMPARE(entry.errorDescription.value_or(noText), logDescription);
+            QCOMPARE(plainEntry.errorDescription.value_or(noText), logDescription);
     }
 
     void errorTextKeepsBodyButLogIsCutAndBlanked()
@@ -171,7 +212,7 @@ private Q_SLOTS:
             text += u'x';
         f->standIn.setFault(Route::Tones, Fault::withStatus(500, text.toUtf8()));
 
-        const auto result = runTask(browse());
+        const auto result = runTask(plainBrowse());
         try {
             std::rethrow_exception(result->error);
         } catch (const ToneShareError &error) {
@@ -347,6 +388,72 @@ private Q_SLOTS:
         QCOMPARE(f->log.entries.first().outcome, QStringLiteral("network_error"));
         QVERIFY(!f->log.entries.first().response);
         QVERIFY(!f->log.entries.first().errorDescription.value_or(QString()).isEmpty());
+    }
+
+    // What a reply may hold is in proportion to a page of tones: within the
+    // budget it is parsed once, on a worker thread, for the decoder and the
+    // log's summary both; past it, it is refused as an invalid response
+    // without being parsed (millions of small containers would cost a
+    // gigabyte and seconds), and the log says it went unsummarised.
+    void repliesPastTheBudgetAreRefusedUnparsed_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shape");
+        const JsonBudget budget = JsonBudget::webReply();
+        const QString tooLarge
+            = QStringLiteral("The data is too large to read (more than %1 values, or nested deeper than %2).")
+                  .arg(budget.maximumValues)
+                  .arg(budget.maximumDepth);
+        const auto unsummarised = [](const QByteArray &body) {
+            return QStringLiteral("unsummarised[%1 bytes]").arg(body.size());
+        };
+        const auto ones = [](qsizetype count) { return '[' + QByteArray("1,").repeated(count - 1) + "1]"; };
+
+        QTest::newRow("a page of tones") << QByteArray() << "success" << noText << "[{";
+        QTest::newRow("values up to the budget")
+            << ones(budget.maximumValues - 1) << "malformed_response"
+            << QStringLiteral("$[0]: expected an object, found a number")
+            << QStringLiteral("[number] count=%1").arg(budget.maximumValues - 1);
+        const QByteArray pastValues = ones(budget.maximumValues);
+        QTest::newRow("one value past the budget")
+            << pastValues << "malformed_response" << tooLarge << unsummarised(pastValues);
+        const QByteArray deep
+            = QByteArray(budget.maximumDepth + 1, '[') + QByteArray(budget.maximumDepth + 1, ']');
+        QTest::newRow("nested past the budget")
+            << deep << "malformed_response" << tooLarge << unsummarised(deep);
+        const QByteArray containers = HostileReplyServer::manySmallContainers(14'700'000);
+        QTest::newRow("14.7 MB of small containers")
+            << containers << "malformed_response" << tooLarge << unsummarised(containers);
+    }
+
+    void repliesPastTheBudgetAreRefusedUnparsed()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, outcome);
+        QFETCH(QString, error);
+        QFETCH(QString, shape);
+        if (!body.isEmpty())
+            f->standIn.setFault(Route::Tones, Fault::withStatus(200, body, "application/json"));
+
+        // A failed request without a secret, whose body the log may summarise.
+        const auto result = runTask(body.isEmpty() ? browse() : plainBrowse(), 30000);
+        QVERIFY(result->finished);
+        QCOMPARE(
+            errorKind(result->error), outcome == u"success" ? QStringLiteral("none") : "invalidResponse");
+        QCOMPARE(f->log.entries.size(), 1);
+        const WebRequestLogEntry &entry = f->log.entries.first();
+        QCOMPARE(entry.outcome, outcome);
+        QCOMPARE(entry.errorDescription.value_or(noText), error);
+        // Summarised by the client from its own parse, so the log parses
+        // nothing again.
+        QVERIFY(entry.responseShape);
+        QVERIFY2(entry.responseShape->startsWith(shape), qPrintable(entry.responseShape->left(200)));
+        if (outcome == u"success") {
+            QCOMPARE(result->value->size(), 20);
+            QCOMPARE(*entry.responseShape, APILogStore::bodySummary(*entry.responseData));
+        }
     }
 
     // A reply past 16 MiB is abandoned as a transport error whether its

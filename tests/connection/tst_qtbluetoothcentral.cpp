@@ -95,6 +95,25 @@ public:
 
 const QString ampAddress = QStringLiteral("AA:BB:CC:01:02:03");
 
+// A central on virtual time and a delegate that records what it is told.
+struct CentralFixture
+{
+    ManualClock clock;
+    RecordingDelegate delegate;
+    QtBluetoothCentral central { clock };
+
+    // Hands the central the delegate and waits for its one report of its
+    // state, which every later count starts from.
+    bool listen()
+    {
+        central.setDelegate(&delegate);
+        return QTest::qWaitFor([&] { return delegate.count("state") == 1; }, 5000);
+    }
+
+    // The amp at `ampAddress`, as a remembered one is retrieved.
+    ZozavPeripheralRef rememberedAmp() { return central.retrievePeripherals({ ampAddress }).first(); }
+};
+
 // Lets everything already posted run.
 void settle()
 {
@@ -134,36 +153,31 @@ void TestQtBluetoothCentral::initTestCase()
 
 void TestQtBluetoothCentral::reportsUnsupportedLaterAndOnce()
 {
-    ManualClock clock;
-    RecordingDelegate delegate;
-    QtBluetoothCentral central(clock);
-    central.setDelegate(&delegate);
-    QCOMPARE(central.state(), ZozavCentralState::Unsupported);
-    QVERIFY(delegate.calls.isEmpty()); // never inside the constructor
-    QTRY_COMPARE(delegate.count("state"), 1);
+    CentralFixture f;
+    f.central.setDelegate(&f.delegate);
+    QCOMPARE(f.central.state(), ZozavCentralState::Unsupported);
+    QVERIFY(f.delegate.calls.isEmpty()); // never inside the constructor
+    QTRY_COMPARE(f.delegate.count("state"), 1);
     settle();
-    QCOMPARE(delegate.calls.size(), 1);
-    QCOMPARE(central.state(), ZozavCentralState::Unsupported);
+    QCOMPARE(f.delegate.calls.size(), 1);
+    QCOMPARE(f.central.state(), ZozavCentralState::Unsupported);
 }
 
 void TestQtBluetoothCentral::scanningDoesNothing()
 {
-    ManualClock clock;
-    RecordingDelegate delegate;
-    QtBluetoothCentral central(clock);
-    central.setDelegate(&delegate);
-    QTRY_COMPARE(delegate.count("state"), 1);
+    CentralFixture f;
+    QVERIFY(f.listen());
 
-    central.scanForPeripherals({}, false);
-    central.scanForPeripherals({ QStringLiteral("FFC0") }, true);
+    f.central.scanForPeripherals({}, false);
+    f.central.scanForPeripherals({ QStringLiteral("FFC0") }, true);
     settle();
-    central.stopScan();
-    central.stopScan();
-    clock.advance(60);
+    f.central.stopScan();
+    f.central.stopScan();
+    f.clock.advance(60);
     settle();
 
-    QCOMPARE(delegate.calls.size(), 1);
-    QCOMPARE(central.state(), ZozavCentralState::Unsupported);
+    QCOMPARE(f.delegate.calls.size(), 1);
+    QCOMPARE(f.central.state(), ZozavCentralState::Unsupported);
 }
 
 void TestQtBluetoothCentral::retrievesRememberedAmpByAddress_data()
@@ -184,10 +198,9 @@ void TestQtBluetoothCentral::retrievesRememberedAmpByAddress()
 {
     QFETCH(QString, remembered);
     QFETCH(QString, identifier);
-    ManualClock clock;
-    QtBluetoothCentral central(clock);
+    CentralFixture f;
     // Not powered on, and still the remembered amp is not lost.
-    const QList<ZozavPeripheralRef> found = central.retrievePeripherals({ remembered });
+    const QList<ZozavPeripheralRef> found = f.central.retrievePeripherals({ remembered });
     if (identifier.isEmpty()) {
         QVERIFY(found.isEmpty());
         return;
@@ -200,117 +213,101 @@ void TestQtBluetoothCentral::retrievesRememberedAmpByAddress()
 
 void TestQtBluetoothCentral::handsOutOneObjectPerDevice()
 {
-    ManualClock clock;
-    QtBluetoothCentral central(clock);
+    CentralFixture f;
     const QList<ZozavPeripheralRef> first
-        = central.retrievePeripherals({ ampAddress, QStringLiteral("11:22:33:44:55:66") });
+        = f.central.retrievePeripherals({ ampAddress, QStringLiteral("11:22:33:44:55:66") });
     QCOMPARE(first.size(), 2);
     QVERIFY(first[0] != first[1]);
-    const QList<ZozavPeripheralRef> again = central.retrievePeripherals({ ampAddress.toLower() });
+    const QList<ZozavPeripheralRef> again = f.central.retrievePeripherals({ ampAddress.toLower() });
     QCOMPARE(again.size(), 1);
     QCOMPARE(again.first(), first.first());
 }
 
 void TestQtBluetoothCentral::holdsNothingConnected()
 {
-    ManualClock clock;
-    QtBluetoothCentral central(clock);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
-    central.connect(amp); // fails: no adapter
-    QVERIFY(central.retrieveConnectedPeripherals({ QStringLiteral("FFC0") }).isEmpty());
-    QVERIFY(central.retrieveConnectedPeripherals({}).isEmpty());
+    CentralFixture f;
+    const ZozavPeripheralRef amp = f.rememberedAmp();
+    f.central.connect(amp); // fails: no adapter
+    QVERIFY(f.central.retrieveConnectedPeripherals({ QStringLiteral("FFC0") }).isEmpty());
+    QVERIFY(f.central.retrieveConnectedPeripherals({}).isEmpty());
 }
 
 void TestQtBluetoothCentral::connectFailsLaterWithReason()
 {
-    ManualClock clock;
-    RecordingDelegate delegate;
-    QtBluetoothCentral central(clock);
-    central.setDelegate(&delegate);
-    QTRY_COMPARE(delegate.count("state"), 1);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
+    CentralFixture f;
+    QVERIFY(f.listen());
+    const ZozavPeripheralRef amp = f.rememberedAmp();
 
-    central.connect(amp);
-    central.connect(amp); // already open: nothing more
-    QCOMPARE(delegate.calls.size(), 1); // never inside the call
-    QTRY_COMPARE(delegate.count("fail"), 1);
+    f.central.connect(amp);
+    f.central.connect(amp); // already open: nothing more
+    QCOMPARE(f.delegate.calls.size(), 1); // never inside the call
+    QTRY_COMPARE(f.delegate.count("fail"), 1);
     settle();
-    clock.advance(60); // no retry follows a lasting failure
+    f.clock.advance(60); // no retry follows a lasting failure
     settle();
-    QCOMPARE(delegate.calls.size(), 2);
-    const Call failure = delegate.calls.last();
+    QCOMPARE(f.delegate.calls.size(), 2);
+    const Call failure = f.delegate.calls.last();
     QCOMPARE(failure.peripheral, amp);
     QCOMPARE(failure.error, std::optional<QString>(QStringLiteral("Bluetooth is not available")));
 
     // The failed request is closed: a new one is made and fails again.
-    central.connect(amp);
-    QTRY_COMPARE(delegate.count("fail"), 2);
-    QCOMPARE(delegate.count("connect"), 0);
-    QCOMPARE(delegate.count("disconnect"), 0);
+    f.central.connect(amp);
+    QTRY_COMPARE(f.delegate.count("fail"), 2);
+    QCOMPARE(f.delegate.count("connect"), 0);
+    QCOMPARE(f.delegate.count("disconnect"), 0);
 }
 
 void TestQtBluetoothCentral::cancelBeforeTheFailureIsACleanDisconnect()
 {
-    ManualClock clock;
-    RecordingDelegate delegate;
-    QtBluetoothCentral central(clock);
-    central.setDelegate(&delegate);
-    QTRY_COMPARE(delegate.count("state"), 1);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
+    CentralFixture f;
+    QVERIFY(f.listen());
+    const ZozavPeripheralRef amp = f.rememberedAmp();
 
-    central.connect(amp);
-    central.cancelPeripheralConnection(amp);
-    QCOMPARE(delegate.calls.size(), 1);
-    QTRY_COMPARE(delegate.count("disconnect"), 1);
+    f.central.connect(amp);
+    f.central.cancelPeripheralConnection(amp);
+    QCOMPARE(f.delegate.calls.size(), 1);
+    QTRY_COMPARE(f.delegate.count("disconnect"), 1);
     settle();
-    QCOMPARE(delegate.count("fail"), 0);
-    QCOMPARE(delegate.calls.last().peripheral, amp);
-    QVERIFY(!delegate.calls.last().error.has_value());
+    QCOMPARE(f.delegate.count("fail"), 0);
+    QCOMPARE(f.delegate.calls.last().peripheral, amp);
+    QVERIFY(!f.delegate.calls.last().error.has_value());
 }
 
 void TestQtBluetoothCentral::cancelWithNothingOpenIsSilent()
 {
-    ManualClock clock;
-    RecordingDelegate delegate;
-    QtBluetoothCentral central(clock);
-    central.setDelegate(&delegate);
-    QTRY_COMPARE(delegate.count("state"), 1);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
+    CentralFixture f;
+    QVERIFY(f.listen());
+    const ZozavPeripheralRef amp = f.rememberedAmp();
 
-    central.cancelPeripheralConnection(amp);
-    central.cancelPeripheralConnection(nullptr);
-    central.connect(amp);
-    QTRY_COMPARE(delegate.count("fail"), 1);
-    central.cancelPeripheralConnection(amp); // the failure closed it already
+    f.central.cancelPeripheralConnection(amp);
+    f.central.cancelPeripheralConnection(nullptr);
+    f.central.connect(amp);
+    QTRY_COMPARE(f.delegate.count("fail"), 1);
+    f.central.cancelPeripheralConnection(amp); // the failure closed it already
     settle();
-    QCOMPARE(delegate.calls.size(), 2);
+    QCOMPARE(f.delegate.calls.size(), 2);
 }
 
 void TestQtBluetoothCentral::ignoresPeripheralsItDidNotMake()
 {
-    ManualClock clock;
-    RecordingDelegate delegate;
-    QtBluetoothCentral central(clock);
-    central.setDelegate(&delegate);
-    QTRY_COMPARE(delegate.count("state"), 1);
+    CentralFixture f;
+    QVERIFY(f.listen());
     const auto foreign = std::make_shared<ForeignPeripheral>();
-    central.connect(foreign);
-    central.cancelPeripheralConnection(foreign);
-    central.connect(nullptr);
+    f.central.connect(foreign);
+    f.central.cancelPeripheralConnection(foreign);
+    f.central.connect(nullptr);
     settle();
-    QCOMPARE(delegate.calls.size(), 1);
+    QCOMPARE(f.delegate.calls.size(), 1);
     // The real one with the same identifier is not confused with it.
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
+    const ZozavPeripheralRef amp = f.rememberedAmp();
     QVERIFY(amp != foreign);
 }
 
 void TestQtBluetoothCentral::unlinkedPeripheralAnswersWithErrors()
 {
-    ManualClock clock;
-    RecordingDelegate delegate;
-    QtBluetoothCentral central(clock);
-    const ZozavPeripheralRef amp = central.retrievePeripherals({ ampAddress }).first();
-    amp->setDelegate(&delegate);
+    CentralFixture f;
+    const ZozavPeripheralRef amp = f.rememberedAmp();
+    amp->setDelegate(&f.delegate);
 
     QCOMPARE(amp->maximumWriteValueLength(ZozavWriteType::withoutResponse), 20);
     QCOMPARE(amp->maximumWriteValueLength(ZozavWriteType::withResponse), 512);
@@ -325,17 +322,17 @@ void TestQtBluetoothCentral::unlinkedPeripheralAnswersWithErrors()
     amp->readValue(characteristic);
     amp->writeValue(QByteArray(30, '\x01'), characteristic, ZozavWriteType::withoutResponse);
     amp->writeValue(QByteArray(30, '\x01'), nullptr, ZozavWriteType::withResponse);
-    QVERIFY(delegate.calls.isEmpty()); // never inside the call
+    QVERIFY(f.delegate.calls.isEmpty()); // never inside the call
 
-    QTRY_COMPARE(delegate.calls.size(), 4);
+    QTRY_COMPARE(f.delegate.calls.size(), 4);
     settle();
-    QCOMPARE(delegate.calls.size(), 4);
+    QCOMPARE(f.delegate.calls.size(), 4);
     const QStringList expected { "services", "characteristics", "notify", "value" };
     for (int i = 0; i < expected.size(); ++i) {
-        QCOMPARE(delegate.calls[i].what, expected[i]);
-        QCOMPARE(delegate.calls[i].peripheral, amp);
-        QVERIFY(delegate.calls[i].error.has_value());
-        QVERIFY(!delegate.calls[i].error->isEmpty());
+        QCOMPARE(f.delegate.calls[i].what, expected[i]);
+        QCOMPARE(f.delegate.calls[i].peripheral, amp);
+        QVERIFY(f.delegate.calls[i].error.has_value());
+        QVERIFY(!f.delegate.calls[i].error->isEmpty());
     }
     QVERIFY(!amp->services().has_value());
     QVERIFY(!service->characteristics().has_value());

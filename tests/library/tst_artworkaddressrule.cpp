@@ -21,6 +21,12 @@ private slots:
         QTest::newRow("https loopback") << "https://127.0.0.1/a.png" << true << false;
         QTest::newRow("http 127.1.2.3") << "http://127.1.2.3/a.png" << true << false;
         QTest::newRow("http localhost") << "http://LocalHost:9/a.png" << true << false;
+        QTest::newRow("http localhost.") << "http://localhost.:9/a.png" << true << false;
+        QTest::newRow("https name under localhost") << "https://img.LocalHost/a.png" << true << false;
+        QTest::newRow("https name under localhost.") << "https://a.b.localhost./a.png" << true << false;
+        QTest::newRow("http 127.0.0.1.") << "http://127.0.0.1.:9/a.png" << true << false;
+        QTest::newRow("https localhost as a label") << "https://localhost.example.com/a.png" << true << true;
+        QTest::newRow("https ending like localhost") << "https://notlocalhost/a.png" << true << true;
         QTest::newRow("http ::1") << "http://[::1]:9/a.png" << true << false;
         QTest::newRow("http mapped loopback") << "http://[::ffff:127.0.0.1]:9/a.png" << true << false;
         QTest::newRow("https 0.0.0.0") << "https://0.0.0.0:9/a.png" << true << false;
@@ -57,6 +63,14 @@ private slots:
                                             << "http://127.0.0.1:9/y" << false << false;
         QTest::newRow("remote to https localhost") << "https://a.example.com/x"
                                                    << "https://localhost/y" << false << false;
+        QTest::newRow("remote to localhost.") << "https://a.example.com/x"
+                                              << "https://localhost./y" << false << false;
+        QTest::newRow("remote to a name under localhost") << "https://a.example.com/x"
+                                                          << "https://img.localhost/y" << false << false;
+        QTest::newRow("remote to a name under localhost.") << "https://a.example.com/x"
+                                                           << "http://img.localhost.:9/y" << false << false;
+        QTest::newRow("name under localhost to loopback") << "http://img.localhost:9/x"
+                                                          << "http://127.0.0.1:9/y" << true << false;
         QTest::newRow("remote to 0.0.0.0") << "https://a.example.com/x"
                                            << "http://0.0.0.0:9/y" << false << false;
         QTest::newRow("loopback to loopback") << "http://127.0.0.1:9/x"

@@ -84,25 +84,25 @@ private slots:
         QVERIFY(cache.memoryBytes() <= ImageMemoryDiskCache::memoryByteLimit);
     }
 
-    // A server that ignores the page size lists 300 tones, each with a
-    // picture of its own: the page comes with only its 20 tones' pictures
-    // fetched, and counts the rest as not loaded.
-    void aPageOfThousandsWarmsOnlyItsPageSize()
+    // A server that ignores the page size lists 120 tones, each with a
+    // picture of its own (as many as a reply may carry, roughly; a longer
+    // listing is refused whole as an invalid response): the page comes with
+    // only its 20 tones' pictures fetched, and counts the rest as not loaded.
+    void aLongPageWarmsOnlyItsPageSize()
     {
-        StoreFixture f(300);
-        QVERIFY(f.started);
-        f.standIn.library().giveEveryToneArtwork();
-        f.standIn.setPageSizeIgnored(true);
-        f.standIn.clearJournal();
+        StoreFixture f(120);
+        f.standIn->library().giveEveryToneArtwork();
+        f.standIn->setPageSizeIgnored(true);
+        f.standIn->clearJournal();
 
-        const auto loaded = runTask(f.store->loadPage(1, f.auth));
+        const auto loaded = runTask(f.store->loadPage(1));
         QVERIFY(loaded->finished);
         QVERIFY(f.settle());
-        QCOMPARE(f.store->tones().size(), 300);
+        QCOMPARE(f.store->tones().size(), 120);
         QVERIFY(f.store->hasMore());
         QCOMPARE(f.requests(Route::Image), 20);
         QCOMPARE(f.store->pageImages().size(), 20);
-        QCOMPARE(f.store->pageImageLoadSummary(), (ToneImageLoadSummary { 0, 0, 300 }));
+        QCOMPARE(f.store->pageImageLoadSummary(), (ToneImageLoadSummary { 0, 0, 120 }));
         // The pictures warmed are those of the first 20 tones.
         for (const CloudTone &tone : f.store->tones().mid(0, 20))
             QVERIFY(f.store->pageImages().contains(TonesStore::pageImageKey(tone)));

@@ -6,6 +6,7 @@
 #include "ToneImageAddress.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
+#include "ToneShareListings.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -395,9 +396,9 @@ private Q_SLOTS:
         TonePageLoadCoordinator pages(pageWarmup);
         web.standIn.setFault(Route::Tones, ToneShareStandIn::Fault::delayed(2));
 
-        AuthClient *auth = &web.auth;
-        const TonePageFetch fetch = [auth](CancellationToken cancel) {
-            return auth->fetchTones(1, 20, QStringLiteral("newest"), cancel);
+        ToneShareListings listings(web.auth, *web.client);
+        const TonePageFetch fetch = [&listings](CancellationToken cancel) {
+            return listings.fetchTones(1, 20, QStringLiteral("newest"), cancel);
         };
         CancellationToken starterToken;
         CancellationToken joinerToken;

@@ -57,7 +57,7 @@ private Q_SLOTS:
     void newStoreIsLoadingAnEmptyPage()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         QCOMPARE(store.pageSize(), 20);
         QCOMPARE(store.source(), ToneSource(ToneSource::Browse));
         QVERIFY(store.isLoading());
@@ -92,8 +92,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, hasSearchText);
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader);
-        store.setSearchText(text);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
+        TonesStoreWriter(store).setSearchText(text);
         QCOMPARE(store.hasSearchText(), hasSearchText);
     }
 
@@ -122,11 +122,11 @@ private Q_SLOTS:
         QFETCH(bool, previous);
         QFETCH(bool, next);
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader);
-        store.setSource(ToneSource::Value(source));
-        store.setPage(page);
-        store.setHasMore(hasMore);
-        store.setIsLoading(loading);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
+        TonesStoreWriter(store).setSource(ToneSource::Value(source));
+        TonesStoreWriter(store).setPage(page);
+        TonesStoreWriter(store).setHasMore(hasMore);
+        TonesStoreWriter(store).setIsLoading(loading);
         QCOMPARE(store.canGoPrevious(), previous);
         QCOMPARE(store.canGoNext(), next);
     }
@@ -134,31 +134,31 @@ private Q_SLOTS:
     void derivedFlagsNotifyOnTheirChange()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         QSignalSpy next(&store, &TonesStore::canGoNextChanged);
         QSignalSpy previous(&store, &TonesStore::canGoPreviousChanged);
         QSignalSpy skeleton(&store, &TonesStore::showsEmptySkeletonChanged);
         QSignalSpy search(&store, &TonesStore::hasSearchTextChanged);
 
-        store.setIsLoading(false);
+        TonesStoreWriter(store).setIsLoading(false);
         QCOMPARE(next.count(), 1);
         QCOMPARE(previous.count(), 0);
-        store.setPage(2);
+        TonesStoreWriter(store).setPage(2);
         QCOMPARE(previous.count(), 1);
-        store.setPage(3); // still true
+        TonesStoreWriter(store).setPage(3); // still true
         QCOMPARE(previous.count(), 1);
 
-        store.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
+        TonesStoreWriter(store).setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
         QCOMPARE(skeleton.count(), 0); // not loading
-        store.setIsLoading(true);
+        TonesStoreWriter(store).setIsLoading(true);
         QCOMPARE(skeleton.count(), 1);
         QVERIFY(store.showsEmptySkeleton());
-        store.setTones({ tone("a") });
+        TonesStoreWriter(store).setTones({ tone("a") });
         QCOMPARE(skeleton.count(), 2);
 
-        store.setSearchText(QStringLiteral(" "));
+        TonesStoreWriter(store).setSearchText(QStringLiteral(" "));
         QCOMPARE(search.count(), 0);
-        store.setSearchText(QStringLiteral(" x"));
+        TonesStoreWriter(store).setSearchText(QStringLiteral(" x"));
         QCOMPARE(search.count(), 1);
     }
 
@@ -176,35 +176,35 @@ private Q_SLOTS:
         recent.record(saved);
 
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader);
-        store.setTones({ tone("page") });
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
+        TonesStoreWriter(store).setTones({ tone("page") });
         QCOMPARE(ids(store.displayedTones(recent)), QStringList { "page" });
 
-        store.setSource(ToneSource::Recent);
+        TonesStoreWriter(store).setSource(ToneSource::Recent);
         QCOMPARE(ids(store.displayedTones(recent)), (QStringList { "1", "2", "3", "4" }));
-        store.setSearchText(QStringLiteral("\tROAD "));
+        TonesStoreWriter(store).setSearchText(QStringLiteral("\tROAD "));
         QCOMPARE(ids(store.displayedTones(recent)), (QStringList { "1", "2" }));
-        store.setSearchText(QStringLiteral("   "));
+        TonesStoreWriter(store).setSearchText(QStringLiteral("   "));
         QCOMPARE(ids(store.displayedTones(recent)).size(), 4);
     }
 
     void listOperationsAlwaysNotify()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader);
-        store.setTones({ tone("a"), tone("b"), tone("a"), tone("c") });
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
+        TonesStoreWriter(store).setTones({ tone("a"), tone("b"), tone("a"), tone("c") });
         QSignalSpy changed(&store, &TonesStore::tonesChanged);
 
-        store.removeTone(QStringLiteral("a"));
+        TonesStoreWriter(store).removeTone(QStringLiteral("a"));
         QCOMPARE(ids(store.tones()), (QStringList { "b", "c" }));
         QCOMPARE(changed.count(), 1);
-        store.removeTone(QStringLiteral("missing"));
+        TonesStoreWriter(store).removeTone(QStringLiteral("missing"));
         QCOMPARE(ids(store.tones()), (QStringList { "b", "c" }));
         QCOMPARE(changed.count(), 2);
 
-        store.insertTone(tone("z"), 7);
+        TonesStoreWriter(store).insertTone(tone("z"), 7);
         QCOMPARE(ids(store.tones()), (QStringList { "b", "c", "z" }));
-        store.insertTone(tone("y"), 0);
+        TonesStoreWriter(store).insertTone(tone("y"), 0);
         QCOMPARE(ids(store.tones()), (QStringList { "y", "b", "c", "z" }));
         QCOMPARE(changed.count(), 4);
 
@@ -226,125 +226,137 @@ private Q_SLOTS:
         const QImage red = picture(Qt::red);
         const QImage redCopy = red.copy(); // equal pixels, another picture
 
-        QTest::newRow("source, same")
-            << Write { "sourceChanged", [](TonesStore &s) { s.setSource(ToneSource::Favorites); },
-                   [](TonesStore &s) { s.setSource(ToneSource::Favorites); } }
+        QTest::newRow("source, same") << Write { "sourceChanged",
+            [](TonesStore &s) { TonesStoreWriter(s).setSource(ToneSource::Favorites); },
+            [](TonesStore &s) { TonesStoreWriter(s).setSource(ToneSource::Favorites); } }
+                                      << 1;
+        QTest::newRow("isLoading, same")
+            << Write { "isLoadingChanged", [](TonesStore &s) { TonesStoreWriter(s).setIsLoading(false); },
+                   [](TonesStore &s) { TonesStoreWriter(s).setIsLoading(false); } }
             << 1;
-        QTest::newRow("isLoading, same") << Write { "isLoadingChanged",
-            [](TonesStore &s) { s.setIsLoading(false); }, [](TonesStore &s) { s.setIsLoading(false); } }
-                                         << 1;
-        QTest::newRow("isSending, other") << Write { "isSendingChanged",
-            [](TonesStore &s) { s.setIsSending(true); }, [](TonesStore &s) { s.setIsSending(false); } }
-                                          << 2;
-        QTest::newRow("page, same") << Write { "pageChanged", [](TonesStore &s) { s.setPage(4); },
-            [](TonesStore &s) { s.setPage(4); } }
+        QTest::newRow("isSending, other")
+            << Write { "isSendingChanged", [](TonesStore &s) { TonesStoreWriter(s).setIsSending(true); },
+                   [](TonesStore &s) { TonesStoreWriter(s).setIsSending(false); } }
+            << 2;
+        QTest::newRow("page, same") << Write { "pageChanged",
+            [](TonesStore &s) { TonesStoreWriter(s).setPage(4); },
+            [](TonesStore &s) { TonesStoreWriter(s).setPage(4); } }
                                     << 1;
-        QTest::newRow("hasMore, same") << Write { "hasMoreChanged",
-            [](TonesStore &s) { s.setHasMore(false); }, [](TonesStore &s) { s.setHasMore(false); } }
-                                       << 1;
-        QTest::newRow("emptyLoadingStyle, same") << Write { "emptyLoadingStyleChanged",
-            [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton); },
-            [](TonesStore &s) { s.setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton); } }
-                                                 << 1;
-        QTest::newRow("error, same text")
-            << Write { "errorChanged", [](TonesStore &s) { s.setError(QStringLiteral("Down")); },
-                   [](TonesStore &s) { s.setError(QStringLiteral("Down")); } }
+        QTest::newRow("hasMore, same")
+            << Write { "hasMoreChanged", [](TonesStore &s) { TonesStoreWriter(s).setHasMore(false); },
+                   [](TonesStore &s) { TonesStoreWriter(s).setHasMore(false); } }
             << 1;
-        QTest::newRow("error, empty text is not absent") << Write { "errorChanged",
-            [](TonesStore &s) { s.setError(QString()); }, [](TonesStore &s) { s.setError(std::nullopt); } }
-                                                         << 2;
-        QTest::newRow("searchText, same") << Write { "searchTextChanged",
-            [](TonesStore &s) { s.setSearchText("fuzz"); }, [](TonesStore &s) { s.setSearchText("fuzz"); } }
+        QTest::newRow("emptyLoadingStyle, same") << Write { "emptyLoadingStyleChanged",
+            [](TonesStore &s) {
+                TonesStoreWriter(s).setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
+            },
+            [](TonesStore &s) {
+                TonesStoreWriter(s).setEmptyLoadingStyle(TonesStore::EmptyLoadingStyle::Skeleton);
+            } } << 1;
+        QTest::newRow("error, same text") << Write { "errorChanged",
+            [](TonesStore &s) { TonesStoreWriter(s).setError(QStringLiteral("Down")); },
+            [](TonesStore &s) { TonesStoreWriter(s).setError(QStringLiteral("Down")); } }
                                           << 1;
-        QTest::newRow("searchText, spaces differ") << Write { "searchTextChanged",
-            [](TonesStore &s) { s.setSearchText("fuzz"); }, [](TonesStore &s) { s.setSearchText("fuzz "); } }
-                                                   << 2;
+        QTest::newRow("error, empty text is not absent")
+            << Write { "errorChanged", [](TonesStore &s) { TonesStoreWriter(s).setError(QString()); },
+                   [](TonesStore &s) { TonesStoreWriter(s).setError(std::nullopt); } }
+            << 2;
+        QTest::newRow("searchText, same")
+            << Write { "searchTextChanged", [](TonesStore &s) { TonesStoreWriter(s).setSearchText("fuzz"); },
+                   [](TonesStore &s) { TonesStoreWriter(s).setSearchText("fuzz"); } }
+            << 1;
+        QTest::newRow("searchText, spaces differ")
+            << Write { "searchTextChanged", [](TonesStore &s) { TonesStoreWriter(s).setSearchText("fuzz"); },
+                   [](TonesStore &s) { TonesStoreWriter(s).setSearchText("fuzz "); } }
+            << 2;
         QTest::newRow("trigger, same") << Write { "pageTransitionTriggerChanged",
-            [](TonesStore &s) { s.setPageTransitionTrigger("next"); },
-            [](TonesStore &s) { s.setPageTransitionTrigger("next"); } }
+            [](TonesStore &s) { TonesStoreWriter(s).setPageTransitionTrigger("next"); },
+            [](TonesStore &s) { TonesStoreWriter(s).setPageTransitionTrigger("next"); } }
                                        << 1;
         QTest::newRow("prefetchedPage, same") << Write { "prefetchedPageChanged",
-            [](TonesStore &s) { s.setPrefetchedPage(3); }, [](TonesStore &s) { s.setPrefetchedPage(3); } }
+            [](TonesStore &s) { TonesStoreWriter(s).setPrefetchedPage(3); },
+            [](TonesStore &s) { TonesStoreWriter(s).setPrefetchedPage(3); } }
                                               << 1;
-        QTest::newRow("prefetchedPage, cleared")
-            << Write { "prefetchedPageChanged", [](TonesStore &s) { s.setPrefetchedPage(3); },
-                   [](TonesStore &s) { s.setPrefetchedPage(std::nullopt); } }
-            << 2;
-        QTest::newRow("pendingRenderPage, other")
-            << Write { "pendingRenderPageChanged", [](TonesStore &s) { s.setPendingRenderPage(2); },
-                   [](TonesStore &s) { s.setPendingRenderPage(5); } }
-            << 2;
+        QTest::newRow("prefetchedPage, cleared") << Write { "prefetchedPageChanged",
+            [](TonesStore &s) { TonesStoreWriter(s).setPrefetchedPage(3); },
+            [](TonesStore &s) { TonesStoreWriter(s).setPrefetchedPage(std::nullopt); } }
+                                                 << 2;
+        QTest::newRow("pendingRenderPage, other") << Write { "pendingRenderPageChanged",
+            [](TonesStore &s) { TonesStoreWriter(s).setPendingRenderPage(2); },
+            [](TonesStore &s) { TonesStoreWriter(s).setPendingRenderPage(5); } }
+                                                  << 2;
         QTest::newRow("uptime, same") << Write { "pageTransitionStartUptimeChanged",
-            [](TonesStore &s) { s.setPageTransitionStartUptime(12.5); },
-            [](TonesStore &s) { s.setPageTransitionStartUptime(12.5); } }
+            [](TonesStore &s) { TonesStoreWriter(s).setPageTransitionStartUptime(12.5); },
+            [](TonesStore &s) { TonesStoreWriter(s).setPageTransitionStartUptime(12.5); } }
                                       << 1;
         QTest::newRow("tones, other names only") << Write { "tonesChanged",
             [](TonesStore &s) {
-                s.setTones({ tone("a", "One", 3), tone("b") });
+                TonesStoreWriter(s).setTones({ tone("a", "One", 3), tone("b") });
             },
             [](TonesStore &s) {
-                s.setTones({ tone("a", "Renamed", 3), tone("b", "Other") });
+                TonesStoreWriter(s).setTones({ tone("a", "Renamed", 3), tone("b", "Other") });
             } } << 1;
-        QTest::newRow("tones, like count")
-            << Write { "tonesChanged", [](TonesStore &s) { s.setTones({ tone("a", "One", 3) }); },
-                   [](TonesStore &s) { s.setTones({ tone("a", "One", 4) }); } }
-            << 2;
+        QTest::newRow("tones, like count") << Write { "tonesChanged",
+            [](TonesStore &s) { TonesStoreWriter(s).setTones({ tone("a", "One", 3) }); },
+            [](TonesStore &s) { TonesStoreWriter(s).setTones({ tone("a", "One", 4) }); } }
+                                           << 2;
         QTest::newRow("tones, order") << Write { "tonesChanged",
             [](TonesStore &s) {
-                s.setTones({ tone("a"), tone("b") });
+                TonesStoreWriter(s).setTones({ tone("a"), tone("b") });
             },
             [](TonesStore &s) {
-                s.setTones({ tone("b"), tone("a") });
+                TonesStoreWriter(s).setTones({ tone("b"), tone("a") });
             } } << 2;
         QTest::newRow("selectedTone, other description") << Write { "selectedToneChanged",
-            [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3)); },
+            [](TonesStore &s) { TonesStoreWriter(s).setSelectedTone(tone("a", "One", 3)); },
             [](TonesStore &s) {
                 CloudTone t = tone("a", "One", 3);
                 t.description = QStringLiteral("changed");
-                s.setSelectedTone(t);
+                TonesStoreWriter(s).setSelectedTone(t);
             } } << 1;
-        QTest::newRow("selectedTone, like count")
-            << Write { "selectedToneChanged", [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3)); },
-                   [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 4)); } }
-            << 2;
-        QTest::newRow("selectedTone, liked")
-            << Write { "selectedToneChanged", [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3)); },
-                   [](TonesStore &s) { s.setSelectedTone(tone("a", "One", 3, true)); } }
-            << 2;
-        QTest::newRow("selectedTone, cleared")
-            << Write { "selectedToneChanged", [](TonesStore &s) { s.setSelectedTone(tone("a")); },
-                   [](TonesStore &s) { s.setSelectedTone(std::nullopt); } }
-            << 2;
+        QTest::newRow("selectedTone, like count") << Write { "selectedToneChanged",
+            [](TonesStore &s) { TonesStoreWriter(s).setSelectedTone(tone("a", "One", 3)); },
+            [](TonesStore &s) { TonesStoreWriter(s).setSelectedTone(tone("a", "One", 4)); } }
+                                                  << 2;
+        QTest::newRow("selectedTone, liked") << Write { "selectedToneChanged",
+            [](TonesStore &s) { TonesStoreWriter(s).setSelectedTone(tone("a", "One", 3)); },
+            [](TonesStore &s) { TonesStoreWriter(s).setSelectedTone(tone("a", "One", 3, true)); } }
+                                             << 2;
+        QTest::newRow("selectedTone, cleared") << Write { "selectedToneChanged",
+            [](TonesStore &s) { TonesStoreWriter(s).setSelectedTone(tone("a")); },
+            [](TonesStore &s) { TonesStoreWriter(s).setSelectedTone(std::nullopt); } }
+                                               << 2;
         QTest::newRow("pageImages, same picture") << Write { "pageImagesChanged",
             [red](TonesStore &s) {
-                s.setPageImages({ { "k", red.cacheKey() } });
+                TonesStoreWriter(s).setPageImages({ { "k", red.cacheKey() } });
             },
             [red](TonesStore &s) {
-                s.setPageImages({ { "k", red.cacheKey() } });
+                TonesStoreWriter(s).setPageImages({ { "k", red.cacheKey() } });
             } } << 1;
         QTest::newRow("pageImages, equal pixels, other picture") << Write { "pageImagesChanged",
             [red](TonesStore &s) {
-                s.setPageImages({ { "k", red.cacheKey() } });
+                TonesStoreWriter(s).setPageImages({ { "k", red.cacheKey() } });
             },
             [redCopy](TonesStore &s) {
-                s.setPageImages({ { "k", redCopy.cacheKey() } });
+                TonesStoreWriter(s).setPageImages({ { "k", redCopy.cacheKey() } });
             } } << 2;
         QTest::newRow("pageImages, other key") << Write { "pageImagesChanged",
             [red](TonesStore &s) {
-                s.setPageImages({ { "k", red.cacheKey() } });
+                TonesStoreWriter(s).setPageImages({ { "k", red.cacheKey() } });
             },
             [red](TonesStore &s) {
-                s.setPageImages({ { "j", red.cacheKey() } });
+                TonesStoreWriter(s).setPageImages({ { "j", red.cacheKey() } });
             } } << 2;
-        QTest::newRow("pageCache, equal still notifies") << Write { "pageCacheChanged",
-            [](TonesStore &s) { s.setPageCache({}); }, [](TonesStore &s) { s.setPageCache({}); } }
-                                                         << 2;
+        QTest::newRow("pageCache, equal still notifies")
+            << Write { "pageCacheChanged", [](TonesStore &s) { TonesStoreWriter(s).setPageCache({}); },
+                   [](TonesStore &s) { TonesStoreWriter(s).setPageCache({}); } }
+            << 2;
         QTest::newRow("summary, equal still notifies") << Write { "pageImageLoadSummaryChanged",
             [](TonesStore &s) {
-                s.setPageImageLoadSummary({ 0, 0, 0 });
+                TonesStoreWriter(s).setPageImageLoadSummary({ 0, 0, 0 });
             },
             [](TonesStore &s) {
-                s.setPageImageLoadSummary({ 0, 0, 0 });
+                TonesStoreWriter(s).setPageImageLoadSummary({ 0, 0, 0 });
             } } << 2;
     }
 
@@ -353,7 +365,7 @@ private Q_SLOTS:
         QFETCH(Write, write);
         QFETCH(int, afterAgain);
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         const int index = store.metaObject()->indexOfSignal(
             QMetaObject::normalizedSignature((QByteArray(write.signal) + "()").constData()).constData());
         QVERIFY(index >= 0);
@@ -367,14 +379,14 @@ private Q_SLOTS:
     void silentWritesStoreTheNewValue()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader);
-        store.setTones({ tone("a", "Old", 2) });
-        store.setTones({ tone("a", "New", 2) });
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
+        TonesStoreWriter(store).setTones({ tone("a", "Old", 2) });
+        TonesStoreWriter(store).setTones({ tone("a", "New", 2) });
         QCOMPARE(store.tones().first().name, QStringLiteral("New"));
-        store.setSelectedTone(tone("a", "Old"));
+        TonesStoreWriter(store).setSelectedTone(tone("a", "Old"));
         CloudTone described = tone("a", "Old");
         described.description = QStringLiteral("fresh");
-        store.setSelectedTone(described);
+        TonesStoreWriter(store).setSelectedTone(described);
         QCOMPARE(store.selectedTone()->description, std::optional<QString>(QStringLiteral("fresh")));
         QVERIFY(!TonesStore::selectedToneDidChange(std::nullopt, std::nullopt));
         QVERIFY(TonesStore::selectedToneDidChange(std::nullopt, tone("a")));

@@ -3,6 +3,8 @@
 // says it did not do it; a failed unlike on Favorites puts the tone back.
 #include "StoreFixture.h"
 
+#include <QSignalSpy>
+
 using Route = ToneShareStandIn::Route;
 using Fault = ToneShareStandIn::Fault;
 
@@ -66,17 +68,17 @@ private Q_SLOTS:
         f.store->toggleSelection(tone);
 
         if (failure == u"500")
-            f.standIn.setFault(
+            f.standIn->setFault(
                 Route::Like, Fault::withStatus(500, "{\"detail\":\"down\"}", "application/json"));
         else if (failure == u"refused")
-            f.standIn.setFault(Route::Like,
+            f.standIn->setFault(Route::Like,
                 Fault::withStatus(200, "{\"success\":false,\"num_likes\":3}", "application/json"));
         else if (failure == u"signedOut")
-            f.auth.logout();
+            f.auth->logout();
 
-        QSignalSpy tonesChanged(f.store.get(), qOverload<>(&TonesStore::tonesChanged));
+        QSignalSpy tonesChanged(f.store.get(), &TonesStore::tonesChanged);
         auto outcome = std::make_shared<TaskOutcome<void>>();
-        auto like = captureOutcome(f.store->toggleLike(tone, f.auth), outcome);
+        auto like = captureOutcome(f.store->toggleLike(tone, *f.auth), outcome);
         // Shown before any reply (signed out, undone as soon as the session check fails).
         if (failure != u"signedOut") {
             compareCopies(f, tone.id, state(true, count + 1));
@@ -88,12 +90,12 @@ private Q_SLOTS:
         QVERIFY(!f.store->error());
         if (failure.isEmpty()) {
             compareCopies(f, tone.id, state(true, count + 1));
-            QVERIFY(f.standIn.isLiked(tone.id));
+            QVERIFY(f.standIn->isLiked(tone.id));
             // Favorites will be loaded again when shown.
             QVERIFY(f.store->sourceCache().value(ToneSource::Favorites).updatedAt < favoritesDate);
         } else {
             compareCopies(f, tone.id, state(false, count));
-            QVERIFY(!f.standIn.isLiked(tone.id));
+            QVERIFY(!f.standIn->isLiked(tone.id));
             QCOMPARE(f.store->sourceCache().value(ToneSource::Favorites).updatedAt, favoritesDate);
         }
     }
@@ -105,10 +107,10 @@ private Q_SLOTS:
         CloudTone tone = f.store->tones().at(0);
         tone.userLiked = true;
         tone.numLikes = 0;
-        f.store->setTones({ tone });
-        f.standIn.setFault(Route::Unlike, Fault::withStatus(500));
+        f.write().setTones({ tone });
+        f.standIn->setFault(Route::Unlike, Fault::withStatus(500));
         auto outcome = std::make_shared<TaskOutcome<void>>();
-        auto unlike = captureOutcome(f.store->toggleLike(tone, f.auth), outcome);
+        auto unlike = captureOutcome(f.store->toggleLike(tone, *f.auth), outcome);
         QCOMPARE(likeOf(f.store->tones(), tone.id), state(false, -1));
         QTRY_VERIFY(outcome->finished);
         QCOMPARE(likeOf(f.store->tones(), tone.id), state(true, 0));
@@ -125,8 +127,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, leaves);
         StoreFixture f;
-        const QStringList liked = { f.standIn.library().tones().at(0).id,
-            f.standIn.library().tones().at(1).id, f.standIn.library().tones().at(2).id };
+        const QStringList liked = { f.standIn->library().tones().at(0).id,
+            f.standIn->library().tones().at(1).id, f.standIn->library().tones().at(2).id };
         QVERIFY(f.likeOnService(liked));
         QVERIFY(f.start());
         f.switchTo(ToneSource::Favorites);
@@ -137,9 +139,9 @@ private Q_SLOTS:
 
         Fault refused = Fault::withStatus(500);
         refused.delaySeconds = 1;
-        f.standIn.setFault(Route::Unlike, refused);
+        f.standIn->setFault(Route::Unlike, refused);
         auto outcome = std::make_shared<TaskOutcome<void>>();
-        auto unlike = captureOutcome(f.store->toggleLike(tone, f.auth), outcome);
+        auto unlike = captureOutcome(f.store->toggleLike(tone, *f.auth), outcome);
         QCOMPARE(f.store->tones().size(), 2);
         QCOMPARE(likeOf(f.store->tones(), tone.id), QStringLiteral("absent"));
         QCOMPARE(likeOf(f.store->sourceCache().value(ToneSource::Favorites).tones, tone.id),
@@ -186,13 +188,13 @@ private Q_SLOTS:
         last.numLikes = 4;
         QHash<qint64, ToneCachedPage> cache { { 1, ToneCachedPage { first, {}, true, {} } },
             { 2, ToneCachedPage { { last }, {}, false, {} } } };
-        f.store->setPageCache(cache);
-        f.store->setTones({ last });
-        f.store->setPage(2);
+        f.write().setPageCache(cache);
+        f.write().setTones({ last });
+        f.write().setPage(2);
 
-        f.standIn.setFault(Route::Unlike, Fault::withStatus(404));
+        f.standIn->setFault(Route::Unlike, Fault::withStatus(404));
         auto outcome = std::make_shared<TaskOutcome<void>>();
-        auto unlike = captureOutcome(f.store->toggleLike(last, f.auth), outcome);
+        auto unlike = captureOutcome(f.store->toggleLike(last, *f.auth), outcome);
         QCOMPARE(f.store->page(), 1);
         QCOMPARE(f.store->tones().size(), 20);
         QCOMPARE(likeOf(f.store->pageCache().value(2).tones, last.id), state(false, 3));

@@ -17,7 +17,6 @@ private Q_SLOTS:
     void pagesAreFetchedCachedAndPrefetched()
     {
         StoreFixture f;
-        QVERIFY(f.started);
         QVERIFY(f.start());
         QCOMPARE(f.store->page(), 1);
         QCOMPARE(f.store->tones().size(), 20);
@@ -31,7 +30,7 @@ private Q_SLOTS:
         QVERIFY(f.store->sourceCache().contains(ToneSource::Browse));
 
         // Page 2 from memory: no request, the summary counts memory.
-        const auto second = runTask(f.store->loadPage(2, f.auth));
+        const auto second = runTask(f.store->loadPage(2));
         QVERIFY(second->finished);
         QCOMPARE(f.store->page(), 2);
         QCOMPARE(f.store->tones(), f.store->pageCache().value(2).tones);
@@ -52,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         // Page 3 of 40 tones prefetched empty: page 1's successor is cached,
         // page 2 then learns there is nothing after it.
-        const auto second = runTask(f.store->loadPage(2, f.auth));
+        const auto second = runTask(f.store->loadPage(2));
         QVERIFY(second->finished);
         QVERIFY(f.settle());
         QTRY_VERIFY(!f.store->hasMore());
@@ -62,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(f.store->prefetchedPage(), std::nullopt);
 
         // A forced load of page 3 keeps page 2 on screen.
-        const auto third = runTask(f.store->loadPage(3, f.auth, true));
+        const auto third = runTask(f.store->loadPage(3, true));
         QVERIFY(third->finished);
         QCOMPARE(f.store->page(), 2);
         QCOMPARE(f.store->tones().size(), 20);
@@ -85,9 +84,9 @@ private Q_SLOTS:
         StoreFixture f;
         if (page > 1)
             QVERIFY(f.start());
-        f.standIn.setFault(
+        f.standIn->setFault(
             Route::Tones, Fault::withStatus(status, "{\"detail\":\"down\"}", "application/json"));
-        const auto loaded = runTask(f.store->loadPage(page, f.auth, true));
+        const auto loaded = runTask(f.store->loadPage(page, true));
         QVERIFY(loaded->finished);
         QVERIFY(f.store->error());
         QVERIFY(!f.store->error()->isEmpty());
@@ -101,8 +100,8 @@ private Q_SLOTS:
             QCOMPARE(f.store->tones().size(), 20);
         }
         // The next load clears the text.
-        f.standIn.clearFaults();
-        const auto again = runTask(f.store->loadPage(1, f.auth, true));
+        f.standIn->clearFaults();
+        const auto again = runTask(f.store->loadPage(1, true));
         QVERIFY(again->finished);
         QVERIFY(!f.store->error());
     }
@@ -119,9 +118,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, timeOut);
         StoreFixture f;
-        f.standIn.setFault(Route::Tones, Fault::delayed(1000));
+        f.standIn->setFault(Route::Tones, Fault::delayed(1000));
         auto outcome = std::make_shared<TaskOutcome<void>>();
-        auto running = captureOutcome(f.store->loadPage(1, f.auth), outcome);
+        auto running = captureOutcome(f.store->loadPage(1), outcome);
         QVERIFY(f.waitForRequest(Route::Tones));
         QVERIFY(f.store->isLoading());
         if (timeOut)
@@ -131,7 +130,7 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->finished);
         QVERIFY(!f.store->isLoading());
         QCOMPARE(f.store->error().has_value(), timeOut);
-        f.standIn.clearFaults();
+        f.standIn->clearFaults();
     }
 
     // A superseded load drops its page and leaves isLoading to the current one.
@@ -139,18 +138,18 @@ private Q_SLOTS:
     {
         StoreFixture f;
         QVERIFY(f.start());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         Fault slow = Fault::delayed(1);
         slow.times = 1;
-        f.standIn.setFault(Route::Tones, slow);
+        f.standIn->setFault(Route::Tones, slow);
         auto older = std::make_shared<TaskOutcome<void>>();
-        auto olderRun = captureOutcome(f.store->loadPage(5, f.auth, true), older);
+        auto olderRun = captureOutcome(f.store->loadPage(5, true), older);
         QVERIFY(f.waitForRequest(Route::Tones, 1));
         Fault slower = Fault::delayed(5);
         slower.times = 1;
-        f.standIn.setFault(Route::Tones, slower);
+        f.standIn->setFault(Route::Tones, slower);
         auto newer = std::make_shared<TaskOutcome<void>>();
-        auto newerRun = captureOutcome(f.store->loadPage(3, f.auth, true), newer);
+        auto newerRun = captureOutcome(f.store->loadPage(3, true), newer);
         QVERIFY(f.waitForRequest(Route::Tones, 2));
 
         f.clock.advance(1);
@@ -170,14 +169,14 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.start());
         QTRY_VERIFY(f.store->pageCache().contains(2));
-        f.store->paginationTapped(2, QStringLiteral("next"));
+        f.store->turnPage(TonesStore::PageTurn::Next);
         QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
         QCOMPARE(f.store->pageTransitionTrigger(), QStringLiteral("next"));
         QTest::ignoreMessage(
             QtInfoMsg, QRegularExpression("^Loaded memory cache for page 2 after 0\\.250s$"));
         f.clock.advance(0.25);
-        const auto loaded = runTask(f.store->loadPage(2, f.auth));
-        QVERIFY(loaded->finished);
+        // The page loads on the next turn of the event loop.
+        QTRY_COMPARE(f.store->page(), 2);
         f.store->pageRendered(1); // another page: nothing
         QCOMPARE(f.store->pendingRenderPage(), std::optional<qint64>(2));
         f.clock.advance(0.5);
@@ -192,7 +191,7 @@ private Q_SLOTS:
     void signedOutFavoritesAreEmptyWithoutARequest()
     {
         StoreFixture f;
-        f.auth.logout();
+        f.auth->logout();
         f.switchTo(ToneSource::Favorites);
         QVERIFY(f.settle());
         QVERIFY(f.store->tones().isEmpty());

@@ -6,6 +6,8 @@
 #include "StoreFixture.h"
 #include "ToneImageAddress.h"
 
+#include <QSignalSpy>
+
 using Route = ToneShareStandIn::Route;
 using Fault = ToneShareStandIn::Fault;
 
@@ -18,7 +20,7 @@ QList<CloudTone> tonesWithoutData(const StoreFixture &f)
 {
     QList<CloudTone> result;
     for (const CloudTone &tone : f.store->tones()) {
-        const StandInTone *known = f.standIn.library().find(tone.id);
+        const StandInTone *known = f.standIn->library().find(tone.id);
         if (known && !known->listingCarriesPresetData)
             result.append(tone);
     }
@@ -58,18 +60,20 @@ private Q_SLOTS:
         QVERIFY(candidates.size() >= 2);
         const CloudTone first = candidates.at(detailFails ? 0 : 1);
         const CloudTone second = candidates.last();
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         Fault slow = detailFails ? Fault::withStatus(500) : Fault::delayed(1);
         slow.delaySeconds = 1;
-        f.standIn.setFault(Route::ToneDetail, slow);
+        f.standIn->setFault(Route::ToneDetail, slow);
 
         QSignalSpy sending(f.store.get(), &TonesStore::isSendingChanged);
-        auto one = std::make_shared<TaskOutcome<void>>();
-        auto firstClick = captureOutcome(f.store->send(first, f.auth, *ble.manager), one);
+        using Sent = Result<void, ErrorInfo>;
+        auto one = std::make_shared<TaskOutcome<Sent>>();
+        auto firstClick = captureOutcome(f.store->send(first, *f.auth, *ble.manager), one);
         QVERIFY(f.store->isSending());
-        auto two = std::make_shared<TaskOutcome<void>>();
-        auto secondClick = captureOutcome(f.store->send(second, f.auth, *ble.manager), two);
+        auto two = std::make_shared<TaskOutcome<Sent>>();
+        auto secondClick = captureOutcome(f.store->send(second, *f.auth, *ble.manager), two);
         QVERIFY(two->finished); // ignored at once
+        QVERIFY(*two->value); // which is no failure
 
         QVERIFY(f.waitForRequest(Route::ToneDetail));
         f.clock.advance(1);
@@ -80,8 +84,12 @@ private Q_SLOTS:
         QCOMPARE(f.requests(Route::ToneDetail), 1);
         if (detailFails) {
             QVERIFY(sent.isEmpty());
+            // The caller hears why; the store's own error stays for page loads.
+            QVERIFY(!*one->value);
+            QCOMPARE(one->value->error().kind, ErrorInfo::Kind::ApiError);
             return;
         }
+        QVERIFY(*one->value);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.constFirst().id, QStringLiteral("cloud-") + first.id);
         QCOMPARE(ble.manager->currentTone()->id, QStringLiteral("cloud-") + first.id);
@@ -99,8 +107,8 @@ private Q_SLOTS:
         QVERIFY(f.start());
         const QList<CloudTone> candidates = tonesWithoutData(f);
         QVERIFY(!candidates.isEmpty());
-        f.standIn.clearJournal();
-        const auto done = runTask(f.store->send(candidates.constFirst(), f.auth, *ble.manager));
+        f.standIn->clearJournal();
+        const auto done = runTask(f.store->send(candidates.constFirst(), *f.auth, *ble.manager));
         QVERIFY(done->finished);
         QCOMPARE(f.requests(Route::ToneDetail), 1);
         QVERIFY(sent.isEmpty());

@@ -4,6 +4,8 @@
 // old search, Recent, the account change, cancelTasks and the selection.
 #include "StoreFixture.h"
 
+#include <QSignalSpy>
+
 using Route = ToneShareStandIn::Route;
 using Fault = ToneShareStandIn::Fault;
 
@@ -11,7 +13,7 @@ namespace {
 
 QString toneId(const StoreFixture &f, int index)
 {
-    return f.standIn.library().tones().at(index).id;
+    return f.standIn->library().tones().at(index).id;
 }
 
 } // namespace
@@ -29,16 +31,16 @@ private Q_SLOTS:
         StoreFixture f;
         QVERIFY(f.start());
         QTRY_VERIFY(f.store->pageCache().contains(2));
-        QVERIFY(runTask(f.store->loadPage(2, f.auth))->finished);
+        QVERIFY(runTask(f.store->loadPage(2))->finished);
         QTRY_VERIFY(f.store->pageCache().contains(3));
-        QVERIFY(runTask(f.store->loadPage(3, f.auth))->finished);
+        QVERIFY(runTask(f.store->loadPage(3))->finished);
         QVERIFY(f.settle());
         QCOMPARE(f.store->page(), 3);
         const QStringList onPage3 = f.ids(f.store->tones());
         const qint64 generation = f.store->loadGeneration();
 
-        f.standIn.clearJournal();
-        f.standIn.setFault(Route::CreatedTones, Fault::delayed(5));
+        f.standIn->clearJournal();
+        f.standIn->setFault(Route::CreatedTones, Fault::delayed(5));
         f.switchTo(ToneSource::MyTones);
         QVERIFY(f.store->loadGeneration() > generation);
         QVERIFY(f.store->tones().isEmpty());
@@ -102,13 +104,13 @@ private Q_SLOTS:
     {
         StoreFixture f;
         QVERIFY(f.start());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         const QStringList typed
             = { "t", "to", "ton", "tone", "tone ", "tone f", "tone fo", "tone for", "tone fo", "tone for" };
         for (qsizetype i = 0; i < typed.size(); ++i) {
             if (i > 0)
                 f.clock.advance(0.1);
-            f.store->setSearchText(typed.at(i));
+            f.store->search(typed.at(i));
         }
         f.clock.advance(0.35);
         QVERIFY(f.store->isSearchPending());
@@ -119,7 +121,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.requests(Route::SearchTones, 2), 1);
         QCOMPARE(f.requests(Route::SearchTones, 1), 1);
         QCOMPARE(f.requests(Route::SearchTones), 2);
-        QCOMPARE(f.standIn.journal().constFirst().request.queryValue(QStringLiteral("keyword")),
+        QCOMPARE(f.standIn->journal().constFirst().request.queryValue(QStringLiteral("keyword")),
             std::optional<QString>(QStringLiteral("tone for")));
         QTRY_VERIFY(f.store->pageCache().contains(2));
         // Search results are not snapshotted.
@@ -131,18 +133,18 @@ private Q_SLOTS:
     {
         StoreFixture f;
         QVERIFY(f.start());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         Fault slow = Fault::delayed(3);
         slow.times = 2;
-        f.standIn.setFault(Route::SearchTones, slow);
-        f.store->setSearchText(QStringLiteral("tone for"));
+        f.standIn->setFault(Route::SearchTones, slow);
+        f.store->search(QStringLiteral("tone for"));
         f.clock.advance(0.4);
         QVERIFY(f.waitForRequest(Route::SearchTones));
         f.clock.advance(3); // page 1 arrives; the page-2 prefetch is held
         QVERIFY(f.waitForRequest(Route::SearchTones, 2));
         QCOMPARE(f.store->prefetchedPage(), std::optional<qint64>(2));
 
-        f.store->setSearchText(QStringLiteral("Dmitri"));
+        f.store->search(QStringLiteral("Dmitri"));
         f.clock.advance(0.4);
         QVERIFY(f.waitForRequest(Route::SearchTones, 3));
         QTRY_VERIFY(!f.store->isLoading());
@@ -172,17 +174,16 @@ private Q_SLOTS:
         QFETCH(QString, before);
         StoreFixture f;
         QVERIFY(f.start());
-        f.store->setSearchText(before);
+        f.store->search(before);
         f.switchTo(ToneSource::MyTones);
         QVERIFY(f.store->searchText().isEmpty());
-        QVERIFY(!f.store->suppressNextSearchChange()); // the clearing edit used it up
         QVERIFY(!f.store->isSearchPending());
         QVERIFY(f.settle());
         f.clock.advance(1);
         QVERIFY(f.settle());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
 
-        f.store->setSearchText(QStringLiteral("a"));
+        f.store->search(QStringLiteral("a"));
         f.clock.advance(0.4);
         QVERIFY(f.settle());
         QCOMPARE(f.requests(Route::SearchTones, 1), 1);
@@ -193,9 +194,9 @@ private Q_SLOTS:
     {
         StoreFixture f;
         QVERIFY(f.start());
-        QVERIFY(runTask(f.store->loadPage(2, f.auth))->finished);
+        QVERIFY(runTask(f.store->loadPage(2))->finished);
         QVERIFY(f.settle());
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         f.switchTo(ToneSource::Recent);
         QVERIFY(f.store->tones().isEmpty());
         QVERIFY(!f.store->hasMore());
@@ -203,10 +204,10 @@ private Q_SLOTS:
         QCOMPARE(f.store->page(), 2);
         QVERIFY(!f.store->canGoPrevious());
         QVERIFY(!f.store->sourceCache().contains(ToneSource::Recent));
-        f.store->setSearchText(QStringLiteral("clean"));
+        f.store->search(QStringLiteral("clean"));
         f.clock.advance(1);
         QVERIFY(f.settle());
-        QVERIFY(f.standIn.journal().isEmpty());
+        QVERIFY(f.standIn->journal().isEmpty());
     }
 
     // The account's listings are loaded afresh, never joined.
@@ -222,15 +223,15 @@ private Q_SLOTS:
         f.switchTo(ToneSource::Favorites);
         QVERIFY(f.store->sourceCache().contains(ToneSource::MyTones));
 
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         Fault slow = Fault::delayed(5);
         slow.times = 1;
-        f.standIn.setFault(Route::LikedTones, slow);
-        auto reload = f.store->reloadCurrentPage(f.auth);
+        f.standIn->setFault(Route::LikedTones, slow);
+        auto reload = f.store->reloadCurrentPage();
         QVERIFY(f.waitForRequest(Route::LikedTones));
         QVERIFY(f.likeOnService({ toneId(f, 1) }));
 
-        f.store->accountChanged(f.auth);
+        f.store->accountChanged();
         QVERIFY(!f.store->sourceCache().contains(ToneSource::MyTones));
         QVERIFY(f.store->tones().isEmpty());
         QVERIFY(f.waitForRequest(Route::LikedTones, 1)); // a new request, not the held one
@@ -246,13 +247,13 @@ private Q_SLOTS:
     void anAccountChangeLetsABrowseLoadFinish()
     {
         StoreFixture f;
-        f.standIn.clearJournal();
+        f.standIn->clearJournal();
         Fault slow = Fault::delayed(2);
         slow.times = 1;
-        f.standIn.setFault(Route::Tones, slow);
-        auto load = f.store->loadPage(1, f.auth);
+        f.standIn->setFault(Route::Tones, slow);
+        auto load = f.store->loadPage(1);
         QVERIFY(f.waitForRequest(Route::Tones));
-        f.store->accountChanged(f.auth);
+        f.store->accountChanged();
         QVERIFY(f.store->isLoading());
         f.clock.advance(2);
         QTRY_VERIFY(!f.store->isLoading());
@@ -260,14 +261,45 @@ private Q_SLOTS:
         QCOMPARE(f.requests(Route::Tones, 1), 1);
     }
 
+    void showingTheSourceShownChangesNothing()
+    {
+        StoreFixture f;
+        QVERIFY(f.start());
+        f.store->search(QStringLiteral("fuzz"));
+        const qint64 generation = f.store->loadGeneration();
+        QSignalSpy sourceChanged(f.store.get(), &TonesStore::sourceChanged);
+        f.switchTo(ToneSource::Browse);
+        QCOMPARE(f.store->searchText(), QStringLiteral("fuzz"));
+        QVERIFY(f.store->isSearchPending());
+        QCOMPARE(f.store->loadGeneration(), generation);
+        QCOMPARE(sourceChanged.count(), 0);
+    }
+
+    // The screen goes while its first page loads: the page still lands, the
+    // background loads that would follow it do not start.
+    void cancelTasksAlsoDropsWhatFollowsTheFirstPage()
+    {
+        StoreFixture f;
+        f.standIn->setFault(Route::Tones, Fault::delayed(2));
+        auto loading = f.store->loadFirstPage();
+        QVERIFY(f.waitForRequest(Route::Tones));
+        f.standIn->clearFaults(); // the page after it comes at once
+        f.store->cancelTasks();
+        f.clock.advance(2);
+        QVERIFY(f.settle());
+        QTest::qWait(20);
+        QCOMPARE(f.store->tones().size(), 20);
+        QVERIFY(!f.store->isPrefetchingSource(ToneSource::Favorites));
+        QCOMPARE(f.requests(Route::LikedTones), 0);
+    }
+
     void cancelTasksForgetsTheBackgroundLoads()
     {
         StoreFixture f;
-        f.standIn.setFault(Route::LikedTones, Fault::delayed(5));
-        QVERIFY(runTask(f.store->loadPage(1, f.auth))->finished);
-        f.store->prefetchSources(ToneSource::Browse, f.auth);
+        f.standIn->setFault(Route::LikedTones, Fault::delayed(5));
+        QVERIFY(runTask(f.store->loadFirstPage())->finished);
         QVERIFY(f.store->isPrefetchingSource(ToneSource::Favorites));
-        f.store->setSearchText(QStringLiteral("fuzz"));
+        f.store->search(QStringLiteral("fuzz"));
         QVERIFY(f.store->isSearchPending());
         QVERIFY(f.waitForRequest(Route::LikedTones));
         f.store->cancelTasks();
@@ -283,7 +315,7 @@ private Q_SLOTS:
     void selectionToggles()
     {
         StoreParts parts;
-        TonesStore store(parts.clock, parts.loader);
+        TonesStore store(parts.clock, *parts.loader, *parts.listings);
         CloudTone a;
         a.id = QStringLiteral("a");
         CloudTone b;

@@ -72,7 +72,9 @@ private slots:
     void edits_data();
     void edits();
     void slotAtIsBoundsChecked();
+    void equalAssignmentsNotifyNothing_data();
     void equalAssignmentsNotifyNothing();
+    void propertyWritesNotifyOnlyRealChanges();
     void unsavedChanges_data();
     void unsavedChanges();
     void commitBaseline();
@@ -331,52 +333,57 @@ void TestAmpToneModel::slotAtIsBoundsChecked()
     QCOMPARE(model.indexOfSlot(u"Fuzz"_s), std::nullopt);
 }
 
+// Each observed property: an assignment of the value it starts with, one of
+// a new value, and the same new value again, built anew: only the change
+// notifies.
+void TestAmpToneModel::equalAssignmentsNotifyNothing_data()
+{
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<Edit>("assignInitial");
+    QTest::addColumn<Edit>("assignNew");
+    QTest::newRow("effectSlots") << QByteArray(SIGNAL(effectSlotsChanged()))
+                                 << Edit([](AmpToneModel &m) { m.setEffectSlots({}); })
+                                 << Edit([](AmpToneModel &m) { m.setEffectSlots(sevenSlots()); });
+    QTest::newRow("isToneLoaded") << QByteArray(SIGNAL(isToneLoadedChanged()))
+                                  << Edit([](AmpToneModel &m) { m.setIsToneLoaded(false); })
+                                  << Edit([](AmpToneModel &m) { m.setIsToneLoaded(true); });
+    QTest::newRow("toneName") << QByteArray(SIGNAL(toneNameChanged()))
+                              << Edit([](AmpToneModel &m) { m.setToneName(QString()); })
+                              << Edit([](AmpToneModel &m) { m.setToneName(u"A"_s); });
+    QTest::newRow("baselineSlots") << QByteArray(SIGNAL(baselineSlotsChanged()))
+                                   << Edit([](AmpToneModel &m) { m.setBaselineSlots({}); })
+                                   << Edit([](AmpToneModel &m) { m.setBaselineSlots(sevenSlots()); });
+    QTest::newRow("baselineToneName") << QByteArray(SIGNAL(baselineToneNameChanged()))
+                                      << Edit([](AmpToneModel &m) { m.setBaselineToneName(QString()); })
+                                      << Edit([](AmpToneModel &m) { m.setBaselineToneName(u"B"_s); });
+}
+
 void TestAmpToneModel::equalAssignmentsNotifyNothing()
 {
+    QFETCH(QByteArray, signal);
+    QFETCH(Edit, assignInitial);
+    QFETCH(Edit, assignNew);
     AmpToneModel model;
-    QSignalSpy slotsSpy(&model, &AmpToneModel::effectSlotsChanged);
-    QSignalSpy loadedSpy(&model, &AmpToneModel::isToneLoadedChanged);
+    QSignalSpy spy(&model, signal.constData());
+    QVERIFY(spy.isValid());
+    assignInitial(model);
+    QCOMPARE(spy.count(), 0);
+    assignNew(model);
+    QCOMPARE(spy.count(), 1);
+    assignNew(model);
+    QCOMPARE(spy.count(), 1);
+}
+
+// The property system takes the setters' path.
+void TestAmpToneModel::propertyWritesNotifyOnlyRealChanges()
+{
+    AmpToneModel model;
+    model.setToneName(u"A"_s);
     QSignalSpy nameSpy(&model, &AmpToneModel::toneNameChanged);
-    QSignalSpy baselineSpy(&model, &AmpToneModel::baselineSlotsChanged);
-    QSignalSpy baselineNameSpy(&model, &AmpToneModel::baselineToneNameChanged);
-
-    model.setEffectSlots({});
-    model.setIsToneLoaded(false);
-    model.setToneName(QString());
-    model.setBaselineSlots({});
-    model.setBaselineToneName(QString());
-    QCOMPARE(slotsSpy.count() + loadedSpy.count() + nameSpy.count() + baselineSpy.count()
-            + baselineNameSpy.count(),
-        0);
-
-    model.setEffectSlots(sevenSlots());
-    model.setIsToneLoaded(true);
-    model.setToneName(u"A"_s);
-    model.setBaselineSlots(sevenSlots());
-    model.setBaselineToneName(u"B"_s);
-    QCOMPARE(slotsSpy.count(), 1);
-    QCOMPARE(loadedSpy.count(), 1);
-    QCOMPARE(nameSpy.count(), 1);
-    QCOMPARE(baselineSpy.count(), 1);
-    QCOMPARE(baselineNameSpy.count(), 1);
-
-    // Equal values again, built anew.
-    model.setEffectSlots(sevenSlots());
-    model.setIsToneLoaded(true);
-    model.setToneName(u"A"_s);
-    model.setBaselineSlots(sevenSlots());
-    model.setBaselineToneName(u"B"_s);
-    QCOMPARE(slotsSpy.count(), 1);
-    QCOMPARE(loadedSpy.count(), 1);
-    QCOMPARE(nameSpy.count(), 1);
-    QCOMPARE(baselineSpy.count(), 1);
-    QCOMPARE(baselineNameSpy.count(), 1);
-
-    // The property system takes the same path.
     QVERIFY(model.setProperty("toneName", u"A"_s));
-    QCOMPARE(nameSpy.count(), 1);
+    QCOMPARE(nameSpy.count(), 0);
     QVERIFY(model.setProperty("toneName", u"C"_s));
-    QCOMPARE(nameSpy.count(), 2);
+    QCOMPARE(nameSpy.count(), 1);
 }
 
 void TestAmpToneModel::unsavedChanges_data()

@@ -128,9 +128,9 @@ void TestUserTone::setPayloadKeepsOldContentOnFailure()
 
     ZozavTonePayload broken = samplePayload();
     broken.loudness = std::numeric_limits<float>::quiet_NaN();
-    QString error;
-    QVERIFY(!tone.setPayload(broken, &error));
-    QVERIFY(!error.isEmpty());
+    const Result<void> refused = tone.setPayload(broken);
+    QVERIFY(!refused);
+    QVERIFY(!refused.error().isEmpty());
     QCOMPARE(tone.payloadJSON, before);
 
     ZozavTonePayload changed = samplePayload();

@@ -143,8 +143,8 @@ void TestUserToneStore::savedToneSurvivesReopening()
         QVERIFY(store.insert(tone));
     }
     UserToneStore reopened(m_path);
-    QString error;
-    QVERIFY2(reopened.open(&error), qPrintable(error));
+    const Result<void> opened = reopened.open();
+    QVERIFY2(opened, qPrintable(opened ? QString() : opened.error()));
     const auto read = reopened.tone(tone.id);
     QVERIFY(read);
     QCOMPARE(read->id, tone.id);
@@ -247,22 +247,20 @@ void TestUserToneStore::failedWritesChangeNothing()
 
     UserTone duplicate = makeTone(u"duplicate"_s, clock);
     duplicate.id = tone.id;
-    QString error;
-    QVERIFY(!store.insert(duplicate, &error));
-    QVERIFY(!error.isEmpty());
-    QCOMPARE(store.lastError(), error);
+    const Result<void> inserted = store.insert(duplicate);
+    QVERIFY(!inserted);
+    QVERIFY(!inserted.error().isEmpty());
 
     const UserTone unsaved = makeTone(u"never saved"_s, clock);
-    error.clear();
-    QVERIFY(!store.update(unsaved, &error));
-    QVERIFY(!error.isEmpty());
-    error.clear();
-    QVERIFY(!store.remove(unsaved.id, &error));
-    QVERIFY(!error.isEmpty());
+    const Result<void> updated = store.update(unsaved);
+    QVERIFY(!updated);
+    QVERIFY(!updated.error().isEmpty());
+    const Result<void> removed = store.remove(unsaved.id);
+    QVERIFY(!removed);
+    QVERIFY(!removed.error().isEmpty());
 
     QCOMPARE(spy.count(), 0);
     QCOMPARE(store.allTones(), QList<UserTone> { tone });
-    QVERIFY(store.lastError().isEmpty()); // a successful read clears it
 }
 
 void TestUserToneStore::toneWithoutContentIsRefused()
@@ -274,9 +272,9 @@ void TestUserToneStore::toneWithoutContentIsRefused()
 
     UserTone empty = makeTone(u"empty"_s, clock);
     empty.payloadJSON.clear();
-    QString error;
-    QVERIFY(!store.insert(empty, &error));
-    QVERIFY(error.contains(u"empty"_s));
+    const Result<void> refused = store.insert(empty);
+    QVERIFY(!refused);
+    QVERIFY(refused.error().contains(u"empty"_s));
     QVERIFY(store.allTones().isEmpty());
 
     // Saving over a stored tone with no content keeps what was stored.
@@ -371,9 +369,9 @@ void TestUserToneStore::newerDatabaseIsRefusedAndUntouched()
 
     UserToneStore store(m_path);
     QSignalSpy spy(&store, &UserToneStore::changed);
-    QString error;
-    QVERIFY(!store.open(&error));
-    QVERIFY2(error.contains(u"newer"_s), qPrintable(error));
+    const Result<void> opened = store.open();
+    QVERIFY(!opened);
+    QVERIFY2(opened.error().contains(u"newer"_s), qPrintable(opened.error()));
     QVERIFY(!store.isOpen());
     QVERIFY(store.allTones().isEmpty());
     ManualClock clock;
@@ -395,9 +393,9 @@ void TestUserToneStore::fileThatIsNoDatabaseIsRefusedAndUntouched()
         file.write(garbage);
     }
     UserToneStore store(m_path);
-    QString error;
-    QVERIFY(!store.open(&error));
-    QVERIFY(!error.isEmpty());
+    const Result<void> opened = store.open();
+    QVERIFY(!opened);
+    QVERIFY(!opened.error().isEmpty());
     QVERIFY(!store.isOpen());
     QCOMPARE(fileBytes(m_path), garbage);
 }
@@ -420,8 +418,8 @@ void TestUserToneStore::emptyDatabaseIsUpgraded()
     }
     // Opening it again runs no step twice.
     UserToneStore store(m_path);
-    QString error;
-    QVERIFY2(store.open(&error), qPrintable(error));
+    const Result<void> opened = store.open();
+    QVERIFY2(opened, qPrintable(opened ? QString() : opened.error()));
     QCOMPARE(store.allTones(), QList<UserTone> { tone });
 }
 
@@ -433,9 +431,9 @@ void TestUserToneStore::failedUpgradeLeavesDatabaseAsItWas()
         m_path, { u"CREATE TABLE UserTone (something TEXT)"_s, u"INSERT INTO UserTone VALUES ('kept')"_s }));
     const QByteArray bytes = fileBytes(m_path);
     UserToneStore store(m_path);
-    QString error;
-    QVERIFY(!store.open(&error));
-    QVERIFY(!error.isEmpty());
+    const Result<void> opened = store.open();
+    QVERIFY(!opened);
+    QVERIFY(!opened.error().isEmpty());
     QVERIFY(!store.isOpen());
     QCOMPARE(userVersion(m_path), 0);
     QCOMPARE(fileBytes(m_path), bytes);
@@ -472,12 +470,15 @@ void TestUserToneStore::defaultLocationIsTheAppDataFolder()
 void TestUserToneStore::closedStoreReportsErrors()
 {
     UserToneStore store(m_path);
+    // A read says why it found nothing in the log; a write in its result.
+    QTest::ignoreMessage(QtWarningMsg, "saved tones: The saved tones are not open.");
     QVERIFY(store.allTones().isEmpty());
-    QVERIFY(!store.lastError().isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, "saved tones: The saved tones are not open.");
     QVERIFY(!store.tone(QUuid::createUuid()));
-    QString error;
-    QVERIFY(!store.remove(QUuid::createUuid(), &error));
-    QVERIFY(!error.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, "saved tones: The saved tones are not open.");
+    const Result<void> removed = store.remove(QUuid::createUuid());
+    QVERIFY(!removed);
+    QVERIFY(!removed.error().isEmpty());
 }
 
 void TestUserToneStore::removesSeveralInOneWrite()
@@ -536,9 +537,9 @@ void TestUserToneStore::removingSeveralIsAllOrNothing()
         store.close();
     QSignalSpy spy(&store, &UserToneStore::changed);
 
-    QString error;
-    QVERIFY(!store.remove(ids, &error));
-    QVERIFY(!error.isEmpty());
+    const Result<void> removed = store.remove(ids);
+    QVERIFY(!removed);
+    QVERIFY(!removed.error().isEmpty());
     QCOMPARE(spy.count(), 0);
 
     UserToneStore reopened(m_path);

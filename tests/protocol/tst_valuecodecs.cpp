@@ -2,9 +2,11 @@
 #include "ZozavValueWriters.h"
 
 #include <QTest>
+#include <QVariant>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -13,21 +15,40 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
+enum class Reader { String, PrefixedString, Float, Bool };
+
+// What `reader` reads at the cursor, as a variant of the type it reads.
+std::optional<QVariant> readWith(Reader reader, ZozavMessageCursor &cursor)
+{
+    const auto asVariant = [](const auto &read) -> std::optional<QVariant> {
+        if (!read)
+            return std::nullopt;
+        return QVariant::fromValue(*read);
+    };
+    switch (reader) {
+    case Reader::String:
+        return asVariant(zozavReadString(cursor));
+    case Reader::PrefixedString:
+        return asVariant(zozavReadPrefixedString(cursor));
+    case Reader::Float:
+        return asVariant(zozavReadFloat(cursor));
+    case Reader::Bool:
+        return asVariant(zozavReadBool(cursor));
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Reader)
 
 class TestValueCodecs : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void readString_data();
-    void readString();
-    void readPrefixedString_data();
-    void readPrefixedString();
-    void readFloat_data();
-    void readFloat();
-    void readBool_data();
-    void readBool();
+    void readers_data();
+    void readers();
     void byteReadersAndAdvance();
     void stringWriters_data();
     void stringWriters();
@@ -38,130 +59,75 @@ private slots:
     void truncateUtf8();
 };
 
-// Columns shared by the reader tables: input, whether a value comes out, the
-// value, and where the cursor ends.
-void TestValueCodecs::readString_data()
+// Every value reader on its input: whether a value comes out, the value, and
+// where the cursor ends.
+void TestValueCodecs::readers_data()
 {
+    QTest::addColumn<Reader>("reader");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<bool>("present");
-    QTest::addColumn<QString>("value");
+    QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("position");
+    const auto text = [](const QString &value) { return QVariant(value); };
+    const auto none = QVariant();
 
-    QTest::newRow("fixstr") << hex("A3 616263 C3") << true << "abc" << 4;
-    QTest::newRow("empty fixstr") << hex("A0") << true << "" << 1;
-    QTest::newRow("str8") << hex("D9 03 616263") << true << "abc" << 5;
-    QTest::newRow("0xC3 is a 35-byte string marker")
-        << hex("C3") + QByteArray(36, 'q') << true << QString(35, 'q') << 36;
-    QTest::newRow("0xFF reads 95 bytes") << hex("FF") + QByteArray(95, 'z') << true << QString(95, 'z') << 96;
-    QTest::newRow("marker below 0xA0") << hex("9F 61") << false << "" << 1;
-    QTest::newRow("str8 without length") << hex("D9") << false << "" << 1;
-    QTest::newRow("too few bytes") << hex("A4 616263") << false << "" << 1;
-    QTest::newRow("str8 too few bytes") << hex("D9 05 6162") << false << "" << 2;
-    QTest::newRow("at the end") << QByteArray() << false << "" << 0;
-    QTest::newRow("control and high bytes become spaces") << hex("A4 610A 7F80") << true << "a   " << 5;
+    QTest::newRow("string: fixstr") << Reader::String << hex("A3 616263 C3") << true << text("abc") << 4;
+    QTest::newRow("string: empty fixstr") << Reader::String << hex("A0") << true << text("") << 1;
+    QTest::newRow("string: str8") << Reader::String << hex("D9 03 616263") << true << text("abc") << 5;
+    QTest::newRow("string: 0xC3 is a 35-byte string marker")
+        << Reader::String << hex("C3") + QByteArray(36, 'q') << true << text(QString(35, 'q')) << 36;
+    QTest::newRow("string: 0xFF reads 95 bytes")
+        << Reader::String << hex("FF") + QByteArray(95, 'z') << true << text(QString(95, 'z')) << 96;
+    QTest::newRow("string: marker below 0xA0") << Reader::String << hex("9F 61") << false << none << 1;
+    QTest::newRow("string: str8 without length") << Reader::String << hex("D9") << false << none << 1;
+    QTest::newRow("string: too few bytes") << Reader::String << hex("A4 616263") << false << none << 1;
+    QTest::newRow("string: str8 too few bytes") << Reader::String << hex("D9 05 6162") << false << none << 2;
+    QTest::newRow("string: at the end") << Reader::String << QByteArray() << false << none << 0;
+    QTest::newRow("string: control and high bytes become spaces")
+        << Reader::String << hex("A4 610A 7F80") << true << text("a   ") << 5;
+
+    QTest::newRow("prefixed: effect id")
+        << Reader::PrefixedString << hex("03 A3 616263 C3") << true << text("abc") << 5;
+    QTest::newRow("prefixed: empty") << Reader::PrefixedString << hex("00 A0") << true << text("") << 2;
+    QTest::newRow("prefixed: marker disagrees with length")
+        << Reader::PrefixedString << hex("03 A4 61626364") << false << none << 2;
+    QTest::newRow("prefixed: marker below 0xA0")
+        << Reader::PrefixedString << hex("03 93 616263") << false << none << 2;
+    QTest::newRow("prefixed: too few bytes")
+        << Reader::PrefixedString << hex("03 A3 6162") << false << none << 2;
+    QTest::newRow("prefixed: length only") << Reader::PrefixedString << hex("03") << false << none << 1;
+    QTest::newRow("prefixed: at the end") << Reader::PrefixedString << QByteArray() << false << none << 0;
+    QTest::newRow("prefixed: newline becomes a space")
+        << Reader::PrefixedString << hex("03 A3 610A63") << true << text("a c") << 5;
+
+    QTest::newRow("float: 120") << Reader::Float << hex("CA 42F00000") << true << QVariant(120.0f) << 5;
+    QTest::newRow("float: followed by more")
+        << Reader::Float << hex("CA 3F000000 91") << true << QVariant(0.5f) << 5;
+    QTest::newRow("float: short") << Reader::Float << hex("CA 42F0") << false << none << 1;
+    QTest::newRow("float: wrong marker") << Reader::Float << hex("CB 42F00000") << false << none << 1;
+    QTest::newRow("float: at the end") << Reader::Float << QByteArray() << false << none << 0;
+
+    QTest::newRow("bool: true") << Reader::Bool << hex("C3") << true << QVariant(true) << 1;
+    QTest::newRow("bool: false") << Reader::Bool << hex("C2 C3") << true << QVariant(false) << 1;
+    QTest::newRow("bool: other byte is consumed") << Reader::Bool << hex("C4") << false << none << 1;
+    QTest::newRow("bool: at the end") << Reader::Bool << QByteArray() << false << none << 0;
 }
 
-void TestValueCodecs::readString()
+void TestValueCodecs::readers()
 {
+    QFETCH(Reader, reader);
     QFETCH(QByteArray, input);
     QFETCH(bool, present);
-    QFETCH(QString, value);
+    QFETCH(QVariant, value);
     QFETCH(int, position);
 
     ZozavMessageCursor cursor(input);
-    const auto result = zozavReadString(cursor);
+    const std::optional<QVariant> result = readWith(reader, cursor);
     QCOMPARE(result.has_value(), present);
-    if (present)
+    if (present) {
+        QCOMPARE(result->metaType(), value.metaType());
         QCOMPARE(*result, value);
-    QCOMPARE(int(cursor.position), position);
-}
-
-void TestValueCodecs::readPrefixedString_data()
-{
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<bool>("present");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("position");
-
-    QTest::newRow("effect id") << hex("03 A3 616263 C3") << true << "abc" << 5;
-    QTest::newRow("empty") << hex("00 A0") << true << "" << 2;
-    QTest::newRow("marker disagrees with length") << hex("03 A4 61626364") << false << "" << 2;
-    QTest::newRow("marker below 0xA0") << hex("03 93 616263") << false << "" << 2;
-    QTest::newRow("too few bytes") << hex("03 A3 6162") << false << "" << 2;
-    QTest::newRow("length only") << hex("03") << false << "" << 1;
-    QTest::newRow("at the end") << QByteArray() << false << "" << 0;
-    QTest::newRow("newline becomes a space") << hex("03 A3 610A63") << true << "a c" << 5;
-}
-
-void TestValueCodecs::readPrefixedString()
-{
-    QFETCH(QByteArray, input);
-    QFETCH(bool, present);
-    QFETCH(QString, value);
-    QFETCH(int, position);
-
-    ZozavMessageCursor cursor(input);
-    const auto result = zozavReadPrefixedString(cursor);
-    QCOMPARE(result.has_value(), present);
-    if (present)
-        QCOMPARE(*result, value);
-    QCOMPARE(int(cursor.position), position);
-}
-
-void TestValueCodecs::readFloat_data()
-{
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<bool>("present");
-    QTest::addColumn<float>("value");
-    QTest::addColumn<int>("position");
-
-    QTest::newRow("120") << hex("CA 42F00000") << true << 120.0f << 5;
-    QTest::newRow("followed by more") << hex("CA 3F000000 91") << true << 0.5f << 5;
-    QTest::newRow("short") << hex("CA 42F0") << false << 0.0f << 1;
-    QTest::newRow("wrong marker") << hex("CB 42F00000") << false << 0.0f << 1;
-    QTest::newRow("at the end") << QByteArray() << false << 0.0f << 0;
-}
-
-void TestValueCodecs::readFloat()
-{
-    QFETCH(QByteArray, input);
-    QFETCH(bool, present);
-    QFETCH(float, value);
-    QFETCH(int, position);
-
-    ZozavMessageCursor cursor(input);
-    const auto result = zozavReadFloat(cursor);
-    QCOMPARE(result.has_value(), present);
-    if (present)
-        QCOMPARE(*result, value);
-    QCOMPARE(int(cursor.position), position);
-}
-
-void TestValueCodecs::readBool_data()
-{
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<bool>("present");
-    QTest::addColumn<bool>("value");
-    QTest::addColumn<int>("position");
-
-    QTest::newRow("true") << hex("C3") << true << true << 1;
-    QTest::newRow("false") << hex("C2 C3") << true << false << 1;
-    QTest::newRow("other byte is consumed") << hex("C4") << false << false << 1;
-    QTest::newRow("at the end") << QByteArray() << false << false << 0;
-}
-
-void TestValueCodecs::readBool()
-{
-    QFETCH(QByteArray, input);
-    QFETCH(bool, present);
-    QFETCH(bool, value);
-    QFETCH(int, position);
-
-    ZozavMessageCursor cursor(input);
-    const auto result = zozavReadBool(cursor);
-    QCOMPARE(result.has_value(), present);
-    if (present)
-        QCOMPARE(*result, value);
+    }
     QCOMPARE(int(cursor.position), position);
 }
 

@@ -7,22 +7,26 @@
 
 #include <QSettings>
 
-// A view environment over a Bluetooth manager on virtual time facing
-// simulated amps: what view-model tests and view tests build their views on.
-// The settings start empty (throw-away QSettings); `userSettings` is the
-// observable settings object the views read.  The other services are the
-// rig's, except those the test gives (`rig` holds what it made).
-struct ViewFixture : BLEManagerFixture
+// The settings a view environment reads: throw-away QSettings under the
+// observable settings object the views see.  They start empty.
+struct ViewSettings
 {
     QSettings settingsStore;
     ObservableSettings userSettings { settingsStore };
-    ViewServicesRig rig;
-    ViewEnvironment environment { rig.services(*manager, clock, userSettings) };
+};
+
+// A view environment over a Bluetooth manager on virtual time facing
+// simulated amps: what view-model tests and view tests build their views on.
+// The other services are the rig's (on the manager's clock), except those
+// the test gives.
+struct ViewFixture : BLEManagerFixture, ViewSettings, ViewServicesRig
+{
+    ViewEnvironment environment { services(*manager, clock, userSettings) };
 
     explicit ViewFixture(ZozavCentralState radio = ZozavCentralState::PoweredOn,
         std::optional<ZozavSavedAmp> remembered = std::nullopt, const ViewServicesRig::Given &given = {})
         : BLEManagerFixture(radio, std::move(remembered))
-        , rig(clock, settingsStore, given)
+        , ViewServicesRig(clock, settingsStore, given)
     {
     }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// What parsing a JSON text would cost, judged by one pass over its bytes that
+// builds nothing: its values (every container, string, number and literal,
+// the keys of objects included) and its deepest nesting of containers.  The
+// pass stops at the first value past the budget, so a text of millions of
+// small containers is refused in the time it takes to read the budget's
+// worth, and never reaches a parser that would build every one of them.
+//
+// It judges size, not form: malformed text within the budget is admitted, and
+// the parser that follows says what is wrong with it.
+struct JsonBudget
+{
+    qsizetype maximumValues = 0;
+    int maximumDepth = 0;
+
+    // One reply of the web services: a page of tones (20), each with room
+    // for ten times the values a full tone carries, nested far less deep
+    // than this.  Every reply the services send fits with room to spare.
+    static constexpr JsonBudget webReply() { return { 20 * 1024, 16 }; }
+
+    bool admits(QByteArrayView json) const;
+};
