@@ -21,6 +21,10 @@ struct ViewSettings
 // the test gives.
 struct ViewFixture : BLEManagerFixture, ViewSettings, ViewServicesRig
 {
+    // The views' settings; the manager's own store stays
+    // BLEManagerFixture::userSettings.
+    using ViewSettings::userSettings;
+
     ViewEnvironment environment { services(*manager, clock, userSettings) };
 
     explicit ViewFixture(ZozavCentralState radio = ZozavCentralState::PoweredOn,
