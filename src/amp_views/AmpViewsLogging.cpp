@@ -1,3 +1,3 @@
 #include "AmpViewsLogging.h"
 
-Q_LOGGING_CATEGORY(lcAmpViews, "ampwright.views")
+Q_LOGGING_CATEGORY(lcAmpViews, "ampwright.amp_views")

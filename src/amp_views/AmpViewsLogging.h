@@ -2,5 +2,5 @@
 
 #include <QLoggingCategory>
 
-// "ampwright.views": the amp views and the view environment.
+// "ampwright.amp_views": the amp views and the view environment.
 Q_DECLARE_LOGGING_CATEGORY(lcAmpViews)

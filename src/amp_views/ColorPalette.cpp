@@ -117,23 +117,23 @@ QString ColorPalette::displayName() const
 {
     switch (m_value) {
     case Default:
-        return QStringLiteral("Default");
+        return tr("Default");
     case Dracula:
-        return QStringLiteral("Dracula");
+        return tr("Dracula");
     case TokyoNight:
-        return QStringLiteral("Tokyo Night");
+        return tr("Tokyo Night");
     case Gruvbox:
-        return QStringLiteral("Gruvbox");
+        return tr("Gruvbox");
     case Macchiato:
-        return QStringLiteral("Macchiato");
+        return tr("Macchiato");
     case Nord:
-        return QStringLiteral("Nord");
+        return tr("Nord");
     case Solarized:
-        return QStringLiteral("Solarized");
+        return tr("Solarized");
     case Everforest:
-        return QStringLiteral("Everforest");
+        return tr("Everforest");
     case Kanagawa:
-        return QStringLiteral("Kanagawa");
+        return tr("Kanagawa");
     }
     return {};
 }

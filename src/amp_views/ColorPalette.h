@@ -5,6 +5,7 @@
 #include "EffectCategory.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QHashFunctions>
 #include <QObject>
 #include <QString>
@@ -22,6 +23,7 @@ class QSettings;
 class ColorPalette
 {
     Q_GADGET
+    Q_DECLARE_TR_FUNCTIONS(ColorPalette)
 
 public:
     enum Value { Default, Dracula, TokyoNight, Gruvbox, Macchiato, Nord, Solarized, Everforest, Kanagawa };

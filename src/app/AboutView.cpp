@@ -9,5 +9,5 @@ AboutView::AboutView(QObject *parent)
 
 QString AboutView::versionLine()
 {
-    return QStringLiteral("Version %1 (%2)").arg(appShortVersion(), appBuildNumber());
+    return tr("Version %1 (%2)").arg(appShortVersion(), appBuildNumber());
 }

@@ -17,10 +17,10 @@ class AboutView : public ViewModel
 public:
     explicit AboutView(QObject *parent = nullptr);
 
-    static QString productName() { return QStringLiteral("Ampwright"); }
+    static QString productName() { return tr("Ampwright"); }
     // "Version 0.4.0 (—)".
     static QString versionLine();
-    static QString descriptionText() { return QStringLiteral("Control your Zozav amps from Linux."); }
+    static QString descriptionText() { return tr("Control your Zozav amps from Linux."); }
 
     Q_INVOKABLE void dismiss() { emit dismissRequested(); }
 

@@ -74,7 +74,7 @@ Item {
             id: ok
             objectName: "okButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "OK"
+            text: qsTr("OK")
             highlighted: true
             onClicked: about.dismiss()
         }

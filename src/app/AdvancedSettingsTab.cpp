@@ -1,8 +1,8 @@
 #include "AdvancedSettingsTab.h"
 
+#include "AppLogging.h"
 #include "AppSettings.h"
 #include "Beeper.h"
-#include "DesktopLogging.h"
 #include "LogsFolder.h"
 #include "ObservableSettings.h"
 #include "TonePageImageWarmup.h"
@@ -58,7 +58,7 @@ QCoro::Task<void> AdvancedSettingsTab::clear(QPointer<AdvancedSettingsTab> self)
     co_await warmup->clear();
     if (!self)
         co_return;
-    qCInfo(lcDesktop) << "tone caches cleared";
+    qCInfo(lcApp) << "tone caches cleared";
     self->setClearing(false);
 }
 
@@ -68,7 +68,7 @@ void AdvancedSettingsTab::openLogsFolder()
     QString error;
     if (!LogsFolder::createLogsDirectory(folder, &error)) {
         // The beep is silent on some desktops (Wayland), so say it here too.
-        qCWarning(lcDesktop).noquote() << "the logs folder could not be made:" << error;
+        qCWarning(lcApp).noquote() << "the logs folder could not be made:" << error;
         environment()->beeper().beep();
         return;
     }
@@ -82,7 +82,7 @@ void AdvancedSettingsTab::resetAllSettings()
     settings.writeDefaults();
     // The flags are gone with the rest: the settings object follows.
     settings.reload();
-    qCInfo(lcDesktop) << "all settings reset";
+    qCInfo(lcApp) << "all settings reset";
     readSavedAmp();
 }
 

@@ -32,19 +32,15 @@ public:
 
     bool hasSavedAmp() const { return !m_savedAmpName.isEmpty(); }
     const QString &savedAmpName() const { return m_savedAmpName; }
-    QString forgetTitle() const { return QStringLiteral("Forget ") + m_savedAmpName + QLatin1Char('?'); }
+    QString forgetTitle() const { return tr("Forget %1?").arg(m_savedAmpName); }
     static QString forgetMessage()
     {
-        return QStringLiteral(
-            "This will disconnect and remove the saved amp. You can reconnect by scanning again.");
+        return tr("This will disconnect and remove the saved amp. You can reconnect by scanning again.");
     }
     bool showForgetConfirmation() const { return m_showForgetConfirmation; }
     void setShowForgetConfirmation(bool show);
     bool isClearing() const { return m_clearing; }
-    QString clearButtonText() const
-    {
-        return m_clearing ? QStringLiteral("Clearing…") : QStringLiteral("Clear Tone Caches");
-    }
+    QString clearButtonText() const { return m_clearing ? tr("Clearing…") : tr("Clear Tone Caches"); }
 
     // "Forget Amp": asks first.
     Q_INVOKABLE void requestForget() { setShowForgetConfirmation(true); }

@@ -1,6 +1,6 @@
 #include "AutostartLoginItem.h"
 
-#include "DesktopLogging.h"
+#include "AppLogging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,24 +79,24 @@ bool AutostartLoginItem::setEnabled(bool enabled)
         if (!QFileInfo::exists(path))
             return true;
         if (!QFile::remove(path)) {
-            qCWarning(lcDesktop).noquote() << "the login item could not be removed:" << path;
+            qCWarning(lcApp).noquote() << "the login item could not be removed:" << path;
             return false;
         }
         return true;
     }
     // A fresh home has no autostart folder yet.
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qCWarning(lcDesktop).noquote() << "the autostart folder could not be made for" << path;
+        qCWarning(lcApp).noquote() << "the autostart folder could not be made for" << path;
         return false;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDesktop).noquote() << "the login item could not be written:" << file.errorString();
+        qCWarning(lcApp).noquote() << "the login item could not be written:" << file.errorString();
         return false;
     }
     file.write(entryText(m_appId, m_executable));
     if (!file.commit()) {
-        qCWarning(lcDesktop).noquote() << "the login item could not be written:" << file.errorString();
+        qCWarning(lcApp).noquote() << "the login item could not be written:" << file.errorString();
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "DesktopIntegration.h"
 
-#include "DesktopLogging.h"
+#include "AppLogging.h"
 #include "FloatingPanelController.h"
 #include "MenuBarManager.h"
 #include "ObservableSettings.h"
@@ -70,8 +70,7 @@ void DesktopIntegration::openSettingsWindow()
             { { QStringLiteral("environment"), QVariant::fromValue(&m_app.environment()) } });
         m_settingsWindow = qobject_cast<QQuickWindow *>(created);
         if (!m_settingsWindow) {
-            qCWarning(lcDesktop).noquote()
-                << "the settings window could not be made:" << component.errorString();
+            qCWarning(lcApp).noquote() << "the settings window could not be made:" << component.errorString();
             delete created;
             return;
         }

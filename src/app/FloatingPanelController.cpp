@@ -1,7 +1,7 @@
 #include "FloatingPanelController.h"
 
+#include "AppLogging.h"
 #include "AppSettings.h"
-#include "DesktopLogging.h"
 #include "ViewEnvironment.h"
 
 #include <QGuiApplication>
@@ -93,7 +93,7 @@ bool FloatingPanelController::buildPanel(QQmlEngine &engine, ViewEnvironment &en
         { { QStringLiteral("environment"), QVariant::fromValue(&environment) } });
     auto *view = qobject_cast<QQuickItem *>(created);
     if (!view) {
-        qCWarning(lcDesktop).noquote() << "the floating panel could not be built:" << component.errorString();
+        qCWarning(lcApp).noquote() << "the floating panel could not be built:" << component.errorString();
         delete created;
         return false;
     }
@@ -108,7 +108,7 @@ bool FloatingPanelController::buildPanel(QQmlEngine &engine, ViewEnvironment &en
     window->setColor(Qt::transparent);
     window->setFlags(
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    window->setTitle(QStringLiteral("Ampwright"));
+    window->setTitle(tr("Ampwright"));
     view->setParentItem(window->contentItem());
     connect(window.get(), &QWindow::widthChanged, view, [view](int width) { view->setWidth(width); });
     connect(window.get(), &QWindow::heightChanged, view, [view](int height) { view->setHeight(height); });

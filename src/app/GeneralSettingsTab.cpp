@@ -1,8 +1,8 @@
 #include "GeneralSettingsTab.h"
 
+#include "AppLogging.h"
 #include "AppSettings.h"
 #include "ColorPalette.h"
-#include "DesktopLogging.h"
 #include "EffectInfo.h"
 #include "LoginItem.h"
 #include "ObservableSettings.h"
@@ -151,7 +151,7 @@ void GeneralSettingsTab::setColorThemeIndex(int row)
 
 QStringList GeneralSettingsTab::thumbnailNames() const
 {
-    return { QStringLiteral("Cloud Images"), QStringLiteral("Category Icons") };
+    return { tr("Cloud Images"), tr("Category Icons") };
 }
 
 int GeneralSettingsTab::thumbnailIndex() const
@@ -167,7 +167,7 @@ void GeneralSettingsTab::setThumbnailIndex(int row)
 
 QStringList GeneralSettingsTab::orientationNames() const
 {
-    return { QStringLiteral("Horizontal"), QStringLiteral("Vertical") };
+    return { tr("Horizontal"), tr("Vertical") };
 }
 
 int GeneralSettingsTab::orientationIndex() const
@@ -184,7 +184,7 @@ void GeneralSettingsTab::setOrientationIndex(int row)
 
 QStringList GeneralSettingsTab::sizeNames() const
 {
-    return { QStringLiteral("Default"), QStringLiteral("Larger") };
+    return { tr("Default"), tr("Larger") };
 }
 
 int GeneralSettingsTab::sizeIndex() const
@@ -220,7 +220,7 @@ void GeneralSettingsTab::openFeedback()
     if (!url.isValid())
         return;
     if (!environment()->urlOpener().open(url))
-        qCWarning(lcDesktop) << "the mail program could not be opened";
+        qCWarning(lcApp) << "the mail program could not be opened";
 }
 
 void GeneralSettingsTab::appear()

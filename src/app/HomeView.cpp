@@ -80,13 +80,13 @@ bool HomeView::canSignIn() const
 
 QString HomeView::accountLabel() const
 {
-    return isSignedIn() ? QStringLiteral("Account") : QStringLiteral("Sign in");
+    return isSignedIn() ? tr("Account") : tr("Sign in");
 }
 
 QString HomeView::accountName() const
 {
     if (!isSignedIn())
-        return QStringLiteral("Not signed in");
+        return tr("Not signed in");
     return environment()->authClient().authState().session()->user.fullName;
 }
 

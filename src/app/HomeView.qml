@@ -56,7 +56,7 @@ Item {
                     Layout.fillHeight: true
                     Layout.topMargin: 10
                     interactive: false
-                    model: [ { title: "Zozav", symbol: "amplifier" }, { title: "Tones", symbol: "guitars" } ]
+                    model: [ { title: qsTr("Zozav"), symbol: "amplifier" }, { title: qsTr("Tones"), symbol: "guitars" } ]
                     currentIndex: home.selectedTab
                     delegate: ItemDelegate {
                         id: row
@@ -176,7 +176,7 @@ Item {
                                 objectName: "logOutItem"
                                 visible: home.isSignedIn
                                 height: visible ? implicitHeight : 0
-                                text: "Log Out"
+                                text: qsTr("Log Out")
                                 onTriggered: home.logOut()
                                 contentItem: Label {
                                     text: logOut.text
@@ -189,7 +189,7 @@ Item {
                                 visible: !home.isSignedIn
                                 height: visible ? implicitHeight : 0
                                 enabled: home.canSignIn
-                                text: "Sign In"
+                                text: qsTr("Sign In")
                                 onTriggered: home.requestSignIn()
                             }
                         }
@@ -199,8 +199,8 @@ Item {
                         Layout.preferredWidth: 28
                         Layout.preferredHeight: 28
                         ToolTip.visible: hovered
-                        ToolTip.text: "Toggle Floating Panel"
-                        Accessible.name: "Toggle Floating Panel"
+                        ToolTip.text: qsTr("Toggle Floating Panel")
+                        Accessible.name: qsTr("Toggle Floating Panel")
                         onClicked: root.app.toggleFloatingPanel()
                         contentItem: SymbolIcon {
                             symbol: "rectangle.on.rectangle"
@@ -214,7 +214,7 @@ Item {
                         Layout.preferredWidth: 28
                         Layout.preferredHeight: 28
                         Layout.rightMargin: 8
-                        Accessible.name: "Settings"
+                        Accessible.name: qsTr("Settings")
                         onClicked: root.app.openSettings()
                         contentItem: SymbolIcon {
                             symbol: "gearshape"

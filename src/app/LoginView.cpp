@@ -1,15 +1,13 @@
 #include "LoginView.h"
 
+#include "AppLogging.h"
 #include "AuthClient.h"
 #include "CancellationToken.h"
 #include "ObservableSettings.h"
 #include "TaskResult.h"
 #include "ZozavSingleShotScheduler.h"
 
-#include <QLoggingCategory>
 #include <QSettings>
-
-Q_LOGGING_CATEGORY(lcLoginView, "ampwright.LoginView")
 
 LoginView::LoginView(QObject *parent)
     : ViewModel(parent)
@@ -24,7 +22,7 @@ void LoginView::appear()
     m_settle = std::make_unique<ZozavSingleShotScheduler>(clock);
     m_reveal = std::make_unique<ZozavSingleShotScheduler>(clock);
     m_close = std::make_unique<ZozavSingleShotScheduler>(clock);
-    qCDebug(lcLoginView, "LoginView appeared. showSplash=%d isRestoring=%d", m_showSplash, m_isRestoring);
+    qCDebug(lcAppLoginView, "LoginView appeared. showSplash=%d isRestoring=%d", m_showSplash, m_isRestoring);
     if (!m_showSplash) {
         setPhase(AnimationPhase::ContentReady);
         setBoltFloating(true);
@@ -38,19 +36,20 @@ void LoginView::appear()
 
 void LoginView::prefillRememberedEmail()
 {
-    qCDebug(lcLoginView, "LoginView task started. isRestoring=%d showSplash=%d", m_isRestoring, m_showSplash);
+    qCDebug(
+        lcAppLoginView, "LoginView task started. isRestoring=%d showSplash=%d", m_isRestoring, m_showSplash);
     if (!m_email.isEmpty()) {
-        qCDebug(lcLoginView) << "No remembered email restored for login view";
+        qCDebug(lcAppLoginView) << "No remembered email restored for login view";
         return;
     }
     const QString remembered
         = environment()->settings().store().value(QLatin1String(AuthClient::lastEmailKey)).toString();
     if (remembered.isEmpty()) {
-        qCDebug(lcLoginView) << "No remembered email restored for login view";
+        qCDebug(lcAppLoginView) << "No remembered email restored for login view";
         return;
     }
     setEmail(remembered);
-    qCDebug(lcLoginView) << "Restored remembered email for login view";
+    qCDebug(lcAppLoginView) << "Restored remembered email for login view";
 }
 
 void LoginView::setIsRestoring(bool restoring)
@@ -61,7 +60,7 @@ void LoginView::setIsRestoring(bool restoring)
     emit isRestoringChanged();
     if (!isStarted())
         return;
-    qCDebug(lcLoginView, "LoginView restoring state changed to %d", restoring);
+    qCDebug(lcAppLoginView, "LoginView restoring state changed to %d", restoring);
     if (!restoring && m_phase == AnimationPhase::BoltSplash)
         scheduleReveal();
 }
@@ -78,7 +77,7 @@ void LoginView::scheduleReveal()
 {
     if (!m_settle)
         return;
-    qCDebug(lcLoginView, "Scheduling login view reveal with delay %fs", revealDelay);
+    qCDebug(lcAppLoginView, "Scheduling login view reveal with delay %fs", revealDelay);
     const quint64 presentation = m_presentation;
     // Both timed from now.  Each step checks that the sheet that scheduled
     // it is still the one shown.
@@ -95,14 +94,14 @@ void LoginView::scheduleReveal()
 void LoginView::settleBolt()
 {
     setPhase(AnimationPhase::BoltSettled);
-    qCDebug(lcLoginView) << "LoginView bolt settled";
+    qCDebug(lcAppLoginView) << "LoginView bolt settled";
 }
 
 void LoginView::revealContent()
 {
     setBoltFloating(true);
     setPhase(AnimationPhase::ContentReady);
-    qCDebug(lcLoginView) << "LoginView content ready";
+    qCDebug(lcAppLoginView) << "LoginView content ready";
 }
 
 void LoginView::submitFromPasswordField()
@@ -118,7 +117,7 @@ void LoginView::submitLogin()
     if (!signInEnabled())
         return;
     AuthClient *auth = &environment()->authClient();
-    qCDebug(lcLoginView, "Manual login requested. emailLength=%lld passwordLength=%lld",
+    qCDebug(lcAppLoginView, "Manual login requested. emailLength=%lld passwordLength=%lld",
         qlonglong(m_email.size()), qlonglong(m_password.size()));
     setError(QString());
     setIsLoading(true);
@@ -142,7 +141,7 @@ QCoro::Task<void> LoginView::runLogin(
 
 void LoginView::handleLoginSuccess()
 {
-    qCInfo(lcLoginView) << "Manual login succeeded";
+    qCInfo(lcAppLoginView) << "Manual login succeeded";
     setLoginSuccess(true);
     setIsLoading(false);
     const quint64 presentation = m_presentation;
@@ -158,10 +157,10 @@ void LoginView::handleLoginFailure(const ErrorInfo &error)
     setIsLoading(false);
     if (text.isEmpty()) {
         // Overtaken by a newer sign-in or a logout: nothing to report.
-        qCDebug(lcLoginView) << "Manual login overtaken";
+        qCDebug(lcAppLoginView) << "Manual login overtaken";
         return;
     }
-    qCCritical(lcLoginView, "Manual login failed: %s", qUtf8Printable(error.text));
+    qCCritical(lcAppLoginView, "Manual login failed: %s", qUtf8Printable(error.text));
     setError(text);
 }
 
@@ -171,7 +170,7 @@ QString LoginView::failureText(const ErrorInfo &error)
         return {};
     // The service refusing the e-mail and password; a 401 keeps its own text.
     if (error.kind == ErrorInfo::Kind::ApiError && error.status >= 400 && error.status <= 499)
-        return QLatin1String(invalidCredentialsText);
+        return tr(invalidCredentialsText);
     return error.text;
 }
 

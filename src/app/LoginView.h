@@ -55,7 +55,7 @@ public:
     static constexpr double revealDelay = 0.6;
     static constexpr double settleDuration = 0.7;
     static constexpr double closeDelay = 0.6;
-    static constexpr auto invalidCredentialsText = "Invalid email/password combination";
+    static constexpr auto invalidCredentialsText = QT_TR_NOOP("Invalid email/password combination");
 
     explicit LoginView(QObject *parent = nullptr);
     ~LoginView() override;

@@ -72,14 +72,14 @@ ThemeBackground {
 
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: "Ampwright"
+                            text: qsTr("Ampwright")
                             color: Theme.primary
                             font.pixelSize: 32
                             font.bold: true
                         }
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: "for Zozav"
+                            text: qsTr("for Zozav")
                             color: Theme.secondary
                             font.pixelSize: 16
                             font.weight: Font.Medium
@@ -88,7 +88,7 @@ ThemeBackground {
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
                         horizontalAlignment: Text.AlignHCenter
-                        text: "Control your Zozav amps\nfrom your computer"
+                        text: qsTr("Control your Zozav amps\nfrom your computer")
                         color: Theme.secondary
                         font.pixelSize: Theme.calloutSize
                         lineHeight: 1.2
@@ -100,7 +100,7 @@ ThemeBackground {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 20
-                    text: "Not affiliated with Zozav"
+                    text: qsTr("Not affiliated with Zozav")
                     color: Theme.tertiary
                     font.pixelSize: Theme.captionSize
                     opacity: login.phase === LoginModel.ContentReady ? 1 : 0
@@ -121,7 +121,7 @@ ThemeBackground {
                     spacing: 16
 
                     Label {
-                        text: "Sign In"
+                        text: qsTr("Sign In")
                         color: Theme.primary
                         font.pixelSize: Theme.title2Size
                         font.bold: true
@@ -141,7 +141,7 @@ ThemeBackground {
                             TextField {
                                 objectName: "emailField"
                                 width: parent.width
-                                placeholderText: "Email"
+                                placeholderText: qsTr("Email")
                                 text: login.email
                                 onTextEdited: login.email = text
                                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText
@@ -162,7 +162,7 @@ ThemeBackground {
                             TextField {
                                 objectName: "passwordField"
                                 width: parent.width
-                                placeholderText: "Password"
+                                placeholderText: qsTr("Password")
                                 echoMode: TextInput.Password
                                 text: login.password
                                 onTextEdited: login.password = text
@@ -202,7 +202,7 @@ ThemeBackground {
                             Label {
                                 anchors.centerIn: parent
                                 visible: !login.loginSuccess && !login.isLoading
-                                text: "Log In"
+                                text: qsTr("Log In")
                                 color: Theme.dark ? "black" : "white"
                                 font.pixelSize: Theme.bodySize
                                 font.weight: Font.DemiBold
@@ -232,7 +232,7 @@ ThemeBackground {
                     }
                     Label {
                         width: parent.width
-                        text: "Sign in with your Zozav account to browse and sync tones from ToneShare."
+                        text: qsTr("Sign in with your Zozav account to browse and sync tones from ToneShare.")
                         wrapMode: Text.WordWrap
                         color: Theme.secondary
                         font.pixelSize: Theme.captionSize
@@ -245,7 +245,7 @@ ThemeBackground {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 20
                     flat: true
-                    text: "Cancel"
+                    text: qsTr("Cancel")
                     font.pixelSize: Theme.calloutSize
                     palette.buttonText: Theme.secondary
                     onClicked: login.cancel()

@@ -16,7 +16,7 @@ ApplicationWindow {
     minimumWidth: 1120
     minimumHeight: 760
     visible: true
-    title: "Ampwright"
+    title: qsTr("Ampwright")
 
     Component.onCompleted: app.windowDidAppear()
 
@@ -30,30 +30,30 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         CommandMenu {
-            title: "Ampwright"
+            title: qsTr("Ampwright")
             MenuItem {
                 objectName: "aboutCommand"
-                text: "About Ampwright"
+                text: qsTr("About Ampwright")
                 onTriggered: window.app.showAboutSheet()
             }
             MenuSeparator {}
             MenuItem {
                 objectName: "settingsCommand"
-                text: "Settings…\t" + window.app.settingsShortcut
+                text: qsTr("Settings…") + "\t" + window.app.settingsShortcut
                 onTriggered: window.app.openSettings()
             }
             MenuSeparator {}
             MenuItem {
                 objectName: "quitCommand"
-                text: "Quit Ampwright\t" + window.app.quitShortcut
+                text: qsTr("Quit Ampwright") + "\t" + window.app.quitShortcut
                 onTriggered: window.app.quit()
             }
         }
         CommandMenu {
-            title: "View"
+            title: qsTr("View")
             MenuItem {
                 objectName: "toggleFloatingPanelCommand"
-                text: "Toggle Floating Panel\t" + window.app.toggleFloatingPanelShortcut
+                text: qsTr("Toggle Floating Panel") + "\t" + window.app.toggleFloatingPanelShortcut
                 onTriggered: window.app.toggleFloatingPanelCommand()
             }
         }

@@ -1,7 +1,7 @@
 #include "MenuBarManager.h"
 
+#include "AppLogging.h"
 #include "AppSettings.h"
-#include "DesktopLogging.h"
 #include "SystemTray.h"
 
 #include <QPointer>
@@ -19,12 +19,12 @@ MenuBarManager::~MenuBarManager() = default;
 
 QString MenuBarManager::hintTitle()
 {
-    return QStringLiteral("Ampwright");
+    return tr("Ampwright");
 }
 
 QString MenuBarManager::hintText()
 {
-    return QStringLiteral("Click the Ampwright icon in the tray to show or hide the floating tone bar.");
+    return tr("Click the Ampwright icon in the tray to show or hide the floating tone bar.");
 }
 
 void MenuBarManager::setConnected(bool connected)
@@ -45,7 +45,7 @@ void MenuBarManager::setUp()
     });
     m_item->setDimmed(!m_connected);
     if (!m_tray.isAvailable())
-        qCInfo(lcDesktop) << "no system tray yet: the tray icon shows when one appears";
+        qCInfo(lcApp) << "no system tray yet: the tray icon shows when one appears";
 }
 
 void MenuBarManager::setVisible(bool visible)
@@ -67,7 +67,7 @@ void MenuBarManager::showOnboardingIfNeeded()
 void MenuBarManager::showHint()
 {
     if (!m_item || !m_item->isVisible() || !m_tray.isAvailable()) {
-        qCDebug(lcDesktop) << "the tray hint is dropped: the icon is not shown in a tray";
+        qCDebug(lcApp) << "the tray hint is dropped: the icon is not shown in a tray";
         return;
     }
     m_item->showMessage(hintTitle(), hintText());

@@ -1,16 +1,15 @@
 #include "RendererChoice.h"
 
+#include "AppLogging.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 using namespace Qt::StringLiterals;
 

@@ -3,6 +3,7 @@
 #include "Symbols.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -11,8 +12,6 @@
 #include <QSystemTrayIcon>
 
 namespace {
-
-const QString trayTitle = QStringLiteral("Ampwright");
 
 QIcon amplifierIcon(const QColor &color)
 {
@@ -34,9 +33,10 @@ public:
         m_normal = amplifierIcon(color);
         m_dimmed = amplifierIcon(faded);
         m_icon.setIcon(m_normal);
-        m_icon.setToolTip(trayTitle);
+        m_icon.setToolTip(QCoreApplication::translate("SystemTray", "Ampwright"));
         // Some trays only open a menu; its one item does what a click does.
-        QAction *toggle = m_menu.addAction(QStringLiteral("Toggle Floating Panel"));
+        QAction *toggle
+            = m_menu.addAction(QCoreApplication::translate("SystemTray", "Toggle Floating Panel"));
         QObject::connect(toggle, &QAction::triggered, toggle, [activated] { activated(); });
         m_icon.setContextMenu(&m_menu);
         QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_icon,

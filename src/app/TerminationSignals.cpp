@@ -1,14 +1,13 @@
 #include "TerminationSignals.h"
 
-#include <QLoggingCategory>
+#include "AppLogging.h"
+
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace {
 

@@ -28,7 +28,8 @@ public:
 
     explicit WelcomeTipsView(QObject *parent = nullptr);
 
-    static const QList<Tip> &tips();
+    // Built on each call, so that they follow the installed translation.
+    static QList<Tip> tips();
     static QVariantList tipsVariant();
 
     // "Get Started".

@@ -48,7 +48,7 @@ Rectangle {
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "Thanks for using Ampwright"
+            text: qsTr("Thanks for using Ampwright")
             color: root.strongText
             font.pixelSize: 22
             font.bold: true
@@ -57,7 +57,7 @@ Rectangle {
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "A few tips before you get started"
+            text: qsTr("A few tips before you get started")
             color: root.softText
             font.pixelSize: Theme.subheadlineSize
         }
@@ -67,7 +67,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             lineHeight: 1.15
-            text: "Ampwright is new software. Expect things not to be perfect, and I'm actively working to improve the product. Please don't hesitate to reach out for any reason."
+            text: qsTr("Ampwright is new software. Expect things not to be perfect, and I'm actively working to improve the product. Please don't hesitate to reach out for any reason.")
             color: root.softText
             font.pixelSize: Theme.calloutSize
         }
@@ -123,7 +123,7 @@ Rectangle {
             onClicked: welcome.dismiss()
 
             contentItem: Label {
-                text: "Get Started"
+                text: qsTr("Get Started")
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 color: Theme.dark ? "black" : "white"

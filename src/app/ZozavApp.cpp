@@ -1,6 +1,7 @@
 #include "ZozavApp.h"
 
 #include "APILogStore.h"
+#include "AppLogging.h"
 #include "AppSettings.h"
 #include "ArtworkAddressRule.h"
 #include "AuthClient.h"
@@ -40,7 +41,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
@@ -54,8 +54,6 @@
 // The views' QML modules, linked in statically with the application.
 Q_IMPORT_QML_PLUGIN(Ampwright_AmpViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
-
-Q_LOGGING_CATEGORY(lcApp, "ampwright.app")
 
 namespace {
 

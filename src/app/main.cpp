@@ -1,3 +1,5 @@
+#include "AppLogging.h"
+#include "AppTranslator.h"
 #include "ProcessEnvironment.h"
 #include "RendererChoice.h"
 #include "SimulatedAmpParts.h"
@@ -6,7 +8,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
@@ -15,8 +16,6 @@
 
 Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
 
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
-
 int main(int argc, char *argv[])
 {
     QElapsedTimer launch;
@@ -24,11 +23,13 @@ int main(int argc, char *argv[])
     ZozavApp::setUpIdentity();
     RendererChoice::apply(processEnvironment());
     QApplication application(argc, argv);
+    const AppTranslator translator { QLocale() };
     QCommandLineParser options;
     options.addHelpOption();
     options.addVersionOption();
     const QCommandLineOption simulatedAmp(QStringLiteral("simulated-amp"),
-        QStringLiteral("Runs on simulated amps (one of each model) instead of Bluetooth."));
+        QCoreApplication::translate(
+            "main", "Runs on simulated amps (one of each model) instead of Bluetooth."));
     options.addOption(simulatedAmp);
     options.process(application);
 

@@ -66,7 +66,7 @@ QString DrawerToneDetail::commentsText() const
 
 QString DrawerToneDetail::playLabel() const
 {
-    return m_sending ? QStringLiteral("Loading…") : QStringLiteral("Play Tone");
+    return m_sending ? tr("Loading…") : tr("Play Tone");
 }
 
 QString DrawerToneDetail::saveSymbol() const

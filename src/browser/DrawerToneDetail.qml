@@ -117,9 +117,9 @@ Column {
 
     Row {
         width: root.width
-        CountCell { value: detail.likesText; label: "Likes" }
-        CountCell { value: detail.downloadsText; label: "Downloads" }
-        CountCell { value: detail.commentsText; label: "Comments" }
+        CountCell { value: detail.likesText; label: qsTr("Likes") }
+        CountCell { value: detail.downloadsText; label: qsTr("Downloads") }
+        CountCell { value: detail.commentsText; label: qsTr("Comments") }
     }
 
     component SectionTitle: Text {

@@ -82,7 +82,7 @@ public:
     bool showsTooltip() const { return m_badgeHovered; }
     QColor infoSymbolColor() const;
     QColor infoCircleColor() const;
-    QString badgeLabel() const { return QStringLiteral("ToneShare"); }
+    QString badgeLabel() const { return tr("ToneShare"); }
     QString badgeSymbol() const { return QStringLiteral("icloud"); }
 
     // The buttons: each reports only when the caller gave its action (and the

@@ -60,7 +60,7 @@ Item {
                 objectName: "drawerCloseButton"
                 implicitWidth: Theme.title2Size + 4
                 implicitHeight: Theme.title2Size + 4
-                Accessible.name: "Close"
+                Accessible.name: qsTr("Close")
                 contentItem: Item {
                     SymbolIcon {
                         anchors.centerIn: parent

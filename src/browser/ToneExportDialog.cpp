@@ -10,7 +10,7 @@ std::optional<QString> FileToneExportDialog::chooseFile(const QString &suggested
     QFileDialog dialog;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("JSON (*.json)"));
+    dialog.setNameFilter(tr("JSON (*.json)"));
     dialog.setDefaultSuffix(QStringLiteral("json"));
     dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog.selectFile(suggestedName);
@@ -21,8 +21,8 @@ std::optional<QString> FileToneExportDialog::chooseFile(const QString &suggested
 
 bool FileToneExportDialog::confirmReplace(const QString &path)
 {
-    const QString text = QStringLiteral("\u201C%1\u201D already exists. Do you want to replace it?")
-                             .arg(QFileInfo(path).fileName());
+    const QString text
+        = tr("\u201C%1\u201D already exists. Do you want to replace it?").arg(QFileInfo(path).fileName());
     return QMessageBox::question(
                nullptr, QString(), text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
         == QMessageBox::Yes;

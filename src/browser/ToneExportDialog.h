@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,8 @@ public:
 // platform theme offers one, else Qt's own), for JSON files.
 class FileToneExportDialog final : public ToneExportDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(FileToneExportDialog)
+
 public:
     std::optional<QString> chooseFile(const QString &suggestedName) override;
     bool confirmReplace(const QString &path) override;

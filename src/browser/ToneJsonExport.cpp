@@ -5,6 +5,7 @@
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 QString ToneJsonExport::suggestedFileName(const QString &toneName)
@@ -19,7 +20,8 @@ QString ToneJsonExport::suggestedFileName(const QString &toneName)
 
 std::optional<QByteArray> ToneJsonExport::encode(const UserTone &tone)
 {
-    const Result<ZozavTonePayload> payload = SavedTonePayload::read(tone, QStringLiteral("not exported"));
+    const Result<ZozavTonePayload> payload
+        = SavedTonePayload::read(tone, QCoreApplication::translate("ToneJsonExport", "not exported"));
     if (!payload)
         return std::nullopt;
     Result<QByteArray> json = payload->toJson(ZozavTonePayload::JsonFormat::Pretty);

@@ -99,19 +99,19 @@ QString TonesContent::panelTitle() const
 {
     switch (m_state.kind) {
     case TonesContentState::RecentEmpty:
-        return m_state.isSearching ? QStringLiteral("No Matches") : QStringLiteral("No Recent Tones");
+        return m_state.isSearching ? tr("No Matches") : tr("No Recent Tones");
     case TonesContentState::Error:
-        return QStringLiteral("Failed to Load");
+        return tr("Failed to Load");
     case TonesContentState::SearchEmpty:
-        return QStringLiteral("No Results for \u201C%1\u201D").arg(m_state.message);
+        return tr("No Results for \u201C%1\u201D").arg(m_state.message);
     case TonesContentState::Empty:
         return m_state.title;
     case TonesContentState::BrowseSignedOut:
-        return QStringLiteral("Sign In to Browse ToneShare");
+        return tr("Sign In to Browse ToneShare");
     case TonesContentState::MyTonesCloudEmpty:
-        return QStringLiteral("No ToneShare Tones");
+        return tr("No ToneShare Tones");
     case TonesContentState::FavoritesCloudEmpty:
-        return QStringLiteral("No Favorites");
+        return tr("No Favorites");
     case TonesContentState::List:
     case TonesContentState::LoadingSkeleton:
     case TonesContentState::Loading:
@@ -148,18 +148,18 @@ QString TonesContent::panelDescription() const
 {
     switch (m_state.kind) {
     case TonesContentState::RecentEmpty:
-        return m_state.isSearching ? QStringLiteral("No recent tones match your search")
-                                   : QStringLiteral("Tones you've sent to Zozav will appear here");
+        return m_state.isSearching ? tr("No recent tones match your search")
+                                   : tr("Tones you've sent to Zozav will appear here");
     case TonesContentState::Error:
         return m_state.message;
     case TonesContentState::SearchEmpty:
-        return QStringLiteral("Check the spelling or try a new search.");
+        return tr("Check the spelling or try a new search.");
     case TonesContentState::Empty:
         return m_state.description;
     case TonesContentState::MyTonesCloudEmpty:
-        return QStringLiteral("To add a tone here, find it in the Zozav app, tap ");
+        return tr("To add a tone here, find it in the Zozav app, tap ");
     case TonesContentState::FavoritesCloudEmpty:
-        return QStringLiteral("Tap the heart on any tone to save it as a favorite.");
+        return tr("Tap the heart on any tone to save it as a favorite.");
     case TonesContentState::BrowseSignedOut:
     case TonesContentState::List:
     case TonesContentState::LoadingSkeleton:
@@ -176,9 +176,8 @@ QString TonesContent::panelDescriptionSymbol() const
 
 QString TonesContent::panelDescriptionTail() const
 {
-    return m_state.kind == TonesContentState::MyTonesCloudEmpty
-        ? QStringLiteral(" and choose \"Share to ToneShare\".")
-        : QString();
+    return m_state.kind == TonesContentState::MyTonesCloudEmpty ? tr(" and choose \"Share to ToneShare\".")
+                                                                : QString();
 }
 
 TonesContent::PanelAction TonesContent::panelAction() const
@@ -198,8 +197,8 @@ TonesContent::PanelAction TonesContent::panelAction() const
 
 QString TonesContent::signedOutLinksText() const
 {
-    return QStringLiteral("Or browse your local <a href=\"favorites\">favorites</a> or "
-                          "<a href=\"mytones\">saved tones</a>.");
+    return tr("Or browse your local <a href=\"favorites\">favorites</a> or "
+              "<a href=\"mytones\">saved tones</a>.");
 }
 
 void TonesContent::reload()

@@ -81,7 +81,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
             visible: root.contentModel.panelAction === TonesContentModel.RetryAction
-            text: "Retry"
+            text: qsTr("Retry")
             onClicked: root.contentModel.reload()
         }
         Button {
@@ -98,7 +98,7 @@ Item {
                     color: Theme.accent
                 }
                 Label {
-                    text: "Refresh"
+                    text: qsTr("Refresh")
                     font.pixelSize: Theme.bodySize
                     color: Theme.accent
                 }
@@ -113,7 +113,7 @@ Item {
             ProminentButton {
                 objectName: "signInButton"
                 Layout.alignment: Qt.AlignHCenter
-                text: "Sign In"
+                text: qsTr("Sign In")
                 onClicked: root.contentModel.signIn()
             }
             Text {

@@ -39,9 +39,9 @@ TonesContentState TonesContentState::decide(const Inputs &in)
         return list(in.displayedTones, true);
     if (in.source == ToneSource::Favorites && !in.isLoading && tonesEmpty && in.hasSearchText) {
         TonesContentState state = of(Empty);
-        state.title = QStringLiteral("No Matches");
+        state.title = tr("No Matches");
         state.systemImage = QStringLiteral("magnifyingglass");
-        state.description = QStringLiteral("No favorites match your search");
+        state.description = tr("No favorites match your search");
         return state;
     }
     if (in.source == ToneSource::Favorites && !in.isLoading && tonesEmpty && !in.error)

@@ -3,6 +3,7 @@
 #include "CloudTone.h"
 #include "ToneSource.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,6 +17,7 @@
 class TonesContentState
 {
     Q_GADGET
+    Q_DECLARE_TR_FUNCTIONS(TonesContentState)
 
 public:
     enum Kind {

@@ -106,7 +106,7 @@ const QList<UserTone> &TonesGridContent::localTones() const
 QString TonesGridContent::localSectionTitle() const
 {
     const TonesStore &store = environment()->tonesStore();
-    return store.source() == ToneSource::Favorites ? QStringLiteral("Favorites") : QStringLiteral("My Tones");
+    return store.source() == ToneSource::Favorites ? tr("Favorites") : tr("My Tones");
 }
 
 bool TonesGridContent::showsManageButton() const
@@ -161,7 +161,7 @@ bool TonesGridContent::sendUserTone(const QString &id)
     const std::optional<UserTone> tone = storedTone(id);
     if (!tone)
         return false;
-    const Result<ZozavTonePayload> payload = SavedTonePayload::read(*tone, QStringLiteral("not sent"));
+    const Result<ZozavTonePayload> payload = SavedTonePayload::read(*tone, tr("not sent"));
     setSendError(payload ? QString() : payload.error());
     if (!payload)
         return false;

@@ -73,7 +73,7 @@ Item {
                     spacing: 6
 
                     Label {
-                        text: rowItem.kind === TonesGridRows.LocalHeader ? grid.localSectionTitle : "ToneShare"
+                        text: rowItem.kind === TonesGridRows.LocalHeader ? grid.localSectionTitle : qsTr("ToneShare")
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.headlineSize
                         font.weight: Font.DemiBold
@@ -84,9 +84,9 @@ Item {
                         visible: rowItem.kind === TonesGridRows.LocalHeader && grid.showsManageButton
                         implicitWidth: 22
                         implicitHeight: 22
-                        Accessible.name: "Manage Tones"
+                        Accessible.name: qsTr("Manage Tones")
                         ToolTip.visible: hovered
-                        ToolTip.text: "Manage Tones"
+                        ToolTip.text: qsTr("Manage Tones")
                         contentItem: Item {
                             SymbolIcon {
                                 anchors.centerIn: parent
@@ -103,9 +103,9 @@ Item {
                         enabled: grid.refreshEnabled
                         implicitWidth: 22
                         implicitHeight: 22
-                        Accessible.name: "Refresh from ToneShare"
+                        Accessible.name: qsTr("Refresh from ToneShare")
                         ToolTip.visible: hovered
-                        ToolTip.text: "Refresh from ToneShare"
+                        ToolTip.text: qsTr("Refresh from ToneShare")
                         contentItem: Item {
                             SymbolIcon {
                                 anchors.centerIn: parent

@@ -40,13 +40,13 @@ QString TonesHeader::placeholder() const
 {
     switch (ToneSource::Value(store().source())) {
     case ToneSource::Browse:
-        return QStringLiteral("Search tones");
+        return tr("Search tones");
     case ToneSource::Favorites:
-        return QStringLiteral("Filter favorites");
+        return tr("Filter favorites");
     case ToneSource::MyTones:
-        return QStringLiteral("Filter tones");
+        return tr("Filter tones");
     case ToneSource::Recent:
-        return QStringLiteral("Filter recent");
+        return tr("Filter recent");
     }
     return {};
 }

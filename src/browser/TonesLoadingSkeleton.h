@@ -26,7 +26,7 @@ public:
     int columnCount() const;
     qreal cardWidth() const;
     int cardCount() const { return placeholderCount; }
-    QString accessibleName() const { return QStringLiteral("Loading tones"); }
+    QString accessibleName() const { return tr("Loading tones"); }
 
 signals:
     void layoutChanged();

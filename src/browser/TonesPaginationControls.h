@@ -23,8 +23,8 @@ public:
     explicit TonesPaginationControls(QObject *parent = nullptr);
 
     qint64 page() const;
-    QString pageText() const { return QStringLiteral("Page %1").arg(page()); }
-    QString pageAccessibleText() const { return QStringLiteral("Current page %1").arg(page()); }
+    QString pageText() const { return tr("Page %1").arg(page()); }
+    QString pageAccessibleText() const { return tr("Current page %1").arg(page()); }
     bool canGoPrevious() const;
     bool canGoNext() const;
     bool isLoading() const;

@@ -55,14 +55,14 @@ Item {
         PageButton {
             objectName: "firstPageButton"
             symbol: "backward.end.fill"
-            hint: "Go to first page"
+            hint: qsTr("Go to first page")
             enabled: bar.canGoPrevious
             onClicked: bar.goToFirstPage()
         }
         PageButton {
             objectName: "previousPageButton"
             symbol: "chevron.left"
-            hint: "Previous page"
+            hint: qsTr("Previous page")
             enabled: bar.canGoPrevious
             onClicked: bar.goToPreviousPage()
         }
@@ -79,7 +79,7 @@ Item {
         PageButton {
             objectName: "nextPageButton"
             symbol: "chevron.right"
-            hint: "Next page"
+            hint: qsTr("Next page")
             enabled: bar.canGoNext
             onClicked: bar.goToNextPage()
         }
@@ -93,7 +93,7 @@ Item {
             Layout.preferredWidth: 18
             Layout.preferredHeight: 18
             padding: 0
-            Accessible.name: "Loading tones"
+            Accessible.name: qsTr("Loading tones")
         }
     }
 }

@@ -87,7 +87,7 @@ Item {
                         visible: card.hasFavorite
                         implicitWidth: 20
                         implicitHeight: 20
-                        Accessible.name: card.isFavorited ? "Unfavorite" : "Favorite"
+                        Accessible.name: card.isFavorited ? qsTr("Unfavorite") : qsTr("Favorite")
                         contentItem: Item {
                             SymbolIcon {
                                 anchors.centerIn: parent
@@ -105,7 +105,7 @@ Item {
 
                     SourceBadge {
                         symbol: "desktopcomputer"
-                        label: "Local"
+                        label: qsTr("Local")
                         color: Theme.secondary
                         onHoveredChanged: card.badgeHovered = hovered
                     }
@@ -137,7 +137,7 @@ Item {
         implicitHeight: 28
         opacity: card.showsInfoButton ? 1 : 0
         enabled: card.showsInfoButton
-        Accessible.name: "Info"
+        Accessible.name: qsTr("Info")
         background: Rectangle {
             radius: width / 2
             color: card.infoDiscColor
@@ -156,7 +156,7 @@ Item {
     SourceBadgeTooltip {
         x: 10
         y: root.height - 44 - height
-        label: "Local"
+        label: qsTr("Local")
         shown: card.showsTooltip
     }
 
@@ -167,7 +167,7 @@ Item {
     Menu {
         id: contextMenu
         MenuItem {
-            text: "Export as JSON"
+            text: qsTr("Export as JSON")
             onTriggered: root.exportRequested()
         }
     }

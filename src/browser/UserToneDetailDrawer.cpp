@@ -79,7 +79,7 @@ bool UserToneDetailDrawer::send()
 {
     if (!m_tone)
         return false;
-    const Result<ZozavTonePayload> payload = SavedTonePayload::read(*m_tone, QStringLiteral("not sent"));
+    const Result<ZozavTonePayload> payload = SavedTonePayload::read(*m_tone, tr("not sent"));
     setSendError(payload ? QString() : payload.error());
     if (!payload)
         return false;

@@ -99,7 +99,7 @@ ToneDrawerShell {
                         color: "white"
                     }
                     Label {
-                        text: "Send to Zozav"
+                        text: qsTr("Send to Zozav")
                         font.pixelSize: Theme.bodySize
                         font.weight: Font.DemiBold
                         color: "white"
@@ -122,7 +122,7 @@ ToneDrawerShell {
                         color: Theme.accent
                     }
                     Label {
-                        text: "Edit on Zozav"
+                        text: qsTr("Edit on Zozav")
                         font.pixelSize: Theme.bodySize
                         color: Theme.accent
                     }
@@ -147,7 +147,7 @@ ToneDrawerShell {
             visible: drawer.showsEffects
             spacing: 6
             Label {
-                text: "Effects"
+                text: qsTr("Effects")
                 font.pixelSize: Theme.bodySize
                 font.weight: Font.DemiBold
                 color: Theme.primary
@@ -162,14 +162,14 @@ ToneDrawerShell {
             Layout.fillWidth: true
             spacing: 6
             Label {
-                text: "Info"
+                text: qsTr("Info")
                 font.pixelSize: Theme.bodySize
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
-            InfoRow { title: "Category"; value: drawer.categoryLabel }
-            InfoRow { title: "Created"; value: drawer.createdText }
-            InfoRow { title: "Updated"; value: drawer.updatedText }
+            InfoRow { title: qsTr("Category"); value: drawer.categoryLabel }
+            InfoRow { title: qsTr("Created"); value: drawer.createdText }
+            InfoRow { title: qsTr("Updated"); value: drawer.updatedText }
         }
     }
 }

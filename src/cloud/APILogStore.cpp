@@ -67,7 +67,7 @@ QFuture<void> APILogStore::record(Entry entry)
 void APILogStore::write(const Entry &entry, const QDateTime &now) const
 {
     if (!LogsFolder::createLogsDirectory(m_logsDirectory)) {
-        qCDebug(lcApiLog) << "Logs folder could not be created; web-request line dropped";
+        qCDebug(lcCloudRequestLog) << "Logs folder could not be created; web-request line dropped";
         return;
     }
     const QString path = fileURL(now, m_logsDirectory);
@@ -77,7 +77,7 @@ void APILogStore::write(const Entry &entry, const QDateTime &now) const
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly)) {
             // Rewriting without its old lines would lose them: drop this one instead.
-            qCDebug(lcApiLog) << "Day file could not be read; web-request line dropped";
+            qCDebug(lcCloudRequestLog) << "Day file could not be read; web-request line dropped";
             return;
         }
         contents = existing.readAll();
@@ -88,11 +88,11 @@ void APILogStore::write(const Entry &entry, const QDateTime &now) const
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
-        qCDebug(lcApiLog) << "Day file could not be written; web-request line dropped";
+        qCDebug(lcCloudRequestLog) << "Day file could not be written; web-request line dropped";
         return;
     }
     if (!prune(m_logsDirectory, now))
-        qCDebug(lcApiLog) << "Logs folder could not be pruned";
+        qCDebug(lcCloudRequestLog) << "Logs folder could not be pruned";
 }
 
 QString APILogStore::format(const Entry &entry) const

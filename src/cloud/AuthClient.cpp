@@ -64,7 +64,7 @@ QDateTime AuthClient::now() const
 void AuthClient::apply(const AuthEvent &event)
 {
     const AuthState next = m_authState.applying(event);
-    qCDebug(lcAuthClient, "Applying %s: %s -> %s", qUtf8Printable(event.logDescription()),
+    qCDebug(lcCloudAuthClient, "Applying %s: %s -> %s", qUtf8Printable(event.logDescription()),
         qUtf8Printable(m_authState.logDescription()), qUtf8Printable(next.logDescription()));
     setAuthState(next);
 }
@@ -87,7 +87,7 @@ void AuthClient::checkCurrent(const Generation &started) const
 
 QCoro::Task<void> AuthClient::login(QString email, QString password)
 {
-    qCInfo(lcAuthClient, "Starting login flow. emailLength=%ld passwordLength=%ld", long(email.size()),
+    qCInfo(lcCloudAuthClient, "Starting login flow. emailLength=%ld passwordLength=%ld", long(email.size()),
         long(password.size()));
     apply(AuthEvent::loginRequested());
     ++m_signInCount;
@@ -200,16 +200,16 @@ QCoro::Task<void> AuthClient::runLogin(QString email, QString password, Generati
     const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
     m_restoreAwaitsUnlock = false; // a new session in place of what the keyring hid
     apply(AuthEvent::loginSucceeded(Session { *user, tokens, expiresAt }));
-    qCInfo(lcAuthClient, "Login flow completed for user <private>");
+    qCInfo(lcCloudAuthClient, "Login flow completed for user <private>");
 }
 
 QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
 {
-    qCDebug(lcAuthClient, "Attempting auto login if configured");
+    qCDebug(lcCloudAuthClient, "Attempting auto login if configured");
     if (m_authState.isLoggedIn())
         co_return true;
     if (m_settings.value(QLatin1String(userDidLogOutKey), false).toBool()) {
-        qCDebug(lcAuthClient, "Auto login skipped because user explicitly logged out");
+        qCDebug(lcCloudAuthClient, "Auto login skipped because user explicitly logged out");
         co_return false;
     }
 
@@ -227,7 +227,7 @@ QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
         password = environment.value(QLatin1String(passwordVariable));
     }
     if (!password || password->isEmpty()) {
-        qCDebug(lcAuthClient, "Auto login skipped because no configured password was found");
+        qCDebug(lcCloudAuthClient, "Auto login skipped because no configured password was found");
         co_return false;
     }
 
@@ -242,7 +242,7 @@ QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
             email = last.toString();
     }
     if (!email || email->isEmpty()) {
-        qCDebug(lcAuthClient, "Auto login skipped because no configured email was found");
+        qCDebug(lcCloudAuthClient, "Auto login skipped because no configured email was found");
         co_return false;
     }
 
@@ -252,16 +252,16 @@ QCoro::Task<bool> AuthClient::autoLoginIfConfigured()
     if (!self)
         co_return false;
     if (signedIn) {
-        qCInfo(lcAuthClient, "Auto login succeeded");
+        qCInfo(lcCloudAuthClient, "Auto login succeeded");
         co_return true;
     }
     const ErrorInfo &info = signedIn.error();
     if (info.isCancellation()) {
         // Overtaken by a logout or by another sign-in: not a failure of ours.
-        qCDebug(lcAuthClient, "Auto login cancelled");
+        qCDebug(lcCloudAuthClient, "Auto login cancelled");
         co_return m_authState.isLoggedIn();
     }
-    qCCritical(lcAuthClient, "Auto login failed: %s", qUtf8Printable(info.text));
+    qCCritical(lcCloudAuthClient, "Auto login failed: %s", qUtf8Printable(info.text));
     co_return false;
 }
 

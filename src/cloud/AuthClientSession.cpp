@@ -32,7 +32,7 @@ QCoro::Task<bool> AuthClient::restoreAfterUnlock()
     bool restored = false;
     // Still wanted only while nobody signed in or out meanwhile.
     if (!locked && m_restoreAwaitsUnlock && m_authState.kind() == AuthState::Kind::LoggedOut) {
-        qCInfo(lcAuthClient, "Keyring unlocked; reading the stored session again");
+        qCInfo(lcCloudAuthClient, "Keyring unlocked; reading the stored session again");
         m_restoreAwaitsUnlock = false;
         apply(AuthEvent::loginRequested());
         ++m_signInCount;
@@ -47,7 +47,7 @@ QCoro::Task<bool> AuthClient::restoreAfterUnlock()
 
 QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
 {
-    qCDebug(lcAuthClient, "Attempting auth restore from keychain");
+    qCDebug(lcCloudAuthClient, "Attempting auth restore from keychain");
     QPointer<AuthClient> self(this);
     // At start-up the restore's own events; after an unlock, from signed
     // out, those of a sign-in with the stored tokens.
@@ -64,7 +64,7 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
     if (!stored->isEmpty() && m_settings.value(QLatin1String(userDidLogOutKey), false).toBool()) {
         // A completed sign-in removes the flag, so these are what a logout
         // could not delete (the keyring refused, or was locked).
-        qCInfo(lcAuthClient, "Auth restore found tokens left by a logout; deleting them");
+        qCInfo(lcCloudAuthClient, "Auth restore found tokens left by a logout; deleting them");
         QCoro::Task<void> deleting = deleteLeftoverTokens(*stored, started);
         co_await std::move(deleting);
         if (!self || isOvertaken(started))
@@ -76,9 +76,10 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
         // A locked keyring hides its items: read them again once it opens.
         m_restoreAwaitsUnlock = m_lockableStore && m_lockableStore->isLockedOut();
         if (m_restoreAwaitsUnlock)
-            qCInfo(lcAuthClient, "Auth restore found the keyring locked; will read it again once unlocked");
+            qCInfo(
+                lcCloudAuthClient, "Auth restore found the keyring locked; will read it again once unlocked");
         else
-            qCDebug(lcAuthClient, "Auth restore skipped because required keychain values are missing");
+            qCDebug(lcCloudAuthClient, "Auth restore skipped because required keychain values are missing");
         failed();
         co_return false;
     }
@@ -86,7 +87,7 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
     const QDateTime expiresAt = jwtExpiry(tokens.pgToken, now());
 
     if (expiresAt <= now()) {
-        qCDebug(lcAuthClient, "Stored PG token expired; attempting refresh");
+        qCDebug(lcCloudAuthClient, "Stored PG token expired; attempting refresh");
         QCoro::Task<Result<Session, ErrorInfo>> refreshing
             = resultOf(refreshTokensFrom(tokens.accessToken, tokens.refreshToken, started));
         const Result<Session, ErrorInfo> refreshed = co_await std::move(refreshing);
@@ -96,17 +97,17 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
             // The refresh told the state of a restore already.
             if (asSignIn)
                 succeeded(*refreshed);
-            qCInfo(lcAuthClient, "Auth restore succeeded via token refresh");
+            qCInfo(lcCloudAuthClient, "Auth restore succeeded via token refresh");
             co_return true;
         }
         if (refreshed.error().isCancellation() || isOvertaken(started)) {
-            qCDebug(lcAuthClient, "Auth restore refresh cancelled; will retry");
+            qCDebug(lcCloudAuthClient, "Auth restore refresh cancelled; will retry");
             if (asSignIn && !isOvertaken(started))
                 failed();
             co_return false;
         }
         // The refresh has no clearing case: a rejected access token keeps the store.
-        qCCritical(lcAuthClient, "Auth restore refresh failed (keeping keychain): %s",
+        qCCritical(lcCloudAuthClient, "Auth restore refresh failed (keeping keychain): %s",
             qUtf8Printable(refreshed.error().text));
         failed();
         co_return false;
@@ -118,13 +119,13 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
     if (!self)
         co_return false;
     if (isOvertaken(started) || (!user && user.error().isCancellation())) {
-        qCDebug(lcAuthClient, "Auth restore cancelled; will retry");
+        qCDebug(lcCloudAuthClient, "Auth restore cancelled; will retry");
         if (asSignIn && !isOvertaken(started))
             failed();
         co_return false;
     }
     if (!user && user.error().kind == ErrorInfo::Kind::Unauthorized) {
-        qCCritical(lcAuthClient, "Auth restore failed: token rejected by server; clearing keychain");
+        qCCritical(lcCloudAuthClient, "Auth restore failed: token rejected by server; clearing keychain");
         QCoro::Task<void> deleting = deleteStoredTokens(started);
         co_await std::move(deleting);
         if (!self || isOvertaken(started))
@@ -133,7 +134,7 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
         co_return false;
     }
     if (!user) {
-        qCCritical(lcAuthClient, "Auth restore validation failed (keeping keychain): %s",
+        qCCritical(lcCloudAuthClient, "Auth restore validation failed (keeping keychain): %s",
             qUtf8Printable(user.error().text));
         failed();
         co_return false;
@@ -141,7 +142,7 @@ QCoro::Task<bool> AuthClient::restoreFrom(Generation started, bool asSignIn)
 
     m_settings.setValue(QLatin1String(lastEmailKey), user->email);
     succeeded(Session { *user, tokens, expiresAt });
-    qCInfo(lcAuthClient, "Auth restore succeeded with existing token for user <private>");
+    qCInfo(lcCloudAuthClient, "Auth restore succeeded with existing token for user <private>");
     co_return true;
 }
 
@@ -159,10 +160,10 @@ QCoro::Task<QString> AuthClient::validSession()
     if (!m_authState.isLoggedIn() || !session)
         throw ToneShareError::unauthorized();
     if (now().msecsTo(session->expiresAt) > refreshMarginSeconds * 1000) {
-        qCDebug(lcAuthClient, "Token refresh not needed yet");
+        qCDebug(lcCloudAuthClient, "Token refresh not needed yet");
         co_return QString::fromLatin1(usedExistingToken);
     }
-    qCDebug(lcAuthClient, "Refreshing auth token because expiry is within 5 minutes");
+    qCDebug(lcCloudAuthClient, "Refreshing auth token because expiry is within 5 minutes");
     const AuthTokens tokens = session->tokens;
     QCoro::Task<Session> refreshing
         = refreshTokensFrom(tokens.accessToken, tokens.refreshToken, generation());
@@ -180,7 +181,7 @@ QCoro::Task<void> AuthClient::refreshTokens(QString accessToken, QString refresh
 QCoro::Task<Session> AuthClient::refreshTokensFrom(
     QString accessToken, QString refreshToken, Generation started)
 {
-    qCDebug(lcAuthClient, "Starting token refresh flow");
+    qCDebug(lcCloudAuthClient, "Starting token refresh flow");
     QPointer<AuthClient> self(this);
     const auto resumed = [&] {
         if (!self)
@@ -204,13 +205,13 @@ QCoro::Task<Session> AuthClient::refreshTokensFrom(
     resumed();
     Session session { user, tokens, jwtExpiry(tokens.pgToken, now()) };
     apply(AuthEvent::tokenRefreshed(session));
-    qCInfo(lcAuthClient, "Token refresh completed for user <private>");
+    qCInfo(lcCloudAuthClient, "Token refresh completed for user <private>");
     co_return session;
 }
 
 void AuthClient::logout()
 {
-    qCInfo(lcAuthClient, "Logging out current user");
+    qCInfo(lcCloudAuthClient, "Logging out current user");
     // Every flow still running is overtaken from here on, and a session
     // the keyring hid stays where it is.
     ++m_logoutCount;

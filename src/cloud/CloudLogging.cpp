@@ -1,6 +1,6 @@
 #include "CloudLogging.h"
 
-Q_LOGGING_CATEGORY(lcAuthClient, "ampwright.AuthClient")
-Q_LOGGING_CATEGORY(lcApiLog, "ampwright.APILogStore")
-Q_LOGGING_CATEGORY(lcToneShareClient, "ampwright.ToneShareClient")
-Q_LOGGING_CATEGORY(lcKeychain, "ampwright.KeychainCredentialStore")
+Q_LOGGING_CATEGORY(lcCloud, "ampwright.cloud")
+Q_LOGGING_CATEGORY(lcCloudAuthClient, "ampwright.cloud.AuthClient")
+Q_LOGGING_CATEGORY(lcCloudKeychain, "ampwright.cloud.KeychainCredentialStore")
+Q_LOGGING_CATEGORY(lcCloudRequestLog, "ampwright.cloud.APILogStore")

@@ -2,8 +2,13 @@
 
 #include <QLoggingCategory>
 
-// Logging categories of the ToneShare account and client.
-Q_DECLARE_LOGGING_CATEGORY(lcAuthClient) // "ampwright.AuthClient": sign-in, session, logout
-Q_DECLARE_LOGGING_CATEGORY(lcApiLog) // "ampwright.APILogStore": the web-request log itself
-Q_DECLARE_LOGGING_CATEGORY(lcToneShareClient) // "ampwright.ToneShareClient": the web client
-Q_DECLARE_LOGGING_CATEGORY(lcKeychain) // "ampwright.KeychainCredentialStore"
+// "ampwright.cloud": the ToneShare account and client.  Its finer categories
+// let one part be switched on alone (QT_LOGGING_RULES="ampwright.cloud*=true"
+// takes them all).
+Q_DECLARE_LOGGING_CATEGORY(lcCloud)
+// "ampwright.cloud.AuthClient": sign-in, session, logout.
+Q_DECLARE_LOGGING_CATEGORY(lcCloudAuthClient)
+// "ampwright.cloud.KeychainCredentialStore": the keyring and its items.
+Q_DECLARE_LOGGING_CATEGORY(lcCloudKeychain)
+// "ampwright.cloud.APILogStore": the web-request log file's own troubles.
+Q_DECLARE_LOGGING_CATEGORY(lcCloudRequestLog)

@@ -126,7 +126,7 @@ QCoro::Task<bool> KeychainCredentialStore::isStillLocked()
         co_return locked;
     if (!locked && m_lockedOut) {
         m_lockedOut = false;
-        qCInfo(lcKeychain, "keyring[%s] unlocked", qUtf8Printable(m_service));
+        qCInfo(lcCloudKeychain, "keyring[%s] unlocked", qUtf8Printable(m_service));
     }
     co_return locked;
 }
@@ -144,7 +144,7 @@ QCoro::Task<void> KeychainCredentialStore::lockChanged()
     if (!self || locked || !m_lockedOut)
         co_return;
     m_lockedOut = false;
-    qCInfo(lcKeychain, "keyring[%s] unlocked", qUtf8Printable(m_service));
+    qCInfo(lcCloudKeychain, "keyring[%s] unlocked", qUtf8Printable(m_service));
     Q_EMIT unlocked();
 }
 
@@ -169,7 +169,7 @@ QCoro::Task<void> KeychainCredentialStore::preload()
             found.insert(key, *result.value);
     }
     if (failure) {
-        qCCritical(lcKeychain, "preload[%s] failed: %s", qUtf8Printable(m_service),
+        qCCritical(lcCloudKeychain, "preload[%s] failed: %s", qUtf8Printable(m_service),
             qUtf8Printable(statusMessage(failure->job.error, failure->job.errorString)));
         co_return;
     }
@@ -177,16 +177,16 @@ QCoro::Task<void> KeychainCredentialStore::preload()
         co_return; // a deleteAll() finished meanwhile and left a complete cache
     if (!readIsCurrent(mutationsAtStart)) {
         // A write or delete ran while we read: what we read may be stale.
-        qCDebug(
-            lcKeychain, "preload[%s] overtaken by a write; reading key by key", qUtf8Printable(m_service));
+        qCDebug(lcCloudKeychain, "preload[%s] overtaken by a write; reading key by key",
+            qUtf8Printable(m_service));
         co_return;
     }
     if (found.isEmpty()) {
-        qCDebug(lcKeychain, "preload[%s] no items found", qUtf8Printable(m_service));
+        qCDebug(lcCloudKeychain, "preload[%s] no items found", qUtf8Printable(m_service));
     } else {
         for (auto it = found.cbegin(); it != found.cend(); ++it)
             m_itemCache.insert(it.key(), it.value());
-        qCDebug(lcKeychain, "preload[%s] succeeded, loaded %ld items", qUtf8Printable(m_service),
+        qCDebug(lcCloudKeychain, "preload[%s] succeeded, loaded %ld items", qUtf8Printable(m_service),
             long(m_itemCache.size()));
     }
     m_preloaded = true;
@@ -204,8 +204,8 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::get(QString key)
     if (!self)
         co_return std::nullopt;
     if (result.status == ReadStatus::Failed) {
-        qCCritical(lcKeychain, "get[%s] key=%s failed: %s", qUtf8Printable(m_service), qUtf8Printable(key),
-            qUtf8Printable(statusMessage(result.job.error, result.job.errorString)));
+        qCCritical(lcCloudKeychain, "get[%s] key=%s failed: %s", qUtf8Printable(m_service),
+            qUtf8Printable(key), qUtf8Printable(statusMessage(result.job.error, result.job.errorString)));
         co_return std::nullopt;
     }
     if (result.status == ReadStatus::NotFound || !result.value)

@@ -53,7 +53,7 @@ QCoro::Task<bool> SecretServiceLock::isLocked()
     QDBusPendingReply<QDBusVariant> reply = bus.asyncCall(get);
     co_await reply;
     if (reply.isError()) {
-        qCDebug(lcKeychain) << "Keyring lock state unknown:" << reply.error().message();
+        qCDebug(lcCloudKeychain) << "Keyring lock state unknown:" << reply.error().message();
         co_return false;
     }
     co_return reply.value().variant().toBool();

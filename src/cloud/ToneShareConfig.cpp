@@ -28,8 +28,8 @@ QUrl baseUrl(const QHash<QString, QString> &environment, const char *name, const
         const QUrl url(*it, QUrl::StrictMode);
         if (isPermittedServiceUrl(url))
             return url;
-        qCWarning(lcToneShareClient) << "Ignoring" << name
-                                     << "override: only https, or http to a loopback host, is allowed";
+        qCWarning(lcCloud) << "Ignoring" << name
+                           << "override: only https, or http to a loopback host, is allowed";
     }
     return QUrl(QString::fromUtf8(builtIn), QUrl::StrictMode);
 }

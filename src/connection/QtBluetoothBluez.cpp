@@ -1,6 +1,6 @@
 #include "QtBluetoothBluez.h"
 
-#include "QtBluetoothLogging.h"
+#include "ConnectionLogging.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -115,14 +115,14 @@ void QtBluetoothBluez::onOwnerChanged(const QString &, const QString &, const QS
 {
     ++m_readGeneration;
     if (newOwner.isEmpty()) {
-        qCDebug(lcBluetooth) << "bluetoothd left the bus";
+        qCDebug(lcConnection) << "bluetoothd left the bus";
         m_serving = false;
         m_adapters.clear();
         emit vanished();
         emit adaptersChanged();
         return;
     }
-    qCDebug(lcBluetooth) << "bluetoothd is on the bus";
+    qCDebug(lcConnection) << "bluetoothd is on the bus";
     m_serving = true;
     readAdapters();
 }

@@ -1,8 +1,8 @@
 #include "QtBluetoothCentral.h"
 
+#include "ConnectionLogging.h"
 #include "QtBluetoothBluez.h"
 #include "QtBluetoothIdentifier.h"
-#include "QtBluetoothLogging.h"
 #include "QtBluetoothPeripheral.h"
 #include "ZozavGattUuid.h"
 
@@ -19,7 +19,7 @@ QtBluetoothCentral::QtBluetoothCentral(Clock &clock, QObject *parent)
     QObject::connect(m_bluez, &QtBluetoothBluez::vanished, this, &QtBluetoothCentral::onBluezVanished);
     watchLocalDevice();
     m_state = currentState();
-    qCDebug(lcBluetooth) << "central state" << int(m_state);
+    qCDebug(lcConnection) << "central state" << int(m_state);
     // The first report, as a platform central gives it soon after it is made.
     postToDelegate(
         [](ZozavCentralDelegate &d, ZozavCentralManaging &c) { d.centralManagerDidUpdateState(c); });
@@ -77,7 +77,7 @@ void QtBluetoothCentral::onAdaptersChanged()
 {
     const QString adapter = m_bluez->adapterPath();
     if (adapter != m_adapterPath || m_state == ZozavCentralState::Unsupported) {
-        qCDebug(lcBluetooth) << "adapter" << (adapter.isEmpty() ? QStringLiteral("gone") : adapter);
+        qCDebug(lcConnection) << "adapter" << (adapter.isEmpty() ? QStringLiteral("gone") : adapter);
         m_adapterPath = adapter;
         // QtBluetooth's local device and discovery hold on to the adapter
         // they found: new ones find the one there is now.
@@ -112,7 +112,7 @@ void QtBluetoothCentral::onBluezVanished()
                 d.centralManagerDidFailToConnect(c, ref, error);
         });
     }
-    qCDebug(lcBluetooth) << "central state" << int(m_state);
+    qCDebug(lcConnection) << "central state" << int(m_state);
     postToDelegate(
         [](ZozavCentralDelegate &d, ZozavCentralManaging &c) { d.centralManagerDidUpdateState(c); });
 }
@@ -134,7 +134,7 @@ void QtBluetoothCentral::updateState()
     if (state == m_state)
         return;
     m_state = state;
-    qCDebug(lcBluetooth) << "central state" << int(m_state);
+    qCDebug(lcConnection) << "central state" << int(m_state);
     if (m_state != ZozavCentralState::PoweredOn) {
         // The radio went away: every link with it, without a word.
         const auto links = m_links;
@@ -166,7 +166,7 @@ void QtBluetoothCentral::postToDelegate(
 void QtBluetoothCentral::scanForPeripherals(const QStringList &serviceUuids, bool allowDuplicates)
 {
     if (m_state != ZozavCentralState::PoweredOn) {
-        qCWarning(lcBluetooth) << "scan asked for while Bluetooth is not on; ignored";
+        qCWarning(lcConnection) << "scan asked for while Bluetooth is not on; ignored";
         return;
     }
     m_scanning = true;
@@ -212,10 +212,14 @@ void QtBluetoothCentral::updateDiscovery()
         // Low energy only, and no time limit: the scan runs until stopped.
         m_agent->setLowEnergyDiscoveryTimeout(0);
         // A device reported while the discovery starts comes from bluetoothd's
-        // memory (switched on or not); one that appears later, or whose
-        // signal or advertising data changes, was seen advertising.
+        // memory (switched on or not), and so does one that appears later
+        // without a signal strength (read back from bluetoothd's store, or
+        // with an adapter plugged in); one that appears later with one, or
+        // whose signal or advertising data changes, was seen advertising.
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-            [this](const QBluetoothDeviceInfo &info) { onDeviceSeen(info, !m_agentStarting); });
+            [this](const QBluetoothDeviceInfo &info) {
+                onDeviceSeen(info, !m_agentStarting && info.rssi() != 0);
+            });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
             [this](const QBluetoothDeviceInfo &info, QBluetoothDeviceInfo::Fields fields) {
                 using Field = QBluetoothDeviceInfo::Field;
@@ -236,7 +240,7 @@ void QtBluetoothCentral::updateDiscovery()
 
 void QtBluetoothCentral::onDiscoveryError(QBluetoothDeviceDiscoveryAgent::Error error)
 {
-    qCWarning(lcBluetooth) << "discovery failed:" << error << (m_agent ? m_agent->errorString() : QString());
+    qCWarning(lcConnection) << "discovery failed:" << error << (m_agent ? m_agent->errorString() : QString());
     if (error == QBluetoothDeviceDiscoveryAgent::PoweredOffError
         || error == QBluetoothDeviceDiscoveryAgent::InvalidBluetoothAdapterError) {
         // The local device may not have said so yet.
@@ -366,7 +370,7 @@ void QtBluetoothCentral::connect(const ZozavPeripheralRef &peripheral)
 {
     auto own = std::dynamic_pointer_cast<QtBluetoothPeripheral>(peripheral);
     if (!own || knownPeripheral(own->identifier()) != own) {
-        qCWarning(lcBluetooth) << "connect asked for a device this central did not hand out; ignored";
+        qCWarning(lcConnection) << "connect asked for a device this central did not hand out; ignored";
         return;
     }
     if (m_links.contains(own->identifier()))

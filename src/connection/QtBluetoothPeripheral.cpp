@@ -1,11 +1,11 @@
 #include "QtBluetoothPeripheral.h"
 
 #include "Clock.h"
+#include "ConnectionLogging.h"
 #include "QtBluetoothBluez.h"
 #include "QtBluetoothCentral.h"
 #include "QtBluetoothConnectError.h"
 #include "QtBluetoothIdentifier.h"
-#include "QtBluetoothLogging.h"
 #include "ZozavGattUuid.h"
 #include "ZozavWriteLength.h"
 
@@ -144,7 +144,7 @@ void QtBluetoothPeripheral::onConnectAnswered(quint64 attempt, const QString &er
     using Kind = QtBluetoothConnectError::Kind;
     const Kind kind = QtBluetoothConnectError::classify(error, message);
     if (kind != Kind::none)
-        qCDebug(lcBluetooth) << "connect refused:" << error << message << "for" << identifier();
+        qCDebug(lcConnection) << "connect refused:" << error << message << "for" << identifier();
     switch (kind) {
     case Kind::none:
         startController();
@@ -181,7 +181,7 @@ void QtBluetoothPeripheral::startController()
         });
     QObject::connect(controller, &QLowEnergyController::discoveryFinished, this,
         &QtBluetoothPeripheral::onServiceDiscoveryFinished);
-    qCDebug(lcBluetooth) << "connecting to" << identifier();
+    qCDebug(lcConnection) << "connecting to" << identifier();
     controller->connectToDevice();
 }
 
@@ -202,7 +202,7 @@ void QtBluetoothPeripheral::onControllerConnected()
 void QtBluetoothPeripheral::onControllerError(QLowEnergyController::Error error)
 {
     const QString text = m_controller ? m_controller->errorString() : QString();
-    qCDebug(lcBluetooth) << "link error" << error << text << "for" << identifier();
+    qCDebug(lcConnection) << "link error" << error << text << "for" << identifier();
     switch (m_linkState) {
     case LinkState::connecting:
         if (!isPassingConnectError(error)) {
@@ -364,7 +364,7 @@ void QtBluetoothPeripheral::awaitServiceObjects()
     m_serviceWaitTimer->start(serviceObjectsTimeout, false, [this, generation] {
         if (generation != m_linkGeneration || !m_awaitingServiceObjects)
             return;
-        qCDebug(lcBluetooth) << "no service objects in time for" << identifier();
+        qCDebug(lcConnection) << "no service objects in time for" << identifier();
         serviceObjectsSettled();
     });
     readServiceObjects();
@@ -566,7 +566,7 @@ void QtBluetoothPeripheral::writeValue(
 {
     QtBluetoothService *target = serviceFor(characteristic);
     if (!target) {
-        qCDebug(lcBluetooth) << "write dropped: not connected";
+        qCDebug(lcConnection) << "write dropped: not connected";
         return;
     }
     if (type == ZozavWriteType::withResponse) {

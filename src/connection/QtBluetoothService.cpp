@@ -1,6 +1,6 @@
 #include "QtBluetoothService.h"
 
-#include "QtBluetoothLogging.h"
+#include "ConnectionLogging.h"
 #include "ZozavGattUuid.h"
 
 #include <QBluetoothUuid>
@@ -227,7 +227,7 @@ bool QtBluetoothService::write(const ZozavGattCharacteristicRef &characteristic,
 void QtBluetoothService::onError(QLowEnergyService::ServiceError error)
 {
     const QString text = serviceErrorText(error);
-    qCDebug(lcBluetooth) << "service" << m_ref->uuid() << "error" << error;
+    qCDebug(lcConnection) << "service" << m_ref->uuid() << "error" << error;
     // QtBluetooth does not say which request failed; requests of one kind
     // are answered in order, so it is the oldest one waiting.
     const bool notifyFailed = error == QLowEnergyService::DescriptorWriteError

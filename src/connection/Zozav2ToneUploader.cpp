@@ -83,6 +83,7 @@ void Zozav2ToneUploader::startUpload(const ZozavTonePayload &payload,
     m_uploadStrategy = strategy;
     m_awaitingReadBack = false;
     m_finalRead = false;
+    m_writeRefusedAt.reset();
     m_classicSendPhase
         = strategy.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
     emitEvent(QStringLiteral("upload_started"),
@@ -430,6 +431,7 @@ void Zozav2ToneUploader::reset()
     m_zozav2Disturbed = false;
     m_extraAttempts = 0;
     m_unacknowledgedAttempts = 0;
+    m_writeRefusedAt.reset();
 }
 
 void Zozav2ToneUploader::cancelAll()

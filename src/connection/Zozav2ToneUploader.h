@@ -99,6 +99,8 @@ public:
 
     // The `lastError` text of an upload that failed after its retries.
     static QString sendFailedText();
+    // See handleWriteRefused().
+    static constexpr double writeRefusalSettleDelay = 0.5;
 
     // Tones are encoded with `encoder` (its sequence byte numbers the
     // uploads, apart from the writer's own single commands).
@@ -141,6 +143,12 @@ public:
     // its reply there is too short to show it): the upload goes out again
     // while the strategy's retries last, and fails after that.
     ReadBackResult handleReadBack(bool holdsTone);
+    // The platform refused a write while an upload is under way: bytes of
+    // the attempt are lost, so the attempt failed, and the next one goes (or
+    // the upload fails when none is left).  Refusals within
+    // writeRefusalSettleDelay of that one are of the same failed attempt
+    // and count no further.  Gives whether an upload was under way.
+    bool handleWriteRefused();
     // Drops the upload in progress (end of a link).
     void cancelAll();
 
@@ -277,4 +285,6 @@ private:
     std::optional<ZozavAmpStrategy> m_uploadStrategy;
     bool m_awaitingReadBack = false;
     bool m_finalRead = false;
+    // When (clock seconds) a refused write last failed an attempt.
+    std::optional<double> m_writeRefusedAt;
 };

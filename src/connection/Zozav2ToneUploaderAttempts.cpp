@@ -105,6 +105,21 @@ void Zozav2ToneUploader::handleWatchdogTimeout(const ZozavAmpStrategy &strategy)
     retryOrFail(strategy, QStringLiteral("timeout"));
 }
 
+bool Zozav2ToneUploader::handleWriteRefused()
+{
+    if (!m_pendingTonePayload || !m_uploadStrategy)
+        return false;
+    // The other writes of an attempt that failed this way are refused
+    // within moments of the first: they are that same failure.
+    const double now = m_clock.elapsed();
+    if (m_writeRefusedAt && now - *m_writeRefusedAt < writeRefusalSettleDelay)
+        return true;
+    m_writeRefusedAt = now;
+    const ZozavAmpStrategy strategy = *m_uploadStrategy;
+    retryOrFail(strategy, QStringLiteral("write_refused"));
+    return true;
+}
+
 bool Zozav2ToneUploader::retryOrFail(const ZozavAmpStrategy &strategy, const QString &reason)
 {
     if (retriesSpent(strategy)) {

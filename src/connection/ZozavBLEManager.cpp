@@ -80,6 +80,11 @@ void ZozavBLEManager::wireLink()
         m_sends->linkTakesWritesAgain();
     });
     QObject::connect(link, &ZozavLink::linkReset, this, &ZozavBLEManager::forgetLink);
+    QObject::connect(link, &ZozavLink::writeRefused, this, [this](const QString &error) {
+        // An upload retries; anything else lost is the user's to know.
+        if (!m_sends->linkRefusedWrite())
+            m_status.setLastError(error);
+    });
     QObject::connect(
         m_reader.get(), &ZozavToneReader::ampStaysSilent, link, &ZozavLink::reconnectAfterSilentAmp);
 }

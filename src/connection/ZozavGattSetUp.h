@@ -53,7 +53,7 @@ public:
     const ZozavGattCharacteristicRef &notifyCharacteristic() const { return m_notifyChar; }
 
     // The peripheral's services were discovered.  Gives the text of a
-    // failure that ends the link.
+    // failure that ends the link: the amp's service is not among them.
     std::optional<QString> handleServicesDiscovered(ZozavPeripheral &peripheral);
     // One service's characteristics were discovered.  Gives the text of a
     // failure that ends the link.

@@ -187,6 +187,8 @@ void ZozavLink::reset(const ZozavBLEConnectionEvent &reason)
     }
     m_status.applyConnection(reason);
     m_gatt.reset();
+    m_remadeForMissingService = false;
+    m_remakeAfterCancel = false;
     setConnectedPeripheral(nullptr);
     setConnectedAmpModel(ZozavAmpModel::Unknown);
     emit linkReset();
@@ -318,6 +320,11 @@ void ZozavLink::handleDisconnected(const ZozavPeripheralRef &peripheral, const s
                 userInitiated ? QStringLiteral("true") : QStringLiteral("false") },
             { QStringLiteral("reason"), error ? QStringLiteral("error") : QStringLiteral("clean") } });
     m_userDisconnecting = false;
+    // A link cancelled to be made anew has ended: it is made now.
+    if (m_connectedPeripheral && endsCancelledLink && std::exchange(m_remakeAfterCancel, false)) {
+        m_central->connect(m_connectedPeripheral);
+        return;
+    }
     // With no link held (the user's disconnect already reset it, or the
     // radio went away) the report is only logged; so is the end of a link
     // this link cancelled while a new one to the same amp is under way.
@@ -357,12 +364,32 @@ void ZozavLink::failLinkSetUp(const QString &message)
 
 // --- Peripheral callbacks ---
 
+void ZozavLink::reconnectForMissingService()
+{
+    // bluetoothd can report a link's attributes resolved before it puts
+    // them on the bus, and the peripheral waits for them only so long: a new
+    // link resolves them anew.  The pending connect and the state stay as
+    // they are.  The new link is asked for once the old one's end is
+    // reported: asked for sooner, the old link's last words to the platform
+    // may cancel it.
+    m_remadeForMissingService = true;
+    m_remakeAfterCancel = true;
+    m_gatt.reset();
+    cancelLink(m_connectedPeripheral);
+}
+
 void ZozavLink::peripheralDidDiscoverServices(ZozavPeripheral &peripheral, const std::optional<QString> &)
 {
     if (!isConnectedPeripheral(peripheral))
         return;
-    if (const std::optional<QString> failure = m_gatt.handleServicesDiscovered(peripheral))
-        failLinkSetUp(*failure);
+    const std::optional<QString> failure = m_gatt.handleServicesDiscovered(peripheral);
+    if (!failure)
+        return;
+    if (!m_remadeForMissingService) {
+        reconnectForMissingService();
+        return;
+    }
+    failLinkSetUp(*failure);
 }
 
 void ZozavLink::peripheralDidDiscoverCharacteristics(
@@ -390,6 +417,7 @@ void ZozavLink::peripheralDidUpdateNotificationState(ZozavPeripheral &peripheral
         disconnectFromAmp();
         return;
     case Kind::ready:
+        m_remadeForMissingService = false;
         completePendingConnect();
         emit ready();
         return;
@@ -415,4 +443,11 @@ void ZozavLink::peripheralIsReadyToSendWriteWithoutResponse(ZozavPeripheral &per
 {
     if (isConnectedPeripheral(peripheral))
         emit takesWritesAgain();
+}
+
+void ZozavLink::peripheralDidFailToWriteWithoutResponse(
+    ZozavPeripheral &peripheral, const ZozavGattCharacteristicRef &, const QString &error)
+{
+    if (isConnectedPeripheral(peripheral))
+        emit writeRefused(error);
 }

@@ -103,6 +103,8 @@ public:
     void peripheralDidUpdateValue(ZozavPeripheral &peripheral,
         const ZozavGattCharacteristicRef &characteristic, const std::optional<QString> &error) override;
     void peripheralIsReadyToSendWriteWithoutResponse(ZozavPeripheral &peripheral) override;
+    void peripheralDidFailToWriteWithoutResponse(ZozavPeripheral &peripheral,
+        const ZozavGattCharacteristicRef &characteristic, const QString &error) override;
 
 signals:
     void discoveredDevicesChanged();
@@ -115,6 +117,9 @@ signals:
     void takesWritesAgain();
     // A link ended: whatever the other parts held of it goes.
     void linkReset();
+    // The platform refused a write without response to the amp: its bytes
+    // are lost.  `error` says why.
+    void writeRefused(const QString &error);
 
 private:
     // The peripheral is the one held (by identity).
@@ -132,6 +137,9 @@ private:
     // A step of the set-up failed: the link ends with `message`, and is not
     // made again.
     void failLinkSetUp(const QString &message);
+    // The amp's service was not among those discovered: the link is made
+    // again, once, before the set-up fails.
+    void reconnectForMissingService();
     void resumePendingConnect(const std::optional<ZozavTransportError> &error);
 
     ZozavSavedAmpStoring &m_savedAmpStore;
@@ -143,6 +151,11 @@ private:
     ZozavPeripheralRef m_connectedPeripheral;
     ZozavAmpModel m_connectedAmpModel = ZozavAmpModel::Unknown;
     bool m_userDisconnecting = false;
+    // This link is already the second chance of one that missed the amp's
+    // service.
+    bool m_remadeForMissingService = false;
+    // The link held was cancelled to be made again once its end is reported.
+    bool m_remakeAfterCancel = false;
     // Peripherals whose link this link cancelled and whose disconnect report
     // has not come yet: that report ends the cancelled link, never a new one
     // made to the same amp in the meantime.

@@ -2,8 +2,8 @@
 
 #include "AmpHeldTone.h"
 #include "Clock.h"
+#include "ConnectionLogging.h"
 #include "ManagerStatus.h"
-#include "QtBluetoothLogging.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavBoardEdits.h"
 #include "ZozavConnectedAmp.h"
@@ -89,7 +89,7 @@ void ZozavSendCoordinator::sendTone(
     // after every retry, blamed on the radio: refuse it here, changing nothing.
     const int chunkSize = m_toneUploader->configuration().toneChunkDataLimit;
     if (const std::optional<QString> reason = ZozavMessageEncoder::toneRefusalReason(payload, chunkSize)) {
-        qCWarning(lcBluetooth) << "Tone not sent:" << *reason;
+        qCWarning(lcConnection) << "Tone not sent:" << *reason;
         m_status.setLastError(toneCannotBeSentText());
         return;
     }
@@ -116,7 +116,7 @@ void ZozavSendCoordinator::sendTone(
     // A request still waiting here lost its turn when what held it back went
     // away unnoticed; it is older than this one and must not follow it.
     if (m_deferredTonePayload) {
-        qCInfo(lcBluetooth) << "A waiting tone send was replaced by a newer one";
+        qCInfo(lcConnection) << "A waiting tone send was replaced by a newer one";
         m_deferredTonePayload.reset();
         m_deferredToneReference.reset();
         m_deferredToneDispatchRetryScheduler.cancel();
@@ -181,6 +181,11 @@ void ZozavSendCoordinator::linkTakesWritesAgain()
         m_toneUploader->resumeChunkedUpload();
 }
 
+bool ZozavSendCoordinator::linkRefusedWrite()
+{
+    return m_toneUploader->handleWriteRefused();
+}
+
 void ZozavSendCoordinator::toneArrivedDuringSend(const ZozavAmpStrategy &strategy)
 {
     m_toneUploader->handleTonePayloadReceived(strategy);
@@ -210,7 +215,7 @@ std::optional<ZozavSendCoordinator::ReadBack> ZozavSendCoordinator::takeReadBack
 void ZozavSendCoordinator::settleReadBack(const ReadBack &readBack)
 {
     if (readBack.difference)
-        qCInfo(lcBluetooth) << "The amp does not hold the tone sent:" << *readBack.difference;
+        qCInfo(lcConnection) << "The amp does not hold the tone sent:" << *readBack.difference;
     const std::optional<ToneReference> reference = m_toneUploader->pendingToneReference();
     // Seen on the amp, the tone is the one the board names, whatever the amp
     // reported in between.

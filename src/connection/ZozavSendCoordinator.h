@@ -92,6 +92,9 @@ public:
     void handleUnexpectedPresetSwitch();
     // The link takes writes again.
     void linkTakesWritesAgain();
+    // The platform refused a write to the amp.  During an upload that is a
+    // failed attempt (true); otherwise nothing here (false).
+    bool linkRefusedWrite();
     // The amp's tone arrived while a send was in flight.
     void toneArrivedDuringSend(const ZozavAmpStrategy &strategy);
     // Whether a tone reply is the read back of an upload; when it is, the

@@ -28,7 +28,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
     if (!network || !clock || cancel.isCancelled())
         co_return std::nullopt;
     if (!rule.permits(url)) {
-        qCDebug(lcTonesPaging) << "Refusing to fetch an image from" << url.scheme() << "address";
+        qCDebug(lcLibrary) << "Refusing to fetch an image from" << url.scheme() << "address";
         co_return std::nullopt;
     }
 
@@ -86,13 +86,13 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
         giveUp->reason = "body too large";
     // Abandoned without a reason of ours: the network manager went first.
     if (waited == ReplyWaitEnd::Abandoned || !reply || giveUp->reason) {
-        qCDebug(lcTonesPaging) << "Image download given up:"
-                               << (giveUp->reason ? giveUp->reason : "network gone");
+        qCDebug(lcLibrary) << "Image download given up:"
+                           << (giveUp->reason ? giveUp->reason : "network gone");
         co_return std::nullopt;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        qCDebug(lcTonesPaging) << "Image download failed with status" << status << reply->error();
+        qCDebug(lcLibrary) << "Image download failed with status" << status << reply->error();
         co_return std::nullopt;
     }
     QByteArray data = body.take();

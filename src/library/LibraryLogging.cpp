@@ -1,3 +1,4 @@
 #include "LibraryLogging.h"
 
-Q_LOGGING_CATEGORY(lcTonesPaging, "ampwright.TonesPaging")
+Q_LOGGING_CATEGORY(lcLibrary, "ampwright.library")
+Q_LOGGING_CATEGORY(lcLibraryPaging, "ampwright.library.TonesPaging")

@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
-// The tone library store's log ("ampwright.TonesPaging"): page loads, shared
-// in-flight loads, prefetches and the artwork caches.
-Q_DECLARE_LOGGING_CATEGORY(lcTonesPaging)
+// "ampwright.library": the tone library store and the artwork caches.
+Q_DECLARE_LOGGING_CATEGORY(lcLibrary)
+// "ampwright.library.TonesPaging": page loads with their timings, shared
+// in-flight loads and prefetches.
+Q_DECLARE_LOGGING_CATEGORY(lcLibraryPaging)

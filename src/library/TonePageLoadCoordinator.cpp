@@ -21,7 +21,7 @@ TonePageLoadCoordinator::Join TonePageLoadCoordinator::loadOrJoin(
     const TonePageRequestKey &key, TonePageFetch fetch)
 {
     if (const auto running = m_inFlight.constFind(key); running != m_inFlight.cend()) {
-        qCInfo(lcTonesPaging, "Awaiting shared in-flight load for page %lld", qint64(key.page));
+        qCInfo(lcLibraryPaging, "Awaiting shared in-flight load for page %lld", qint64(key.page));
         return { running->task, false };
     }
 
@@ -42,7 +42,7 @@ QCoro::Task<TonePageLoadCoordinator::Prefetched> TonePageLoadCoordinator::prefet
 {
     Join join = loadOrJoin(key, std::move(fetch));
     if (join.started)
-        qCInfo(lcTonesPaging, "Starting prefetch for page %lld", qint64(key.page));
+        qCInfo(lcLibraryPaging, "Starting prefetch for page %lld", qint64(key.page));
     return awaitPrefetch(std::move(join), std::move(cancel));
 }
 

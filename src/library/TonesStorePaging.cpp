@@ -233,7 +233,7 @@ void TonesStore::paginationTapped(qint64 page, const QString &trigger)
     setPendingRenderPage(page);
     setPageTransitionStartUptime(m_clock.elapsed());
     setPageTransitionTrigger(trigger);
-    qCInfo(lcTonesPaging, "Pagination %s tapped for page %lld", qUtf8Printable(trigger), page);
+    qCInfo(lcLibraryPaging, "Pagination %s tapped for page %lld", qUtf8Printable(trigger), page);
 }
 
 void TonesStore::logPageTiming(const char *stage, qint64 page) const
@@ -241,7 +241,7 @@ void TonesStore::logPageTiming(const char *stage, qint64 page) const
     if (m_pendingRenderPage != page || !m_pageTransitionStartUptime)
         return;
     const double elapsed = m_clock.elapsed() - *m_pageTransitionStartUptime;
-    qCInfo(lcTonesPaging, "%s page %lld after %.*fs", stage, page, 3, elapsed);
+    qCInfo(lcLibraryPaging, "%s page %lld after %.*fs", stage, page, 3, elapsed);
 }
 
 void TonesStore::pageRendered(qint64 page)
@@ -249,7 +249,7 @@ void TonesStore::pageRendered(qint64 page)
     if (m_pendingRenderPage != page || !m_pageTransitionStartUptime)
         return;
     const double elapsed = m_clock.elapsed() - *m_pageTransitionStartUptime;
-    qCInfo(lcTonesPaging, "Page %lld rendered after %.*fs from %s click", page, 3, elapsed,
+    qCInfo(lcLibraryPaging, "Page %lld rendered after %.*fs from %s click", page, 3, elapsed,
         qUtf8Printable(m_pageTransitionTrigger));
     setPendingRenderPage(std::nullopt);
     setPageTransitionStartUptime(std::nullopt);

@@ -91,7 +91,7 @@ QCoro::Task<void> TonesStore::runNextPagePrefetch(
         if (self->m_prefetchTask.id == handle.id && self->m_prefetchedPage == next)
             self->setPrefetchedPage(std::nullopt);
         if (!result.error().isCancellation()) {
-            qCInfo(lcTonesPaging, "Prefetch failed for page %lld: %s", next,
+            qCInfo(lcLibraryPaging, "Prefetch failed for page %lld: %s", next,
                 qUtf8Printable(result.error().text));
         }
         co_return;
@@ -106,7 +106,7 @@ QCoro::Task<void> TonesStore::runNextPagePrefetch(
         if (self->m_page == after)
             self->setPrefetchedPage(next);
         if (result->started) {
-            qCInfo(lcTonesPaging, "Prefetched page %lld with %lld tones", next, qint64(page.tones.size()));
+            qCInfo(lcLibraryPaging, "Prefetched page %lld with %lld tones", next, qint64(page.tones.size()));
         }
     } else {
         if (self->m_page == after) {
@@ -115,6 +115,6 @@ QCoro::Task<void> TonesStore::runNextPagePrefetch(
         }
         self->setPrefetchedPage(std::nullopt);
         if (result->started)
-            qCInfo(lcTonesPaging, "Prefetch found no data for page %lld", next);
+            qCInfo(lcLibraryPaging, "Prefetch found no data for page %lld", next);
     }
 }

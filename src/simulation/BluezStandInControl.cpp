@@ -5,6 +5,8 @@
 //   Amps() -> as
 //   SwitchAmp(s address, b on)  Remember(s address)  SetMtu(s address, i mtu)
 //   LateAttributes(s address, d delay)  (a negative delay ends it)
+//   LateAttributes(s address, d delay, i links)  (on the next links only)
+//   RefuseWrites(s address, i count)  (write commands; count -1: for good)
 //   DropLink(s address)  RefuseConnects(s address, i count)
 //   RefuseConnectsWith(s address, i count, s error, s text)  (count -1: for good)
 //   AddFault(s address, s kind, s direction, i cmd, i sub, i skip, i count, d delay)
@@ -149,6 +151,12 @@ bool BluezStandIn::handleDeviceControl(const QDBusMessage &call, BluezStandInDev
         tree.reply(call);
     } else if (member == QLatin1String("LateAttributes") && signature == QLatin1String("sd")) {
         target->setLateAttributes(arguments.at(1).toDouble());
+        tree.reply(call);
+    } else if (member == QLatin1String("LateAttributes") && signature == QLatin1String("sdi")) {
+        target->setLateAttributes(arguments.at(1).toDouble(), arguments.at(2).toInt());
+        tree.reply(call);
+    } else if (member == QLatin1String("RefuseWrites") && signature == QLatin1String("si")) {
+        target->refuseWrites(arguments.at(1).toInt());
         tree.reply(call);
     } else if (member == QLatin1String("AddFault") && signature == QLatin1String("sssiiiid")) {
         const auto kind = faultKind(arguments.at(1).toString());

@@ -297,7 +297,9 @@ void BluezStandInDevice::linkUp()
 
 void BluezStandInDevice::resolved()
 {
-    if (m_lateAttributes >= 0) {
+    if (m_lateAttributes >= 0 && m_lateLinks != 0) {
+        if (m_lateLinks > 0)
+            --m_lateLinks;
         // The race: the attributes are found anew, and "ServicesResolved" is
         // announced before their objects.
         removeAttributes();

@@ -90,9 +90,17 @@ public:
     // The MTU of a link: what both sides take.
     int mtu() const;
     // From now on (delay >= 0) "ServicesResolved" comes `delay` seconds
-    // before the GATT objects, which are found anew on each link; a
+    // before the GATT objects, which are found anew on each such link: on
+    // the next `links` links, or on every one when `links` is negative.  A
     // negative delay ends that.
-    void setLateAttributes(double delay) { m_lateAttributes = delay; }
+    void setLateAttributes(double delay, int links = -1)
+    {
+        m_lateAttributes = delay;
+        m_lateLinks = links;
+    }
+    // The next `count` write commands (a negative count: all of them) are
+    // refused as bluetoothd refuses one it cannot queue.
+    void refuseWrites(int count) { m_refusedWrites = count; }
     // The next `count` Connect() calls fail with this D-Bus error (a
     // negative count: all of them).
     void refuseConnects(int count, const QString &error, const QString &text);
@@ -174,6 +182,8 @@ private:
     bool m_switchedOn = true;
     int m_ampMtu = 23;
     double m_lateAttributes = -1;
+    int m_lateLinks = -1;
+    int m_refusedWrites = 0;
     Refusal m_refusal;
     // Tags of the queued work: sightings, and forgetting a device.
     const int m_sightingTag = 0;

@@ -209,6 +209,13 @@ void BluezStandInDevice::characteristicCall(
             m_tree.replyError(call, failedError, QStringLiteral("Failed to initiate write"));
             return;
         }
+        if (command && m_refusedWrites != 0) {
+            if (m_refusedWrites > 0)
+                --m_refusedWrites;
+            m_requests.last().append(QStringLiteral(" refused"));
+            m_tree.replyError(call, failedError, QStringLiteral("Failed to initiate write"));
+            return;
+        }
         m_pendingWrites.append({ call, characteristic, data,
             command ? ZozavWriteType::withoutResponse : ZozavWriteType::withResponse });
         pumpWrites();

@@ -202,9 +202,16 @@ bool BluezStandInProcess::setMtu(const QString &address, int mtu)
     return call(QStringLiteral("SetMtu"), { address, mtu }).has_value();
 }
 
-bool BluezStandInProcess::lateAttributes(const QString &address, double delay)
+bool BluezStandInProcess::lateAttributes(const QString &address, double delay, int links)
 {
-    return call(QStringLiteral("LateAttributes"), { address, delay }).has_value();
+    if (links < 0)
+        return call(QStringLiteral("LateAttributes"), { address, delay }).has_value();
+    return call(QStringLiteral("LateAttributes"), { address, delay, links }).has_value();
+}
+
+bool BluezStandInProcess::refuseWrites(const QString &address, int count)
+{
+    return call(QStringLiteral("RefuseWrites"), { address, count }).has_value();
 }
 
 bool BluezStandInProcess::refuseConnectsWith(

@@ -59,8 +59,11 @@ public:
     bool remember(const QString &address);
     // The largest MTU the amp takes.
     bool setMtu(const QString &address, int mtu);
-    // "ServicesResolved" comes `delay` seconds before the GATT objects.
-    bool lateAttributes(const QString &address, double delay);
+    // "ServicesResolved" comes `delay` seconds before the GATT objects, on
+    // the next `links` links (every one when negative).
+    bool lateAttributes(const QString &address, double delay, int links = -1);
+    // The next `count` write commands are refused (a negative count: all).
+    bool refuseWrites(const QString &address, int count);
     bool dropLink(const QString &address);
     // As bluetoothd refuses an amp that did not answer in time.
     bool refuseConnects(const QString &address, int count);

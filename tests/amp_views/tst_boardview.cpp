@@ -550,7 +550,7 @@ void TestBoardView::menuRowsSendTheirTone()
     {
         const LogCapture log;
         f.board.chooseMenuEntry(1);
-        QCOMPARE(log.texts(QtWarningMsg, u"ampwright.views"_s),
+        QCOMPARE(log.texts(QtWarningMsg, u"ampwright.amp_views"_s),
             QStringList { u"The saved tone \"Broken\" (%1) does not read as a tone; not sent"_s.arg(
                 broken.id.toString(QUuid::WithoutBraces)) });
     }

@@ -4,6 +4,7 @@
 // connects refused for good or for the moment, and devices remembered but
 // switched off.  Each test function (and row) runs in a process of its own.
 #include "BluezStackFixture.h"
+#include "QtBluetoothPeripheral.h"
 
 #include <QtTest>
 
@@ -23,10 +24,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void servicesResolvedBeforeTheirObjectsStillConnects();
+    void aServiceMissedGetsOneNewLink_data();
+    void aServiceMissedGetsOneNewLink();
     void bluetoothdDyingEndsTheLinkUntilItIsBack();
     void aLastingRefusalEndsTheConnect_data();
     void aLastingRefusalEndsTheConnect();
     void anAmpOutOfRangeIsWaitedFor();
+    void aRememberedAmpSwitchedOffIsNotListed_data();
     void aRememberedAmpSwitchedOffIsNotListed();
 
 private:
@@ -60,6 +64,43 @@ void TestBluezBluetoothd::servicesResolvedBeforeTheirObjectsStillConnects()
     QVERIFY(f.log.named(u"connection"_s, u"disconnected"_s).isEmpty());
     QCOMPARE(f.standIn.requests(address).count(u"Connect"_s), 1);
     QCOMPARE(f.standIn.issues(address), QStringList());
+}
+
+void TestBluezBluetoothd::aServiceMissedGetsOneNewLink_data()
+{
+    QTest::addColumn<int>("lateLinks"); // links on which the objects come too late
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("there on the new link") << 1 << true;
+    QTest::newRow("late on every link") << -1 << false;
+}
+
+void TestBluezBluetoothd::aServiceMissedGetsOneNewLink()
+{
+    QFETCH(int, lateLinks);
+    QFETCH(bool, connects);
+    const QString address = BluezStackFixture::address(u"Zozav GO"_s);
+    // The GATT objects come later than the application waits for them.
+    QVERIFY(f.standIn.lateAttributes(address, QtBluetoothPeripheral::serviceObjectsTimeout + 3.0, lateLinks));
+    QVERIFY(f.makeManager());
+    f.manager->startScanning();
+    QTRY_VERIFY_WITH_TIMEOUT(f.device(address).has_value(), waitMs);
+
+    QList<std::optional<ZozavTransportError>> outcomes;
+    f.manager->connect(*f.device(address),
+        [&outcomes](const std::optional<ZozavTransportError> &error) { outcomes.append(error); });
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, waitMs);
+    if (connects) {
+        QVERIFY(!outcomes.first().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(f.isReady(), waitMs);
+        QCOMPARE(f.manager->lastErrorText(), QString());
+    } else {
+        QVERIFY(outcomes.first().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(f.manager->state().connection.isDisconnected(), waitMs);
+        QCOMPARE(f.manager->lastErrorText(), u"Zozav service not found"_s);
+    }
+    // The link that missed them was made once more, and only once.
+    const QStringList requests = f.standIn.requests(address);
+    QVERIFY2(requests.count(u"Connect"_s) == 2, qPrintable(requests.join(u", ")));
 }
 
 void TestBluezBluetoothd::bluetoothdDyingEndsTheLinkUntilItIsBack()
@@ -159,18 +200,31 @@ void TestBluezBluetoothd::anAmpOutOfRangeIsWaitedFor()
     QCOMPARE(f.manager->lastErrorText(), QString());
 }
 
+void TestBluezBluetoothd::aRememberedAmpSwitchedOffIsNotListed_data()
+{
+    QTest::addColumn<bool>("knownBeforeTheScan");
+    QTest::newRow("known before the scan") << true;
+    // Its object appears while the scan runs, without a signal strength
+    // (as when bluetoothd reads it back from its store).
+    QTest::newRow("known during the scan") << false;
+}
+
 void TestBluezBluetoothd::aRememberedAmpSwitchedOffIsNotListed()
 {
+    QFETCH(bool, knownBeforeTheScan);
     const QString off = BluezStackFixture::address(u"Zozav 40"_s);
     // bluetoothd remembers the Zozav 40 from an earlier session; it is off.
-    QVERIFY(f.standIn.remember(off));
     QVERIFY(f.standIn.switchAmp(off, false));
+    if (knownBeforeTheScan)
+        QVERIFY(f.standIn.remember(off));
     QVERIFY(f.makeManager());
 
     f.manager->startScanning();
     QTRY_VERIFY_WITH_TIMEOUT(f.device(BluezStackFixture::address(u"Zozav 2"_s)).has_value()
             && f.device(BluezStackFixture::address(u"Zozav GO"_s)).has_value(),
         waitMs);
+    if (!knownBeforeTheScan)
+        QVERIFY(f.standIn.remember(off));
     QVERIFY(!f.device(off).has_value());
 
     // Switched on, it advertises and is listed with what it is seen at.

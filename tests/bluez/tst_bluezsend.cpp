@@ -38,6 +38,9 @@ private slots:
     void aLostChunkAcknowledgementIsRecovered();
     void aWholeToneGoesOutInPiecesOfTheLinksMtu_data();
     void aWholeToneGoesOutInPiecesOfTheLinksMtu();
+    void aRefusedWriteFailsTheAttemptOfASend_data();
+    void aRefusedWriteFailsTheAttemptOfASend();
+    void aRefusedWriteOutsideASendIsShown();
 
 private:
     bool sendAndWait(const ZozavTonePayload &tone, const ToneReference &reference);
@@ -179,6 +182,55 @@ void TestBluezSend::aWholeToneGoesOutInPiecesOfTheLinksMtu()
         mtu == 23 ? longest == 20 : longest > 20 && longest <= mtu - 3, qPrintable(QString::number(longest)));
     QCOMPARE(f.manager->lastErrorText(), QString());
     QCOMPARE(f.standIn.issues(address), QStringList());
+}
+
+void TestBluezSend::aRefusedWriteFailsTheAttemptOfASend_data()
+{
+    QTest::addColumn<int>("refused"); // consecutive writes bluetoothd refuses
+    QTest::newRow("one write") << 1;
+    // However many of one attempt's writes are lost, that attempt failed once.
+    QTest::newRow("five writes") << 5;
+}
+
+void TestBluezSend::aRefusedWriteFailsTheAttemptOfASend()
+{
+    QFETCH(int, refused);
+    const QString address = BluezStackFixture::address(u"Zozav 40"_s);
+    QVERIFY(f.makeManager());
+    QVERIFY(f.scanAndConnect(address));
+    QVERIFY(f.standIn.clearRecords(address));
+
+    QVERIFY(f.standIn.refuseWrites(address, refused));
+    const auto stored = f.ampTone(address);
+    QVERIFY(stored);
+    const ZozavTonePayload tone = variantTone(*stored, u"Second Try"_s, 0.5f);
+    QVERIFY(sendAndWait(tone, savedReference(tone)));
+    const auto onAmp = f.ampTone(address);
+    QVERIFY(onAmp);
+    QVERIFY(sameChain(*onAmp, tone));
+    QCOMPARE(f.standIn.requests(address).filter(u"refused"_s).size(), refused);
+
+    // The attempt that lost bytes failed at once, and once.
+    QStringList reasons;
+    for (const auto &retry : f.log.named(u"transfer"_s, u"upload_retry"_s))
+        reasons.append(retry.fields.value(u"reason"_s));
+    QVERIFY2(reasons.value(0) == u"write_refused"_s && reasons.count(u"write_refused"_s) == 1,
+        qPrintable(reasons.join(u", ")));
+    QCOMPARE(f.manager->lastErrorText(), QString());
+}
+
+void TestBluezSend::aRefusedWriteOutsideASendIsShown()
+{
+    const QString address = BluezStackFixture::address(u"Zozav 40"_s);
+    QVERIFY(f.makeManager());
+    QVERIFY(f.scanAndConnect(address));
+    QCOMPARE(f.manager->lastErrorText(), QString());
+
+    QVERIFY(f.standIn.refuseWrites(address, 1));
+    const QString dspId = f.manager->ampToneModel()->effectSlots().at(3).dspId;
+    f.manager->setParameter(dspId, 1, 0.6875f);
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager->lastErrorText(), u"Writing the characteristic failed"_s, waitMs);
+    QVERIFY(f.log.named(u"transfer"_s, u"upload_retry"_s).isEmpty());
 }
 
 QTEST_MAIN(TestBluezSend)

@@ -388,17 +388,19 @@ void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("lastError");
     QTest::addColumn<QString>("failure");
+    // A link that misses the amp's service is made once more first.
+    QTest::addColumn<int>("links");
     const QString notFound = u"Zozav service not found"_s;
     const QString noCharacteristics = u"No characteristics found"_s;
-    QTest::newRow("no service list") << 0 << notFound << notFound;
-    QTest::newRow("no amp service") << 1 << notFound << notFound;
-    QTest::newRow("no characteristic list") << 2 << noCharacteristics << noCharacteristics;
-    QTest::newRow("no write characteristic") << 3 << noCharacteristics << noCharacteristics;
-    QTest::newRow("no notify characteristic") << 4 << noCharacteristics << noCharacteristics;
+    QTest::newRow("no service list") << 0 << notFound << notFound << 2;
+    QTest::newRow("no amp service") << 1 << notFound << notFound << 2;
+    QTest::newRow("no characteristic list") << 2 << noCharacteristics << noCharacteristics << 1;
+    QTest::newRow("no write characteristic") << 3 << noCharacteristics << noCharacteristics << 1;
+    QTest::newRow("no notify characteristic") << 4 << noCharacteristics << noCharacteristics << 1;
     QTest::newRow("notifications fail") << 5 << u"Notification setup failed: Insufficient encryption"_s
-                                        << u"Notification setup failed: Insufficient encryption"_s;
+                                        << u"Notification setup failed: Insufficient encryption"_s << 1;
     QTest::newRow("notifications refused")
-        << 6 << QString() << u"Disconnected before transport became ready"_s;
+        << 6 << QString() << u"Disconnected before transport became ready"_s << 1;
 }
 
 void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting()
@@ -406,6 +408,7 @@ void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting()
     QFETCH(int, fault);
     QFETCH(QString, lastError);
     QFETCH(QString, failure);
+    QFETCH(int, links);
     BLEManagerFixture f;
     const auto peripheral = f.central->addAmp(amp2Id, u"Zozav 2"_s);
     SimulatedGattLayout &layout = peripheral->gattLayout();
@@ -444,10 +447,10 @@ void TestBLEManager::setUpFailuresEndTheLinkWithoutReconnecting()
     QCOMPARE(error->kind(), ZozavTransportError::Kind::ConnectionFailed);
     QCOMPARE(error->message(), failure);
     QVERIFY(f.manager->state().connection.isDisconnected());
-    QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(amp2Id)), 1);
+    QCOMPARE(f.central->calls().count(u"connect %1"_s.arg(amp2Id)), links);
     const auto ended = f.log.named(u"connection"_s, u"disconnected"_s);
-    QCOMPARE(ended.size(), 1);
-    QCOMPARE(ended.constFirst().fields.value(u"user_initiated"_s), u"true"_s);
+    QCOMPARE(ended.size(), links);
+    QCOMPARE(ended.constLast().fields.value(u"user_initiated"_s), u"true"_s);
     QVERIFY(peripheral->writes().isEmpty());
 }
 

@@ -1,3 +1,0 @@
-#include "DesktopLogging.h"
-
-Q_LOGGING_CATEGORY(lcDesktop, "ampwright.desktop")

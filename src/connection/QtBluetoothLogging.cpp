@@ -1,3 +1,0 @@
-#include "QtBluetoothLogging.h"
-
-Q_LOGGING_CATEGORY(lcBluetooth, "ampwright.bluetooth")
