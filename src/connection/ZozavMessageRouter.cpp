@@ -190,6 +190,7 @@ void ZozavMessageRouter::handleAmpParameterChange(const QByteArray &body)
         return;
     m_status.apply(ZozavBLEManagerEvent::hardwareParamChangeReceived(*dspId, *index, *value));
     m_ampToneModel.setParameter(*dspId, *index, *value);
+    m_sends.ampReportedChange();
 }
 
 void ZozavMessageRouter::handleEditAcknowledgement()
@@ -218,6 +219,7 @@ void ZozavMessageRouter::handleAmpEffectToggle(const QByteArray &body)
         return;
     m_status.apply(ZozavBLEManagerEvent::hardwareEffectToggledReceived(*dspId, *active));
     m_ampToneModel.setActive(*dspId, *active);
+    m_sends.ampReportedChange();
 }
 
 void ZozavMessageRouter::handleAmpEffectSwap(const QByteArray &body)
@@ -237,6 +239,7 @@ void ZozavMessageRouter::handleAmpEffectSwap(const QByteArray &body)
     m_sync.noteAmpSwap(*oldDspId);
     m_ampToneModel.applyAmpEffectChange(*oldDspId, *newDspId);
     m_sends.setCurrentTone(std::nullopt);
+    m_sends.ampReportedChange();
     const auto label = ampCategoryLabelByAmpID().constFind(*newDspId);
     if (label != ampCategoryLabelByAmpID().constEnd())
         m_ampToneModel.setToneName(*label);

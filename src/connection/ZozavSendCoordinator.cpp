@@ -13,14 +13,13 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 // A send waiting behind a read that stops half-way is offered again a
 // little past the stale timeout, so the read is stale when looked at.
 constexpr double stuckReadCheckMargin = 0.1;
-// After a failed send the amp's tone is read this long after, unless the
-// model has a delay of its own for a read after an upload.
-constexpr double failedSendReadDelay = 0.25;
 
 Zozav2ToneUploader::Configuration uploaderConfiguration()
 {
@@ -124,6 +123,7 @@ void ZozavSendCoordinator::sendTone(
     // A read back of the upload this one replaces says nothing of this one.
     m_readBackSequence.reset();
     stopFollowingAmp();
+    forgetEndedSend();
 
     setCurrentTone(reference);
     if (reference)
@@ -193,6 +193,8 @@ void ZozavSendCoordinator::toneArrivedDuringSend(const ZozavAmpStrategy &strateg
 
 void ZozavSendCoordinator::noteToneRequest(quint8 sequence)
 {
+    if (std::exchange(m_lateChangeCheckDue, false))
+        m_lateChangeCheckSequence = sequence;
     // Asked after an upload's end, the reply shows whether the amp took it.
     if (m_toneUploader->isAwaitingReadBack())
         m_readBackSequence = sequence;
@@ -217,10 +219,15 @@ void ZozavSendCoordinator::settleReadBack(const ReadBack &readBack)
     if (readBack.difference)
         qCInfo(lcConnection) << "The amp does not hold the tone sent:" << *readBack.difference;
     const std::optional<ToneReference> reference = m_toneUploader->pendingToneReference();
+    const std::optional<ZozavTonePayload> sent = m_toneUploader->pendingTonePayload();
     // Seen on the amp, the tone is the one the board names, whatever the amp
     // reported in between.
-    if (m_toneUploader->handleReadBack(!readBack.difference) == Zozav2ToneUploader::ReadBackResult::confirmed)
+    if (m_toneUploader->handleReadBack(!readBack.difference)
+        == Zozav2ToneUploader::ReadBackResult::confirmed) {
         setCurrentTone(reference);
+        noteSendEnded(
+            sent ? std::optional(m_noiseGate.preparePayloadForSend(*sent)) : std::nullopt, reference);
+    }
 }
 
 // --- Ends of uploads ---
@@ -238,64 +245,6 @@ void ZozavSendCoordinator::prepareResend()
     m_reader.giveWayToSend();
     m_readBackSequence.reset();
     emit nextToneIsBaseline();
-}
-
-void ZozavSendCoordinator::showAmpToneAfterFailedSend(const QString &errorText)
-{
-    m_status.setLastError(errorText);
-    setCurrentTone(std::nullopt);
-    m_readBackSequence.reset();
-    emit nextToneIsBaseline();
-    // Read after the model's delay for a read after an upload: an amp that
-    // acknowledges no preset switch may still take the last one late.  A
-    // switch of the failed send held back on the way may land after that
-    // read too, its acknowledgement lost: the amp is read until it reports
-    // the same tone a few times running.
-    m_followRepliesLeft = followReplyLimit;
-    m_followAgreeing = 0;
-    m_followLast.reset();
-    scheduleFollowRead(m_amp.strategy().postSendRefreshDelay.value_or(failedSendReadDelay));
-}
-
-void ZozavSendCoordinator::scheduleFollowRead(double delay)
-{
-    m_reader.readNextRequestWhole();
-    m_reader.scheduleToneRefresh(delay);
-    const QPointer<ZozavSendCoordinator> self(this);
-    m_followDeadline.schedule(delay + followReplyWait, [self] {
-        // No reply came: the reads' own stale handling goes on from here.
-        if (self)
-            self->stopFollowingAmp();
-    });
-}
-
-void ZozavSendCoordinator::followAmpTone(const ZozavParsedTone &parsed)
-{
-    if (m_followRepliesLeft <= 0)
-        return;
-    --m_followRepliesLeft;
-    if (parsed.succeeded()) {
-        AmpHeldTone held = AmpHeldTone::read(parsed);
-        if (m_followLast && !held.differenceFrom(*m_followLast)) {
-            ++m_followAgreeing;
-        } else {
-            m_followAgreeing = 1;
-            m_followLast = std::move(held);
-        }
-    }
-    if (m_followAgreeing >= followAgreeingReplies || m_followRepliesLeft <= 0) {
-        stopFollowingAmp();
-        return;
-    }
-    scheduleFollowRead(followReadInterval);
-}
-
-void ZozavSendCoordinator::stopFollowingAmp()
-{
-    m_followRepliesLeft = 0;
-    m_followAgreeing = 0;
-    m_followLast.reset();
-    m_followDeadline.cancel();
 }
 
 // --- The waiting send ---
@@ -342,6 +291,7 @@ void ZozavSendCoordinator::reset()
     m_deferredToneDispatchRetryScheduler.cancel();
     m_readBackSequence.reset();
     stopFollowingAmp();
+    forgetEndedSend();
     m_toneUploader->cancelAll();
     m_deferredTonePayload.reset();
     m_deferredToneReference.reset();

@@ -108,6 +108,15 @@ public:
     // After a failed send the board's tone is unconfirmed: the amp is read
     // until its replies agree.
     bool isFollowingAmp() const { return m_followRepliesLeft > 0; }
+    // The amp reported a change of its tone (a value, a switch, an effect).
+    // One that comes just after a send ended may have been made before the
+    // amp took the tone and reached the board after it: the amp is read
+    // again, whole, and where the read shows the amp still holding the tone
+    // confirmed, the board names it again.
+    void ampReportedChange();
+    // A tone reply of the amp with its sequence byte, read or dropped by the
+    // parser, once the board has taken it.
+    void checkLateChange(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
 
     // --- The waiting send ---
     // Offers the waiting send, if the link and the line allow.
@@ -144,6 +153,12 @@ private:
     // A send failed: the board no longer names it, and the amp's tone is
     // read, whole, to show what the amp holds.
     void showAmpToneAfterFailedSend(const QString &errorText);
+    // A send ended, confirming `tone` or none: changes reported soon after
+    // are checked by a read.
+    void noteSendEnded(
+        const std::optional<ZozavTonePayload> &tone, const std::optional<ToneReference> &reference);
+    // A new send or the end of the link: the last send's end is past.
+    void forgetEndedSend();
     // The next read while the amp is followed, taken whole by the board.
     void scheduleFollowRead(double delay);
     void stopFollowingAmp();
@@ -171,4 +186,13 @@ private:
     int m_followAgreeing = 0;
     std::optional<AmpHeldTone> m_followLast;
     ZozavSingleShotScheduler m_followDeadline;
+    // When the last send ended, in clock seconds, and the tone it confirmed
+    // (as written to the amp) with its reference.
+    std::optional<double> m_lastSendEndedAt;
+    std::optional<ZozavTonePayload> m_confirmedTone;
+    std::optional<ToneReference> m_confirmedReference;
+    // A read is due to check a change reported just after a send; the
+    // sequence byte of that read.
+    bool m_lateChangeCheckDue = false;
+    std::optional<quint8> m_lateChangeCheckSequence;
 };

@@ -103,6 +103,7 @@ void ZozavToneSync::handleTonePayload(const QByteArray &body, std::optional<quin
     if (readBack)
         m_sends.settleReadBack(*readBack);
     m_sends.followAmpTone(parsed);
+    m_sends.checkLateChange(sequence, parsed);
     m_sends.offerDeferredSend();
 }
 

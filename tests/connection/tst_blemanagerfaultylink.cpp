@@ -69,6 +69,8 @@ private slots:
     void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt_data();
     void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt();
     void theBoardFollowsTheAmpAfterAFailedSend();
+    void aChangeReportedJustAfterASendIsReadAgain_data();
+    void aChangeReportedJustAfterASendIsReadAgain();
     void aReadThatGoesQuietIsAskedAgain_data();
     void aReadThatGoesQuietIsAskedAgain();
     void aSwitchAcknowledgedLateIsReadAgainWhole_data();
@@ -305,6 +307,76 @@ void TestBLEManagerFaultyLink::theBoardFollowsTheAmpAfterAFailedSend()
     const qsizetype requests = toneRequests(*amp);
     f.run(30.0);
     QCOMPARE(toneRequests(*amp), requests);
+}
+
+void TestBLEManagerFaultyLink::aChangeReportedJustAfterASendIsReadAgain_data()
+{
+    // What the board changes just before the send: a value (every model
+    // reports it back) or an effect (the Zozav GO reports it back, and the
+    // board then names no tone).
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("swap");
+    QTest::newRow("Zozav 2, a value") << u"Zozav 2"_s << false;
+    QTest::newRow("Zozav GO, a value") << u"Zozav GO"_s << false;
+    QTest::newRow("Zozav 40, a value") << u"Zozav 40"_s << false;
+    QTest::newRow("Zozav GO, an effect") << u"Zozav GO"_s << true;
+}
+
+void TestBLEManagerFaultyLink::aChangeReportedJustAfterASendIsReadAgain()
+{
+    // A change made on the board just before a send is held back on the way
+    // until the send's first block, so the amp makes it on its old tone,
+    // which the upload then replaces; the amp's report of the change comes
+    // after the read that confirmed the send.  The board takes the report,
+    // and only reading the amp again shows that the amp holds the tone sent.
+    QFETCH(QString, name);
+    QFETCH(bool, swap);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    const ZozavTonePayload before = amp->currentTone();
+    const quint8 sub = swap ? 0x06 : 0x04;
+    const quint8 reportSub = swap ? 0x06 : 0x37;
+    SimulatedFault heldBack;
+    heldBack.kind = SimulatedFault::Kind::reorder;
+    heldBack.direction = SimulatedFault::Direction::toAmp;
+    heldBack.cmd = 0x01;
+    heldBack.sub = sub;
+    amp->faults().add(heldBack);
+    SimulatedFault lateReport;
+    lateReport.kind = SimulatedFault::Kind::delay;
+    lateReport.direction = SimulatedFault::Direction::toApp;
+    lateReport.cmd = amp->behaviour().ackCommand;
+    lateReport.sub = reportSub;
+    lateReport.delay = 2.0;
+    amp->faults().add(lateReport);
+    const qsizetype edits = amp->received(0x01, sub).size();
+    if (swap) {
+        const QString other = withOtherModulation(before, QString()).sigpath.at(4).dspId;
+        f.manager->replaceEffect(before.sigpath.at(4).dspId, other, QList<float>(3, 0.125f));
+    } else {
+        f.manager->setParameter(before.sigpath.at(3).dspId, 0, 0.125f);
+    }
+    f.run(0.05);
+
+    ZozavTonePayload tone = before;
+    tone.meta.name = u"Reported Late"_s;
+    tone.meta.id = u"reported-late"_s;
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(20.0);
+
+    QCOMPARE(amp->received(0x01, sub).size(), edits + 1);
+    QCOMPARE(amp->sent(amp->behaviour().ackCommand, reportSub).size(), 1);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY(f.manager->isSettled());
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
 }
 
 void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain_data()
