@@ -69,6 +69,7 @@ private slots:
     void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt_data();
     void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt();
     void theBoardFollowsTheAmpAfterAFailedSend();
+    void aZozav2SwitchLostOnTheWayIsWrittenAgain();
     void aChangeReportedJustAfterASendIsReadAgain_data();
     void aChangeReportedJustAfterASendIsReadAgain();
     void aReadThatGoesQuietIsAskedAgain_data();
@@ -307,6 +308,30 @@ void TestBLEManagerFaultyLink::theBoardFollowsTheAmpAfterAFailedSend()
     const qsizetype requests = toneRequests(*amp);
     f.run(30.0);
     QCOMPARE(toneRequests(*amp), requests);
+}
+
+void TestBLEManagerFaultyLink::aZozav2SwitchLostOnTheWayIsWrittenAgain()
+{
+    // The Zozav 2 acknowledges no preset switch, and its reply leaves the
+    // tempo out: a tone that differs from the amp's only there reads the
+    // same whether the switch landed or not.  Four switches in a row are
+    // lost on the way.
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 2"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    ZozavTonePayload tone = amp->currentTone();
+    tone.bpm = 96.0f;
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, 4));
+
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(20.0);
+
+    QCOMPARE(amp->currentTone().bpm, tone.bpm);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
 }
 
 void TestBLEManagerFaultyLink::aChangeReportedJustAfterASendIsReadAgain_data()

@@ -669,8 +669,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, acknowledged);
         // The real encoder, with its own sequence byte (1 for the first
-        // upload), the pause after an acknowledgement and the switch three
-        // times, as the application has them.
+        // upload), the pause after an acknowledgement as the application has
+        // them, and the switch three times.
         Fixture f(false, true);
         Zozav2ToneUploader::Configuration configuration = f.uploader->configuration();
         configuration.chunkAckSettleDelay = Zozav2ToneUploader::Configuration {}.chunkAckSettleDelay;
