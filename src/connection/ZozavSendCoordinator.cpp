@@ -129,6 +129,9 @@ void ZozavSendCoordinator::sendTone(
     stopFollowingAmp();
     forgetEndedSend();
 
+    m_sentTone = payload;
+    m_sentReference = reference;
+    m_failureText.reset();
     setCurrentTone(reference);
     if (reference)
         emit toneSent(*reference);
@@ -296,6 +299,9 @@ void ZozavSendCoordinator::reset()
     m_readBackSequence.reset();
     stopFollowingAmp();
     forgetEndedSend();
+    m_sentTone.reset();
+    m_sentReference.reset();
+    m_failureText.reset();
     m_toneUploader->cancelAll();
     m_deferredTonePayload.reset();
     m_deferredToneReference.reset();

@@ -31,7 +31,9 @@ class ZozavToneReader;
 // tone read back after an upload is compared with the tone sent, a failed
 // send leaves the board showing what the amp holds (read again until the
 // amp reports the same tone a few times running, as a switch of the failed
-// send may still land late), and the tone last sent from the application is
+// send may still land late; where that is the tone sent, in every field, the
+// send is done after all), a change the amp reports just after a send is
+// checked by a read, and the tone last sent from the application is
 // `currentTone`.  Main thread only.
 class ZozavSendCoordinator : public QObject, public ZozavWaitingSend
 {
@@ -159,6 +161,9 @@ private:
         const std::optional<ZozavTonePayload> &tone, const std::optional<ToneReference> &reference);
     // A new send or the end of the link: the last send's end is past.
     void forgetEndedSend();
+    // The amp's replies agree after a failed send: where they show the tone
+    // sent, the amp took it late, and the send is reported done after all.
+    void settleFollowing();
     // The next read while the amp is followed, taken whole by the board.
     void scheduleFollowRead(double delay);
     void stopFollowingAmp();
@@ -185,6 +190,11 @@ private:
     int m_followRepliesLeft = 0;
     int m_followAgreeing = 0;
     std::optional<AmpHeldTone> m_followLast;
+    // The tone of the send under way or last sent, its reference, and the
+    // error its failure reported.
+    std::optional<ZozavTonePayload> m_sentTone;
+    std::optional<ToneReference> m_sentReference;
+    std::optional<QString> m_failureText;
     ZozavSingleShotScheduler m_followDeadline;
     // When the last send ended, in clock seconds, and the tone it confirmed
     // (as written to the amp) with its reference.

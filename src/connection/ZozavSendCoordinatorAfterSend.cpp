@@ -7,6 +7,7 @@
 #include "ManagerStatus.h"
 #include "Zozav2ToneUploader.h"
 #include "ZozavConnectedAmp.h"
+#include "ZozavEventLog.h"
 #include "ZozavNoiseGate.h"
 #include "ZozavSendCoordinator.h"
 #include "ZozavToneReader.h"
@@ -29,6 +30,7 @@ constexpr double lateChangeReadDelay = 0.25;
 void ZozavSendCoordinator::showAmpToneAfterFailedSend(const QString &errorText)
 {
     m_status.setLastError(errorText);
+    m_failureText = errorText;
     setCurrentTone(std::nullopt);
     noteSendEnded(std::nullopt, std::nullopt);
     m_readBackSequence.reset();
@@ -70,11 +72,34 @@ void ZozavSendCoordinator::followAmpTone(const ZozavParsedTone &parsed)
             m_followLast = std::move(held);
         }
     }
-    if (m_followAgreeing >= followAgreeingReplies || m_followRepliesLeft <= 0) {
+    if (m_followAgreeing >= followAgreeingReplies) {
+        settleFollowing();
+        return;
+    }
+    if (m_followRepliesLeft <= 0) {
         stopFollowingAmp();
         return;
     }
     scheduleFollowRead(followReadInterval);
+}
+
+void ZozavSendCoordinator::settleFollowing()
+{
+    const std::optional<AmpHeldTone> settled = std::move(m_followLast);
+    stopFollowingAmp();
+    // Only a reply that carries all the amp stores shows that it holds the
+    // tone: on the Zozav 2 that takes the upload's acknowledgements too.
+    if (!settled || !m_sentTone || !m_failureText || m_amp.strategy().usesChunkAcks
+        || m_status.lastError() != m_failureText)
+        return;
+    const ZozavTonePayload written = m_noiseGate.preparePayloadForSend(*m_sentTone);
+    if (AmpHeldTone::written(written).differenceFrom(*settled))
+        return;
+    m_log.logEvent(QStringLiteral("transfer"), QStringLiteral("upload_taken_late"), {});
+    m_failureText.reset();
+    m_status.setLastError(std::nullopt);
+    setCurrentTone(m_sentReference);
+    noteSendEnded(written, m_sentReference);
 }
 
 void ZozavSendCoordinator::stopFollowingAmp()

@@ -3,9 +3,11 @@
 // hold the tone (in every field its reply carries, not only the name and
 // chain, and on a model whose reply leaves fields out only once every block
 // was acknowledged), a send is named failed only after the amp was read, the
-// board follows the amp after a failed send until the amp's reports agree, a
-// read that goes quiet is asked again, and a preset switch acknowledged late
-// makes the amp's tone be read again, whole.
+// board follows the amp after a failed send until the amp's reports agree
+// (and a send the amp took late is done after all), a change the amp reports
+// just after a send is read again, a read that goes quiet is asked again,
+// and a preset switch acknowledged late makes the amp's tone be read again,
+// whole.
 #include "BLEManagerFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
@@ -69,6 +71,7 @@ private slots:
     void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt_data();
     void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt();
     void theBoardFollowsTheAmpAfterAFailedSend();
+    void aSendTheAmpTakesAfterItsFailureIsSentAfterAll();
     void aZozav2SwitchLostOnTheWayIsWrittenAgain();
     void aChangeReportedJustAfterASendIsReadAgain_data();
     void aChangeReportedJustAfterASendIsReadAgain();
@@ -286,7 +289,8 @@ void TestBLEManagerFaultyLink::theBoardFollowsTheAmpAfterAFailedSend()
     amp->faults().add(heldBack);
     amp->faults().add(lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, 1));
 
-    f.manager->sendTone(tone, savedReference(tone));
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
     f.run(12.6);
     // Failed: the amp was read, twice, and still held its tone.
     QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
@@ -296,18 +300,58 @@ void TestBLEManagerFaultyLink::theBoardFollowsTheAmpAfterAFailedSend()
     QVERIFY(!f.manager->currentTone());
 
     // The amp is read until it reports the same tone a few times running:
-    // the board shows the tone the amp took late, still named by no send.
+    // the board shows the tone the amp took late, which is the tone sent,
+    // so the send is done after all.
     f.run(20.0);
     QVERIFY(sameChain(amp->currentTone(), tone));
     QVERIFY(f.manager->isSettled());
     QCOMPARE(model->toneName(), tone.meta.name);
     QVERIFY(chainHoldsTone(model->effectSlots(), tone));
-    QVERIFY(!f.manager->currentTone());
-    QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
     // Then the reads stop.
     const qsizetype requests = toneRequests(*amp);
     f.run(30.0);
     QCOMPARE(toneRequests(*amp), requests);
+}
+
+void TestBLEManagerFaultyLink::aSendTheAmpTakesAfterItsFailureIsSentAfterAll()
+{
+    // The Zozav 40: the preset switch of the first two attempts is lost; the
+    // third one is held back on the way until the read before the failure,
+    // so the amp takes it just after answering that read with its old tone.
+    // Every acknowledgement of a switch is lost.  The send is named failed,
+    // and the reads that follow show the amp holding the tone sent.
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 40"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, 2));
+    SimulatedFault heldBack;
+    heldBack.kind = SimulatedFault::Kind::reorder;
+    heldBack.direction = SimulatedFault::Direction::toAmp;
+    heldBack.cmd = 0x01;
+    heldBack.sub = 0x38;
+    amp->faults().add(heldBack);
+    amp->faults().add(lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, -1));
+    const ZozavTonePayload before = amp->currentTone();
+    const ZozavTonePayload tone = withOtherModulation(before, u"Taken After All"_s);
+    const ToneReference reference = savedReference(tone);
+
+    f.manager->sendTone(tone, reference);
+    f.run(30.0);
+
+    const auto failed = f.log.named(u"transfer"_s, u"upload_failed"_s);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.constFirst().fields.value(u"reason"_s), u"mismatch"_s);
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    QVERIFY(f.manager->isSettled());
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_taken_late"_s).size(), 1);
 }
 
 void TestBLEManagerFaultyLink::aZozav2SwitchLostOnTheWayIsWrittenAgain()
