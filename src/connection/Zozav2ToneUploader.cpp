@@ -73,13 +73,16 @@ std::optional<QList<QByteArray>> Zozav2ToneUploader::encode(
 // --- Starting and writing ---
 
 void Zozav2ToneUploader::startUpload(const ZozavTonePayload &payload,
-    const std::optional<ToneReference> &reference, const ZozavAmpStrategy &strategy)
+    const std::optional<ToneReference> &reference, const ZozavAmpStrategy &strategy, int confirmingAttempts)
 {
     m_pendingTonePayload = payload;
     m_pendingToneReference = reference;
     m_toneSendRetryCount = 0;
     m_extraAttempts = 0;
     m_unacknowledgedAttempts = 0;
+    m_confirmingAttemptsNeeded = std::max(1, confirmingAttempts);
+    m_confirmingAttempts = 0;
+    m_repeatedAttempts = 0;
     m_uploadStrategy = strategy;
     m_awaitingReadBack = false;
     m_finalRead = false;
@@ -431,6 +434,9 @@ void Zozav2ToneUploader::reset()
     m_zozav2Disturbed = false;
     m_extraAttempts = 0;
     m_unacknowledgedAttempts = 0;
+    m_confirmingAttemptsNeeded = 1;
+    m_confirmingAttempts = 0;
+    m_repeatedAttempts = 0;
     m_writeRefusedAt.reset();
 }
 

@@ -113,9 +113,15 @@ public:
     // Replaces the tone-block writer.
     void setBlockEncoder(BlockEncoder encoder) { m_blockEncoder = std::move(encoder); }
 
-    // Starts sending a tone.  The strategy is copied.
+    // Starts sending a tone.  The strategy is copied.  `confirmingAttempts`:
+    // in chunk-acked mode with confirmation by read back, how many attempts
+    // must each be acknowledged in full and read as the tone before the
+    // upload is done (more than one where a read cannot tell the tone from
+    // the one the amp held: a lost block can hide behind a copy of another
+    // block's acknowledgement that came apart, and another attempt is
+    // unlikely to be fooled the same way).
     void startUpload(const ZozavTonePayload &payload, const std::optional<ToneReference> &reference,
-        const ZozavAmpStrategy &strategy);
+        const ZozavAmpStrategy &strategy, int confirmingAttempts = 1);
     // A block acknowledgement (command 0x04 or 0x05, sub-command 0x01),
     // with the sequence byte it carries.
     void handleChunkAck(std::optional<quint8> sequence = std::nullopt);
@@ -224,6 +230,8 @@ private:
     void handleWatchdogTimeout(const ZozavAmpStrategy &strategy);
     // A failed attempt: the next one (true), or the failure when none is left.
     bool retryOrFail(const ZozavAmpStrategy &strategy, const QString &reason);
+    // The next attempt, after a pause in chunk-acked mode when `pause`.
+    bool startNextAttempt(const ZozavAmpStrategy &strategy, const QString &reason, bool pause);
     void fail(const QString &reason);
     void failUnencodable();
     void enqueueBlockWorkItem(double after, std::function<void()> action);
@@ -273,6 +281,11 @@ private:
     // acknowledgements that fell short.
     int m_extraAttempts = 0;
     int m_unacknowledgedAttempts = 0;
+    // Attempts the upload needs acknowledged in full and read as the tone,
+    // those seen so far, and those made again after one such attempt.
+    int m_confirmingAttemptsNeeded = 1;
+    int m_confirmingAttempts = 0;
+    int m_repeatedAttempts = 0;
     bool m_zozav2PresetSwitchPending = false;
     Zozav2PostSendPhase m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
     bool m_zozav2PostSendStarted = false;

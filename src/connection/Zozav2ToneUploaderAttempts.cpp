@@ -41,8 +41,16 @@ Zozav2ToneUploader::ReadBackResult Zozav2ToneUploader::handleReadBack(bool holds
         }
         return retryOrFail(strategy, reason) ? ReadBackResult::retrying : ReadBackResult::failed;
     }
+    if (strategy.usesChunkAcks && !m_finalRead && ++m_confirmingAttempts < m_confirmingAttemptsNeeded) {
+        // Another attempt, acknowledged in full as well, is to show it.  No
+        // block of this one is on its way any more: it goes at once.
+        ++m_extraAttempts;
+        ++m_repeatedAttempts;
+        return startNextAttempt(strategy, QStringLiteral("confirming"), false) ? ReadBackResult::retrying
+                                                                               : ReadBackResult::failed;
+    }
     m_toneSendWatchdogScheduler.cancel();
-    if (m_toneSendRetryCount == 0)
+    if (m_toneSendRetryCount == m_repeatedAttempts)
         emit cleanOperation();
     emitEvent(QStringLiteral("upload_confirmed"),
         { { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
@@ -126,6 +134,11 @@ bool Zozav2ToneUploader::retryOrFail(const ZozavAmpStrategy &strategy, const QSt
         fail(reason);
         return false;
     }
+    return startNextAttempt(strategy, reason, true);
+}
+
+bool Zozav2ToneUploader::startNextAttempt(const ZozavAmpStrategy &strategy, const QString &reason, bool pause)
+{
     ++m_toneSendRetryCount;
     Fields fields { { QStringLiteral("retry"), QString::number(m_toneSendRetryCount) } };
     if (reason != QLatin1String("timeout"))
@@ -140,7 +153,7 @@ bool Zozav2ToneUploader::retryOrFail(const ZozavAmpStrategy &strategy, const QSt
             m_pendingToneReference ? m_pendingToneReference->userToneId : std::nullopt));
         emit resending();
     }
-    if (strategy.usesChunkAcks && m_configuration.chunkRetryPause > 0) {
+    if (pause && strategy.usesChunkAcks && m_configuration.chunkRetryPause > 0) {
         // A block of the attempt before that is still on its way would
         // make the amp start its tone anew among this attempt's blocks: the
         // blocks go once the line has had time to bring it.

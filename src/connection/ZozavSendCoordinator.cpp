@@ -52,14 +52,15 @@ QString ZozavSendCoordinator::toneCannotBeSentText()
 }
 
 ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, const ZozavConnectedAmp &amp,
-    ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader, ZozavBoardEdits &edits,
-    ZozavEventLog &log, QObject *parent)
+    const AmpToneModel &board, ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader,
+    ZozavBoardEdits &edits, ZozavEventLog &log, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_status(status)
     , m_amp(amp)
     , m_noiseGate(noiseGate)
     , m_reader(reader)
+    , m_board(board)
     , m_edits(edits)
     , m_log(log)
     , m_toneUploader(std::make_unique<Zozav2ToneUploader>(clock, writer, noiseGate, uploaderConfiguration()))
@@ -140,7 +141,19 @@ void ZozavSendCoordinator::sendTone(
     emit nextToneIsBaseline();
     if (m_noiseGate.isNoiseGateDisabled())
         m_noiseGate.applyNoiseGateOption(payload);
-    m_toneUploader->startUpload(payload, reference, m_amp.strategy());
+    m_toneUploader->startUpload(payload, reference, m_amp.strategy(), confirmingAttempts(payload));
+}
+
+int ZozavSendCoordinator::confirmingAttempts(const ZozavTonePayload &payload) const
+{
+    // The Zozav 2's reply shows the name and chain only, and its
+    // acknowledgements show each block's arrival only as a count: where the
+    // board (the amp's tone as last seen) already has the name and chain
+    // sent, no read can tell whether the tone was taken.
+    if (!m_amp.strategy().usesChunkAcks || !m_board.isToneLoaded())
+        return 1;
+    const AmpHeldTone sent = AmpHeldTone::written(m_noiseGate.preparePayloadForSend(payload));
+    return sent.differenceFrom(AmpHeldTone::read(m_board.toneName(), m_board.effectSlots())) ? 1 : 2;
 }
 
 void ZozavSendCoordinator::setCurrentTone(const std::optional<ToneReference> &tone)

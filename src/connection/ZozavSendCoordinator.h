@@ -19,6 +19,7 @@ class ManagerStatus;
 class Zozav2ToneUploader;
 class ZozavAmpWriter;
 class ZozavConnectedAmp;
+class AmpToneModel;
 class ZozavEventLog;
 class ZozavNoiseGate;
 class ZozavBoardEdits;
@@ -64,9 +65,11 @@ public:
     // The `lastError` text of a tone the amp's tone format cannot carry.
     static QString toneCannotBeSentText();
 
+    // `board` is the live tone model, read to tell how a send can be
+    // confirmed.
     ZozavSendCoordinator(Clock &clock, ManagerStatus &status, const ZozavConnectedAmp &amp,
-        ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader, ZozavBoardEdits &edits,
-        ZozavEventLog &log, QObject *parent = nullptr);
+        const AmpToneModel &board, ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader,
+        ZozavBoardEdits &edits, ZozavEventLog &log, QObject *parent = nullptr);
     ~ZozavSendCoordinator() override;
 
     // --- Sends ---
@@ -168,12 +171,16 @@ private:
     void scheduleFollowRead(double delay);
     void stopFollowingAmp();
     void noteToneRequest(quint8 sequence);
+    // How many attempts of an upload of `payload` must be confirmed (see
+    // Zozav2ToneUploader::startUpload).
+    int confirmingAttempts(const ZozavTonePayload &payload) const;
 
     Clock &m_clock;
     ManagerStatus &m_status;
     const ZozavConnectedAmp &m_amp;
     ZozavNoiseGate &m_noiseGate;
     ZozavToneReader &m_reader;
+    const AmpToneModel &m_board;
     ZozavBoardEdits &m_edits;
     ZozavEventLog &m_log;
     std::unique_ptr<Zozav2ToneUploader> m_toneUploader;

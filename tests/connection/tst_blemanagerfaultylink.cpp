@@ -73,6 +73,7 @@ private slots:
     void theBoardFollowsTheAmpAfterAFailedSend();
     void aSendTheAmpTakesAfterItsFailureIsSentAfterAll();
     void aZozav2SwitchLostOnTheWayIsWrittenAgain();
+    void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain();
     void aChangeReportedJustAfterASendIsReadAgain_data();
     void aChangeReportedJustAfterASendIsReadAgain();
     void aReadThatGoesQuietIsAskedAgain_data();
@@ -190,9 +191,14 @@ void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain()
 
     QVERIFY(f.manager->state().transfer.isIdle());
     QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    // On the Zozav 2 the name and chain are the amp's already, so a second
+    // attempt acknowledged in full confirms the first.
+    const bool confirming = name == u"Zozav 2"_s;
     const auto retries = f.log.named(u"transfer"_s, u"upload_retry"_s);
-    QCOMPARE(retries.size(), 1);
+    QCOMPARE(retries.size(), confirming ? 2 : 1);
     QCOMPARE(retries.constFirst().fields.value(u"reason"_s), reason);
+    if (confirming)
+        QCOMPARE(retries.constLast().fields.value(u"reason"_s), u"confirming"_s);
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
     const ZozavTonePayload &held = amp->currentTone();
     QCOMPARE(held.bpm, tone.bpm);
@@ -373,6 +379,46 @@ void TestBLEManagerFaultyLink::aZozav2SwitchLostOnTheWayIsWrittenAgain()
     f.run(20.0);
 
     QCOMPARE(amp->currentTone().bpm, tone.bpm);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+}
+
+void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain()
+{
+    // The amp's tone with only its description changed, which the Zozav 2's
+    // reply leaves out.  The third block reaches the amp twice, and one of
+    // its two acknowledgements comes late, while the fourth block is out;
+    // the fourth is lost.  Every block of the attempt seems acknowledged in
+    // its time, and the read shows the amp's name and chain either way.
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 2"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    ZozavTonePayload tone = amp->currentTone();
+    tone.meta.description = QString(200, u'd');
+    SimulatedFault copied;
+    copied.kind = SimulatedFault::Kind::duplicate;
+    copied.direction = SimulatedFault::Direction::toAmp;
+    copied.cmd = 0x01;
+    copied.sub = 0x01;
+    copied.skip = 2;
+    amp->faults().add(copied);
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x01, 2, 1));
+    SimulatedFault lateCopy;
+    lateCopy.kind = SimulatedFault::Kind::delay;
+    lateCopy.direction = SimulatedFault::Direction::toApp;
+    lateCopy.cmd = 0x04;
+    lateCopy.sub = 0x01;
+    lateCopy.skip = 3;
+    lateCopy.delay = 0.3;
+    amp->faults().add(lateCopy);
+
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(30.0);
+
+    QCOMPARE(amp->currentTone().meta.description, tone.meta.description);
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
     QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
     QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
