@@ -24,7 +24,7 @@ ZozavBLEManager::ZozavBLEManager(std::unique_ptr<ZozavCentralManaging> central, 
     , m_edits(std::make_unique<ZozavBoardEdits>(
           clock, m_status, *m_ampToneModel, m_writeQueue, *m_reader, m_noiseGate, *m_link))
     , m_sends(std::make_unique<ZozavSendCoordinator>(
-          clock, m_status, *m_link, *m_ampToneModel, m_writeQueue, m_noiseGate, *m_reader, *m_edits, m_log))
+          clock, m_status, *m_link, m_writeQueue, m_noiseGate, *m_reader, *m_edits, m_log))
     , m_sync(std::make_unique<ZozavToneSync>(
           m_status, *m_ampToneModel, *m_link, *m_reader, *m_sends, *m_edits, m_noiseGate, m_log))
     , m_router(std::make_unique<ZozavMessageRouter>(

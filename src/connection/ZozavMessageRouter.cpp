@@ -255,6 +255,7 @@ void ZozavMessageRouter::handlePresetChosenOnAmp()
     // the tone last sent from here is no longer what the amp plays.
     m_sync.setCaptureNextToneAsBaseline(true);
     m_sends.setCurrentTone(std::nullopt);
+    m_sends.forgetAmpTone();
     m_reader.scheduleToneRefresh(presetChosenReadDelay);
 }
 

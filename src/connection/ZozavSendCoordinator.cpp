@@ -52,15 +52,14 @@ QString ZozavSendCoordinator::toneCannotBeSentText()
 }
 
 ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, const ZozavConnectedAmp &amp,
-    const AmpToneModel &board, ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader,
-    ZozavBoardEdits &edits, ZozavEventLog &log, QObject *parent)
+    ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader, ZozavBoardEdits &edits,
+    ZozavEventLog &log, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_status(status)
     , m_amp(amp)
     , m_noiseGate(noiseGate)
     , m_reader(reader)
-    , m_board(board)
     , m_edits(edits)
     , m_log(log)
     , m_toneUploader(std::make_unique<Zozav2ToneUploader>(clock, writer, noiseGate, uploaderConfiguration()))
@@ -80,6 +79,7 @@ ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, 
             m_log.logEvent(QStringLiteral("transfer"), name, fields);
         });
     connect(&m_reader, &ZozavToneReader::toneRequested, this, &ZozavSendCoordinator::noteToneRequest);
+    connect(&m_edits, &ZozavBoardEdits::editSent, this, &ZozavSendCoordinator::forgetAmpTone);
 }
 
 ZozavSendCoordinator::~ZozavSendCoordinator() = default;
@@ -146,14 +146,28 @@ void ZozavSendCoordinator::sendTone(
 
 int ZozavSendCoordinator::confirmingAttempts(const ZozavTonePayload &payload) const
 {
-    // The Zozav 2's reply shows the name and chain only, and its
+    // The Zozav 2's reply shows the name, identifier and chain only, and its
     // acknowledgements show each block's arrival only as a count: where the
-    // board (the amp's tone as last seen) already has the name and chain
-    // sent, no read can tell whether the tone was taken.
-    if (!m_amp.strategy().usesChunkAcks || !m_board.isToneLoaded())
+    // amp's tone (as last read, and unchanged since as far as is known) has
+    // those of the tone sent already, no read can tell whether the tone was
+    // taken.
+    if (!m_amp.strategy().usesChunkAcks)
         return 1;
+    if (!m_ampToneAsRead)
+        return 2;
     const AmpHeldTone sent = AmpHeldTone::written(m_noiseGate.preparePayloadForSend(payload));
-    return sent.differenceFrom(AmpHeldTone::read(m_board.toneName(), m_board.effectSlots())) ? 1 : 2;
+    return sent.differenceFrom(*m_ampToneAsRead) ? 1 : 2;
+}
+
+void ZozavSendCoordinator::noteAmpTone(const ZozavParsedTone &parsed)
+{
+    if (parsed.succeeded())
+        m_ampToneAsRead = AmpHeldTone::read(parsed);
+}
+
+void ZozavSendCoordinator::forgetAmpTone()
+{
+    m_ampToneAsRead.reset();
 }
 
 void ZozavSendCoordinator::setCurrentTone(const std::optional<ToneReference> &tone)
@@ -192,6 +206,7 @@ void ZozavSendCoordinator::handlePresetSwitchAcknowledged(const ZozavAmpStrategy
 
 void ZozavSendCoordinator::handleUnexpectedPresetSwitch()
 {
+    forgetAmpTone();
     m_readBackSequence.reset();
 }
 
@@ -312,6 +327,7 @@ void ZozavSendCoordinator::reset()
     m_readBackSequence.reset();
     stopFollowingAmp();
     forgetEndedSend();
+    forgetAmpTone();
     m_sentTone.reset();
     m_sentReference.reset();
     m_failureText.reset();

@@ -19,7 +19,6 @@ class ManagerStatus;
 class Zozav2ToneUploader;
 class ZozavAmpWriter;
 class ZozavConnectedAmp;
-class AmpToneModel;
 class ZozavEventLog;
 class ZozavNoiseGate;
 class ZozavBoardEdits;
@@ -65,11 +64,9 @@ public:
     // The `lastError` text of a tone the amp's tone format cannot carry.
     static QString toneCannotBeSentText();
 
-    // `board` is the live tone model, read to tell how a send can be
-    // confirmed.
     ZozavSendCoordinator(Clock &clock, ManagerStatus &status, const ZozavConnectedAmp &amp,
-        const AmpToneModel &board, ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader,
-        ZozavBoardEdits &edits, ZozavEventLog &log, QObject *parent = nullptr);
+        ZozavAmpWriter &writer, ZozavNoiseGate &noiseGate, ZozavToneReader &reader, ZozavBoardEdits &edits,
+        ZozavEventLog &log, QObject *parent = nullptr);
     ~ZozavSendCoordinator() override;
 
     // --- Sends ---
@@ -122,6 +119,12 @@ public:
     // A tone reply of the amp with its sequence byte, read or dropped by the
     // parser, once the board has taken it.
     void checkLateChange(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
+    // A tone reply of the amp, read or dropped by the parser, before
+    // anything answers it: the amp's tone as last read, until an edit, a
+    // change the amp reports or a preset chosen on the amp makes it unknown
+    // (`forgetAmpTone`).
+    void noteAmpTone(const ZozavParsedTone &parsed);
+    void forgetAmpTone();
 
     // --- The waiting send ---
     // Offers the waiting send, if the link and the line allow.
@@ -180,7 +183,6 @@ private:
     const ZozavConnectedAmp &m_amp;
     ZozavNoiseGate &m_noiseGate;
     ZozavToneReader &m_reader;
-    const AmpToneModel &m_board;
     ZozavBoardEdits &m_edits;
     ZozavEventLog &m_log;
     std::unique_ptr<Zozav2ToneUploader> m_toneUploader;
@@ -197,6 +199,9 @@ private:
     int m_followRepliesLeft = 0;
     int m_followAgreeing = 0;
     std::optional<AmpHeldTone> m_followLast;
+    // The amp's tone as last read, while nothing is known to have changed
+    // it since.
+    std::optional<AmpHeldTone> m_ampToneAsRead;
     // The tone of the send under way or last sent, its reference, and the
     // error its failure reported.
     std::optional<ZozavTonePayload> m_sentTone;

@@ -130,6 +130,7 @@ void ZozavSendCoordinator::forgetEndedSend()
 
 void ZozavSendCoordinator::ampReportedChange()
 {
+    forgetAmpTone();
     // Changes during a send are followed by the read that ends it; after a
     // failed send the amp is followed anyway.
     if (m_toneUploader->pendingTonePayload() || isFollowingAmp() || !m_lastSendEndedAt

@@ -73,6 +73,7 @@ private slots:
     void theBoardFollowsTheAmpAfterAFailedSend();
     void aSendTheAmpTakesAfterItsFailureIsSentAfterAll();
     void aZozav2SwitchLostOnTheWayIsWrittenAgain();
+    void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain_data();
     void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain();
     void aChangeReportedJustAfterASendIsReadAgain_data();
     void aChangeReportedJustAfterASendIsReadAgain();
@@ -191,9 +192,9 @@ void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain()
 
     QVERIFY(f.manager->state().transfer.isIdle());
     QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
-    // On the Zozav 2 the name and chain are the amp's already, so a second
+    // Where the Zozav 2's reply shows nothing of the change, a second
     // attempt acknowledged in full confirms the first.
-    const bool confirming = name == u"Zozav 2"_s;
+    const bool confirming = name == u"Zozav 2"_s && change != u"id"_s;
     const auto retries = f.log.named(u"transfer"_s, u"upload_retry"_s);
     QCOMPARE(retries.size(), confirming ? 2 : 1);
     QCOMPARE(retries.constFirst().fields.value(u"reason"_s), reason);
@@ -384,6 +385,15 @@ void TestBLEManagerFaultyLink::aZozav2SwitchLostOnTheWayIsWrittenAgain()
     QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
 }
 
+void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain_data()
+{
+    // Whether an effect is switched on the board just before the send: the
+    // amp's tone as last read is then no longer known.
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("the tone as read") << false;
+    QTest::newRow("an effect switched on the board") << true;
+}
+
 void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain()
 {
     // The amp's tone with only its description changed, which the Zozav 2's
@@ -391,10 +401,16 @@ void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSen
     // its two acknowledgements comes late, while the fourth block is out;
     // the fourth is lost.  Every block of the attempt seems acknowledged in
     // its time, and the read shows the amp's name and chain either way.
+    QFETCH(bool, switched);
     BLEManagerFixture f;
     SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 2"_s)->amp();
     QVERIFY(f.connectTo(ampId));
     f.run(3.0);
+    if (switched) {
+        const ZozavTonePayload::Effect &effect = amp->currentTone().sigpath.at(2);
+        f.manager->setEffectActive(effect.dspId, !effect.active);
+        f.run(0.05);
+    }
     ZozavTonePayload tone = amp->currentTone();
     tone.meta.description = QString(200, u'd');
     SimulatedFault copied;

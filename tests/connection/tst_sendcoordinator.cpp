@@ -48,7 +48,7 @@ struct Fixture
     RecordingAmpWriter writer;
     ZozavToneReader reader { clock, status, decoder, writer, model };
     ZozavBoardEdits edits { clock, status, model, writer, reader, noiseGate, amp };
-    ZozavSendCoordinator sends { clock, status, amp, model, writer, noiseGate, reader, edits, log };
+    ZozavSendCoordinator sends { clock, status, amp, writer, noiseGate, reader, edits, log };
     // The names of the tones sent with a reference, in order.
     QStringList told;
     int baselines = 0;

@@ -40,7 +40,7 @@ struct ConnectionPartsFixture
     RecordingAmpWriter writer;
     ZozavToneReader reader { clock, status, decoder, writer, model };
     ZozavBoardEdits edits { clock, status, model, writer, reader, noiseGate, amp };
-    ZozavSendCoordinator sends { clock, status, amp, model, writer, noiseGate, reader, edits, log };
+    ZozavSendCoordinator sends { clock, status, amp, writer, noiseGate, reader, edits, log };
     ZozavToneSync sync { status, model, amp, reader, sends, edits, noiseGate, log };
     ZozavMessageRouter router { status, decoder, model, amp, reader, sync, sends, noiseGate };
     // The sequence byte of the amp's next message.
