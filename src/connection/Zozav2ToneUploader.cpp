@@ -8,6 +8,8 @@
 #include "ZozavCommandCodes.h"
 #include "ZozavPayloadPreparer.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString modeChunkAcked = QStringLiteral("chunk_acked");
@@ -18,10 +20,6 @@ QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
-
-// After a reply to the live sync, or without one, the amp's tone is read
-// this long after the upload ends.
-constexpr double postUploadRefreshDelay = 0.25;
 
 } // namespace
 
@@ -78,13 +76,19 @@ std::optional<QList<QByteArray>> Zozav2ToneUploader::encode(
 // --- Starting and writing ---
 
 void Zozav2ToneUploader::startUpload(const ZozavTonePayload &payload,
-    const std::optional<ToneReference> &reference, const ZozavAmpStrategy &strategy)
+    const std::optional<ToneReference> &reference, const ZozavAmpStrategy &strategy, int confirmingAttempts)
 {
     m_pendingTonePayload = payload;
     m_pendingToneReference = reference;
     m_toneSendRetryCount = 0;
+    m_extraAttempts = 0;
+    m_unacknowledgedAttempts = 0;
+    m_confirmingAttemptsNeeded = std::max(1, confirmingAttempts);
+    m_confirmingAttempts = 0;
+    m_repeatedAttempts = 0;
     m_uploadStrategy = strategy;
     m_awaitingReadBack = false;
+    m_finalRead = false;
     m_writeRefusedAt.reset();
     m_classicSendPhase
         = strategy.usesPostSendHandshake ? ClassicSendPhase::idle : ClassicSendPhase::awaitingPresetAck;
@@ -102,10 +106,25 @@ bool Zozav2ToneUploader::sendBlocks(const ZozavTonePayload &payload, const Zozav
 {
     cancelPendingWorkItems();
     if (strategy.usesChunkAcks) {
+        // Every block of the attempt carries the sequence byte the encoder
+        // takes next, and so does each acknowledgement of them.
+        m_zozav2UploadSequence.reset();
+        if (!m_blockEncoder) {
+            const quint8 next = m_encoder.sequence;
+            m_zozav2UploadSequence
+                = next >= ZozavMessageEncoder::firstSequence && next <= ZozavMessageEncoder::lastSequence
+                ? next
+                : ZozavMessageEncoder::firstSequence;
+        }
+        m_zozav2LastAckAt.reset();
+        m_zozav2SwitchWritten = false;
+        m_zozav2Disturbed = false;
         auto blocks = encode(payload, true);
         if (!blocks)
             return false;
         m_zozav2PendingToneBlocks = std::move(*blocks);
+        m_zozav2BlockCount = int(m_zozav2PendingToneBlocks.size());
+        m_zozav2AcknowledgedBlocks = 0;
         m_zozav2PresetSwitchPending = true;
         m_zozav2AwaitingChunkAck = false;
         m_zozav2ObservedChunkAck = false;
@@ -153,9 +172,18 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
             return;
         m_zozav2PresetSwitchPending = false;
         enqueueBlockWorkItem(m_configuration.presetSwitchDelay, [this] {
+            m_zozav2SwitchWritten = true;
             sendPresetSwitch();
             emit transition(ZozavBLEManagerEvent::toneSendDispatched());
-            enqueueBlockWorkItem(m_configuration.postSendKickoffDelay, [this] {
+            // Nothing tells whether the amp took the switch, and a tone that
+            // differs from the amp's only where its reply is silent would
+            // read as taken: the switch goes more than once.
+            const int writes = std::max(1, m_configuration.unacknowledgedSwitchWrites);
+            for (int repeat = 1; repeat < writes; ++repeat)
+                enqueueBlockWorkItem(
+                    double(repeat) * m_configuration.switchRepeatInterval, [this] { sendPresetSwitch(); });
+            const double afterSwitches = double(writes - 1) * m_configuration.switchRepeatInterval;
+            enqueueBlockWorkItem(afterSwitches + m_configuration.postSendKickoffDelay, [this] {
                 if (m_zozav2PostSendPhase == Zozav2PostSendPhase::idle && !m_zozav2PostSendStarted) {
                     m_zozav2PostSendStarted = true;
                     startLiveSync();
@@ -174,9 +202,13 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
             { QStringLiteral("bytes"), QString::number(block.size()) },
             { QStringLiteral("remaining"), QString::number(m_zozav2PendingToneBlocks.size()) } });
     m_zozav2AwaitingChunkAck = true;
+    m_zozav2BlockAcknowledged = false;
     m_chunkAckScheduler.schedule(m_configuration.chunkAckTimeout, [this] {
-        // A missing acknowledgement only delays the next block.
+        // A missing acknowledgement delays the next block, and leaves this
+        // attempt unconfirmed: one that comes later cannot be told from a
+        // copy of another block's.
         if (m_zozav2AwaitingChunkAck) {
+            m_zozav2Disturbed = true;
             m_zozav2AwaitingChunkAck = false;
             sendNextChunkedBlock();
         }
@@ -210,19 +242,45 @@ void Zozav2ToneUploader::sendNextNonChunkedBlock()
     });
 }
 
-void Zozav2ToneUploader::handleChunkAck()
+void Zozav2ToneUploader::handleChunkAck(std::optional<quint8> sequence)
 {
-    m_chunkAckScheduler.cancel();
     if (m_nonChunkedAwaitingChunkAck) {
+        m_chunkAckScheduler.cancel();
         m_nonChunkedAwaitingChunkAck = false;
         emitEvent(QStringLiteral("chunk_acknowledged"), { { QStringLiteral("mode"), modeNonChunked } });
         sendNextNonChunkedBlock();
         return;
     }
-    m_zozav2AwaitingChunkAck = false;
+    // The acknowledgements carry nothing that tells one block of an attempt
+    // from another, so they are counted: one of another attempt counts not,
+    // nor does one that comes at the same moment as the last one counted
+    // (a copy; the next block goes only a little after an acknowledgement,
+    // so its own comes later), nor one after the preset switch.  A surplus
+    // leaves the count short of proof as well: a copy came apart.
+    // One of another attempt shows that a block of it reached the amp at
+    // some time in this attempt, perhaps among this attempt's blocks (its
+    // acknowledgement may come late).
+    if (m_zozav2UploadSequence && sequence && *sequence != *m_zozav2UploadSequence) {
+        if (m_zozav2BlockCount > 0)
+            m_zozav2Disturbed = true;
+        return;
+    }
+    const double now = m_clock.elapsed();
+    if (m_zozav2BlockCount > 0 && !m_zozav2SwitchWritten && m_zozav2LastAckAt != now) {
+        m_zozav2LastAckAt = now;
+        ++m_zozav2AcknowledgedBlocks;
+    }
+    // The first acknowledgement while a block is out lets the next go.
+    if (!m_zozav2AwaitingChunkAck || m_zozav2BlockAcknowledged)
+        return;
+    m_zozav2BlockAcknowledged = true;
     m_zozav2ObservedChunkAck = true;
     emitEvent(QStringLiteral("chunk_acknowledged"), { { QStringLiteral("mode"), modeChunkAcked } });
-    sendNextChunkedBlock();
+    m_chunkAckScheduler.schedule(m_configuration.chunkAckSettleDelay, [this] {
+        m_zozav2AwaitingChunkAck = false;
+        m_zozav2BlockAcknowledged = false;
+        sendNextChunkedBlock();
+    });
 }
 
 // --- Live sync (Zozav 2) ---
@@ -351,6 +409,7 @@ void Zozav2ToneUploader::cancelPendingWorkItems()
     m_postSendScheduler.cancel();
     m_zozav2PendingToneBlocks.clear();
     m_zozav2AwaitingChunkAck = false;
+    m_zozav2BlockAcknowledged = false;
     m_zozav2PresetSwitchPending = false;
     m_zozav2PostSendStarted = false;
     m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
@@ -369,6 +428,18 @@ void Zozav2ToneUploader::reset()
     m_toneSendWatchdogScheduler.cancel();
     m_uploadStrategy.reset();
     m_awaitingReadBack = false;
+    m_finalRead = false;
+    m_zozav2BlockCount = 0;
+    m_zozav2AcknowledgedBlocks = 0;
+    m_zozav2UploadSequence.reset();
+    m_zozav2LastAckAt.reset();
+    m_zozav2SwitchWritten = false;
+    m_zozav2Disturbed = false;
+    m_extraAttempts = 0;
+    m_unacknowledgedAttempts = 0;
+    m_confirmingAttemptsNeeded = 1;
+    m_confirmingAttempts = 0;
+    m_repeatedAttempts = 0;
     m_writeRefusedAt.reset();
 }
 

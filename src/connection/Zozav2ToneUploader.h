@@ -60,6 +60,28 @@ public:
         // end that the strategy prescribes, shows the tone sent (see
         // handleReadBack).  Off, that end is the upload's end.
         bool confirmsByReadBack = false;
+        // Chunk-acked mode: pause after a block's acknowledgement before the
+        // next block, in which a copy of that acknowledgement still on its
+        // way arrives while no block waits for one, and so counts for none.
+        double chunkAckSettleDelay = 0.05;
+        // Chunk-acked mode: the preset switch, which the amp does not
+        // acknowledge there, is written this many times, this far apart (a
+        // switch that is taken once more changes nothing).
+        int unacknowledgedSwitchWrites = 3;
+        // Chunk-acked mode: attempts the amp's read shows as taken but whose
+        // acknowledgements fell short are made again this many times beyond
+        // the strategy's retries.
+        int unacknowledgedAttempts = 3;
+        // Chunk-acked mode: the blocks of an attempt after the first go this
+        // long after the attempt before ended, once that one's stragglers
+        // have reached the amp.
+        double chunkRetryPause = 0;
+        double switchRepeatInterval = 0.05;
+        // With confirmation by read back, the last attempt that ends without
+        // a read of the amp's tone is not yet a failure: the amp is read
+        // once, and this long is left for that read (one reply found lost
+        // and asked again) before the send fails.
+        double finalReadTimeout = 7.0;
     };
 
     enum class ClassicSendPhase { idle, awaitingPresetAck, awaitingTonePayload };
@@ -73,6 +95,10 @@ public:
     // be written.
     using BlockEncoder = std::function<std::optional<QList<QByteArray>>(
         const ZozavTonePayload &, bool sharedSequence, int chunkSize)>;
+
+    // After a reply to the live sync, or without one, the amp's tone is read
+    // this long after the upload ends.
+    static constexpr double postUploadRefreshDelay = 0.25;
 
     // The `lastError` text of an upload that failed after its retries.
     static QString sendFailedText();
@@ -90,11 +116,18 @@ public:
     // Replaces the tone-block writer.
     void setBlockEncoder(BlockEncoder encoder) { m_blockEncoder = std::move(encoder); }
 
-    // Starts sending a tone.  The strategy is copied.
+    // Starts sending a tone.  The strategy is copied.  `confirmingAttempts`:
+    // in chunk-acked mode with confirmation by read back, how many attempts
+    // must each be acknowledged in full and read as the tone before the
+    // upload is done (more than one where a read cannot tell the tone from
+    // the one the amp held: a lost block can hide behind a copy of another
+    // block's acknowledgement that came apart, and another attempt is
+    // unlikely to be fooled the same way).
     void startUpload(const ZozavTonePayload &payload, const std::optional<ToneReference> &reference,
-        const ZozavAmpStrategy &strategy);
-    // A block acknowledgement (command 0x04 or 0x05, sub-command 0x01).
-    void handleChunkAck();
+        const ZozavAmpStrategy &strategy, int confirmingAttempts = 1);
+    // A block acknowledgement (command 0x04 or 0x05, sub-command 0x01),
+    // with the sequence byte it carries.
+    void handleChunkAck(std::optional<quint8> sequence = std::nullopt);
     // Chunk-acked mode: writes the next block.
     void sendNextChunkedBlock();
     // The link takes writes again: a chunk-acked upload that waits for no
@@ -113,9 +146,11 @@ public:
     // that answer.
     void handleLiveSyncReply();
     // The amp's tone, read back while the upload waits for it, holds the
-    // tone sent or not.  A tone not held counts as a failed attempt: the
-    // upload goes out again while the strategy's retries last, and fails
-    // after that.
+    // tone sent or not.  A tone not held counts as a failed attempt, as
+    // does, in chunk-acked mode, an attempt whose blocks were not each
+    // acknowledged (the amp keeps no tone of which a block is missing, and
+    // its reply there is too short to show it): the upload goes out again
+    // while the strategy's retries last, and fails after that.
     ReadBackResult handleReadBack(bool holdsTone);
     // The platform refused a write while an upload is under way: bytes of
     // the attempt are lost, so the attempt failed, and the next one goes (or
@@ -139,6 +174,18 @@ public:
     Zozav2PostSendPhase zozav2PostSendPhase() const { return m_zozav2PostSendPhase; }
     bool zozav2ObservedChunkAck() const { return m_zozav2ObservedChunkAck; }
     int toneSendRetryCount() const { return m_toneSendRetryCount; }
+    // Chunk-acked mode: each block of the last attempt was acknowledged in
+    // its time, the attempt had as many acknowledgements as blocks (copies
+    // left out), and no block of another attempt was seen arriving among
+    // them.
+    bool allChunksAcknowledged() const
+    {
+        return m_zozav2BlockCount > 0 && m_zozav2AcknowledgedBlocks == m_zozav2BlockCount
+            && !m_zozav2Disturbed;
+    }
+    // The retries are spent and the amp's tone is read once before the send
+    // is named failed.
+    bool isFinalRead() const { return m_finalRead; }
     const ZozavMessageEncoder &encoder() const { return m_encoder; }
 
 signals:
@@ -175,10 +222,19 @@ private:
     // attempt's time; a read is asked for after `refreshDelay` (unless a
     // waiting tone, offered first, takes the upload's place).
     void awaitReadBack(const ZozavAmpStrategy &strategy, std::optional<double> refreshDelay, bool offerNext);
-    void armWatchdog(const ZozavAmpStrategy &strategy);
+    void armWatchdog(const ZozavAmpStrategy &strategy, std::optional<double> timeout = std::nullopt);
+    // The last attempt ended without a read that shows whether the amp holds
+    // the tone: the amp is read once more before the send fails.
+    void startFinalRead(const ZozavAmpStrategy &strategy);
+    // Whether a read of the amp's tone can show that it holds the tone.
+    bool readCanConfirm(const ZozavAmpStrategy &strategy) const;
+    // The strategy's retries are used up (attempts beyond them not counted).
+    bool retriesSpent(const ZozavAmpStrategy &strategy) const;
     void handleWatchdogTimeout(const ZozavAmpStrategy &strategy);
     // A failed attempt: the next one (true), or the failure when none is left.
     bool retryOrFail(const ZozavAmpStrategy &strategy, const QString &reason);
+    // The next attempt, after a pause in chunk-acked mode when `pause`.
+    bool startNextAttempt(const ZozavAmpStrategy &strategy, const QString &reason, bool pause);
     void fail(const QString &reason);
     void failUnencodable();
     void enqueueBlockWorkItem(double after, std::function<void()> action);
@@ -206,7 +262,33 @@ private:
     std::size_t m_workItemsInUse = 0;
     QList<QByteArray> m_zozav2PendingToneBlocks;
     bool m_zozav2AwaitingChunkAck = false;
+    // The block out now has had its acknowledgement; the next goes after
+    // the settle delay.
+    bool m_zozav2BlockAcknowledged = false;
     bool m_zozav2ObservedChunkAck = false;
+    int m_zozav2BlockCount = 0;
+    int m_zozav2AcknowledgedBlocks = 0;
+    // The sequence byte the attempt's blocks carry (nothing when unknown),
+    // and when its last acknowledgement counted.
+    std::optional<quint8> m_zozav2UploadSequence;
+    std::optional<double> m_zozav2LastAckAt;
+    // Acknowledgements after the attempt's first preset switch count not:
+    // their blocks came too late for it.
+    bool m_zozav2SwitchWritten = false;
+    // A block went unacknowledged in its time, or one of an earlier attempt
+    // reached the amp during this attempt (its acknowledgement came), and
+    // the amp starts its tone anew on such a block: the acknowledgements no
+    // longer show that the amp has the whole tone.
+    bool m_zozav2Disturbed = false;
+    // Attempts made beyond the strategy's retries, and of them those for
+    // acknowledgements that fell short.
+    int m_extraAttempts = 0;
+    int m_unacknowledgedAttempts = 0;
+    // Attempts the upload needs acknowledged in full and read as the tone,
+    // those seen so far, and those made again after one such attempt.
+    int m_confirmingAttemptsNeeded = 1;
+    int m_confirmingAttempts = 0;
+    int m_repeatedAttempts = 0;
     bool m_zozav2PresetSwitchPending = false;
     Zozav2PostSendPhase m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
     bool m_zozav2PostSendStarted = false;
@@ -218,6 +300,7 @@ private:
     // The strategy of the upload in progress, for the attempts after its end.
     std::optional<ZozavAmpStrategy> m_uploadStrategy;
     bool m_awaitingReadBack = false;
+    bool m_finalRead = false;
     // When (clock seconds) a refused write last failed an attempt.
     std::optional<double> m_writeRefusedAt;
 };

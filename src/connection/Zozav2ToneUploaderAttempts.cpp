@@ -26,13 +26,34 @@ Zozav2ToneUploader::ReadBackResult Zozav2ToneUploader::handleReadBack(bool holds
 {
     if (!m_awaitingReadBack || !m_pendingTonePayload || !m_uploadStrategy)
         return ReadBackResult::ignored;
-    if (!holdsTone) {
-        const ZozavAmpStrategy strategy = *m_uploadStrategy;
-        return retryOrFail(strategy, QStringLiteral("mismatch")) ? ReadBackResult::retrying
-                                                                 : ReadBackResult::failed;
+    const ZozavAmpStrategy strategy = *m_uploadStrategy;
+    if (!holdsTone || !readCanConfirm(strategy)) {
+        const QString reason = holdsTone ? QStringLiteral("unacknowledged") : QStringLiteral("mismatch");
+        if (m_finalRead) {
+            fail(reason);
+            return ReadBackResult::failed;
+        }
+        // The amp shows what it would show holding the tone, but an
+        // acknowledgement was missed, which a lost block and a lost
+        // acknowledgement alike cause: such an attempt is made again within
+        // a budget of its own, so that a link that loses acknowledgements
+        // does not fail sends the amp took.
+        if (holdsTone && m_unacknowledgedAttempts < m_configuration.unacknowledgedAttempts) {
+            ++m_unacknowledgedAttempts;
+            ++m_extraAttempts;
+        }
+        return retryOrFail(strategy, reason) ? ReadBackResult::retrying : ReadBackResult::failed;
+    }
+    if (strategy.usesChunkAcks && !m_finalRead && ++m_confirmingAttempts < m_confirmingAttemptsNeeded) {
+        // Another attempt, acknowledged in full as well, is to show it.  No
+        // block of this one is on its way any more: it goes at once.
+        ++m_extraAttempts;
+        ++m_repeatedAttempts;
+        return startNextAttempt(strategy, QStringLiteral("confirming"), false) ? ReadBackResult::retrying
+                                                                               : ReadBackResult::failed;
     }
     m_toneSendWatchdogScheduler.cancel();
-    if (m_toneSendRetryCount == 0)
+    if (m_toneSendRetryCount == m_repeatedAttempts)
         emit cleanOperation();
     emitEvent(QStringLiteral("upload_confirmed"),
         { { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
@@ -41,10 +62,34 @@ Zozav2ToneUploader::ReadBackResult Zozav2ToneUploader::handleReadBack(bool holds
     return ReadBackResult::confirmed;
 }
 
-void Zozav2ToneUploader::armWatchdog(const ZozavAmpStrategy &strategy)
+void Zozav2ToneUploader::armWatchdog(const ZozavAmpStrategy &strategy, std::optional<double> timeout)
 {
     m_toneSendWatchdogScheduler.schedule(
-        strategy.toneSendTimeout, [this, strategy] { handleWatchdogTimeout(strategy); });
+        timeout.value_or(strategy.toneSendTimeout), [this, strategy] { handleWatchdogTimeout(strategy); });
+}
+
+bool Zozav2ToneUploader::retriesSpent(const ZozavAmpStrategy &strategy) const
+{
+    return m_toneSendRetryCount - m_extraAttempts >= strategy.maxToneSendRetries;
+}
+
+bool Zozav2ToneUploader::readCanConfirm(const ZozavAmpStrategy &strategy) const
+{
+    return !strategy.usesChunkAcks || allChunksAcknowledged();
+}
+
+void Zozav2ToneUploader::startFinalRead(const ZozavAmpStrategy &strategy)
+{
+    m_finalRead = true;
+    emitEvent(QStringLiteral("upload_final_read"),
+        { { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
+    // The transfer is over, so that the read goes out and its reply counts.
+    emit transition(ZozavBLEManagerEvent::toneSendFinished());
+    // A read already under way stands: its reply counts, and the read is
+    // asked again should it stay unanswered (or come cut short) past the
+    // stale timeout.
+    awaitReadBack(strategy, postUploadRefreshDelay, true);
+    armWatchdog(strategy, m_configuration.finalReadTimeout);
 }
 
 void Zozav2ToneUploader::handleWatchdogTimeout(const ZozavAmpStrategy &strategy)
@@ -55,6 +100,19 @@ void Zozav2ToneUploader::handleWatchdogTimeout(const ZozavAmpStrategy &strategy)
     if (!m_awaitingReadBack && !strategy.usesPostSendHandshake
         && m_classicSendPhase != ClassicSendPhase::awaitingPresetAck)
         return;
+    // The last attempt's time is up with nothing read yet that shows
+    // whether the amp took the tone: a lost acknowledgement or a read cut
+    // short says nothing of the amp, so the amp is asked before the send is
+    // named failed.
+    if (retriesSpent(strategy) && !m_finalRead && m_configuration.confirmsByReadBack
+        && readCanConfirm(strategy)) {
+        startFinalRead(strategy);
+        return;
+    }
+    if (m_finalRead) {
+        fail(QStringLiteral("timeout"));
+        return;
+    }
     retryOrFail(strategy, QStringLiteral("timeout"));
 }
 
@@ -75,10 +133,15 @@ bool Zozav2ToneUploader::handleWriteRefused()
 
 bool Zozav2ToneUploader::retryOrFail(const ZozavAmpStrategy &strategy, const QString &reason)
 {
-    if (m_toneSendRetryCount >= strategy.maxToneSendRetries) {
+    if (retriesSpent(strategy)) {
         fail(reason);
         return false;
     }
+    return startNextAttempt(strategy, reason, true);
+}
+
+bool Zozav2ToneUploader::startNextAttempt(const ZozavAmpStrategy &strategy, const QString &reason, bool pause)
+{
     ++m_toneSendRetryCount;
     Fields fields { { QStringLiteral("retry"), QString::number(m_toneSendRetryCount) } };
     if (reason != QLatin1String("timeout"))
@@ -92,6 +155,21 @@ bool Zozav2ToneUploader::retryOrFail(const ZozavAmpStrategy &strategy, const QSt
         emit transition(ZozavBLEManagerEvent::toneSendStarted(
             m_pendingToneReference ? m_pendingToneReference->userToneId : std::nullopt));
         emit resending();
+    }
+    if (pause && strategy.usesChunkAcks && m_configuration.chunkRetryPause > 0) {
+        // A block of the attempt before that is still on its way would
+        // make the amp start its tone anew among this attempt's blocks: the
+        // blocks go once the line has had time to bring it.
+        cancelPendingWorkItems();
+        m_zozav2BlockCount = 0;
+        m_zozav2AcknowledgedBlocks = 0;
+        const ZozavTonePayload prepared = m_preparer.preparePayloadForSend(*m_pendingTonePayload);
+        enqueueBlockWorkItem(m_configuration.chunkRetryPause, [this, prepared, strategy] {
+            if (!sendBlocks(prepared, strategy))
+                failUnencodable();
+        });
+        armWatchdog(strategy);
+        return true;
     }
     if (!sendBlocks(m_preparer.preparePayloadForSend(*m_pendingTonePayload), strategy)) {
         failUnencodable();

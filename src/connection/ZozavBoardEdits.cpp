@@ -74,6 +74,7 @@ bool ZozavBoardEdits::areBeingChecked() const
 void ZozavBoardEdits::sendEditCommand(quint8 cmd, quint8 sub, const QByteArray &body)
 {
     m_writer.sendCommand(cmd, sub, body, false);
+    emit editSent();
 }
 
 void ZozavBoardEdits::requestCurrentTone()

@@ -55,6 +55,9 @@ public:
     bool areBeingChecked() const;
 
 signals:
+    // An edit went out to the amp (the user's, or one sent again after a
+    // check).
+    void editSent();
     // A check found the amp out of step with the board.
     void desynced();
     // A check found nothing to correct.

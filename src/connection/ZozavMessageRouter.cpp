@@ -114,7 +114,7 @@ void ZozavMessageRouter::dispatch(const ZozavCommand &command)
     if (isAck) {
         switch (sub) {
         case Codes::tone:
-            m_sends.handleChunkAck();
+            m_sends.handleChunkAck(command.sequence);
             return;
         case Codes::replaceEffect:
             handleAmpEffectSwap(command.data);
@@ -193,6 +193,7 @@ void ZozavMessageRouter::handleAmpParameterChange(const QByteArray &body)
         return;
     m_status.apply(ZozavBLEManagerEvent::hardwareParamChangeReceived(*dspId, *index, *value));
     m_ampToneModel.setParameter(*dspId, *index, *value);
+    m_sends.ampReportedChange();
 }
 
 void ZozavMessageRouter::handleEditAcknowledgement()
@@ -221,6 +222,7 @@ void ZozavMessageRouter::handleAmpEffectToggle(const QByteArray &body)
         return;
     m_status.apply(ZozavBLEManagerEvent::hardwareEffectToggledReceived(*dspId, *active));
     m_ampToneModel.setActive(*dspId, *active);
+    m_sends.ampReportedChange();
 }
 
 void ZozavMessageRouter::handleAmpEffectSwap(const QByteArray &body)
@@ -240,6 +242,7 @@ void ZozavMessageRouter::handleAmpEffectSwap(const QByteArray &body)
     m_sync.noteAmpSwap(*oldDspId);
     m_ampToneModel.applyAmpEffectChange(*oldDspId, *newDspId);
     m_sends.setCurrentTone(std::nullopt);
+    m_sends.ampReportedChange();
     const auto label = ampCategoryLabelByAmpID().constFind(*newDspId);
     if (label != ampCategoryLabelByAmpID().constEnd())
         m_ampToneModel.setToneName(*label);
@@ -255,6 +258,7 @@ void ZozavMessageRouter::handlePresetChosenOnAmp()
     // the tone last sent from here is no longer what the amp plays.
     m_sync.setCaptureNextToneAsBaseline(true);
     m_sends.setCurrentTone(std::nullopt);
+    m_sends.forgetAmpTone();
     m_reader.scheduleToneRefresh(presetChosenReadDelay);
 }
 

@@ -16,14 +16,13 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 // A send waiting behind a read that stops half-way is offered again a
 // little past the stale timeout, so the read is stale when looked at.
 constexpr double stuckReadCheckMargin = 0.1;
-// After a failed send the amp's tone is read this long after, unless the
-// model has a delay of its own for a read after an upload.
-constexpr double failedSendReadDelay = 0.25;
 
 Zozav2ToneUploader::Configuration uploaderConfiguration()
 {
@@ -35,6 +34,16 @@ Zozav2ToneUploader::Configuration uploaderConfiguration()
     configuration.liveSyncTimeout = 1.0;
     // A send is over only once the amp is seen to hold the tone.
     configuration.confirmsByReadBack = true;
+    // The read before a send is named failed may find its reply lost and
+    // ask again.
+    configuration.finalReadTimeout
+        = ZozavToneReader::staleReassemblyTimeout + ZozavToneReader::awaitingReplyWindow;
+    // The longest a message is taken to be on its way.
+    configuration.chunkRetryPause = ZozavToneReader::awaitingReplyWindow;
+    // The Zozav 2 acknowledges no preset switch, and where the tone sent
+    // differs from the amp's only in what its reply leaves out, no read
+    // shows a switch that was lost: it goes often enough that one lands.
+    configuration.unacknowledgedSwitchWrites = 5;
     return configuration;
 }
 
@@ -58,6 +67,7 @@ ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, 
     , m_log(log)
     , m_toneUploader(std::make_unique<Zozav2ToneUploader>(clock, writer, noiseGate, uploaderConfiguration()))
     , m_deferredToneDispatchRetryScheduler(clock)
+    , m_followDeadline(clock)
 {
     Zozav2ToneUploader *uploader = m_toneUploader.get();
     connect(uploader, &Zozav2ToneUploader::transition, &m_status, &ManagerStatus::apply);
@@ -72,6 +82,7 @@ ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, 
             m_log.logEvent(QStringLiteral("transfer"), name, fields);
         });
     connect(&m_reader, &ZozavToneReader::toneRequested, this, &ZozavSendCoordinator::noteToneRequest);
+    connect(&m_edits, &ZozavBoardEdits::editSent, this, &ZozavSendCoordinator::forgetAmpTone);
 }
 
 ZozavSendCoordinator::~ZozavSendCoordinator() = default;
@@ -120,7 +131,12 @@ void ZozavSendCoordinator::sendTone(
     }
     // A read back of the upload this one replaces says nothing of this one.
     m_readBackSequence.reset();
+    stopFollowingAmp();
+    forgetEndedSend();
 
+    m_sentTone = payload;
+    m_sentReference = reference;
+    m_failureText.reset();
     setCurrentTone(reference);
     if (reference)
         emit toneSent(*reference);
@@ -129,8 +145,34 @@ void ZozavSendCoordinator::sendTone(
     emit nextToneIsBaseline();
     if (m_noiseGate.isNoiseGateDisabled())
         m_noiseGate.applyNoiseGateOption(payload);
-    m_toneUploader->startUpload(payload, reference, m_amp.strategy());
+    m_toneUploader->startUpload(payload, reference, m_amp.strategy(), confirmingAttempts(payload));
     noteIdle();
+}
+
+int ZozavSendCoordinator::confirmingAttempts(const ZozavTonePayload &payload) const
+{
+    // The Zozav 2's reply shows the name, identifier and chain only, and its
+    // acknowledgements show each block's arrival only as a count: where the
+    // amp's tone (as last read, and unchanged since as far as is known) has
+    // those of the tone sent already, no read can tell whether the tone was
+    // taken.
+    if (!m_amp.strategy().usesChunkAcks)
+        return 1;
+    if (!m_ampToneAsRead)
+        return 2;
+    const AmpHeldTone sent = AmpHeldTone::written(m_noiseGate.preparePayloadForSend(payload));
+    return sent.differenceFrom(*m_ampToneAsRead) ? 1 : 2;
+}
+
+void ZozavSendCoordinator::noteAmpTone(const ZozavParsedTone &parsed)
+{
+    if (parsed.succeeded())
+        m_ampToneAsRead = AmpHeldTone::read(parsed);
+}
+
+void ZozavSendCoordinator::forgetAmpTone()
+{
+    m_ampToneAsRead.reset();
 }
 
 void ZozavSendCoordinator::setCurrentTone(const std::optional<ToneReference> &tone)
@@ -150,9 +192,9 @@ const std::optional<ZozavTonePayload> &ZozavSendCoordinator::pendingTonePayload(
 
 // --- The amp's answers ---
 
-void ZozavSendCoordinator::handleChunkAck()
+void ZozavSendCoordinator::handleChunkAck(std::optional<quint8> sequence)
 {
-    m_toneUploader->handleChunkAck();
+    m_toneUploader->handleChunkAck(sequence);
 }
 
 void ZozavSendCoordinator::handleLiveSyncReply()
@@ -169,6 +211,7 @@ void ZozavSendCoordinator::handlePresetSwitchAcknowledged(const ZozavAmpStrategy
 
 void ZozavSendCoordinator::handleUnexpectedPresetSwitch()
 {
+    forgetAmpTone();
     m_readBackSequence.reset();
 }
 
@@ -191,6 +234,8 @@ void ZozavSendCoordinator::toneArrivedDuringSend(const ZozavAmpStrategy &strateg
 
 void ZozavSendCoordinator::noteToneRequest(quint8 sequence)
 {
+    if (std::exchange(m_lateChangeCheckDue, false))
+        m_lateChangeCheckSequence = sequence;
     // Asked after an upload's end, the reply shows whether the amp took it.
     if (m_toneUploader->isAwaitingReadBack())
         m_readBackSequence = sequence;
@@ -215,10 +260,15 @@ void ZozavSendCoordinator::settleReadBack(const ReadBack &readBack)
     if (readBack.difference)
         qCInfo(lcConnection) << "The amp does not hold the tone sent:" << *readBack.difference;
     const std::optional<ToneReference> reference = m_toneUploader->pendingToneReference();
+    const std::optional<ZozavTonePayload> sent = m_toneUploader->pendingTonePayload();
     // Seen on the amp, the tone is the one the board names, whatever the amp
     // reported in between.
-    if (m_toneUploader->handleReadBack(!readBack.difference) == Zozav2ToneUploader::ReadBackResult::confirmed)
+    if (m_toneUploader->handleReadBack(!readBack.difference)
+        == Zozav2ToneUploader::ReadBackResult::confirmed) {
         setCurrentTone(reference);
+        noteSendEnded(
+            sent ? std::optional(m_noiseGate.preparePayloadForSend(*sent)) : std::nullopt, reference);
+    }
     noteIdle();
 }
 
@@ -239,18 +289,6 @@ void ZozavSendCoordinator::prepareResend()
     m_reader.giveWayToSend();
     m_readBackSequence.reset();
     emit nextToneIsBaseline();
-}
-
-void ZozavSendCoordinator::showAmpToneAfterFailedSend(const QString &errorText)
-{
-    m_status.setLastError(errorText);
-    setCurrentTone(std::nullopt);
-    m_readBackSequence.reset();
-    emit nextToneIsBaseline();
-    m_reader.readNextRequestWhole();
-    // Read after the model's delay for a read after an upload: an amp that
-    // acknowledges no preset switch may still take the last one late.
-    m_reader.scheduleToneRefresh(m_amp.strategy().postSendRefreshDelay.value_or(failedSendReadDelay));
 }
 
 // --- The waiting send ---
@@ -289,13 +327,19 @@ void ZozavSendCoordinator::armDeferredDispatchRetry(double delay)
 
 bool ZozavSendCoordinator::isIdle() const
 {
-    return !m_toneUploader->pendingTonePayload() && !m_deferredTonePayload;
+    return !m_toneUploader->pendingTonePayload() && !m_deferredTonePayload && !isFollowingAmp();
 }
 
 void ZozavSendCoordinator::reset()
 {
     m_deferredToneDispatchRetryScheduler.cancel();
     m_readBackSequence.reset();
+    stopFollowingAmp();
+    forgetEndedSend();
+    forgetAmpTone();
+    m_sentTone.reset();
+    m_sentReference.reset();
+    m_failureText.reset();
     m_toneUploader->cancelAll();
     m_deferredTonePayload.reset();
     m_deferredToneReference.reset();

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "AmpHeldTone.h"
 #include "ToneReference.h"
 #include "ZozavAmpStrategy.h"
 #include "ZozavParsedTone.h"
@@ -31,8 +32,12 @@ class ZozavToneReader;
 // dropped when that place is taken.  It owns the uploader and settles with it
 // how each upload ends: the next waiting tone goes when the line is free, the
 // tone read back after an upload is compared with the tone sent, a failed
-// send leaves the board showing what the amp holds, and the tone last sent
-// from the application is `currentTone`.  Main thread only.
+// send leaves the board showing what the amp holds (read again until the
+// amp reports the same tone a few times running, as a switch of the failed
+// send may still land late; where that is the tone sent, in every field, the
+// send is done after all), a change the amp reports just after a send is
+// checked by a read, and the tone last sent from the application is
+// `currentTone`.  Main thread only.
 class ZozavSendCoordinator : public QObject, public ZozavWaitingSend
 {
     Q_OBJECT
@@ -50,6 +55,14 @@ public:
     // A waiting send blocked by the quiet-line test is offered again this
     // much later.
     static constexpr double deferredDispatchRetryDelay = 0.1;
+    // After a failed send the amp is read every so often ...
+    static constexpr double followReadInterval = 1.0;
+    // ... until this many replies in a row report the same tone ...
+    static constexpr int followAgreeingReplies = 3;
+    // ... or this many replies have come; a read that stays unanswered this
+    // long past its time ends the following too.
+    static constexpr int followReplyLimit = 8;
+    static constexpr double followReplyWait = 8.0;
 
     // The `lastError` text of a tone the amp's tone format cannot carry.
     static QString toneCannotBeSentText();
@@ -75,7 +88,7 @@ public:
     const std::optional<ZozavTonePayload> &pendingTonePayload() const;
 
     // --- The amp's answers ---
-    void handleChunkAck();
+    void handleChunkAck(std::optional<quint8> sequence = std::nullopt);
     void handleLiveSyncReply();
     // The amp acknowledged the preset switch an upload waits for.
     void handlePresetSwitchAcknowledged(const ZozavAmpStrategy &strategy);
@@ -94,6 +107,27 @@ public:
     std::optional<ReadBack> takeReadBack(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
     // Ends the upload the read back confirms, or sends it again.
     void settleReadBack(const ReadBack &readBack);
+    // A tone reply of the amp, read or dropped by the parser: after a failed
+    // send it tells whether what the amp reports has settled.
+    void followAmpTone(const ZozavParsedTone &parsed);
+    // After a failed send the board's tone is unconfirmed: the amp is read
+    // until its replies agree.
+    bool isFollowingAmp() const { return m_followRepliesLeft > 0; }
+    // The amp reported a change of its tone (a value, a switch, an effect).
+    // One that comes just after a send ended may have been made before the
+    // amp took the tone and reached the board after it: the amp is read
+    // again, whole, and where the read shows the amp still holding the tone
+    // confirmed, the board names it again.
+    void ampReportedChange();
+    // A tone reply of the amp with its sequence byte, read or dropped by the
+    // parser, once the board has taken it.
+    void checkLateChange(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
+    // A tone reply of the amp, read or dropped by the parser, before
+    // anything answers it: the amp's tone as last read, until an edit, a
+    // change the amp reports or a preset chosen on the amp makes it unknown
+    // (`forgetAmpTone`).
+    void noteAmpTone(const ZozavParsedTone &parsed);
+    void forgetAmpTone();
 
     // --- The waiting send ---
     // Offers the waiting send, if the link and the line allow.
@@ -102,9 +136,10 @@ public:
     bool hasWaitingSend() const override { return m_deferredTonePayload.has_value(); }
     void offerWaitingSend() override { offerDeferredSend(); }
 
-    // No upload under way and none waiting.  An upload lasts until the amp
-    // is seen to hold its tone (or it fails): past the transfer's own end,
-    // while the amp's tone is read back.
+    // No upload under way, none waiting, and no amp followed after a
+    // failed send.  An upload lasts until the amp is seen to hold its tone
+    // (or it fails): past the transfer's own end, while the amp's tone is
+    // read back.
     bool isIdle() const;
     // The end of a link: the upload and the waiting send are dropped.
     void reset();
@@ -135,7 +170,22 @@ private:
     // A send failed: the board no longer names it, and the amp's tone is
     // read, whole, to show what the amp holds.
     void showAmpToneAfterFailedSend(const QString &errorText);
+    // A send ended, confirming `tone` or none: changes reported soon after
+    // are checked by a read.
+    void noteSendEnded(
+        const std::optional<ZozavTonePayload> &tone, const std::optional<ToneReference> &reference);
+    // A new send or the end of the link: the last send's end is past.
+    void forgetEndedSend();
+    // The amp's replies agree after a failed send: where they show the tone
+    // sent, the amp took it late, and the send is reported done after all.
+    void settleFollowing();
+    // The next read while the amp is followed, taken whole by the board.
+    void scheduleFollowRead(double delay);
+    void stopFollowingAmp();
     void noteToneRequest(quint8 sequence);
+    // How many attempts of an upload of `payload` must be confirmed (see
+    // Zozav2ToneUploader::startUpload).
+    int confirmingAttempts(const ZozavTonePayload &payload) const;
 
     Clock &m_clock;
     ManagerStatus &m_status;
@@ -154,4 +204,27 @@ private:
     // the tone just sent.
     std::optional<quint8> m_readBackSequence;
     bool m_idle = true;
+    // Following the amp after a failed send: the replies still to come, how
+    // many in a row agreed, and the tone they reported.
+    int m_followRepliesLeft = 0;
+    int m_followAgreeing = 0;
+    std::optional<AmpHeldTone> m_followLast;
+    // The amp's tone as last read, while nothing is known to have changed
+    // it since.
+    std::optional<AmpHeldTone> m_ampToneAsRead;
+    // The tone of the send under way or last sent, its reference, and the
+    // error its failure reported.
+    std::optional<ZozavTonePayload> m_sentTone;
+    std::optional<ToneReference> m_sentReference;
+    std::optional<QString> m_failureText;
+    ZozavSingleShotScheduler m_followDeadline;
+    // When the last send ended, in clock seconds, and the tone it confirmed
+    // (as written to the amp) with its reference.
+    std::optional<double> m_lastSendEndedAt;
+    std::optional<ZozavTonePayload> m_confirmedTone;
+    std::optional<ToneReference> m_confirmedReference;
+    // A read is due to check a change reported just after a send; the
+    // sequence byte of that read.
+    bool m_lateChangeCheckDue = false;
+    std::optional<quint8> m_lateChangeCheckSequence;
 };

@@ -57,6 +57,8 @@ void ZozavToneSync::handleTonePayload(const QByteArray &body, std::optional<quin
         return;
 
     const ZozavParsedTone parsed = rules.parse(body);
+    // Before the edits' check, which may send an edit again.
+    m_sends.noteAmpTone(parsed);
     // The reply to the read asked for after an upload's end shows whether
     // the amp took the tone.  Either way the board shows it whole: a
     // change reported by the amp before the upload may have reached the
@@ -105,6 +107,8 @@ void ZozavToneSync::handleTonePayload(const QByteArray &body, std::optional<quin
         m_status.apply(event);
     if (readBack)
         m_sends.settleReadBack(*readBack);
+    m_sends.followAmpTone(parsed);
+    m_sends.checkLateChange(sequence, parsed);
     m_sends.offerDeferredSend();
 }
 

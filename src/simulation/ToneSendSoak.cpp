@@ -331,9 +331,9 @@ void SoakRun::editBetweenSends()
     for (int edits = m_random.below(3); edits > 0; --edits)
         editOnTheBoard();
     // The board's edits are checked against the amp a little later, and may
-    // be sent again then; the next tone waits for that and for the edits'
-    // own messages.
-    waitFor(editCheckLimit, [this] { return !m_manager->areEditsBeingChecked(); });
+    // be sent again then; the next tone waits for that (the check's read
+    // answered too) and for the edits' own messages.
+    waitFor(editCheckLimit, [this] { return !m_manager->areEditsBeingChecked() && isSettled(); });
     m_clock.advance(editTime);
 }
 

@@ -4,8 +4,13 @@
 // Tone sends and reads that tell the truth on a faulty link, against
 // simulated amps on virtual time: a send is over only when the amp is seen to
 // hold the tone (in every field its reply carries, not only the name and
-// chain), a read that goes quiet is asked again, and a preset switch
-// acknowledged late makes the amp's tone be read again, whole.
+// chain, and on a model whose reply leaves fields out only once every block
+// was acknowledged), a send is named failed only after the amp was read, the
+// board follows the amp after a failed send until the amp's reports agree
+// (and a send the amp took late is done after all), a change the amp reports
+// just after a send is read again, a read that goes quiet is asked again,
+// and a preset switch acknowledged late makes the amp's tone be read again,
+// whole.
 #include "BLEManagerFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
@@ -14,6 +19,8 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(SimulatedFault)
 
 using namespace Qt::StringLiterals;
 using namespace ToneSendHelpers;
@@ -64,6 +71,15 @@ private slots:
     void aToneBlockLostOnTheWayIsSentAgain();
     void aLostBlockOfAToneLikeTheAmpsIsSentAgain_data();
     void aLostBlockOfAToneLikeTheAmpsIsSentAgain();
+    void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt_data();
+    void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt();
+    void theBoardFollowsTheAmpAfterAFailedSend();
+    void aSendTheAmpTakesAfterItsFailureIsSentAfterAll();
+    void aZozav2SwitchLostOnTheWayIsWrittenAgain();
+    void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain_data();
+    void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain();
+    void aChangeReportedJustAfterASendIsReadAgain_data();
+    void aChangeReportedJustAfterASendIsReadAgain();
     void aReadThatGoesQuietIsAskedAgain_data();
     void aReadThatGoesQuietIsAskedAgain();
     void aSwitchAcknowledgedLateIsReadAgainWhole_data();
@@ -136,19 +152,26 @@ void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain_data()
 {
     // The amp's own tone with only what the model's reply shows besides the
     // name and chain changed: the tempo, a level, a text.
+    // The Zozav 2's reply carries no tempo, levels or description: there
+    // only the missing acknowledgement of the lost block shows it.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("change");
-    QTest::newRow("Zozav GO, tempo") << u"Zozav GO"_s << u"bpm"_s;
-    QTest::newRow("Zozav 40, tempo") << u"Zozav 40"_s << u"bpm"_s;
-    QTest::newRow("Zozav 40, extra gain") << u"Zozav 40"_s << u"extraGain"_s;
-    QTest::newRow("Zozav GO, description") << u"Zozav GO"_s << u"description"_s;
-    QTest::newRow("Zozav 2, id") << u"Zozav 2"_s << u"id"_s;
+    QTest::addColumn<QString>("reason");
+    const QString mismatch = u"mismatch"_s;
+    QTest::newRow("Zozav GO, tempo") << u"Zozav GO"_s << u"bpm"_s << mismatch;
+    QTest::newRow("Zozav 40, tempo") << u"Zozav 40"_s << u"bpm"_s << mismatch;
+    QTest::newRow("Zozav 40, extra gain") << u"Zozav 40"_s << u"extraGain"_s << mismatch;
+    QTest::newRow("Zozav GO, description") << u"Zozav GO"_s << u"description"_s << mismatch;
+    QTest::newRow("Zozav 2, id") << u"Zozav 2"_s << u"id"_s << mismatch;
+    QTest::newRow("Zozav 2, tempo") << u"Zozav 2"_s << u"bpm"_s << u"unacknowledged"_s;
+    QTest::newRow("Zozav 2, description") << u"Zozav 2"_s << u"description"_s << u"unacknowledged"_s;
 }
 
 void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain()
 {
     QFETCH(QString, name);
     QFETCH(QString, change);
+    QFETCH(QString, reason);
     BLEManagerFixture f;
     SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
     QVERIFY(f.connectTo(ampId));
@@ -172,9 +195,14 @@ void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain()
 
     QVERIFY(f.manager->state().transfer.isIdle());
     QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    // Where the Zozav 2's reply shows nothing of the change, a second
+    // attempt acknowledged in full confirms the first.
+    const bool confirming = name == u"Zozav 2"_s && change != u"id"_s;
     const auto retries = f.log.named(u"transfer"_s, u"upload_retry"_s);
-    QCOMPARE(retries.size(), 1);
-    QCOMPARE(retries.constFirst().fields.value(u"reason"_s), u"mismatch"_s);
+    QCOMPARE(retries.size(), confirming ? 2 : 1);
+    QCOMPARE(retries.constFirst().fields.value(u"reason"_s), reason);
+    if (confirming)
+        QCOMPARE(retries.constLast().fields.value(u"reason"_s), u"confirming"_s);
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
     const ZozavTonePayload &held = amp->currentTone();
     QCOMPARE(held.bpm, tone.bpm);
@@ -183,6 +211,306 @@ void TestBLEManagerFaultyLink::aLostBlockOfAToneLikeTheAmpsIsSentAgain()
     QCOMPARE(held.meta.description, tone.meta.description);
     QCOMPARE(held.meta.id, tone.meta.id);
     QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+}
+
+void TestBLEManagerFaultyLink::aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt_data()
+{
+    // Every attempt's time runs out though the amp took the tone: its
+    // acknowledgements of the preset switch are lost, or the read of every
+    // attempt is.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<SimulatedFault>("fault");
+    QTest::addColumn<int>("attempts");
+    const SimulatedFault switchAcks = lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, -1);
+    QTest::newRow("Zozav GO, switch acknowledgements lost") << u"Zozav GO"_s << switchAcks << 2;
+    QTest::newRow("Zozav 40, switch acknowledgements lost") << u"Zozav 40"_s << switchAcks << 3;
+    QTest::newRow("Zozav 40, reads lost")
+        << u"Zozav 40"_s << lost(SimulatedFault::Direction::toAmp, 0x02, 0x01, 0, 3) << 3;
+}
+
+void TestBLEManagerFaultyLink::aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt()
+{
+    QFETCH(QString, name);
+    QFETCH(SimulatedFault, fault);
+    QFETCH(int, attempts);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    amp->faults().add(fault);
+    const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Taken Quietly"_s, 0.375f);
+    const ToneReference reference = savedReference(tone);
+    const qsizetype uploads = amp->received(0x01, 0x38).size();
+
+    f.manager->sendTone(tone, reference);
+    f.run(40.0);
+
+    // Every attempt went out, and then the amp was read: it holds the tone.
+    QCOMPARE(amp->received(0x01, 0x38).size(), uploads + attempts);
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_retry"_s).size(), attempts - 1);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_final_read"_s).size(), 1);
+    QVERIFY(f.log.named(u"transfer"_s, u"upload_failed"_s).isEmpty());
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QVERIFY(f.manager->isSettled());
+
+    // The same faults with the amp keeping its own tone: the read shows it,
+    // and the send fails.
+    amp->faults().clear();
+    const ZozavTonePayload kept = amp->currentTone();
+    fault.skip = 0;
+    amp->faults().add(fault);
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, -1));
+    f.manager->sendTone(variantTone(kept, u"Never Taken"_s, 0.625f), std::nullopt);
+    f.run(40.0);
+    QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
+    const auto failed = f.log.named(u"transfer"_s, u"upload_failed"_s);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(sameChain(amp->currentTone(), kept));
+    QVERIFY(chainHoldsTone(model->effectSlots(), kept));
+    QCOMPARE(model->toneName(), kept.meta.name);
+}
+
+void TestBLEManagerFaultyLink::theBoardFollowsTheAmpAfterAFailedSend()
+{
+    // The Zozav GO: the first attempt's preset switch is lost; the second
+    // attempt's is held back on the way past the read that shows the amp
+    // without the tone, so the send fails; it lands then, and its
+    // acknowledgement is lost.  Nothing tells of the switch but reading
+    // the amp again.
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav GO"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    const ZozavTonePayload before = amp->currentTone();
+    const ZozavTonePayload tone = withOtherModulation(before, u"Landed Late"_s);
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, 1));
+    SimulatedFault heldBack;
+    heldBack.kind = SimulatedFault::Kind::delay;
+    heldBack.direction = SimulatedFault::Direction::toAmp;
+    heldBack.cmd = 0x01;
+    heldBack.sub = 0x38;
+    heldBack.delay = 6.6;
+    amp->faults().add(heldBack);
+    amp->faults().add(lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, 1));
+
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(12.6);
+    // Failed: the amp was read, twice, and still held its tone.
+    QCOMPARE(f.manager->lastErrorText(), Zozav2ToneUploader::sendFailedText());
+    QVERIFY(sameChain(amp->currentTone(), before));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QCOMPARE(model->toneName(), before.meta.name);
+    QVERIFY(!f.manager->currentTone());
+
+    // The amp is read until it reports the same tone a few times running:
+    // the board shows the tone the amp took late, which is the tone sent,
+    // so the send is done after all.
+    f.run(20.0);
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    QVERIFY(f.manager->isSettled());
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    // Then the reads stop.
+    const qsizetype requests = toneRequests(*amp);
+    f.run(30.0);
+    QCOMPARE(toneRequests(*amp), requests);
+}
+
+void TestBLEManagerFaultyLink::aSendTheAmpTakesAfterItsFailureIsSentAfterAll()
+{
+    // The Zozav 40: the preset switch of the first two attempts is lost; the
+    // third one is held back on the way until the read before the failure,
+    // so the amp takes it just after answering that read with its old tone.
+    // Every acknowledgement of a switch is lost.  The send is named failed,
+    // and the reads that follow show the amp holding the tone sent.
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 40"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, 2));
+    SimulatedFault heldBack;
+    heldBack.kind = SimulatedFault::Kind::reorder;
+    heldBack.direction = SimulatedFault::Direction::toAmp;
+    heldBack.cmd = 0x01;
+    heldBack.sub = 0x38;
+    amp->faults().add(heldBack);
+    amp->faults().add(lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, -1));
+    const ZozavTonePayload before = amp->currentTone();
+    const ZozavTonePayload tone = withOtherModulation(before, u"Taken After All"_s);
+    const ToneReference reference = savedReference(tone);
+
+    f.manager->sendTone(tone, reference);
+    f.run(30.0);
+
+    const auto failed = f.log.named(u"transfer"_s, u"upload_failed"_s);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.constFirst().fields.value(u"reason"_s), u"mismatch"_s);
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    QVERIFY(f.manager->isSettled());
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_taken_late"_s).size(), 1);
+}
+
+void TestBLEManagerFaultyLink::aZozav2SwitchLostOnTheWayIsWrittenAgain()
+{
+    // The Zozav 2 acknowledges no preset switch, and its reply leaves the
+    // tempo out: a tone that differs from the amp's only there reads the
+    // same whether the switch landed or not.  Four switches in a row are
+    // lost on the way.
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 2"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    ZozavTonePayload tone = amp->currentTone();
+    tone.bpm = 96.0f;
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, 4));
+
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(20.0);
+
+    QCOMPARE(amp->currentTone().bpm, tone.bpm);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+}
+
+void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain_data()
+{
+    // Whether an effect is switched on the board just before the send: the
+    // amp's tone as last read is then no longer known.
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("the tone as read") << false;
+    QTest::newRow("an effect switched on the board") << true;
+}
+
+void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain()
+{
+    // The amp's tone with only its description changed, which the Zozav 2's
+    // reply leaves out.  The third block reaches the amp twice, and one of
+    // its two acknowledgements comes late, while the fourth block is out;
+    // the fourth is lost.  Every block of the attempt seems acknowledged in
+    // its time, and the read shows the amp's name and chain either way.
+    QFETCH(bool, switched);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 2"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    if (switched) {
+        const ZozavTonePayload::Effect &effect = amp->currentTone().sigpath.at(2);
+        f.manager->setEffectActive(effect.dspId, !effect.active);
+        f.run(0.05);
+    }
+    ZozavTonePayload tone = amp->currentTone();
+    tone.meta.description = QString(200, u'd');
+    SimulatedFault copied;
+    copied.kind = SimulatedFault::Kind::duplicate;
+    copied.direction = SimulatedFault::Direction::toAmp;
+    copied.cmd = 0x01;
+    copied.sub = 0x01;
+    copied.skip = 2;
+    amp->faults().add(copied);
+    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x01, 2, 1));
+    SimulatedFault lateCopy;
+    lateCopy.kind = SimulatedFault::Kind::delay;
+    lateCopy.direction = SimulatedFault::Direction::toApp;
+    lateCopy.cmd = 0x04;
+    lateCopy.sub = 0x01;
+    lateCopy.skip = 3;
+    lateCopy.delay = 0.3;
+    amp->faults().add(lateCopy);
+
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(30.0);
+
+    QCOMPARE(amp->currentTone().meta.description, tone.meta.description);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+}
+
+void TestBLEManagerFaultyLink::aChangeReportedJustAfterASendIsReadAgain_data()
+{
+    // What the board changes just before the send: a value (every model
+    // reports it back) or an effect (the Zozav GO reports it back, and the
+    // board then names no tone).
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("swap");
+    QTest::newRow("Zozav 2, a value") << u"Zozav 2"_s << false;
+    QTest::newRow("Zozav GO, a value") << u"Zozav GO"_s << false;
+    QTest::newRow("Zozav 40, a value") << u"Zozav 40"_s << false;
+    QTest::newRow("Zozav GO, an effect") << u"Zozav GO"_s << true;
+}
+
+void TestBLEManagerFaultyLink::aChangeReportedJustAfterASendIsReadAgain()
+{
+    // A change made on the board just before a send is held back on the way
+    // until the send's first block, so the amp makes it on its old tone,
+    // which the upload then replaces; the amp's report of the change comes
+    // after the read that confirmed the send.  The board takes the report,
+    // and only reading the amp again shows that the amp holds the tone sent.
+    QFETCH(QString, name);
+    QFETCH(bool, swap);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    const ZozavTonePayload before = amp->currentTone();
+    const quint8 sub = swap ? 0x06 : 0x04;
+    const quint8 reportSub = swap ? 0x06 : 0x37;
+    SimulatedFault heldBack;
+    heldBack.kind = SimulatedFault::Kind::reorder;
+    heldBack.direction = SimulatedFault::Direction::toAmp;
+    heldBack.cmd = 0x01;
+    heldBack.sub = sub;
+    amp->faults().add(heldBack);
+    SimulatedFault lateReport;
+    lateReport.kind = SimulatedFault::Kind::delay;
+    lateReport.direction = SimulatedFault::Direction::toApp;
+    lateReport.cmd = amp->behaviour().ackCommand;
+    lateReport.sub = reportSub;
+    lateReport.delay = 2.0;
+    amp->faults().add(lateReport);
+    const qsizetype edits = amp->received(0x01, sub).size();
+    if (swap) {
+        const QString other = withOtherModulation(before, QString()).sigpath.at(4).dspId;
+        f.manager->replaceEffect(before.sigpath.at(4).dspId, other, QList<float>(3, 0.125f));
+    } else {
+        f.manager->setParameter(before.sigpath.at(3).dspId, 0, 0.125f);
+    }
+    f.run(0.05);
+
+    ZozavTonePayload tone = before;
+    tone.meta.name = u"Reported Late"_s;
+    tone.meta.id = u"reported-late"_s;
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(20.0);
+
+    QCOMPARE(amp->received(0x01, sub).size(), edits + 1);
+    QCOMPARE(amp->sent(amp->behaviour().ackCommand, reportSub).size(), 1);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY(f.manager->isSettled());
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
 }
 
 void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain_data()

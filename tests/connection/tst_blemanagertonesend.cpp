@@ -207,7 +207,8 @@ void TestBLEManagerToneSend::duringAnUploadASecondSendWaitsAndAThirdIsDropped()
     f.run(8.0);
     QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s }));
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 2);
-    QCOMPARE(amp->received(0x01, 0x38).size(), 2);
+    // The Zozav 2 acknowledges no switch and is sent each five times.
+    QCOMPARE(amp->received(0x01, 0x38).size(), name == u"Zozav 2"_s ? 10 : 2);
     QVERIFY(f.manager->state().transfer.isIdle());
     QCOMPARE(amp->currentTone().meta.name, u"Second"_s);
     QVERIFY(sameChain(amp->currentTone(), second));

@@ -95,6 +95,7 @@ struct Fixture
             status.apply(event);
         if (readBack)
             sends.settleReadBack(*readBack);
+        sends.followAmpTone(parsed);
         sends.offerDeferredSend();
     }
 
@@ -281,21 +282,36 @@ void TestSendCoordinator::aFailedSendLeavesTheBoardToShowTheAmp()
     Fixture f;
     QSignalSpy desynced(&f.sends, &ZozavSendCoordinator::desynced);
     const ZozavTonePayload tone = f.tone(u"Unanswered"_s, 0.5f);
+    const ZozavTonePayload onAmp = f.tone(u"Kept"_s, 0.25f);
     f.sends.sendTone(tone, savedReference(tone));
-    // Three attempts of 4 s, none acknowledged.
+    // Three attempts of 4 s, none acknowledged: before the send is named
+    // failed, the amp is read.
     f.run(12.01);
+    QVERIFY(!f.status.lastError());
+    QVERIFY(!f.status.state().transfer.isTransferInFlight());
+    QCOMPARE(f.writer.toneRequests(), 0);
+    f.run(0.25);
+    QCOMPARE(f.writer.toneRequests(), 1);
+    f.answerRead(onAmp);
     QCOMPARE(f.status.lastError(), std::optional<QString>(Zozav2ToneUploader::sendFailedText()));
     QVERIFY(!f.sends.currentTone());
     QCOMPARE(desynced.size(), 1);
     QCOMPARE(f.presetSwitches(), 3);
-    QVERIFY(!f.status.state().transfer.isTransferInFlight());
     QCOMPARE(f.baselines, 2);
     // The amp's tone is read, whole, after the model's delay for a read
-    // after an upload.
-    QCOMPARE(f.writer.toneRequests(), 0);
+    // after an upload, and again until three replies agree.
+    QVERIFY(!f.sends.isIdle());
     f.run(0.25);
-    QCOMPARE(f.writer.toneRequests(), 1);
+    QCOMPARE(f.writer.toneRequests(), 2);
     QVERIFY(f.reader.takeWholeRead(f.writer.sent(0x02, 0x01).constLast().sequence));
+    f.answerRead(onAmp);
+    f.run(1.0);
+    QCOMPARE(f.writer.toneRequests(), 3);
+    QVERIFY(f.reader.takeWholeRead(f.writer.sent(0x02, 0x01).constLast().sequence));
+    f.answerRead(onAmp);
+    QVERIFY(f.sends.isIdle());
+    f.run(10.0);
+    QCOMPARE(f.writer.toneRequests(), 3);
 }
 
 void TestSendCoordinator::aChunkAckedUploadResumesWhenTheLinkTakesWrites()
@@ -311,7 +327,12 @@ void TestSendCoordinator::aChunkAckedUploadResumesWhenTheLinkTakesWrites()
     // Waiting for that block's acknowledgement, the next one waits too.
     f.sends.linkTakesWritesAgain();
     QCOMPARE(f.writer.blocks.size(), 1);
+    // Acknowledged, the next goes a moment later, and the link's word
+    // meanwhile writes nothing more.
     f.sends.handleChunkAck();
+    f.sends.linkTakesWritesAgain();
+    QCOMPARE(f.writer.blocks.size(), 1);
+    f.run(Zozav2ToneUploader::Configuration {}.chunkAckSettleDelay);
     QCOMPARE(f.writer.blocks.size(), 2);
 
     // Another model's upload is not resumed by the link.

@@ -62,6 +62,11 @@ struct Fixture final : ZozavAmpWriter, ZozavPayloadPreparer
     {
         Zozav2ToneUploader::Configuration configuration;
         configuration.confirmsByReadBack = confirmsByReadBack;
+        // The block after an acknowledgement goes at once and the switch
+        // once, so that the traces show the rest plainly; the pause and the
+        // repeated switch have tests of their own.
+        configuration.chunkAckSettleDelay = 0;
+        configuration.unacknowledgedSwitchWrites = 1;
         uploader = std::make_unique<Zozav2ToneUploader>(clock, *this, *this, configuration);
         Zozav2ToneUploader *u = uploader.get();
         QObject::connect(u, &Zozav2ToneUploader::transition,
@@ -514,8 +519,19 @@ private slots:
         QVERIFY(!f.uploader->pendingTonePayload());
     }
 
+    void noReadBackInAnAttemptsTimeIsAFailedAttempt_data()
+    {
+        // What the one read after the last attempt shows: the tone (the send
+        // ends done), another tone, or nothing in its time.
+        QTest::addColumn<std::optional<bool>>("finalRead");
+        QTest::newRow("the amp holds the tone") << std::optional<bool>(true);
+        QTest::newRow("the amp holds another tone") << std::optional<bool>(false);
+        QTest::newRow("no reply") << std::optional<bool>();
+    }
+
     void noReadBackInAnAttemptsTimeIsAFailedAttempt()
     {
+        QFETCH(std::optional<bool>, finalRead);
         Fixture f(true, true);
         f.blockCount = 1;
         f.start(zozavGO);
@@ -540,16 +556,49 @@ private slots:
         f.clock.advance(0.1);
         f.uploader->handlePresetAck(zozavGO);
         f.uploader->handlePresetSwitchAcknowledged(zozavGO);
-        f.clock.advance(7);
+        // Its time up too, the send is not named failed before the amp has
+        // been read once more.
+        f.clock.advance(6.1);
         const QStringList lines = f.take();
-        QCOMPARE(lines.mid(lines.size() - 5),
+        QCOMPARE(lines.mid(lines.size() - 3),
             (QStringList {
-                u"12.350 desynced"_s,
-                u"12.350 toneSendTimedOut"_s,
-                u"12.350 event upload_failed reason=timeout retries=1"_s,
-                u"12.350 error "_s + failedText,
-                u"12.350 next"_s,
+                u"12.350 event upload_final_read retries=1"_s,
+                u"12.350 toneSendFinished"_s,
+                u"12.350 next, else refresh 0.25"_s,
             }));
+        QVERIFY(f.uploader->isFinalRead());
+        QVERIFY(f.uploader->isAwaitingReadBack());
+        if (!finalRead) {
+            f.clock.advance(6.8);
+            QVERIFY(f.take().isEmpty());
+            f.clock.advance(0.1);
+            QCOMPARE(f.take(),
+                (QStringList {
+                    u"19.350 desynced"_s,
+                    u"19.350 toneSendTimedOut"_s,
+                    u"19.350 event upload_failed reason=timeout retries=1"_s,
+                    u"19.350 error "_s + failedText,
+                    u"19.350 next"_s,
+                }));
+        } else if (*finalRead) {
+            f.clock.advance(0.5);
+            QCOMPARE(f.uploader->handleReadBack(true), ReadBackResult::confirmed);
+            QCOMPARE(
+                f.take(), (QStringList { u"12.950 event upload_confirmed retries=1"_s, u"12.950 next"_s }));
+        } else {
+            f.clock.advance(0.5);
+            QCOMPARE(f.uploader->handleReadBack(false), ReadBackResult::failed);
+            QCOMPARE(f.take(),
+                (QStringList {
+                    u"12.950 desynced"_s,
+                    u"12.950 toneSendTimedOut"_s,
+                    u"12.950 event upload_failed reason=mismatch retries=1"_s,
+                    u"12.950 error "_s + failedText,
+                    u"12.950 next"_s,
+                }));
+        }
+        QVERIFY(!f.uploader->pendingTonePayload());
+        QCOMPARE(f.clock.pendingCount(), 0);
     }
 
     void pacedDirectMode()
@@ -598,11 +647,75 @@ private slots:
 
     void strayAcknowledgementWritesNothing()
     {
+        // No block waits for it: it neither writes nor counts.
         Fixture f;
         f.uploader->handleChunkAck();
         f.clock.advance(5);
-        QCOMPARE(f.take(), QStringList { u"0.000 event chunk_acknowledged mode=chunk_acked"_s });
-        QVERIFY(f.uploader->zozav2ObservedChunkAck());
+        QVERIFY(f.take().isEmpty());
+        QVERIFY(!f.uploader->zozav2ObservedChunkAck());
+        QCOMPARE(f.clock.pendingCount(), 0);
+    }
+
+    void zozav2BlocksCountAsAcknowledgedOnlyEachOnceInItsTime_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("acknowledged");
+        QTest::newRow("none") << u""_s << true;
+        QTest::newRow("a copy where a block was lost") << u"copy"_s << false;
+        QTest::newRow("an acknowledgement after its block's time") << u"late"_s << false;
+        QTest::newRow("one of another attempt among the blocks") << u"other"_s << false;
+        QTest::newRow("the last after the preset switch") << u"afterSwitch"_s << false;
+    }
+
+    void zozav2BlocksCountAsAcknowledgedOnlyEachOnceInItsTime()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, acknowledged);
+        // The real encoder, with its own sequence byte (1 for the first
+        // upload), the pause after an acknowledgement as the application has
+        // them, and the switch three times.
+        Fixture f(false, true);
+        Zozav2ToneUploader::Configuration configuration = f.uploader->configuration();
+        configuration.chunkAckSettleDelay = Zozav2ToneUploader::Configuration {}.chunkAckSettleDelay;
+        configuration.unacknowledgedSwitchWrites = 3;
+        f.uploader = std::make_unique<Zozav2ToneUploader>(f.clock, f, f, configuration);
+        ZozavTonePayload long_ = tone(u"Long"_s);
+        long_.meta.description = QString(200, u'd');
+        const auto blockCount = (ZozavMessageEncoder::encodePreset(long_)->size() + 127) / 128;
+        QVERIFY(blockCount >= 3);
+        f.uploader->startUpload(long_, std::nullopt, zozav2);
+        const quint8 upload = 1;
+        for (qsizetype block = 0; block < blockCount; ++block) {
+            QCOMPARE(f.written.size(), block + 1);
+            const bool last = block == blockCount - 1;
+            if (fault == u"copy"_s && block == 0) {
+                f.uploader->handleChunkAck(upload);
+                f.uploader->handleChunkAck(upload); // the copy
+            } else if (fault == u"copy"_s && block == 1) {
+                // Lost on the way: no acknowledgement.
+            } else if (fault == u"late"_s && block == 1) {
+                f.clock.advance(0.7); // the next block goes without it
+                f.uploader->handleChunkAck(upload);
+                continue;
+            } else if (fault == u"afterSwitch"_s && last) {
+                f.clock.advance(0.6 + 0.55);
+                f.uploader->handleChunkAck(upload);
+                break;
+            } else {
+                if (fault == u"other"_s && block == 1)
+                    f.uploader->handleChunkAck(quint8(upload + 1));
+                f.uploader->handleChunkAck(upload);
+            }
+            f.clock.advance(block == 1 && fault == u"copy"_s ? 0.65 : 0.05);
+        }
+        f.clock.advance(1.0);
+        const QStringList lines = f.take();
+        QCOMPARE(lines.filter(u"preset switch"_s).size(), 3);
+        QCOMPARE(f.uploader->allChunksAcknowledged(), acknowledged);
+        f.uploader->finishUpload(true);
+        // The amp's reply reads as the tone; only the acknowledgements tell.
+        QCOMPARE(f.uploader->handleReadBack(true),
+            acknowledged ? ReadBackResult::confirmed : ReadBackResult::retrying);
     }
 
     void toneReadBackEndsADirectUpload()
@@ -638,8 +751,10 @@ private slots:
 
         // One sequence byte for all chunks of a Zozav 2 upload.
         f.uploader->startUpload(long_, std::nullopt, zozav2);
-        for (int i = 1; i < blockCount; ++i)
+        for (int i = 1; i < blockCount; ++i) {
             f.uploader->handleChunkAck();
+            f.clock.advance(0.01);
+        }
         QCOMPARE(written.size(), blockCount);
         for (const auto &block : written) {
             QCOMPARE(quint8(block.at(16)), quint8(0xF0));

@@ -61,14 +61,10 @@ void TestSendSoak::noSendHangsOrEndsWrong()
         total += count;
     QVERIFY2(total == options.sends, table.constData());
     QVERIFY2(report.count(ToneSendSoak::Outcome::hung) == 0, table.constData());
-    QVERIFY2(report.count(ToneSendSoak::Outcome::wrong) == report.unseenWrongs, table.constData());
+    QVERIFY2(report.count(ToneSendSoak::Outcome::wrong) == 0, table.constData());
     QVERIFY2(report.boardDiffers == 0, table.constData());
     const int sent = report.count(ToneSendSoak::Outcome::sent);
     QVERIFY2(faults ? sent > options.sends / 2 : sent == options.sends, table.constData());
-    QEXPECT_FAIL("Zozav 2, faulty link",
-        "A Zozav 2 reply carries the tone's id, name and effects only: a tone that differs from the amp's "
-        "in its tempo, levels or other texts alone and loses a block on the way still ends sent",
-        Continue);
     QVERIFY2(report.unseenWrongs == 0, table.constData());
 }
 
