@@ -86,11 +86,18 @@ void FocusKeeper::focusMoved()
         return;
     QQuickItem *focused = m_window->activeFocusItem();
     if (focused && (focused == m_target || m_target->isAncestorOf(focused))) {
+        // Back while the group waited: the focus scope around it gave the
+        // focus back to its control as that was enabled again, as a focus
+        // of no particular reason; it shows as the lost one did.
+        const bool cameBack = m_waiting || m_handOnQueued;
         for (QQuickItem *control : controls()) {
-            if (control == focused || control->isAncestorOf(focused)) {
-                m_last = control;
+            if (control != focused && !control->isAncestorOf(focused))
+                continue;
+            m_last = control;
+            if (cameBack && m_lastShownFocus)
+                control->setProperty("focusReason", int(Qt::TabFocusReason));
+            else
                 m_lastShownFocus = control->property("visualFocus").toBool();
-            }
         }
         stopWaiting();
         return;
@@ -105,7 +112,29 @@ void FocusKeeper::focusMoved()
         return;
     }
     m_fellTo = focused;
-    handOn();
+    handOnLater();
+}
+
+void FocusKeeper::handOnLater()
+{
+    // After the turn of the event loop: the group's buttons are enabled and
+    // disabled one binding at a time, and the choice waits for all of them
+    // (the first page button enabled as a page comes is not yet the only
+    // one).
+    if (m_handOnQueued)
+        return;
+    m_handOnQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_handOnQueued = false;
+            // Nobody has moved the focus from where it fell.
+            if (m_window && m_last && m_window->activeFocusItem() == m_fellTo)
+                handOn();
+            else
+                stopWaiting();
+        },
+        Qt::QueuedConnection);
 }
 
 void FocusKeeper::handOn()
@@ -125,12 +154,8 @@ void FocusKeeper::handOn()
     // the focus still lies where it fell.
     m_waiting = true;
     for (QQuickItem *control : all) {
-        m_enabledWatches.append(connect(control, &QQuickItem::enabledChanged, this, [this] {
-            if (m_window && m_window->activeFocusItem() == m_fellTo)
-                handOn();
-            else
-                stopWaiting();
-        }));
+        m_enabledWatches.append(
+            connect(control, &QQuickItem::enabledChanged, this, &FocusKeeper::handOnLater));
     }
 }
 

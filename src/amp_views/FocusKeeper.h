@@ -46,8 +46,10 @@ private:
     void watchWindow();
     void focusMoved();
     // Gives the focus to the successor of the control that lost it, or
-    // waits for a control to be enabled.
+    // waits for a control to be enabled; now, or once the event loop has
+    // turned and while the focus still lies where it fell.
     void handOn();
+    void handOnLater();
     void stopWaiting();
     // Every control of the group, enabled or not, in Tab order.
     QList<QQuickItem *> controls() const;
@@ -62,5 +64,6 @@ private:
     // Where the focus fell when the control lost it, while waiting.
     QPointer<QQuickItem> m_fellTo;
     bool m_waiting = false;
+    bool m_handOnQueued = false;
     QList<QMetaObject::Connection> m_enabledWatches;
 };

@@ -251,7 +251,8 @@ void TestKeyboard::aDisabledButtonHandsTheFocusOn()
 
 // In a window: the focused button disabled hands the focus on at once; with
 // every button disabled the focus comes back to the group as soon as one
-// is enabled, unless the user has moved it on meanwhile; a ring shows only
+// is enabled, unless the user has moved it on meanwhile, and it goes where
+// it belongs once every button has followed the change; a ring shows only
 // where the keyboard had put the focus.
 void TestKeyboard::theFocusStaysInItsGroupWhileEveryButtonIsDisabled()
 {
@@ -291,28 +292,43 @@ void TestKeyboard::theFocusStaysInItsGroupWhileEveryButtonIsDisabled()
 
     button("b")->forceActiveFocus(Qt::TabFocusReason);
     button("b")->setEnabled(false);
-    QCOMPARE(focused(), u"c"_s);
+    QTRY_COMPARE(focused(), u"c"_s);
     QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
 
     // All disabled: nowhere to go until one is enabled again.
     button("a")->setEnabled(false);
     button("c")->setEnabled(false);
+    QTest::qWait(20);
     QVERIFY(focused() != u"a"_s && focused() != u"b"_s && focused() != u"c"_s);
     button("b")->setEnabled(true);
-    QCOMPARE(focused(), u"b"_s);
+    QTRY_COMPARE(focused(), u"b"_s);
+    QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
 
     // Moved on meanwhile: the group takes nothing back.
     button("b")->setEnabled(false);
     button("before")->forceActiveFocus(Qt::TabFocusReason);
     button("a")->setEnabled(true);
+    QTest::qWait(20);
     QCOMPARE(focused(), u"before"_s);
 
     // Given by a click, the focus moves on without a ring.
     button("b")->setEnabled(true);
     button("a")->forceActiveFocus(Qt::MouseFocusReason);
     button("a")->setEnabled(false);
-    QCOMPARE(focused(), u"b"_s);
+    QTRY_COMPARE(focused(), u"b"_s);
     QVERIFY(!window->activeFocusItem()->property("visualFocus").toBool());
+
+    // Enabled one by one within one turn, as a page's bindings enable its
+    // buttons: the focus goes where it goes with all of them enabled.
+    for (const char *name : { "a", "b", "c" })
+        button(name)->setEnabled(true);
+    button("c")->forceActiveFocus(Qt::TabFocusReason);
+    for (const char *name : { "a", "b", "c" })
+        button(name)->setEnabled(false);
+    QTest::qWait(20);
+    for (const char *name : { "a", "b", "c" })
+        button(name)->setEnabled(true);
+    QTRY_COMPARE(focused(), u"c"_s);
 }
 
 QTEST_MAIN(TestKeyboard)

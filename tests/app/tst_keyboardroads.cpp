@@ -14,6 +14,7 @@
 #include "PopoverWindow.h"
 #include "SimulatedAmp.h"
 #include "ToneManagerSheet.h"
+#include "ToneShareStandIn.h"
 #include "TonesStore.h"
 #include "UserToneStore.h"
 #include "WindowFixture.h"
@@ -176,6 +177,45 @@ private slots:
             if (press.page == 2 && press.key == Qt::Key_Return)
                 fixture.grab(u"window-keyboard-page-bar"_s);
         }
+    }
+
+    // A page turned while its page comes over the network: every page
+    // button is disabled until it has come, and the keyboard is back on
+    // the bar once it has, ringed.
+    void aPageFromTheNetworkLeavesTheKeyboardOnTheBar()
+    {
+        WindowFixture fixture;
+        QVERIFY(fixture.show());
+        QTRY_COMPARE(fixture.app->auth().authState().kind(), AuthState::Kind::LoggedOut);
+        QVERIFY(fixture.signIn());
+        QVERIFY(fixture.connectAmp());
+        fixture.standIn.setFault(ToneShareStandIn::Route::Tones, ToneShareStandIn::Fault::delayed(2.0));
+        ViewHarness::click(fixture.item(u"tabRow1"_s));
+        QQuickWindow *window = fixture.window();
+        TonesStore &store = fixture.app->tonesStore();
+        const auto arrive = [&](const std::function<bool()> &until) {
+            return QTest::qWaitFor(
+                [&] {
+                    fixture.serviceClock.advance(0.25);
+                    return until();
+                },
+                10000);
+        };
+        QQuickItem *next = nullptr;
+        QVERIFY(arrive([&] { return (next = fixture.item(u"nextPageButton"_s)) && next->isEnabled(); }));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        next->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(store.isLoading());
+        for (const QString &button : { u"firstPageButton"_s, u"previousPageButton"_s, u"nextPageButton"_s })
+            QVERIFY2(!fixture.item(button)->isEnabled(), qPrintable(button));
+        QVERIFY(arrive([&] { return store.page() == 2 && !store.isLoading(); }));
+        // Back on Next while the page after it is looked for...
+        QTRY_VERIFY(next->hasActiveFocus() && showsFocusRing(next));
+        // ...and on Previous once there is none.
+        QVERIFY(arrive([&] { return !next->isEnabled(); }));
+        QQuickItem *previous = fixture.item(u"previousPageButton"_s);
+        QTRY_VERIFY(previous->hasActiveFocus() && showsFocusRing(previous));
     }
 
 private:
