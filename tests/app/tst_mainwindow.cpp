@@ -154,9 +154,6 @@ private slots:
     void editAndSaveWithTheShortcut()
     {
         TestSettings settings;
-        // A data folder of this test's own: other test programs running at
-        // the same time use the default one.
-        QCoreApplication::setApplicationName(u"AmpwrightTests-mainwindow"_s);
         // Not the first start: no welcome sheet over the window.
         QSettings().setValue(u"hasSeenWelcomeTips"_s, true);
         QFile::remove(UserToneStore::defaultDatabasePath());
