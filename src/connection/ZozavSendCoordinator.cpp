@@ -230,6 +230,8 @@ void ZozavSendCoordinator::noteToneRequest(quint8 sequence)
 {
     if (std::exchange(m_lateChangeCheckDue, false))
         m_lateChangeCheckSequence = sequence;
+    if (isFollowingAmp())
+        m_followSequence = sequence;
     // Asked after an upload's end, the reply shows whether the amp took it.
     if (m_toneUploader->isAwaitingReadBack())
         m_readBackSequence = sequence;

@@ -104,7 +104,7 @@ void ZozavToneSync::handleTonePayload(const QByteArray &body, std::optional<quin
         m_status.apply(event);
     if (readBack)
         m_sends.settleReadBack(*readBack);
-    m_sends.followAmpTone(parsed);
+    m_sends.followAmpTone(sequence, parsed);
     m_sends.checkLateChange(sequence, parsed);
     m_sends.offerDeferredSend();
 }
