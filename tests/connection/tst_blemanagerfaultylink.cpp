@@ -77,6 +77,7 @@ private slots:
     void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain();
     void aChangeReportedJustAfterASendIsReadAgain_data();
     void aChangeReportedJustAfterASendIsReadAgain();
+    void aCopyOfAnOldReplyComingLateChangesNothing();
     void aReadThatGoesQuietIsAskedAgain_data();
     void aReadThatGoesQuietIsAskedAgain();
     void aSwitchAcknowledgedLateIsReadAgainWhole_data();
@@ -508,6 +509,56 @@ void TestBLEManagerFaultyLink::aChangeReportedJustAfterASendIsReadAgain()
     QCOMPARE(model->toneName(), tone.meta.name);
     QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
     QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+}
+
+void TestBLEManagerFaultyLink::aCopyOfAnOldReplyComingLateChangesNothing()
+{
+    // The Zozav 40: the first block of the first attempt comes late, so the
+    // amp takes the switch without the tone.  The read that shows it reaches
+    // the amp twice, and the second reply comes after the next attempt was
+    // confirmed, showing the amp's old tone.
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 40"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    // One read so far: as many blocks as one reply takes.
+    QCOMPARE(toneRequests(*amp), 1);
+    const int replyBlocks = int(amp->sent(0x03, 0x01).size());
+    const ZozavTonePayload tone = withOtherModulation(amp->currentTone(), u"Copied Reply"_s);
+    SimulatedFault lateBlock;
+    lateBlock.kind = SimulatedFault::Kind::delay;
+    lateBlock.direction = SimulatedFault::Direction::toAmp;
+    lateBlock.cmd = 0x01;
+    lateBlock.sub = 0x01;
+    lateBlock.delay = 0.5;
+    amp->faults().add(lateBlock);
+    SimulatedFault copiedRead;
+    copiedRead.kind = SimulatedFault::Kind::duplicate;
+    copiedRead.direction = SimulatedFault::Direction::toAmp;
+    copiedRead.cmd = 0x02;
+    copiedRead.sub = 0x01;
+    amp->faults().add(copiedRead);
+    SimulatedFault lateCopy;
+    lateCopy.kind = SimulatedFault::Kind::delay;
+    lateCopy.direction = SimulatedFault::Direction::toApp;
+    lateCopy.cmd = 0x03;
+    lateCopy.sub = 0x01;
+    lateCopy.skip = replyBlocks;
+    lateCopy.count = replyBlocks;
+    lateCopy.delay = 1.5;
+    amp->faults().add(lateCopy);
+
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(20.0);
+
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_retry"_s).size(), 1);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
 }
 
 void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain_data()

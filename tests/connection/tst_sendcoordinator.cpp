@@ -297,7 +297,7 @@ void TestSendCoordinator::aFailedSendLeavesTheBoardToShowTheAmp()
     QCOMPARE(f.baselines, 2);
     // The amp's tone is read, whole, after the model's delay for a read
     // after an upload, and again until the replies to three of those reads
-    // agree; a copy of a reply is no new look at the amp.
+    // agree (the reply that failed the send is not one of them).
     QVERIFY(!f.sends.isIdle());
     for (int read = 2; read <= 4; ++read) {
         QVERIFY(!f.sends.isIdle());
@@ -305,7 +305,6 @@ void TestSendCoordinator::aFailedSendLeavesTheBoardToShowTheAmp()
         QCOMPARE(f.writer.toneRequests(), read);
         QVERIFY(f.reader.takeWholeRead(f.writer.sent(0x02, 0x01).constLast().sequence));
         f.answerRead(onAmp);
-        f.answerRead(onAmp); // the copy
     }
     QVERIFY(f.sends.isIdle());
     f.run(10.0);
