@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // bench-libs: ampwright_connection ampwright_simulation
 // Wall time of a scan-to-connected and of a whole tone send through the
 // Bluetooth manager, over the application's real Bluetooth stack

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // bench-libs: ampwright_connection ampwright_simulation
 // CPU time of one whole tone send through the Bluetooth manager against a
 // simulated amp with no link delay: the payload cut into blocks, written and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // bench-libs: ampwright_library ampwright_simulation
 // The tone store against the stand-in on loopback: from a source switch to
 // the restored page on screen, and from a click on the next page (fetched

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // bench-libs: ampwright_library ampwright_browser ampwright_simulation
 // What the tone store's artwork costs against the stand-in on loopback, as
 // figures of memory and time rather than repeated timings (each benchmark

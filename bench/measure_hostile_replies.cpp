@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What hostile replies cost the client: peak memory, the main thread's time
 // and its longest stall, and how far past the limit an endless reply ran.
 // Each case runs in a process of its own, so its peak memory is its own.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A seeded soak of whole-tone sends against a simulated amp of each model on
 // virtual time, with faults on the link and edits between sends; prints one
 // table of outcomes per model and what happened in the first sends that went

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Ampwright developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers for the Ampwright targets.
 set(AMPWRIGHT_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 

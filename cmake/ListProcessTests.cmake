@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Ampwright developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes one CTest test per test function (and data row) of a QtTest
 # executable, from its -datatags listing.  Run after the executable is built:
 #   cmake -DEXECUTABLE=… -DNAME=… -DLABEL=… -DOUTPUT=… -P ListProcessTests.cmake

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // fuzz-libs: ampwright_protocol
 //
 // Reads arbitrary bytes as a tone body on both parse orders and with the

@@ -342,6 +342,14 @@
         <source>Parameter %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Collapse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ErrorBanner</name>
@@ -512,6 +520,10 @@
         <source>Not signed in</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Sidebar</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LoginView</name>
@@ -605,6 +617,10 @@ from your computer</source>
         <source>Choose an Amp</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NoAmpFace</name>
@@ -685,6 +701,10 @@ from your computer</source>
         <source>Toggle Floating Panel</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Show Ampwright</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ToneCard</name>
@@ -709,6 +729,10 @@ from your computer</source>
     <name>ToneDrawerShell</name>
     <message>
         <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close (Esc)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -743,6 +767,14 @@ from your computer</source>
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -865,6 +897,10 @@ from your computer</source>
         <source>“%1” could not be loaded: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Tones</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TonesHeader</name>
@@ -890,6 +926,10 @@ from your computer</source>
     </message>
     <message>
         <source>Filter recent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

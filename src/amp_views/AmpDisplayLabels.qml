@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -37,6 +40,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 3
         SymbolIcon {
+            objectName: "ampInfoSymbol"
             symbol: root.display.ampIcon
             size: root.detailSize
             color: Theme.secondary

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "BoardView.h"
 
 #include "AmpViewsLogging.h"
@@ -6,6 +9,7 @@
 #include "Clock.h"
 #include "EffectInfo.h"
 #include "EffectSlotView.h"
+#include "KeyNavigation.h"
 #include "ObservableSettings.h"
 #include "TextTrim.h"
 #include "UserToneStore.h"
@@ -121,7 +125,9 @@ void BoardView::setShowToneManager(bool show)
 
 bool BoardView::isTransferBusy() const
 {
-    return environment()->ble().state().transfer.isTransferInFlight();
+    // Until the amp's chain with the sent tone is back, the chain shown is
+    // the one from before: it stays dimmed, not at full strength.
+    return environment()->ble().isToneSendUnderWay();
 }
 
 QString BoardView::ampIcon() const
@@ -391,6 +397,17 @@ void BoardView::chooseMenuEntry(int row)
     }
 }
 
+bool BoardView::handleToneMenuKey(int key)
+{
+    if (m_toneMenu->moveCursor(key))
+        return true;
+    if (!KeyNavigation::activates(key) || m_toneMenu->cursor() < 0)
+        return false;
+    chooseMenuEntry(m_toneMenu->cursor());
+    emit toneMenuCloseRequested();
+    return true;
+}
+
 void BoardView::toggleSlot(int index)
 {
     setExpandedSlotIndex(m_expandedSlotIndex == index ? -1 : index);
@@ -427,6 +444,7 @@ void BoardView::appear()
     ZozavBLEManager &ble = env.ble();
     AmpToneModel *model = ble.ampToneModel();
     connect(&ble, &ZozavBLEManager::stateChanged, this, &BoardView::refresh);
+    connect(&ble, &ZozavBLEManager::toneSendUnderWayChanged, this, &BoardView::refresh);
     connect(model, &AmpToneModel::effectSlotsChanged, this, &BoardView::refresh);
     connect(model, &AmpToneModel::toneNameChanged, this, &BoardView::refresh);
     connect(model, &AmpToneModel::hasUnsavedChangesChanged, this, &BoardView::refresh);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ChainSlotList.h"
@@ -27,8 +30,9 @@ class ZozavSingleShotScheduler;
 // tone and the recent list as they were, and the edits stay unsaved.
 //
 // While a tone is being sent (until its preset acknowledgement and read-back
-// have come) the board is busy: the tone menu says "Sending…", Save and Undo
-// are off and the chain and the cards are dimmed and take no clicks.
+// have come, and the amp's chain with it is shown) the board is busy: the
+// tone menu says "Sending…", Save and Undo are off and the chain and the
+// cards are dimmed and take no clicks.
 class BoardView : public ViewModel
 {
     Q_OBJECT
@@ -153,6 +157,10 @@ public:
     Q_INVOKABLE void saveShortcut();
     // A row of the tone menu.
     Q_INVOKABLE void chooseMenuEntry(int row);
+    // A key while the tone menu is open: Up, Down, Home and End move its
+    // cursor; Return, Enter and Space choose the row under it and ask the
+    // menu to close (`toneMenuCloseRequested`).  True when it was used.
+    Q_INVOKABLE bool handleToneMenuKey(int key);
     // A pill, or a card's header: expands its card, or collapses it when it
     // is the expanded one.
     Q_INVOKABLE void toggleSlot(int index);
@@ -173,6 +181,7 @@ signals:
     // The expanded card changed to this one: the list brings its top edge to
     // the top of the view.
     void scrollToSlotRequested(int index);
+    void toneMenuCloseRequested();
 
 protected:
     void appear() override;

@@ -1,11 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Ampwright.AmpViews
 
 // The amp board: the header (tone menu, New Tone, Save, Undo, or the naming
-// row), the chain of pills, the slot cards with the save hint over their
-// bottom edge, and the two sheets: the amp picker and the saved tones.
+// row), the chain of pills, the slot cards with the save hint in a strip
+// under them, and the two sheets: the amp picker and the saved tones.
 Item {
     id: root
 
@@ -51,7 +54,14 @@ Item {
                     id: toneMenuButton
                     objectName: "toneMenuButton"
                     Layout.maximumWidth: toolbar.width / 2
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: board.headerTitle
                     onClicked: toneMenu.open()
+                    FocusRing {
+                        around: toneMenuButton
+                        radius: 8
+                    }
 
                     contentItem: RowLayout {
                         spacing: 8
@@ -97,6 +107,7 @@ Item {
 
                     ToneMenu {
                         id: toneMenu
+                        objectName: "toneMenu"
                         y: toneMenuButton.height + 4
                         board: board
                     }
@@ -214,6 +225,7 @@ Item {
 
             Flickable {
                 id: slotList
+                objectName: "slotList"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
@@ -221,6 +233,11 @@ Item {
                 contentHeight: cards.height + 32
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar { }
+
+                // Tab to a card below the fold scrolls it into view.
+                FocusScroller {
+                    flickable: slotList
+                }
 
                 Column {
                     id: cards
@@ -278,27 +295,32 @@ Item {
                 }
             }
         }
+
+        // The save hint under the cards, in a strip of its own that stays
+        // while the hint fades: it never lies over a card and nothing moves
+        // when it comes and goes.
+        Label {
+            id: saveHint
+            objectName: "saveHint"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            Layout.bottomMargin: 12
+            text: board.hintText
+            color: Theme.tertiary
+            font.pixelSize: Theme.calloutSize
+            opacity: board.hintOpacity
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+        }
     }
 
-    Label {
-        id: saveHint
-        objectName: "saveHint"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 12
-        text: board.hintText
-        color: Theme.tertiary
-        font.pixelSize: Theme.calloutSize
-        opacity: board.hintOpacity
-        Behavior on opacity { NumberAnimation { duration: 200 } }
-    }
 
     // A save that was refused, or a saved tone that could not be sent.
     ErrorBanner {
         objectName: "boardError"
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: saveHint.top
-        anchors.bottomMargin: 8
+        // Just over the save hint's strip.
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: saveHint.height + saveHint.Layout.topMargin + saveHint.Layout.bottomMargin + 8
         width: Math.min(implicitWidth, parent.width - 32)
         text: board.errorText
         onDismissed: board.dismissError()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -22,6 +25,12 @@ Flickable {
         y: 8
         spacing: 6
 
+        // Left and Right go from pill to pill.
+        ArrowFocusGroup {
+            target: pills
+            horizontal: true
+        }
+
         Repeater {
             model: root.board.chainPills
 
@@ -40,7 +49,14 @@ Flickable {
                 spacing: 6
 
                 AbstractButton {
+                    id: pill
                     objectName: "chainPill" + step.index
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: step.label
+                    FocusRing {
+                        around: pill
+                        radius: height / 2 + 2
+                    }
                     leftPadding: 10
                     rightPadding: 10
                     topPadding: 6

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -5,6 +8,12 @@ import Ampwright.AmpViews
 // An icon-only button on a filled circle, 28 x 28, with its name as tooltip.
 AbstractButton {
     id: control
+
+    focusPolicy: Qt.StrongFocus
+    FocusRing {
+        around: control
+        radius: width / 2 + 2
+    }
 
     required property string symbol
     property string toolTipText: text

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -149,7 +152,12 @@ Column {
             topPadding: 8
             bottomPadding: 8
             font.pixelSize: Theme.subheadlineSize
+            text: qsTr("Forget Amp")
             onClicked: steps.forgetAmp()
+            FocusRing {
+                around: forgetButton
+                radius: 8
+            }
 
             contentItem: Row {
                 spacing: 6
@@ -161,7 +169,7 @@ Column {
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Forget Amp")
+                    text: forgetButton.text
                     color: Theme.primary
                     font: forgetButton.font
                 }

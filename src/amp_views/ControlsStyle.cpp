@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ControlsStyle.h"
 
+#include "KeyActivation.h"
 #include "SystemColor.h"
 
 #include <QQuickStyle>
@@ -12,6 +16,7 @@ void useControlsStyle()
         return true;
     }();
     Q_UNUSED(chosen);
+    KeyActivation::install();
 }
 
 QPalette controlsPalette(ColorScheme scheme)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ColorScheme.h"
@@ -9,7 +12,8 @@
 // they lie in (ThemeBackground sets it from the theme), not the
 // application's: Qt Quick Controls 6.4 read that only once.
 
-// Chooses the Fusion style; call before the first view is loaded.
+// Chooses the Fusion style, and lets Return press a focused button as Space
+// does (KeyActivation); call before the first view is loaded.
 void useControlsStyle();
 
 // The palette the Qt Quick controls draw with in each appearance.

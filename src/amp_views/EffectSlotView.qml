@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -60,7 +63,15 @@ Item {
             rightPadding: 14
             topPadding: 10
             bottomPadding: 10
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: card.displayName
+            Accessible.description: root.expanded ? qsTr("Collapse") : qsTr("Expand")
             onClicked: card.requestToggleExpanded()
+            FocusRing {
+                around: header
+                radius: 10
+                inset: 0
+            }
 
             contentItem: RowLayout {
                 spacing: 12
@@ -73,7 +84,16 @@ Item {
                     rightPadding: 7
                     topPadding: 3
                     bottomPadding: 3
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.checkable: true
+                    Accessible.checked: card.active
+                    Accessible.name: card.displayName
                     onClicked: card.toggle()
+                    FocusRing {
+                        around: onOffPill
+                        radius: height / 2 + 2
+                    }
 
                     contentItem: Row {
                         spacing: 4
@@ -115,12 +135,22 @@ Item {
                                 easing.type: Easing.InOutQuad
                             }
                         }
+                        // As wide as "OFF" either way, so the effects'
+                        // names line up down the cards.
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
+                            width: Math.ceil(offWidth.advanceWidth)
+                            horizontalAlignment: Text.AlignHCenter
                             text: card.pillText
                             color: card.pillTextColor
                             font.pixelSize: 12
                             font.bold: true
+                            TextMetrics {
+                                id: offWidth
+                                text: "OFF"
+                                font.pixelSize: 12
+                                font.bold: true
+                            }
                         }
                     }
                     background: Rectangle {
@@ -259,7 +289,9 @@ Item {
                 Item { Layout.fillWidth: true }
                 ComboBox {
                     id: picker
+                    objectName: "effectPicker"
                     Layout.preferredWidth: 200
+                    Accessible.name: qsTr("Effect")
                     model: card.effectNames
                     currentIndex: card.effectIndex
                     onActivated: (index) => card.chooseEffect(index)
@@ -305,6 +337,7 @@ Item {
 
                     Switch {
                         objectName: "parameterSwitch" + parameterRow.index
+                        Accessible.name: parameterRow.name
                         visible: parameterRow.isSwitch
                         enabled: parameterRow.controlEnabled
                         checked: parameterRow.switchOn
@@ -319,7 +352,13 @@ Item {
                     }
 
                     Slider {
+                        id: slider
                         objectName: "parameterSlider" + parameterRow.index
+                        Accessible.name: parameterRow.name
+                        FocusRing {
+                            around: slider
+                            radius: 6
+                        }
                         visible: !parameterRow.isSwitch
                         Layout.fillWidth: true
                         enabled: parameterRow.controlEnabled

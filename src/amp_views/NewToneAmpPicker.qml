@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -44,26 +47,45 @@ ThemeBackground {
             }
             Item { Layout.fillWidth: true }
             AbstractButton {
+                id: closeButton
                 objectName: "closeAmpPicker"
                 implicitWidth: Theme.title3Size + 4
                 implicitHeight: Theme.title3Size + 4
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: qsTr("Close")
                 onClicked: picker.close()
-                contentItem: SymbolIcon {
-                    symbol: "xmark.circle.fill"
-                    size: Theme.title3Size
-                    color: Theme.secondary
+                contentItem: Item {
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        symbol: "xmark.circle.fill"
+                        size: Theme.title3Size
+                        color: Theme.secondary
+                    }
                 }
                 background: Item { }
+                FocusRing {
+                    around: closeButton
+                    radius: width / 2 + 3
+                }
             }
         }
 
         Flickable {
+            id: amps
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             contentWidth: width
             contentHeight: sections.height + 20
             boundsBehavior: Flickable.StopAtBounds
+
+            // Up and Down go from amp to amp, the list following.
+            ArrowFocusGroup {
+                target: sections
+            }
+            FocusScroller {
+                flickable: amps
+            }
 
             Column {
                 id: sections
@@ -131,7 +153,14 @@ ThemeBackground {
                                             rightPadding: 12
                                             topPadding: 8
                                             bottomPadding: 8
+                                            focusPolicy: Qt.StrongFocus
+                                            Accessible.name: ampRow.modelData.name
                                             onClicked: picker.choose(ampRow.modelData.dspId)
+                                            FocusRing {
+                                                around: rowButton
+                                                radius: 6
+                                                inset: 0
+                                            }
                                             contentItem: Label {
                                                 text: ampRow.modelData.name
                                                 textFormat: Text.PlainText

@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "NowPlayingBar.h"
 
+#include "KeyNavigation.h"
 #include "ViewEnvironment.h"
 #include "ZozavBLEManager.h"
 
@@ -20,10 +24,30 @@ QPointF NowPlayingBar::clampedOffset(QPointF proposed, QSizeF container, QSizeF 
         std::max(std::min(proposed.y(), qreal(0)), -maxUp) };
 }
 
-bool NowPlayingBar::showsCurrentToneLabel(const ManagerState &state)
+QRectF NowPlayingBar::restFrame(const QRectF &container, qreal trailingInset)
+{
+    const qreal free = std::max(container.width() - std::max(trailingInset, qreal(0)), qreal(0));
+    const qreal width = std::min(free, maximumWidth);
+    const qreal left = container.left() + (free - width) / 2 + sideMargin;
+    return { left, container.bottom() - bottomMargin - frameHeight,
+        std::max(width - 2 * sideMargin, qreal(0)), frameHeight };
+}
+
+qreal NowPlayingBar::liftClearOf(const QRectF &frame, const QRectF &obstacle, qreal room)
+{
+    if (frame.isEmpty() || obstacle.isEmpty())
+        return 0;
+    const QRectF kept = obstacle.adjusted(-clearance, -clearance, clearance, clearance);
+    if (!frame.intersects(kept))
+        return 0;
+    const qreal lift = frame.bottom() - kept.top();
+    return lift <= room ? lift : 0;
+}
+
+bool NowPlayingBar::showsCurrentToneLabel(const ManagerState &state, bool sendUnderWay)
 {
     return state.connection.isConnected() && (state.transfer.isIdle() || state.transfer.isRefreshing())
-        && state.amp == AmpViewState::Loaded;
+        && state.amp == AmpViewState::Loaded && !sendUnderWay;
 }
 
 void NowPlayingBar::setContainerSize(const QSizeF &size)
@@ -75,6 +99,14 @@ void NowPlayingBar::finishDrag()
     handleDragEnded(m_lastTranslation.x(), m_lastTranslation.y());
 }
 
+bool NowPlayingBar::handleKey(int key)
+{
+    if (!KeyNavigation::activates(key))
+        return false;
+    handleTap();
+    return true;
+}
+
 void NowPlayingBar::handleTap()
 {
     if (!m_dragging)
@@ -86,14 +118,17 @@ void NowPlayingBar::appear()
     ZozavBLEManager &ble = environment()->ble();
     m_display.follow(ble);
     connect(&ble, &ZozavBLEManager::stateChanged, this, &NowPlayingBar::readManagerState);
+    connect(&ble, &ZozavBLEManager::toneSendUnderWayChanged, this, &NowPlayingBar::readManagerState);
     readManagerState();
 }
 
 void NowPlayingBar::readManagerState()
 {
-    const ManagerState &state = environment()->ble().state();
-    const bool progress = state.transfer.isTransferInFlight();
-    const bool label = showsCurrentToneLabel(state);
+    const ZozavBLEManager &ble = environment()->ble();
+    const ManagerState &state = ble.state();
+    // The spinner lasts until the amp's chain with the sent tone is back.
+    const bool progress = ble.isToneSendUnderWay();
+    const bool label = showsCurrentToneLabel(state, progress);
     if (progress == m_showsProgress && label == m_showsCurrentToneLabel)
         return;
     m_showsProgress = progress;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "AmpDisplayFields.h"
@@ -5,14 +8,16 @@
 #include "ViewModel.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
 
 // The small floating bar over the tone browser that shows the tone the amp
 // holds: its picture (a thumbnail the host provides), its name, and the
-// creator or else the amp of the chain; a spinner while a tone is sent, or
-// "Current Tone" when the amp is connected, idle and loaded.  A tap opens the
+// creator or else the amp of the chain; a spinner while a tone is sent (until
+// the amp is seen to hold it), or "Current Tone" when the amp is connected,
+// idle and loaded.  A tap opens the
 // amp view (`tapped`); a drag moves the bar within its container, never
 // below its rest position at the bottom centre, and it stays where it is let
 // go.
@@ -36,6 +41,16 @@ class NowPlayingBar : public ViewModel
 
 public:
     static constexpr qreal topMargin = 12;
+    // The bar's own height and its margin below it: the strip of its
+    // container that the bar takes at rest.
+    static constexpr qreal frameHeight = 64;
+    static constexpr qreal bottomMargin = 8;
+    static constexpr qreal restingHeight = frameHeight + bottomMargin;
+    // The widest the bar gets with its side margins, and those margins.
+    static constexpr qreal maximumWidth = 500 + 24;
+    static constexpr qreal sideMargin = 12;
+    // What the bar keeps between itself and a window it rises above.
+    static constexpr qreal clearance = 8;
 
     explicit NowPlayingBar(QObject *parent = nullptr);
 
@@ -44,8 +59,17 @@ public:
     // the bar's top is 12 from the container's top, never downwards.
     // Unchanged while either size is empty.
     static QPointF clampedOffset(QPointF proposed, QSizeF container, QSizeF bar);
-    // Connected, idle or refreshing, and loaded.
-    static bool showsCurrentToneLabel(const ManagerState &state);
+    // Where the bar's frame rests in an area `container` (any coordinates)
+    // with `trailingInset` of its right edge kept clear: centred in the rest,
+    // at the bottom.
+    static QRectF restFrame(const QRectF &container, qreal trailingInset);
+    // How far the bar must rise from `frame` (its rest) so that it stays
+    // clear of `obstacle`, a window above this one (the floating panel), by
+    // `clearance`; 0 when the two do not meet, or when rising more than
+    // `room` would be needed (rising cannot clear it then).
+    static qreal liftClearOf(const QRectF &frame, const QRectF &obstacle, qreal room);
+    // Connected, idle or refreshing, loaded, and no send under way.
+    static bool showsCurrentToneLabel(const ManagerState &state, bool sendUnderWay);
 
     AmpDisplayFields *display() { return &m_display; }
     bool showsProgress() const { return m_showsProgress; }
@@ -74,6 +98,8 @@ public:
     Q_INVOKABLE void finishDrag();
     // A tap: opens the amp view unless a drag is under way.
     Q_INVOKABLE void handleTap();
+    // A key while the bar has the focus: Return, Enter and Space tap it.
+    Q_INVOKABLE bool handleKey(int key);
 
 signals:
     void trailingChanged();

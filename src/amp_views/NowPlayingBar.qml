@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -46,6 +49,14 @@ Item {
         Accessible.name: bar.display.name
         Accessible.description: qsTr("Opens the amp view.")
         Accessible.onPressAction: bar.handleTap()
+        // A stop of the Tab chain: Return or Space opens the amp view.
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => event.accepted = bar.handleKey(event.key)
+        FocusRing {
+            around: frame
+            shown: frame.activeFocus
+            radius: 15
+        }
 
         Rectangle {
             anchors.fill: parent

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -48,10 +51,16 @@ Item {
         }
 
         Column {
+            id: foundAmps
             visible: root.viewModel.listsFoundAmps
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 300
             spacing: 8
+
+            // Up and Down go from amp to amp.
+            ArrowFocusGroup {
+                target: foundAmps
+            }
 
             Repeater {
                 model: root.viewModel.foundAmps
@@ -69,7 +78,14 @@ Item {
                     rightPadding: 16
                     topPadding: 12
                     bottomPadding: 12
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: ampRow.name
+                    Accessible.description: ampRow.signalText
                     onClicked: root.viewModel.connectToAmp(index)
+                    FocusRing {
+                        around: ampRow
+                        radius: 12
+                    }
 
                     contentItem: RowLayout {
                         spacing: 8
@@ -108,7 +124,12 @@ Item {
         Item { Layout.fillHeight: true }
 
         Button {
+            id: stopButton
             objectName: "stopScanningButton"
+            FocusRing {
+                around: stopButton
+                radius: 6
+            }
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Stop Scanning")
             leftPadding: 16

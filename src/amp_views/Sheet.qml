@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -17,7 +20,8 @@ Popup {
     y: Math.round((parent.height - height) / 2)
     width: sheetWidth
     height: sheetHeight
-    padding: 0
+    // The content inside the frame's hairline.
+    padding: frame.padding
     modal: true
     focus: true
     visible: shown
@@ -30,16 +34,18 @@ Popup {
     // On the theme's background, whose palette its controls take (a popup
     // lies outside the view that opened it).
     contentItem: ThemeBackground {
+        radius: frame.radius - frame.padding
         Loader {
             anchors.fill: parent
+            // The sheet's focus goes on to its content (the background is no
+            // focus scope: wanting the focus itself, it kept it from the
+            // content, and the keys reached no list or field).
+            focus: true
             active: sheet.shown
             sourceComponent: sheet.content
         }
     }
-    background: Rectangle {
-        radius: 10
-        color: Theme.controlColor("Window")
-        border.width: 1
-        border.color: Theme.overlay(0.16, 0.14)
+    background: SheetFrame {
+        id: frame
     }
 }

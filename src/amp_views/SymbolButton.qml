@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -6,6 +9,12 @@ import Ampwright.AmpViews
 // with the accent colour (the one button of a row that leads on).
 Button {
     id: control
+
+    focusPolicy: Qt.StrongFocus
+    FocusRing {
+        around: control
+        radius: 8
+    }
 
     required property string symbol
 

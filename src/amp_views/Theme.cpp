@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "Theme.h"
 
 #include "AmpViewsLogging.h"
@@ -68,6 +71,37 @@ QColor Theme::material() const
 QColor Theme::accent() const
 {
     return systemColor(SystemColor::Blue, m_scheme);
+}
+
+QColor Theme::accentText() const
+{
+    return isDark() ? accent().lighter(145) : accent();
+}
+
+QColor Theme::destructiveText() const
+{
+    return isDark() ? destructive().lighter(140) : destructive();
+}
+
+QColor Theme::focusRing() const
+{
+    // The accent, a little lighter in the dark so that it stands off dark
+    // cards as well as it does off light ones.
+    const QColor color = accent();
+    return isDark() ? color.lighter(125) : color;
+}
+
+QColor Theme::sheetBorder() const
+{
+    // A shadow hardly shows on a dark window, so there the edge carries the
+    // sheet: a line light enough to read against both the sheet and the
+    // dimmed window.
+    return isDark() ? faded(Qt::white, 0.24) : faded(primary(), 0.16);
+}
+
+QColor Theme::sheetShadow() const
+{
+    return isDark() ? QColor::fromRgbF(0, 0, 0, 0.6f) : faded(primary(), 0.22);
 }
 
 QColor Theme::green() const

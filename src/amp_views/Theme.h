@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ColorPalette.h"
@@ -39,6 +42,17 @@ class Theme : public QObject
     Q_PROPERTY(QColor quaternary READ quaternary NOTIFY changed)
     Q_PROPERTY(QColor material READ material NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    // The accent as a text colour on a control's face: lighter in the dark,
+    // where the accent itself reads poorly on a dark button.
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY changed)
+    // The same for the destructive red (a "Forget" or "Delete" button's text).
+    Q_PROPERTY(QColor destructiveText READ destructiveText NOTIFY changed)
+    // The ring around the control that has the keyboard focus.
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
+    // The hairline round a sheet or a dialog, and the shadow it casts on the
+    // window behind: what sets it off the window in either appearance.
+    Q_PROPERTY(QColor sheetBorder READ sheetBorder NOTIFY changed)
+    Q_PROPERTY(QColor sheetShadow READ sheetShadow NOTIFY changed)
     Q_PROPERTY(QColor green READ green NOTIFY changed)
     Q_PROPERTY(QColor slotActive READ slotActive NOTIFY changed)
     Q_PROPERTY(QColor destructive READ destructive NOTIFY changed)
@@ -100,6 +114,11 @@ public:
     QColor quaternary() const { return faded(primary(), 0.18); }
     QColor material() const;
     QColor accent() const;
+    QColor accentText() const;
+    QColor destructiveText() const;
+    QColor focusRing() const;
+    QColor sheetBorder() const;
+    QColor sheetShadow() const;
     QColor green() const;
     QColor slotActive() const { return ColorPalette::slotActive(m_scheme); }
     QColor destructive() const { return ColorPalette::destructive(m_scheme); }

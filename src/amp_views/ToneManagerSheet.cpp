@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ToneManagerSheet.h"
 
 #include "AmpViewsLogging.h"
 #include "BoardView.h"
 #include "Clock.h"
+#include "KeyNavigation.h"
 #include "TextTrim.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
@@ -102,6 +106,10 @@ void ToneManagerSheet::select(int row, bool toggle, bool extend)
     const QUuid id = m_rows->idAt(row);
     if (id.isNull())
         return;
+    if (m_cursor != id) {
+        m_cursor = id;
+        emit cursorChanged();
+    }
     QSet<QUuid> selected;
     const int anchorRow = m_anchor ? m_rows->rowOf(*m_anchor) : -1;
     if (extend && anchorRow >= 0) {
@@ -139,6 +147,37 @@ void ToneManagerSheet::deleteSelected()
     deleteTones(rows);
 }
 
+int ToneManagerSheet::cursorRow() const
+{
+    return m_cursor ? m_rows->rowOf(*m_cursor) : -1;
+}
+
+bool ToneManagerSheet::handleKey(int key, int modifiers)
+{
+    if (isRenaming())
+        return false;
+    const int cursor = cursorRow();
+    const KeyNavigation::Move move = KeyNavigation::listMove(key);
+    if (move != KeyNavigation::Move::None) {
+        const int row = KeyNavigation::step(QList<bool>(m_rows->rowCount(), true), cursor, move);
+        if (row < 0)
+            return false;
+        select(row, false, modifiers & Qt::ShiftModifier);
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) {
+        if (cursor < 0)
+            return false;
+        startRename(cursor);
+        return true;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        deleteSelected();
+        return true;
+    }
+    return false;
+}
+
 void ToneManagerSheet::done()
 {
     emit dismissed();
@@ -169,6 +208,10 @@ void ToneManagerSheet::listChanged()
     setSelected(kept);
     if (m_anchor && m_rows->rowOf(*m_anchor) < 0)
         m_anchor.reset();
+    // The cursor's row moves with the list, or goes with its record.
+    if (m_cursor && m_rows->rowOf(*m_cursor) < 0)
+        m_cursor.reset();
+    emit cursorChanged();
     if (isEmpty() != m_wasEmpty) {
         m_wasEmpty = isEmpty();
         emit emptyChanged();

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ToneManagerRows.h"
@@ -31,6 +34,8 @@ class ToneManagerSheet : public ViewModel
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY emptyChanged)
     Q_PROPERTY(QString renameText READ renameText WRITE setRenameText NOTIFY renameTextChanged)
     Q_PROPERTY(bool isRenaming READ isRenaming NOTIFY renamingChanged)
+    // The row the keyboard is on (the last one chosen), or -1.
+    Q_PROPERTY(int cursorRow READ cursorRow NOTIFY cursorChanged)
 
 public:
     explicit ToneManagerSheet(QObject *parent = nullptr);
@@ -62,6 +67,13 @@ public:
     Q_INVOKABLE void clickRow(int row, int modifiers);
     // The Delete key.
     Q_INVOKABLE void deleteSelected();
+    int cursorRow() const;
+    // A key while the list has the focus: Up, Down, Home and End choose the
+    // row above, below, first or last (with Shift, every row from the last
+    // one clicked); Return, Enter and F2 rename the row; Delete and
+    // Backspace delete what is chosen.  Nothing while a row is renamed.
+    // True when the key was used.
+    Q_INVOKABLE bool handleKey(int key, int modifiers);
     // "Done".
     Q_INVOKABLE void done();
 
@@ -70,6 +82,7 @@ signals:
     void emptyChanged();
     void renameTextChanged();
     void renamingChanged();
+    void cursorChanged();
     void dismissed();
 
 private:
@@ -84,5 +97,6 @@ private:
     QString m_renameText;
     QSet<QUuid> m_selectedIds;
     std::optional<QUuid> m_anchor;
+    std::optional<QUuid> m_cursor;
     bool m_wasEmpty = true;
 };

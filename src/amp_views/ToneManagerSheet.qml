@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -81,7 +84,22 @@ Item {
             bottomMargin: 6
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
-            Keys.onDeletePressed: sheet.deleteSelected()
+            // The arrows choose a row, Return renames it, Delete deletes what
+            // is chosen; the pencil and the trash are for the pointer.
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            currentIndex: sheet.cursorRow
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("My Tones")
+            Keys.onPressed: (event) => event.accepted = sheet.handleKey(event.key, event.modifiers)
+            // A rename ended: the keyboard is back on the list.
+            Connections {
+                target: sheet
+                function onRenamingChanged() {
+                    if (!sheet.isRenaming)
+                        list.forceActiveFocus(Qt.OtherFocusReason)
+                }
+            }
 
             delegate: Item {
                 id: row
@@ -99,11 +117,18 @@ Item {
                 height: content.implicitHeight + 4 + 12
 
                 Rectangle {
+                    id: rowBackground
                     anchors.fill: parent
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
                     radius: 6
                     color: row.selected ? Theme.faded(Theme.accent, 0.22) : "transparent"
+                }
+                FocusRing {
+                    around: rowBackground
+                    shown: row.index === sheet.cursorRow && list.activeFocus && !row.renaming
+                    radius: 8
+                    inset: 1
                 }
 
                 MouseArea {
@@ -142,13 +167,27 @@ Item {
                         text: sheet.renameText
                         onTextEdited: sheet.renameText = text
                         onAccepted: sheet.commitRename()
-                        onVisibleChanged: if (visible) forceActiveFocus()
+                        // Hidden as the rename ends, it lets the focus go: the
+                        // list (a focus scope) would otherwise hand the keys on
+                        // to a field no longer shown.
+                        onVisibleChanged: {
+                            if (visible)
+                                forceActiveFocus()
+                            else
+                                focus = false
+                        }
+                        // Escape ends the rename, not the sheet.
+                        Keys.onEscapePressed: sheet.cancelRename()
                     }
-                    Button {
+                    // The default button: Return in the field does the same.
+                    ProminentButton {
                         objectName: "renameSaveButton"
                         visible: row.renaming
                         text: qsTr("Save")
-                        highlighted: true
+                        leftPadding: 12
+                        rightPadding: 12
+                        topPadding: 4
+                        bottomPadding: 4
                         font.pixelSize: Theme.calloutSize
                         onClicked: sheet.commitRename()
                     }
@@ -185,6 +224,8 @@ Item {
                         visible: !row.renaming
                         implicitWidth: 24
                         implicitHeight: 24
+                        focusPolicy: Qt.NoFocus
+                        Accessible.name: qsTr("Rename")
                         onClicked: sheet.startRename(row.index)
                         contentItem: SymbolIcon {
                             symbol: "pencil"
@@ -198,6 +239,8 @@ Item {
                         visible: !row.renaming
                         implicitWidth: 24
                         implicitHeight: 24
+                        focusPolicy: Qt.NoFocus
+                        Accessible.name: qsTr("Delete")
                         onClicked: sheet.deleteTone(row.index)
                         contentItem: SymbolIcon {
                             symbol: "trash"

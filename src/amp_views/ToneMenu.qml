@@ -1,9 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
 
 // The board's tone menu: the saved tones with "Manage Tones...", then the
 // recent tones.  The board lists the entries and acts on the chosen one.
+// From the keyboard the arrows move over the rows that can be chosen,
+// Return or Space chooses, Escape closes.
 Menu {
     id: menu
 
@@ -12,12 +17,24 @@ Menu {
     width: 300
     topPadding: 4
     bottomPadding: 4
+    onAboutToShow: menu.board.toneMenu.resetCursor()
+    onOpened: entries.forceActiveFocus()
+
+    Connections {
+        target: menu.board
+        function onToneMenuCloseRequested() { menu.close() }
+    }
 
     contentItem: ListView {
+        id: entries
         objectName: "toneMenuList"
         implicitHeight: contentHeight
         clip: true
         interactive: contentHeight > height
+        focus: true
+        keyNavigationEnabled: false
+        currentIndex: menu.board.toneMenu.cursor
+        Keys.onPressed: (event) => event.accepted = menu.board.handleToneMenuKey(event.key)
         model: menu.board.toneMenu
 
         delegate: ItemDelegate {
@@ -33,6 +50,9 @@ Menu {
             width: ListView.view.width
             height: separator ? 9 : implicitHeight
             enabled: actionable
+            focusPolicy: Qt.NoFocus
+            // The keyboard's cursor, drawn as the pointer's hover is.
+            highlighted: index === menu.board.toneMenu.cursor
             leftPadding: 12
             rightPadding: 12
             topPadding: title ? 6 : 5
@@ -66,7 +86,8 @@ Menu {
             }
             background: Rectangle {
                 color: entry.separator ? "transparent"
-                                       : entry.hovered && entry.actionable ? Theme.faded(Theme.accent, 0.25) : "transparent"
+                                       : (entry.hovered || entry.highlighted) && entry.actionable
+                                         ? Theme.faded(Theme.accent, 0.25) : "transparent"
                 radius: 4
 
                 Rectangle {

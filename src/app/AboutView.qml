@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -76,7 +79,12 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("OK")
             highlighted: true
+            focus: true
             onClicked: about.dismiss()
+            FocusRing {
+                around: ok
+                radius: 6
+            }
         }
     }
 }

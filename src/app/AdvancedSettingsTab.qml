@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,6 +17,12 @@ ScrollView {
 
     contentWidth: availableWidth
     clip: true
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+
+    FocusScroller {
+        flickable: root.contentItem
+    }
+
     onVisibleChanged: {
         if (visible)
             advanced.refresh()

@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
 
 // A symbol on a faint circle, 28 pixels across: the floating panel's undo
-// and recents buttons.
+// and recents buttons.  Its tip (`toolTipText`) is the panel's to show, in
+// a window of its own beside the panel.
 Button {
     id: button
 
@@ -15,10 +19,6 @@ Button {
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
-
-    ToolTip.visible: toolTipText.length > 0 && hovered
-    ToolTip.text: toolTipText
-    ToolTip.delay: 600
 
     background: Rectangle {
         radius: width / 2

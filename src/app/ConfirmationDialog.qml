@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -38,13 +41,14 @@ Dialog {
             theme: Theme
             target: themedButton
         }
+        FocusRing {
+            around: themedButton
+            radius: 6
+        }
     }
 
-    background: Rectangle {
-        radius: 10
-        color: Theme.controlColor("Window")
-        border.width: 1
-        border.color: Theme.overlay(0.16, 0.14)
+    background: SheetFrame {
+        objectName: "dialogFrame"
     }
 
     header: Label {
@@ -84,6 +88,15 @@ Dialog {
             DialogButtonBox.buttonRole: dialog.destructive ? DialogButtonBox.DestructiveRole
                                                            : DialogButtonBox.AcceptRole
             onClicked: dialog.confirmed()
+            // A destructive action says so in red.
+            contentItem: Label {
+                objectName: "actionLabel"
+                text: action.text
+                font: action.font
+                color: dialog.destructive ? Theme.destructiveText : Theme.primary
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 }

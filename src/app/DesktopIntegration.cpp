@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "DesktopIntegration.h"
 
 #include "AppLogging.h"
@@ -9,10 +12,14 @@
 #include "ZozavApp.h"
 #include "ZozavBLEManager.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QUrl>
+
+#include <algorithm>
 
 DesktopIntegration::DesktopIntegration(ZozavApp &app, std::unique_ptr<SystemTray> tray, QObject *parent)
     : QObject(parent)
@@ -25,6 +32,8 @@ DesktopIntegration::DesktopIntegration(ZozavApp &app, std::unique_ptr<SystemTray
     // The three entrances of the panel end in the application's one toggle.
     app.setPanelToggle([this] { m_panel->toggle(); });
     connect(m_menuBar.get(), &MenuBarManager::toggleRequested, &app, &ZozavApp::toggleFloatingPanel);
+    connect(
+        m_menuBar.get(), &MenuBarManager::showMainWindowRequested, this, &DesktopIntegration::showMainWindow);
 
     connect(&app, &ZozavApp::mainWindowAppeared, this, &DesktopIntegration::windowDidAppear);
     connect(&app, &ZozavApp::settingsRequested, this, &DesktopIntegration::openSettingsWindow);
@@ -42,6 +51,9 @@ DesktopIntegration::DesktopIntegration(ZozavApp &app, std::unique_ptr<SystemTray
 DesktopIntegration::~DesktopIntegration()
 {
     delete m_settingsWindow.data();
+    // A panel going away tells nobody where it stood.
+    if (QQuickWindow *panel = m_panel->panel())
+        panel->disconnect(this);
 }
 
 void DesktopIntegration::windowDidAppear()
@@ -57,9 +69,17 @@ void DesktopIntegration::windowDidAppear()
 
 void DesktopIntegration::configureFloatingPanel()
 {
-    if (m_panel->panel())
+    if (m_panel->panel() || !m_panel->buildPanel(m_app.engine(), m_app.environment()))
         return;
-    m_panel->buildPanel(m_app.engine(), m_app.environment());
+    // The application tells the main window where the panel stands.
+    QQuickWindow *panel = m_panel->panel();
+    const auto tell
+        = [this, panel] { m_app.setFloatingPanelFrame(panel->isVisible() ? panel->geometry() : QRect()); };
+    for (const auto changed :
+        { &QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged })
+        connect(panel, changed, this, tell);
+    connect(panel, &QWindow::visibleChanged, this, tell);
+    tell();
 }
 
 void DesktopIntegration::openSettingsWindow()
@@ -76,8 +96,57 @@ void DesktopIntegration::openSettingsWindow()
         }
         m_app.watchPrimaryWindow(m_settingsWindow);
     }
+    if (!m_settingsWindow->isVisible()) {
+        QQuickWindow *main = mainWindow();
+        const bool mainShown = main && main->isVisible();
+        QScreen *screen = mainShown && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            m_settingsWindow->setScreen(screen);
+            const QRect over = mainShown ? main->frameGeometry() : screen->availableGeometry();
+            m_settingsWindow->setPosition(
+                settingsPlacement(over, m_settingsWindow->size(), screen->availableGeometry()));
+        }
+    }
     m_settingsWindow->show();
     m_settingsWindow->requestActivate();
+}
+
+QPoint DesktopIntegration::settingsPlacement(const QRect &over, const QSize &size, const QRect &available)
+{
+    // Centred over the main window, then moved inside the screen's free area
+    // (with room for a title bar above it), so none of it is off the screen.
+    constexpr int titleBar = 32;
+    const int x = over.x() + (over.width() - size.width()) / 2;
+    const int y = over.y() + (over.height() - size.height()) / 2;
+    const int right = available.x() + available.width() - size.width();
+    const int bottom = available.y() + available.height() - size.height();
+    return { std::max(available.x(), std::min(x, right)),
+        std::max(available.y() + titleBar, std::min(y, bottom)) };
+}
+
+QQuickWindow *DesktopIntegration::mainWindow() const
+{
+    const QList<QObject *> roots = m_app.engine().rootObjects();
+    for (QObject *root : roots) {
+        if (auto *window = qobject_cast<QQuickWindow *>(root))
+            return window;
+    }
+    return nullptr;
+}
+
+void DesktopIntegration::showMainWindow()
+{
+    QQuickWindow *window = mainWindow();
+    if (!window) {
+        m_app.showMainWindow();
+        return;
+    }
+    if (window->windowStates().testFlag(Qt::WindowMinimized))
+        window->showNormal();
+    else
+        window->show();
+    // Activated, the window comes to the front on the desktops we know.
+    window->requestActivate();
 }
 
 void DesktopIntegration::hideMenuBarIconChanged(bool hide)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QObject>
@@ -41,18 +44,27 @@ public:
     void windowDidAppear();
     // Builds the hidden floating panel once.
     void configureFloatingPanel();
-    // Opens the settings window (made once) or brings it to the front.
+    // Opens the settings window (made once) or brings it to the front, over
+    // the main window on that window's screen.
     void openSettingsWindow();
+    // Shows the main window again (closed, hidden or minimised) and brings
+    // it to the front; loads one when there is none.
+    void showMainWindow();
 
     // The change handlers.
     void hideMenuBarIconChanged(bool hide);
     void connectionChanged(bool connected);
     void panelLayoutChanged();
 
+    // Where a settings window of `size` goes over the main window's frame
+    // `over` on a screen whose free area is `available`.
+    static QPoint settingsPlacement(const QRect &over, const QSize &size, const QRect &available);
+
     static constexpr auto settingsWindowUrl = "qrc:/Ampwright/App/SettingsWindow.qml";
 
 private:
     void readConnection();
+    QQuickWindow *mainWindow() const;
 
     ZozavApp &m_app;
     std::unique_ptr<SystemTray> m_tray;

@@ -1,10 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
 import Ampwright.App
 
 // One effect of the floating panel: its category's letter on a circle,
-// coloured while the effect is on.
+// coloured while the effect is on.  Its tip (the effect's name,
+// `viewModel.toolTip`) is the panel's to show, in a window of its own.
 Button {
     id: button
 
@@ -19,9 +23,6 @@ Button {
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
 
-    ToolTip.visible: hovered
-    ToolTip.text: toggle.toolTip
-    ToolTip.delay: 600
     Accessible.name: toggle.toolTip
 
     EffectToggleModel {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -66,19 +69,25 @@ Item {
         radius: 8
     }
     component Effect: EffectToggleButton {
+        id: effect
         required property int index
         environment: root.environment
         enabled: panel.effectsEnabled
         opacity: panel.effectsOpacity
         onClicked: panel.toggleEffect(index)
+        onHoveredChanged: toolTip.follow(effect, effect.viewModel.toolTip, hovered)
+        onPressed: toolTip.dismiss()
     }
     component Undo: CircleButton {
+        id: undo
         objectName: "undoButton"
         symbol: "arrow.uturn.backward"
         toolTipText: qsTr("Undo Changes")
         enabled: panel.undoEnabled
         opacity: panel.undoOpacity
         onClicked: panel.undo()
+        onHoveredChanged: toolTip.follow(undo, undo.toolTipText, hovered)
+        onPressed: toolTip.dismiss()
     }
     component Recents: CircleButton {
         objectName: "recentsButton"
@@ -155,6 +164,37 @@ Item {
         color: "transparent"
         border.width: 0.5
         border.color: Theme.overlay(0.16, 0.14)
+    }
+
+    // The buttons' tips, outside the panel: never over a button.
+    PanelToolTip {
+        id: toolTip
+        objectName: "panelToolTip"
+        environment: root.environment
+        vertical: panel.vertical
+        width: tipLabel.implicitWidth
+        height: tipLabel.implicitHeight
+        color: Theme.controlColor("ToolTipBase")
+
+        Label {
+            id: tipLabel
+            anchors.fill: parent
+            padding: 6
+            text: toolTip.text
+            textFormat: Text.PlainText
+            color: Theme.controlColor("ToolTipText")
+            font.pixelSize: Theme.captionSize + 1
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.overlay(0.2, 0.2)
+        }
+    }
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() { toolTip.dismiss() }
     }
 
     RecentsPopoverWindow {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,6 +17,13 @@ ScrollView {
 
     contentWidth: availableWidth
     clip: true
+    // The tab is taller than the window: its scroll bar stays in sight, and
+    // Tab to a control below the fold scrolls it into view.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+
+    FocusScroller {
+        flickable: root.contentItem
+    }
 
     GeneralSettingsModel {
         id: general

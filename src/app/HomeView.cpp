@@ -1,7 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "HomeView.h"
 
 #include "AuthClient.h"
 #include "CachedAsyncImage.h"
+#include "KeyNavigation.h"
+#include "NowPlayingBar.h"
 #include "ObservableSettings.h"
 #include "ToneImageAddress.h"
 #include "ZozavBLEManager.h"
@@ -66,6 +71,15 @@ void HomeView::selectRow(int row)
 {
     if (row == AppTab::Amp || row == AppTab::Tones)
         setSelectedTab(AppTab::Value(row));
+}
+
+bool HomeView::handleSidebarKey(int key)
+{
+    const KeyNavigation::Move move = KeyNavigation::listMove(key);
+    if (move == KeyNavigation::Move::None)
+        return false;
+    selectRow(KeyNavigation::step({ true, true }, int(selectedTab()), move));
+    return true;
 }
 
 bool HomeView::isSignedIn() const
@@ -160,6 +174,37 @@ qreal HomeView::nowPlayingTrailingInset() const
     return selectedTab() == AppTab::Tones ? m_tonesDrawerInset : 0;
 }
 
+void HomeView::setDetailScreenFrame(const QRectF &frame)
+{
+    if (frame == m_detailScreenFrame)
+        return;
+    m_detailScreenFrame = frame;
+    emit nowPlayingInsetChanged();
+}
+
+void HomeView::setFloatingPanelFrame(const QRectF &frame)
+{
+    if (frame == m_floatingPanelFrame)
+        return;
+    m_floatingPanelFrame = frame;
+    emit nowPlayingInsetChanged();
+}
+
+qreal HomeView::nowPlayingLift() const
+{
+    if (!m_showsNowPlayingBar)
+        return 0;
+    const QRectF rest = NowPlayingBar::restFrame(m_detailScreenFrame, nowPlayingTrailingInset());
+    // Past the middle of the column the bar would stand over what it is
+    // there to leave visible: it stays at rest then.
+    return NowPlayingBar::liftClearOf(rest, m_floatingPanelFrame, m_detailScreenFrame.height() / 2);
+}
+
+qreal HomeView::tonesBottomInset() const
+{
+    return m_showsNowPlayingBar ? NowPlayingBar::restingHeight + nowPlayingLift() : 0;
+}
+
 void HomeView::updateNowPlayingBar()
 {
     const bool shows = isStarted() && selectedTab() == AppTab::Tones
@@ -168,6 +213,7 @@ void HomeView::updateNowPlayingBar()
         return;
     m_showsNowPlayingBar = shows;
     emit showsNowPlayingBarChanged();
+    emit nowPlayingInsetChanged();
 }
 
 void HomeView::requestSignIn()

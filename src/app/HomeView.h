@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "AppTab.h"
@@ -5,6 +8,7 @@
 #include "ViewModel.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 
@@ -54,6 +58,22 @@ class HomeView : public ViewModel
     // clear of: the bar floats, and rests centred, in the area left of an
     // open drawer, so it never covers the drawer's content.
     Q_PROPERTY(qreal nowPlayingTrailingInset READ nowPlayingTrailingInset NOTIFY nowPlayingInsetChanged)
+    // Where the detail column and the floating panel lie on the screen (the
+    // panel's frame empty while it is hidden), as the window reports them.
+    Q_PROPERTY(QRectF detailScreenFrame READ detailScreenFrame WRITE setDetailScreenFrame NOTIFY
+            nowPlayingInsetChanged)
+    Q_PROPERTY(QRectF floatingPanelFrame READ floatingPanelFrame WRITE setFloatingPanelFrame NOTIFY
+            nowPlayingInsetChanged)
+    // How far above its rest the now-playing bar floats: as far as it takes
+    // to clear the floating panel where the panel stands over the bar's
+    // rest (a maximised window with the panel at the screen's bottom), else
+    // 0.
+    Q_PROPERTY(qreal nowPlayingLift READ nowPlayingLift NOTIFY nowPlayingInsetChanged)
+    // How much of the tone browser's bottom edge the now-playing bar takes
+    // while it shows (0 while it does not), lifted or not: the browser keeps
+    // its page bar and its last cards above it, so nothing the bar floats
+    // over is out of reach, with or without a drawer.
+    Q_PROPERTY(qreal tonesBottomInset READ tonesBottomInset NOTIFY nowPlayingInsetChanged)
 
 public:
     explicit HomeView(QObject *parent = nullptr);
@@ -83,9 +103,18 @@ public:
     qreal tonesDrawerInset() const { return m_tonesDrawerInset; }
     void setTonesDrawerInset(qreal inset);
     qreal nowPlayingTrailingInset() const;
+    QRectF detailScreenFrame() const { return m_detailScreenFrame; }
+    void setDetailScreenFrame(const QRectF &frame);
+    QRectF floatingPanelFrame() const { return m_floatingPanelFrame; }
+    void setFloatingPanelFrame(const QRectF &frame);
+    qreal nowPlayingLift() const;
+    qreal tonesBottomInset() const;
 
     // A row of the sidebar's list; -1 (a click on empty space) is ignored.
     Q_INVOKABLE void selectRow(int row);
+    // A key while the sidebar's list has the focus: Up, Down, Home and End
+    // select the tab above, below, first or last.  True when it was used.
+    Q_INVOKABLE bool handleSidebarKey(int key);
     // The now-playing bar's tap.
     Q_INVOKABLE void nowPlayingTapped() { setSelectedTab(AppTab::Amp); }
     // "Sign In" in the account menu, or the browser's request.
@@ -124,6 +153,8 @@ private:
     bool m_signInWaiting = false;
     bool m_showsNowPlayingBar = false;
     qreal m_tonesDrawerInset = 0;
+    QRectF m_detailScreenFrame;
+    QRectF m_floatingPanelFrame;
     std::optional<QUrl> m_avatarUrl;
     std::unique_ptr<CachedAsyncImage> m_avatar;
 };

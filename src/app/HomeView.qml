@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -30,6 +33,7 @@ Item {
     HomeModel {
         id: home
         environment: root.environment
+        floatingPanelFrame: root.app.floatingPanelFrame
     }
 
     RowLayout {
@@ -58,6 +62,12 @@ Item {
                     interactive: false
                     model: [ { title: qsTr("Zozav"), symbol: "amplifier" }, { title: qsTr("Tones"), symbol: "guitars" } ]
                     currentIndex: home.selectedTab
+                    // One stop of the Tab chain; Up and Down pick the tab.
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: false
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTr("Sidebar")
+                    Keys.onPressed: (event) => event.accepted = home.handleSidebarKey(event.key)
                     delegate: ItemDelegate {
                         id: row
                         required property var modelData
@@ -67,7 +77,15 @@ Item {
                         x: 8
                         height: 32
                         highlighted: ListView.isCurrentItem
+                        focusPolicy: Qt.NoFocus
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: row.modelData.title
                         onClicked: home.selectRow(index)
+                        FocusRing {
+                            around: row
+                            shown: row.highlighted && tabList.activeFocus
+                            radius: 8
+                        }
                         background: Rectangle {
                             radius: 6
                             color: row.highlighted ? Theme.faded(Theme.accent, 0.22)
@@ -92,7 +110,7 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         z: -1
-                        onClicked: home.selectRow(tabList.indexAt(mouse.x, mouse.y))
+                        onClicked: (mouse) => home.selectRow(tabList.indexAt(mouse.x, mouse.y))
                     }
                 }
 
@@ -115,7 +133,13 @@ Item {
                         Layout.leftMargin: 8
                         leftPadding: 4
                         rightPadding: 4
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: home.accountLabel
                         onClicked: accountMenu.open()
+                        FocusRing {
+                            around: account
+                            radius: 8
+                        }
                         background: Rectangle {
                             radius: 6
                             color: account.hovered ? Theme.overlay(0.06, 0.05) : "transparent"
@@ -195,9 +219,14 @@ Item {
                         }
                     }
                     ToolButton {
+                        id: panelButton
                         objectName: "floatingPanelButton"
                         Layout.preferredWidth: 28
                         Layout.preferredHeight: 28
+                        FocusRing {
+                            around: panelButton
+                            radius: 8
+                        }
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("Toggle Floating Panel")
                         Accessible.name: qsTr("Toggle Floating Panel")
@@ -210,11 +239,18 @@ Item {
                         background: null
                     }
                     ToolButton {
+                        id: settingsButton
                         objectName: "settingsButton"
                         Layout.preferredWidth: 28
                         Layout.preferredHeight: 28
                         Layout.rightMargin: 8
                         Accessible.name: qsTr("Settings")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("Settings")
+                        FocusRing {
+                            around: settingsButton
+                            radius: 8
+                        }
                         onClicked: root.app.openSettings()
                         contentItem: SymbolIcon {
                             symbol: "gearshape"
@@ -253,6 +289,7 @@ Item {
                 active: home.selectedTab === AppTab.Tones
                 sourceComponent: TonesView {
                     environment: root.environment
+                    bottomInset: home.tonesBottomInset
                     onSignInRequested: home.requestSignIn()
                 }
             }
@@ -262,20 +299,37 @@ Item {
                 property: "tonesDrawerInset"
                 value: tonesLoader.item ? tonesLoader.item.viewModel.drawerInset : 0
             }
+            // Where the column lies on the screen.  It moves with the window
+            // (its place in the window stays put), so the window's position
+            // and the column's size are what the binding follows.
+            Binding {
+                target: home
+                property: "detailScreenFrame"
+                value: {
+                    const window = detail.Window.window
+                    if (!window)
+                        return Qt.rect(0, 0, 0, 0)
+                    const inWindow = detail.mapToItem(null, 0, 0)
+                    return Qt.rect(window.x + inWindow.x, window.y + inWindow.y, detail.width, detail.height)
+                }
+            }
             Loader {
                 id: nowPlayingLoader
                 objectName: "nowPlayingBar"
                 active: home.showsNowPlayingBar
                 // The bar floats in the area left of an open drawer, moving
-                // with the drawer as it slides.
+                // with the drawer as it slides, and above the floating panel
+                // where the panel stands over its rest.
                 property real trailingInset: home.nowPlayingTrailingInset
                 Behavior on trailingInset { TonesDrawerSpring {} }
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.horizontalCenterOffset: -trailingInset / 2
                 anchors.bottom: parent.bottom
+                anchors.bottomMargin: home.nowPlayingLift
                 sourceComponent: NowPlayingBar {
                     environment: root.environment
-                    containerSize: Qt.size(detail.width - nowPlayingLoader.trailingInset, detail.height)
+                    containerSize: Qt.size(detail.width - nowPlayingLoader.trailingInset,
+                                           detail.height - home.nowPlayingLift)
                     thumbnail: Component { ToneThumbnail { environment: root.environment } }
                     onTapped: home.nowPlayingTapped()
                 }
@@ -301,6 +355,8 @@ Item {
         onClosed: home.loginSheetClosed()
         Loader {
             anchors.fill: parent
+            // The sheet's focus goes on to its fields.
+            focus: true
             active: loginSheet.visible
             sourceComponent: LoginView {
                 environment: root.environment
@@ -325,6 +381,7 @@ Item {
         onClosed: home.welcomeTipsClosed()
         Loader {
             anchors.fill: parent
+            focus: true
             active: welcomeSheet.visible
             sourceComponent: WelcomeTipsView {
                 objectName: "welcomeTips"

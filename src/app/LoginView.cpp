@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "LoginView.h"
 
 #include "AppLogging.h"
@@ -168,8 +171,11 @@ QString LoginView::failureText(const ErrorInfo &error)
 {
     if (error.isCancellation())
         return {};
-    // The service refusing the e-mail and password; a 401 keeps its own text.
-    if (error.kind == ErrorInfo::Kind::ApiError && error.status >= 400 && error.status <= 499)
+    // The service refuses a sign-in with a 4xx status or inside its envelope
+    // with a status of its own (0 for a wrong password): any refusal that is
+    // not a failure of the service reads as wrong credentials, never as
+    // "API error 0".
+    if (error.kind == ErrorInfo::Kind::ApiError && error.status <= 499)
         return tr(invalidCredentialsText);
     return error.text;
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ErrorInfo.h"
@@ -35,6 +38,9 @@ class LoginView : public ViewModel
     Q_PROPERTY(bool showSplash READ showSplash WRITE setShowSplash NOTIFY showSplashChanged)
     // The fields, as typed.
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
+    // Where the keyboard starts: the password when the e-mail is filled in
+    // (remembered from the last sign-in), else the e-mail.
+    Q_PROPERTY(bool startsAtPassword READ startsAtPassword NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool loginSuccess READ loginSuccess NOTIFY loginSuccessChanged)
@@ -66,6 +72,7 @@ public:
     void setShowSplash(bool splash);
     const QString &email() const { return m_email; }
     void setEmail(const QString &email);
+    bool startsAtPassword() const { return !email().isEmpty(); }
     const QString &password() const { return m_password; }
     void setPassword(const QString &password);
     bool isLoading() const { return m_isLoading; }

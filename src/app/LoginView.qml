@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -139,8 +142,13 @@ ThemeBackground {
                             width: parent.width
 
                             TextField {
+                                id: emailField
                                 objectName: "emailField"
                                 width: parent.width
+                                // Where the keyboard starts, chosen once: the
+                                // field keeps the focus while it is typed into.
+                                Component.onCompleted: focus = !login.startsAtPassword
+                                Accessible.name: qsTr("Email")
                                 placeholderText: qsTr("Email")
                                 text: login.email
                                 onTextEdited: login.email = text
@@ -162,6 +170,8 @@ ThemeBackground {
                             TextField {
                                 objectName: "passwordField"
                                 width: parent.width
+                                Component.onCompleted: focus = login.startsAtPassword
+                                Accessible.name: qsTr("Password")
                                 placeholderText: qsTr("Password")
                                 echoMode: TextInput.Password
                                 text: login.password
@@ -197,6 +207,11 @@ ThemeBackground {
                         opacity: login.signInOpaque ? 1 : 0.5
                         onClicked: login.submitLogin()
                         Behavior on opacity { NumberAnimation { duration: 300 } }
+                        text: qsTr("Log In")
+                        FocusRing {
+                            around: signIn
+                            radius: 12
+                        }
 
                         contentItem: Item {
                             Label {
@@ -240,7 +255,12 @@ ThemeBackground {
                     }
                 }
                 Button {
+                    id: cancel
                     objectName: "cancelButton"
+                    FocusRing {
+                        around: cancel
+                        radius: 8
+                    }
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 20

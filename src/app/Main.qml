@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -93,12 +96,9 @@ ApplicationWindow {
         height: about.item ? about.item.implicitHeight : 0
         // A sheet with rounded corners in the theme's window colour, as the
         // other sheets and the confirmations are.
-        background: Rectangle {
+        background: SheetFrame {
             objectName: "aboutSheetFrame"
             radius: 12
-            color: Theme.controlColor("Window")
-            border.width: 1
-            border.color: Theme.overlay(0.16, 0.14)
         }
         visible: window.app.showAbout
         onClosed: window.app.showAbout = false

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "MenuBarManager.h"
 
 #include "AppLogging.h"
@@ -13,6 +16,7 @@ MenuBarManager::MenuBarManager(SystemTray &tray, Clock &clock, QSettings &settin
     , m_settings(settings)
     , m_hintTimer(clock)
 {
+    m_hintSeen = AppSettings::readBool(m_settings, AppSettings::hasSeenMenuBarOnboardingKey, false);
 }
 
 MenuBarManager::~MenuBarManager() = default;
@@ -39,10 +43,15 @@ void MenuBarManager::setUp()
     if (m_item)
         return;
     const QPointer<MenuBarManager> self(this);
-    m_item = m_tray.createItem([self] {
-        if (self)
-            self->handleClick();
-    });
+    m_item = m_tray.createItem(
+        [self] {
+            if (self)
+                self->handleClick();
+        },
+        [self] {
+            if (self)
+                emit self->showMainWindowRequested();
+        });
     m_item->setDimmed(!m_connected);
     if (!m_tray.isAvailable())
         qCInfo(lcApp) << "no system tray yet: the tray icon shows when one appears";
@@ -56,11 +65,11 @@ void MenuBarManager::setVisible(bool visible)
 
 void MenuBarManager::showOnboardingIfNeeded()
 {
-    const char *key = AppSettings::hasSeenMenuBarOnboardingKey;
-    if (AppSettings::readBool(m_settings, key, false) || !m_item || !m_tray.isAvailable())
+    if (m_hintSeen || !m_item || !m_tray.isAvailable())
         return;
     // Marked before anything is shown, so the hint is offered once at most.
-    m_settings.setValue(QLatin1String(key), true);
+    m_hintSeen = true;
+    m_settings.setValue(QLatin1String(AppSettings::hasSeenMenuBarOnboardingKey), true);
     m_hintTimer.schedule(hintDelay, [this] { showHint(); });
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ZozavSingleShotScheduler.h"
@@ -20,7 +23,13 @@ class TrayItem;
 //
 // The icon is created and shown even while the desktop has no tray: Qt shows
 // it when a tray appears later.  The hint is only offered while a tray is
-// there.
+// there, and only in a run that started without it seen: "Reset All
+// Settings" clears the flag, and the hint then waits for the next start, as
+// the welcome tips do.
+//
+// The icon's menu offers the floating panel's toggle and, always, the main
+// window (`showMainWindowRequested`): closed while the settings window stays
+// open, it has no other way back.
 class MenuBarManager : public QObject
 {
     Q_OBJECT
@@ -55,6 +64,8 @@ public:
 
 signals:
     void toggleRequested();
+    // "Show Ampwright" in the icon's menu.
+    void showMainWindowRequested();
 
 private:
     void showHint();
@@ -64,4 +75,6 @@ private:
     ZozavSingleShotScheduler m_hintTimer;
     std::unique_ptr<TrayItem> m_item;
     bool m_connected = false;
+    // The hint was seen when this run started, or offered in it.
+    bool m_hintSeen = false;
 };

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "PopoverWindow.h"
 
 #include "RecentsPopover.h"
@@ -17,6 +20,14 @@ PopoverWindow::PopoverWindow(QWindow *parent)
         if (!visible)
             setOpen(false);
     });
+    // A list that grows or shrinks while open keeps the popover beside its
+    // button and inside the screen.
+    const auto replace = [this] {
+        if (m_open)
+            setPosition(placement());
+    };
+    connect(this, &QWindow::widthChanged, this, replace);
+    connect(this, &QWindow::heightChanged, this, replace);
 }
 
 PopoverWindow::~PopoverWindow()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "RecentsPopover.h"
 
 #include "BoardActions.h"
@@ -91,6 +94,16 @@ bool RecentsPopover::isEmpty() const
     return m_tones->rowCount() == 0;
 }
 
+int RecentsPopover::listHeight() const
+{
+    return std::min(m_tones->rowCount() * rowHeight, maximumListHeight);
+}
+
+int RecentsPopover::height() const
+{
+    return padding + headerHeight + (isEmpty() ? emptyHeight : listHeight()) + padding;
+}
+
 void RecentsPopover::send(int row)
 {
     if (row < 0 || row >= m_tones->rowCount())
@@ -104,10 +117,14 @@ void RecentsPopover::appear()
     m_tones->setSourceModel(&environment()->recentTones());
     const auto follow = [this] {
         const bool empty = isEmpty();
-        if (empty == m_wasEmpty)
-            return;
-        m_wasEmpty = empty;
-        emit isEmptyChanged();
+        if (empty != m_wasEmpty) {
+            m_wasEmpty = empty;
+            emit isEmptyChanged();
+        }
+        if (const int now = height(); now != m_lastHeight) {
+            m_lastHeight = now;
+            emit heightChanged();
+        }
     };
     connect(m_tones.get(), &QAbstractItemModel::rowsInserted, this, follow);
     connect(m_tones.get(), &QAbstractItemModel::rowsRemoved, this, follow);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ViewModel.h"
@@ -46,10 +49,24 @@ class RecentsPopover : public ViewModel
     QML_NAMED_ELEMENT(RecentsPopoverModel)
     Q_PROPERTY(QAbstractItemModel *tones READ tones CONSTANT)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
+    // The sizes the popover is drawn at, from its rows alone: the window
+    // knows its final size before it is placed and shown, also while hidden
+    // (where nothing is laid out).
+    Q_PROPERTY(int rowHeight MEMBER rowHeight CONSTANT)
+    Q_PROPERTY(int headerHeight MEMBER headerHeight CONSTANT)
+    Q_PROPERTY(int emptyHeight MEMBER emptyHeight CONSTANT)
+    Q_PROPERTY(int padding MEMBER padding CONSTANT)
+    Q_PROPERTY(int listHeight READ listHeight NOTIFY heightChanged)
+    Q_PROPERTY(int height READ height NOTIFY heightChanged)
 
 public:
     static constexpr int width = 240;
     static constexpr int maximumListHeight = 280;
+    static constexpr int rowHeight = 40;
+    static constexpr int headerHeight = 34;
+    static constexpr int emptyHeight = 40;
+    // Above and below the column.
+    static constexpr int padding = 4;
     // Between the popover and the button it belongs to.
     static constexpr int gap = 6;
 
@@ -64,12 +81,17 @@ public:
 
     QAbstractItemModel *tones() const;
     bool isEmpty() const;
+    // The list's rows, up to the most it shows before it scrolls.
+    int listHeight() const;
+    // The whole popover: the header and the list (or the empty note).
+    int height() const;
 
     // A row: sends its tone to the amp; the popover stays open.
     Q_INVOKABLE void send(int row);
 
 signals:
     void isEmptyChanged();
+    void heightChanged();
 
 protected:
     void appear() override;
@@ -77,4 +99,6 @@ protected:
 private:
     std::unique_ptr<NewestRecentTones> m_tones;
     bool m_wasEmpty = true;
+    // As an empty list has it, before the list is followed.
+    int m_lastHeight = padding + headerHeight + emptyHeight + padding;
 };

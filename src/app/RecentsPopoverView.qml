@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -5,7 +8,8 @@ import Ampwright.AmpViews
 import Ampwright.Browser
 import Ampwright.App
 
-// The list of the newest recent tones; a row sends its tone to the amp.
+// The list of the newest recent tones; a row sends its tone to the amp.  Its
+// size comes from the view-model, so the window is placed at its final size.
 Item {
     id: root
 
@@ -13,7 +17,7 @@ Item {
     readonly property alias viewModel: popover
 
     implicitWidth: 240
-    implicitHeight: column.implicitHeight + 8
+    implicitHeight: popover.height
 
     RecentsPopoverModel {
         id: popover
@@ -28,19 +32,21 @@ Item {
         border.color: Theme.overlay(0.16, 0.14)
     }
 
-    ColumnLayout {
+    Column {
         id: column
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.topMargin: 4
-        spacing: 0
+        anchors.topMargin: popover.padding
 
         Label {
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
-            Layout.topMargin: 10
-            Layout.bottomMargin: 6
+            width: parent.width
+            height: popover.headerHeight
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 10
+            bottomPadding: 6
+            verticalAlignment: Text.AlignVCenter
             text: qsTr("Recent")
             color: Theme.primary
             font.pixelSize: Theme.calloutSize
@@ -48,7 +54,11 @@ Item {
         }
         Label {
             visible: popover.isEmpty
-            Layout.margins: 12
+            width: parent.width
+            height: popover.emptyHeight
+            leftPadding: 12
+            rightPadding: 12
+            verticalAlignment: Text.AlignVCenter
             text: qsTr("No recent tones")
             color: Theme.secondary
             font.pixelSize: Theme.calloutSize
@@ -56,9 +66,9 @@ Item {
         ListView {
             id: list
             visible: !popover.isEmpty
-            Layout.fillWidth: true
-            // Rows of 40; at most 280 high, then it scrolls.
-            Layout.preferredHeight: Math.min(count * 40, 280)
+            width: parent.width
+            // At most 280 high, then it scrolls.
+            height: popover.listHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: popover.tones
@@ -73,7 +83,7 @@ Item {
 
                 objectName: "recentRow" + index
                 width: ListView.view.width
-                height: 40
+                height: popover.rowHeight
                 leftPadding: 12
                 rightPadding: 12
                 topPadding: 6

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -10,6 +13,10 @@ Button {
     property bool destructive: false
 
     hoverEnabled: true
+    FocusRing {
+        around: button
+        radius: 5
+    }
     contentItem: Row {
         spacing: 6
         SymbolIcon {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -27,6 +30,10 @@ RowLayout {
         Layout.preferredWidth: 160
         Accessible.name: row.text
         onActivated: (index) => row.activated(index)
+        FocusRing {
+            around: picker
+            radius: 5
+        }
         // The style's arrow is an Image, whose texture Qt 6.4's software
         // scene graph keeps past its window; the symbol is painted.
         indicator: SymbolIcon {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -27,5 +30,9 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
         Accessible.name: row.text
         onToggled: row.toggled(checked)
+        FocusRing {
+            around: toggle
+            radius: 6
+        }
     }
 }

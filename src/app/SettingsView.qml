@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,6 +23,11 @@ Item {
         // the window's top edge.
         topPadding: 7
         bottomPadding: 7
+        FocusRing {
+            around: tab
+            radius: 4
+            inset: -2
+        }
         contentItem: Row {
             spacing: 6
             SymbolIcon {

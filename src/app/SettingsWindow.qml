@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -16,6 +19,13 @@ ApplicationWindow {
     maximumWidth: 420
     minimumHeight: 380
     maximumHeight: 380
+
+    // Escape closes the window, as it closes a sheet; a confirmation open in
+    // the window takes its Escape first.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        onActivated: window.close()
+    }
 
     ThemeBackground {
         anchors.fill: parent

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "SystemTray.h"
 
 #include "Symbols.h"
@@ -25,7 +28,7 @@ QIcon amplifierIcon(const QColor &color)
 class QtTrayItem final : public TrayItem
 {
 public:
-    explicit QtTrayItem(std::function<void()> activated)
+    QtTrayItem(std::function<void()> activated, std::function<void()> showWindow)
     {
         const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
         QColor faded = color;
@@ -34,10 +37,13 @@ public:
         m_dimmed = amplifierIcon(faded);
         m_icon.setIcon(m_normal);
         m_icon.setToolTip(QCoreApplication::translate("SystemTray", "Ampwright"));
-        // Some trays only open a menu; its one item does what a click does.
+        // Some trays only open a menu; its first item does what a click does.
         QAction *toggle
             = m_menu.addAction(QCoreApplication::translate("SystemTray", "Toggle Floating Panel"));
         QObject::connect(toggle, &QAction::triggered, toggle, [activated] { activated(); });
+        // The way back to a closed main window.
+        QAction *show = m_menu.addAction(QCoreApplication::translate("SystemTray", "Show Ampwright"));
+        QObject::connect(show, &QAction::triggered, show, [showWindow] { showWindow(); });
         m_icon.setContextMenu(&m_menu);
         QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_icon,
             [activated](QSystemTrayIcon::ActivationReason reason) {
@@ -85,7 +91,8 @@ bool QtSystemTray::isAvailable() const
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-std::unique_ptr<TrayItem> QtSystemTray::createItem(std::function<void()> activated)
+std::unique_ptr<TrayItem> QtSystemTray::createItem(
+    std::function<void()> activated, std::function<void()> showWindow)
 {
-    return std::make_unique<QtTrayItem>(std::move(activated));
+    return std::make_unique<QtTrayItem>(std::move(activated), std::move(showWindow));
 }

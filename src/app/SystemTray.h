@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QString>
@@ -28,9 +31,11 @@ public:
     // Whether the desktop shows a tray now (it may appear later, for example
     // when the application starts at login before the desktop's panel).
     virtual bool isAvailable() const = 0;
-    // A new icon, hidden, whose click (or its menu's one item) calls
-    // `activated`.
-    virtual std::unique_ptr<TrayItem> createItem(std::function<void()> activated) = 0;
+    // A new icon, hidden, whose click (or its menu's first item) calls
+    // `activated`; its menu's "Show Ampwright" calls `showWindow`.
+    virtual std::unique_ptr<TrayItem> createItem(
+        std::function<void()> activated, std::function<void()> showWindow)
+        = 0;
 };
 
 // The real tray: QSystemTrayIcon.
@@ -38,5 +43,6 @@ class QtSystemTray final : public SystemTray
 {
 public:
     bool isAvailable() const override;
-    std::unique_ptr<TrayItem> createItem(std::function<void()> activated) override;
+    std::unique_ptr<TrayItem> createItem(
+        std::function<void()> activated, std::function<void()> showWindow) override;
 };

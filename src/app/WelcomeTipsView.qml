@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -120,7 +123,14 @@ Rectangle {
             objectName: "getStartedButton"
             width: parent.width
             height: 38
+            text: qsTr("Get Started")
+            // The sheet's one button: Return takes it at once.
+            focus: true
             onClicked: welcome.dismiss()
+            FocusRing {
+                around: getStarted
+                radius: 12
+            }
 
             contentItem: Label {
                 text: qsTr("Get Started")

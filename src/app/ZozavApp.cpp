@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ZozavApp.h"
 
 #include "APILogStore.h"
@@ -195,7 +198,7 @@ void ZozavApp::buildServices(Parts &parts)
                                   : std::make_unique<AutostartLoginItem>(QLatin1String(applicationId));
     m_urlOpener = parts.urlOpener ? std::move(parts.urlOpener) : std::make_unique<DesktopUrlOpener>();
     m_beeper = std::make_unique<Beeper>();
-    m_colorScheme = std::make_unique<SystemColorScheme>();
+    m_colorScheme = parts.colorScheme ? std::move(parts.colorScheme) : std::make_unique<SystemColorScheme>();
     m_environment = std::make_unique<ViewEnvironment>(
         ViewServices { *m_ble, *m_clock, *m_settings, *m_auth, *m_recentTones, *m_userTones, *m_tonesStore,
             *m_pageLoader, *m_imageWarmup, *m_imageCache, *m_loginItem, *m_urlOpener, *m_beeper },
@@ -271,6 +274,14 @@ void ZozavApp::finishStartup()
 void ZozavApp::recordSentTone(const ToneReference &reference)
 {
     m_recentTones->record(reference);
+}
+
+void ZozavApp::setFloatingPanelFrame(const QRect &frame)
+{
+    if (frame == m_floatingPanelFrame)
+        return;
+    m_floatingPanelFrame = frame;
+    emit floatingPanelFrameChanged();
 }
 
 void ZozavApp::setShowAbout(bool show)

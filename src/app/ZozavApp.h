@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "Clock.h"
 #include "CredentialStore.h"
 #include "LoginItem.h"
+#include "SystemColorScheme.h"
 #include "SystemTray.h"
 #include "UrlOpener.h"
 #include "ZozavCentralManaging.h"
@@ -12,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -32,7 +37,6 @@ class QQmlApplicationEngine;
 class QSettings;
 class QWindow;
 class RecentTones;
-class SystemColorScheme;
 class TerminationSignals;
 class TonePageImageWarmup;
 class TonePageLoadCoordinator;
@@ -68,6 +72,10 @@ class ZozavApp : public QObject
     QML_UNCREATABLE("main() makes the application object.")
     // The About sheet is shown over the main window.
     Q_PROPERTY(bool showAbout READ showAbout WRITE setShowAbout NOTIFY showAboutChanged)
+    // Where the floating panel stands on the screen while it shows; empty
+    // while it is hidden.  The main window keeps its now-playing bar clear
+    // of it.
+    Q_PROPERTY(QRect floatingPanelFrame READ floatingPanelFrame NOTIFY floatingPanelFrameChanged)
     Q_PROPERTY(QString settingsShortcut READ settingsShortcut CONSTANT)
     Q_PROPERTY(QString quitShortcut READ quitShortcut CONSTANT)
     Q_PROPERTY(QString toggleFloatingPanelShortcut READ toggleFloatingPanelShortcut CONSTANT)
@@ -86,6 +94,8 @@ public:
         std::optional<QHash<QString, QString>> environment;
         // The desktop's system tray (the tray icon's seam).
         std::unique_ptr<SystemTray> tray;
+        // The desktop's light or dark (the portal on the session bus).
+        std::unique_ptr<SystemColorScheme> colorScheme;
         // Starting at login, and opening folders and mail addresses.
         std::unique_ptr<LoginItem> loginItem;
         std::unique_ptr<UrlOpener> urlOpener;
@@ -136,6 +146,8 @@ public:
 
     bool showAbout() const { return m_showAbout; }
     void setShowAbout(bool show);
+    QRect floatingPanelFrame() const { return m_floatingPanelFrame; }
+    void setFloatingPanelFrame(const QRect &frame);
 
     // The menu commands.
     Q_INVOKABLE void showAboutSheet() { setShowAbout(true); }
@@ -158,6 +170,7 @@ public:
 
 signals:
     void showAboutChanged();
+    void floatingPanelFrameChanged();
     // Posted by the sidebar's panel button, "Toggle Floating Panel" and the
     // tray icon; connected once, to the panel toggle.
     void toggleFloatingPanel();
@@ -184,6 +197,7 @@ private:
     bool m_startupStarted = false;
     bool m_startupFinished = false;
     bool m_showAbout = false;
+    QRect m_floatingPanelFrame;
     bool m_primaryCheckQueued = false;
     std::function<void()> m_panelToggle;
     QList<QPointer<QWindow>> m_primaryWindows;

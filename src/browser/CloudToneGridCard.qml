@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import Ampwright.AmpViews
 import Ampwright.Browser
 
-// One ToneShare card of the grid: a click sends the tone, the heart likes
-// it, the info button opens its drawer.  The page's first card reports the
+// One ToneShare card of the grid: a click sends the tone (the card shows it
+// busy while the tone is fetched), the heart likes it, the info button opens
+// its drawer.  The page's first card reports the
 // page as rendered once the store's change has run its course, and again
 // when a reused card starts showing another tone.
 Item {
@@ -11,7 +15,7 @@ Item {
 
     required property ViewEnvironment environment
     required property TonesGridContentModel gridModel
-    // The card's entry of its row: toneId, index, selected, first.
+    // The card's entry of its row: toneId, index, selected, first, cursor, busy.
     required property var card
 
     implicitHeight: toneCard.implicitHeight
@@ -30,6 +34,8 @@ Item {
         tone: root.gridModel.cloudTone(root.card.index)
         image: root.gridModel.cloudImage(root.card.index)
         isSelected: root.card.selected
+        hasKeyboardCursor: root.card.cursor
+        busy: root.card.busy
         hasInfoAction: true
         hasLikeAction: true
         onInfoTapped: root.gridModel.showCloudToneInfo(root.card.index)

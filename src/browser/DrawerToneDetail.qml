@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import Ampwright.AmpViews
@@ -43,7 +46,13 @@ Column {
             }
 
             AbstractButton {
+                id: saveButton
                 objectName: "saveLocally"
+                focusPolicy: Qt.StrongFocus
+                FocusRing {
+                    around: saveButton
+                    radius: 18
+                }
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 8
@@ -155,7 +164,12 @@ Column {
             spacing: 8
 
             Button {
+                id: playButton
                 objectName: "playTone"
+                FocusRing {
+                    around: playButton
+                    radius: 8
+                }
                 width: parent.width
                 height: 34
                 enabled: !detail.isSending
@@ -186,13 +200,20 @@ Column {
                 }
             }
             Button {
+                id: playAndEditButton
                 objectName: "playAndEdit"
+                FocusRing {
+                    around: playAndEditButton
+                    radius: 8
+                }
                 width: parent.width
                 height: 34
                 enabled: !detail.isSending
                 text: qsTr("Play & Edit")
                 onClicked: detail.play(true)
                 contentItem: Item {
+                    // Dimmed while a send is under way, as Play is.
+                    opacity: playAndEditButton.enabled ? 1 : 0.5
                     Row {
                         anchors.centerIn: parent
                         spacing: 6

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ToneCard.h"
 
 #include "ObservableSettings.h"
@@ -71,6 +74,14 @@ void ToneCard::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
+    emit hoverChanged();
+}
+
+void ToneCard::setHasKeyboardCursor(bool has)
+{
+    if (has == m_keyboardCursor)
+        return;
+    m_keyboardCursor = has;
     emit hoverChanged();
 }
 

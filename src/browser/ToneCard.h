@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "CloudTone.h"
@@ -29,6 +32,9 @@ class ToneCard : public ViewModel
     Q_PROPERTY(bool hasInfoAction READ hasInfoAction WRITE setHasInfoAction NOTIFY actionsChanged)
     Q_PROPERTY(bool hasLikeAction READ hasLikeAction WRITE setHasLikeAction NOTIFY actionsChanged)
     Q_PROPERTY(bool isHovered READ isHovered WRITE setHovered NOTIFY hoverChanged)
+    // The grid's keyboard cursor is on the card: its buttons show and take
+    // the focus as they do under the pointer.
+    Q_PROPERTY(bool hasKeyboardCursor READ hasKeyboardCursor WRITE setHasKeyboardCursor NOTIFY hoverChanged)
     Q_PROPERTY(bool badgeHovered READ badgeHovered WRITE setBadgeHovered NOTIFY hoverChanged)
 
     Q_PROPERTY(QString name READ name NOTIFY toneChanged)
@@ -68,6 +74,8 @@ public:
     void setHovered(bool hovered);
     bool badgeHovered() const { return m_badgeHovered; }
     void setBadgeHovered(bool hovered);
+    bool hasKeyboardCursor() const { return m_keyboardCursor; }
+    void setHasKeyboardCursor(bool has);
 
     QString name() const { return m_tone.name; }
     QString creatorName() const { return m_tone.creator.userprofile.fullName; }
@@ -77,8 +85,8 @@ public:
     bool isLiked() const { return m_tone.userLiked; }
     QString heartSymbol() const;
     QColor heartColor() const;
-    // Present, and the pointer is over the card.
-    bool showsInfoButton() const { return m_hasInfo && m_hovered; }
+    // Present, and the pointer (or the keyboard's cursor) is on the card.
+    bool showsInfoButton() const { return m_hasInfo && (m_hovered || m_keyboardCursor); }
     bool showsTooltip() const { return m_badgeHovered; }
     QColor infoSymbolColor() const;
     QColor infoCircleColor() const;
@@ -114,4 +122,5 @@ private:
     bool m_hasLike = false;
     bool m_hovered = false;
     bool m_badgeHovered = false;
+    bool m_keyboardCursor = false;
 };

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,6 +19,11 @@ Item {
     // The picture the host loaded (a QImage), or nothing.
     property var image
     property bool isSelected: false
+    // The grid's keyboard cursor is on the card: its heart and info button
+    // join the Tab chain.
+    property bool hasKeyboardCursor: false
+    // The card's click was taken and its tone is being fetched.
+    property bool busy: false
     property bool hasInfoAction: false
     property bool hasLikeAction: false
     readonly property alias viewModel: card
@@ -32,6 +40,7 @@ Item {
         tone: root.tone
         image: root.image
         isSelected: root.isSelected
+        hasKeyboardCursor: root.hasKeyboardCursor
         hasInfoAction: root.hasInfoAction
         hasLikeAction: root.hasLikeAction
         onInfoTapped: root.infoTapped()
@@ -85,16 +94,26 @@ Item {
                         font.weight: Font.DemiBold
                     }
                     AbstractButton {
+                        id: likeButton
                         objectName: "toneCardLike"
                         visible: card.hasLikeAction
-                        implicitWidth: Theme.calloutSize + 6
-                        implicitHeight: Theme.calloutSize + 6
+                        implicitWidth: 20
+                        implicitHeight: 20
+                        activeFocusOnTab: root.hasKeyboardCursor
                         Accessible.name: card.liked ? qsTr("Unlike") : qsTr("Like")
                         onClicked: card.tapLike()
-                        contentItem: SymbolIcon {
-                            symbol: card.heartSymbol
-                            size: Theme.calloutSize
-                            color: card.heartColor
+                        // The heart at the same size as a saved tone's.
+                        contentItem: Item {
+                            SymbolIcon {
+                                anchors.centerIn: parent
+                                symbol: card.heartSymbol
+                                size: Theme.calloutSize
+                                color: card.heartColor
+                            }
+                        }
+                        FocusRing {
+                            around: likeButton
+                            radius: 6
                         }
                     }
                 }
@@ -124,6 +143,7 @@ Item {
     }
 
     AbstractButton {
+        id: infoButton
         objectName: "toneCardInfo"
         visible: card.hasInfoAction
         enabled: card.showsInfoButton
@@ -133,7 +153,12 @@ Item {
         anchors.margins: 8
         width: 28
         height: 28
+        activeFocusOnTab: root.hasKeyboardCursor
         Accessible.name: qsTr("Info")
+        FocusRing {
+            around: infoButton
+            radius: 16
+        }
         onClicked: card.tapInfo()
         background: Rectangle {
             radius: 14
@@ -146,6 +171,25 @@ Item {
                 size: Theme.bodySize + 2
                 color: card.infoSymbolColor
             }
+        }
+    }
+
+    // While the click's tone is fetched: the card is busy, a second click
+    // waits for it.
+    Rectangle {
+        objectName: "toneCardBusy"
+        visible: root.busy
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: -parent.height / 6
+        width: 40
+        height: 40
+        radius: 20
+        color: Theme.choose(Qt.rgba(0, 0, 0, 0.55), Qt.rgba(1, 1, 1, 0.8))
+        BusyIndicator {
+            anchors.fill: parent
+            anchors.margins: 6
+            padding: 0
+            running: root.busy
         }
     }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,6 +21,17 @@ Item {
 
     width: 340
     implicitWidth: 340
+
+    // The drawer keeps the pointer: a press, a hover or a turn of the wheel
+    // on it never reaches the cards under it, also where its body has
+    // nothing to scroll.
+    MouseArea {
+        objectName: "drawerPointerShield"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => wheel.accepted = true
+    }
 
     // The material over the screen's own background colour: without a
     // blur behind it, the cards under the drawer would show through.
@@ -57,10 +71,17 @@ Item {
                 color: Theme.primary
             }
             AbstractButton {
+                id: closeButton
                 objectName: "drawerCloseButton"
                 implicitWidth: Theme.title2Size + 4
                 implicitHeight: Theme.title2Size + 4
                 Accessible.name: qsTr("Close")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Close (Esc)")
+                FocusRing {
+                    around: closeButton
+                    radius: width / 2 + 2
+                }
                 contentItem: Item {
                     SymbolIcon {
                         anchors.centerIn: parent
@@ -81,6 +102,11 @@ Item {
             contentWidth: width
             contentHeight: bodyColumn.height + 20 + 16
             boundsBehavior: Flickable.StopAtBounds
+
+            // Tab into the body scrolls the focused control into view.
+            FocusScroller {
+                flickable: scroller
+            }
 
             // The body's items take this column's width.
             Column {

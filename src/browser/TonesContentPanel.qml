@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -85,22 +88,28 @@ Item {
             onClicked: root.contentModel.reload()
         }
         Button {
+            id: refreshButton
             objectName: "refreshButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
             visible: root.contentModel.panelAction === TonesContentModel.RefreshAction
             flat: true
+            text: qsTr("Refresh")
+            FocusRing {
+                around: refreshButton
+                radius: 8
+            }
             contentItem: RowLayout {
                 spacing: 6
                 SymbolIcon {
                     symbol: "arrow.clockwise"
                     size: Theme.bodySize
-                    color: Theme.accent
+                    color: Theme.accentText
                 }
                 Label {
-                    text: qsTr("Refresh")
+                    text: refreshButton.text
                     font.pixelSize: Theme.bodySize
-                    color: Theme.accent
+                    color: Theme.accentText
                 }
             }
             onClicked: root.contentModel.reload()

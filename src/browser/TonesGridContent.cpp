@@ -1,12 +1,17 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TonesGridContent.h"
 
 #include "AuthClient.h"
 #include "Clock.h"
 #include "ImageCache.h"
+#include "KeyNavigation.h"
 #include "SavedTonePayload.h"
 #include "ToneExportDialog.h"
 #include "ToneFileWriter.h"
 #include "ToneGridColumns.h"
+#include "TonesGridCursor.h"
 #include "TonesStore.h"
 #include "UserToneStore.h"
 #include "ViewEnvironment.h"
@@ -242,6 +247,7 @@ void TonesGridContent::sendCloudTone(int index)
         return;
     setSendError(QString());
     const CloudTone sent = *tone;
+    const bool wasSending = store.isSending();
     // The store prepares one send at a time (a click meanwhile is ignored and
     // ends at once without failure), so a failure is always the one running.
     // The answer dies with the grid.
@@ -250,6 +256,20 @@ void TonesGridContent::sendCloudTone(int index)
             if (!outcome && !outcome.error().isCancellation())
                 setSendError(cloudSendFailureText(sent, outcome.error()));
         });
+    // The card shows that its click was taken while its tone is fetched; a
+    // click on it (or another card) meanwhile is ignored by the store.
+    if (!wasSending && store.isSending()) {
+        m_sendingCard = TonesGridRows::Card::keyOf(false, sent.id);
+        rebuildRows();
+    }
+}
+
+void TonesGridContent::storeSendingChanged()
+{
+    if (m_sendingCard.isEmpty() || environment()->tonesStore().isSending())
+        return;
+    m_sendingCard.clear();
+    rebuildRows();
 }
 
 QString TonesGridContent::cloudSendFailureText(const CloudTone &tone, const ErrorInfo &error)
@@ -309,6 +329,8 @@ void TonesGridContent::appear()
     for (const auto signal : { &TonesStore::sourceChanged, &TonesStore::tonesChanged,
              &TonesStore::isLoadingChanged, &TonesStore::errorChanged, &TonesStore::pageImagesChanged })
         connect(&environment()->tonesStore(), signal, this, &TonesGridContent::scheduleStoreRead);
+    connect(&environment()->tonesStore(), &TonesStore::isSendingChanged, this,
+        &TonesGridContent::storeSendingChanged);
     connect(
         &environment()->ble(), &ZozavBLEManager::currentToneChanged, this, &TonesGridContent::rebuildRows);
     readStore();
@@ -346,7 +368,7 @@ void TonesGridContent::rebuildRows()
         const QList<UserTone> &local = localTones();
         for (qsizetype i = 0; i < local.size(); ++i)
             cards.append(TonesGridRows::Card { true, local[i].id.toString(QUuid::WithoutBraces), int(i),
-                isSelected(current, local[i]), false, false, 0 });
+                isSelected(current, local[i]), false, false, 0, false, false });
         appendCards(std::move(cards));
     }
     if (!m_items.isEmpty()) {
@@ -355,8 +377,63 @@ void TonesGridContent::rebuildRows()
         QList<TonesGridRows::Card> cards;
         for (qsizetype i = 0; i < m_items.size(); ++i)
             cards.append(TonesGridRows::Card { false, m_items[i].id, int(i), isSelected(current, m_items[i]),
-                i == 0, m_items[i].userLiked, m_items[i].numLikes });
+                i == 0, m_items[i].userLiked, m_items[i].numLikes, false, false });
         appendCards(std::move(cards));
     }
+    // The cursor stays on its tone; when its card is gone (another page,
+    // another source) it moves to the first card.
+    if (!m_cursor.isEmpty() && !TonesGridCursor::find(rows, m_cursor)) {
+        m_cursor = TonesGridCursor::moved(rows, QString(), Qt::Key_Home);
+        emit cursorChanged();
+    }
+    for (TonesGridRows::Row &row : rows) {
+        for (TonesGridRows::Card &card : row.cards) {
+            card.cursor = !m_cursor.isEmpty() && card.key() == m_cursor;
+            card.busy = !m_sendingCard.isEmpty() && card.key() == m_sendingCard;
+        }
+    }
     m_rows.setRows(std::move(rows));
+}
+
+int TonesGridContent::cursorRow() const
+{
+    return TonesGridCursor::rowOf(m_rows.rows(), m_cursor);
+}
+
+void TonesGridContent::setCursor(const QString &key)
+{
+    if (key == m_cursor)
+        return;
+    m_cursor = key;
+    rebuildRows();
+    emit cursorChanged();
+}
+
+void TonesGridContent::focusEntered()
+{
+    if (!TonesGridCursor::find(m_rows.rows(), m_cursor))
+        setCursor(TonesGridCursor::moved(m_rows.rows(), QString(), Qt::Key_Home));
+}
+
+bool TonesGridContent::handleKey(int key)
+{
+    if (KeyNavigation::activates(key)) {
+        const TonesGridRows::Card *card = TonesGridCursor::find(m_rows.rows(), m_cursor);
+        if (!card)
+            return false;
+        if (card->local)
+            sendUserTone(card->toneId);
+        else
+            sendCloudTone(card->index);
+        return true;
+    }
+    const bool navigates = KeyNavigation::listMove(key) != KeyNavigation::Move::None
+        || KeyNavigation::rowMove(key) != KeyNavigation::Move::None || key == Qt::Key_PageUp
+        || key == Qt::Key_PageDown;
+    if (!navigates)
+        return false;
+    // A move past an end is used all the same: the grid keeps the focus.
+    const QString moved = TonesGridCursor::moved(m_rows.rows(), m_cursor, key);
+    setCursor(moved);
+    return !moved.isEmpty();
 }

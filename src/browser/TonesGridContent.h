@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "CloudTone.h"
@@ -52,6 +55,10 @@ class TonesGridContent : public ViewModel
     Q_PROPERTY(qreal refreshRotation READ refreshRotation NOTIFY refreshRotationChanged)
     Q_PROPERTY(
         bool showToneManager READ showToneManager WRITE setShowToneManager NOTIFY showToneManagerChanged)
+    // The keyboard's cursor over the cards (TonesGridCursor): the row that
+    // holds its card (-1 for none), which the list keeps in view.  The card
+    // itself is marked in its row ("cursor").
+    Q_PROPERTY(int cursorRow READ cursorRow NOTIFY cursorChanged)
     // Why the last card clicked did not reach the amp: a saved tone that
     // does not read, or a ToneShare tone whose content could not be loaded.
     // Empty once another card is clicked or it is dismissed.
@@ -123,12 +130,24 @@ public:
     // "Manage Tones".
     Q_INVOKABLE void openToneManager() { setShowToneManager(true); }
 
+    // The keyboard, while the grid has the focus: the arrows, Page Up and
+    // Down, Home and End move the cursor; Return, Enter and Space send the
+    // tone under it, as a click on its card does.  True when the key was
+    // used.
+    Q_INVOKABLE bool handleKey(int key);
+    // The grid took the focus: the cursor shows, on its first card when it
+    // is on none.
+    Q_INVOKABLE void focusEntered();
+    const QString &cursor() const { return m_cursor; }
+    int cursorRow() const;
+
 signals:
     void inputsChanged();
     void layoutChanged();
     void storeChanged();
     void refreshRotationChanged();
     void showToneManagerChanged();
+    void cursorChanged();
     void sendErrorChanged();
     // The saved tone (a UserTone) whose info button was pressed.
     void userToneInfoRequested(const QVariant &tone);
@@ -149,6 +168,8 @@ private:
     std::optional<UserTone> storedTone(const QString &id) const;
     const CloudTone *cloudToneAt(int index) const;
     void rebuildRows();
+    void setCursor(const QString &key);
+    void storeSendingChanged();
     void scheduleStoreRead();
     void readStore();
     void setSendError(const QString &text);
@@ -163,6 +184,9 @@ private:
     qreal m_refreshRotation = 0;
     bool m_showToneManager = false;
     bool m_storeReadPending = false;
+    QString m_cursor;
+    // The ToneShare card whose tone the store is fetching to send.
+    QString m_sendingCard;
     QString m_sendError;
     std::unique_ptr<ToneExportDialog> m_exportDialog;
     std::unique_ptr<ToneFileWriter> m_fileWriter;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -49,6 +52,25 @@ Item {
             bottomMargin: 12
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
+            // One stop of the Tab chain: the arrows move the cursor over the
+            // cards, Return and Space send its tone, and Tab goes on to the
+            // heart and the info button of the card under it.
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Tones")
+            Keys.onPressed: (event) => event.accepted = grid.handleKey(event.key)
+            // The cursor shows when the list itself takes the focus (Tab), not
+            // when a click on a card's button gives it to that button: a
+            // cursor placed then would redraw the card under the click.
+            onActiveFocusChanged: if (activeFocus && Window.activeFocusItem === list) grid.focusEntered()
+            Connections {
+                target: grid
+                function onCursorChanged() {
+                    if (grid.cursorRow >= 0)
+                        list.positionViewAtIndex(grid.cursorRow, ListView.Contain)
+                }
+            }
             // The rows of full width, centred; a short last row starts at
             // the same left edge as the others.
             readonly property real rowWidth: grid.columnCount * grid.cardWidth + (grid.columnCount - 1) * 18
@@ -80,7 +102,12 @@ Item {
                         color: Theme.secondary
                     }
                     AbstractButton {
+                        id: manageButton
                         objectName: "manageTonesButton"
+                        FocusRing {
+                            around: manageButton
+                            radius: 6
+                        }
                         visible: rowItem.kind === TonesGridRows.LocalHeader && grid.showsManageButton
                         implicitWidth: 22
                         implicitHeight: 22
@@ -98,7 +125,12 @@ Item {
                         onClicked: grid.openToneManager()
                     }
                     AbstractButton {
+                        id: refreshButton
                         objectName: "refreshButton"
+                        FocusRing {
+                            around: refreshButton
+                            radius: 6
+                        }
                         visible: rowItem.kind === TonesGridRows.CloudHeader
                         enabled: grid.refreshEnabled
                         implicitWidth: 22
@@ -137,8 +169,18 @@ Item {
                         delegate: Loader {
                             id: cardSlot
                             required property var modelData
+                            // The keyboard's cursor is on this card, in a grid that
+                            // has the focus (the card's own buttons may have it).
+                            readonly property bool hasCursor: modelData.cursor && list.activeFocus
                             width: grid.cardWidth
                             sourceComponent: modelData.local ? localCard : cloudCard
+
+                            FocusRing {
+                                around: cardSlot
+                                shown: cardSlot.hasCursor
+                                radius: 14
+                                inset: 3
+                            }
 
                             Component {
                                 id: localCard
@@ -146,6 +188,7 @@ Item {
                                     environment: root.environment
                                     toneId: cardSlot.modelData.toneId
                                     isSelected: cardSlot.modelData.selected
+                                    hasKeyboardCursor: cardSlot.modelData.cursor
                                     hasInfo: grid.offersUserToneInfo
                                     hasFavorite: true
                                     onClicked: grid.sendUserTone(toneId)

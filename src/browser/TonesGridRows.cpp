@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TonesGridRows.h"
 
 #include <QVariantMap>
@@ -60,7 +63,8 @@ QVariant TonesGridRows::data(const QModelIndex &index, int role) const
             cards.append(QVariantMap { { QStringLiteral("local"), card.local },
                 { QStringLiteral("toneId"), card.toneId }, { QStringLiteral("index"), card.index },
                 { QStringLiteral("selected"), card.selected }, { QStringLiteral("first"), card.first },
-                { QStringLiteral("liked"), card.liked }, { QStringLiteral("likes"), card.likes } });
+                { QStringLiteral("liked"), card.liked }, { QStringLiteral("likes"), card.likes },
+                { QStringLiteral("cursor"), card.cursor }, { QStringLiteral("busy"), card.busy } });
         }
         return cards;
     }

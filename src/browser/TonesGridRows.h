@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QAbstractListModel>
@@ -22,7 +25,8 @@ class TonesGridRows : public QAbstractListModel
 public:
     enum Role {
         KindRole = Qt::UserRole + 1, // a Kind
-        CardsRole, // a list of maps: local, toneId, index, selected, first, liked, likes
+        CardsRole, // a list of maps: local, toneId, index, selected, first, liked, likes, cursor,
+                   // busy
     };
     Q_ENUM(Role)
 
@@ -41,7 +45,18 @@ public:
         // value), so the card on screen shows it at once.
         bool liked = false;
         qint64 likes = 0;
+        // The keyboard's cursor is on this card.
+        bool cursor = false;
+        // Its tone is being fetched to be sent (a click was taken).
+        bool busy = false;
         friend bool operator==(const Card &, const Card &) = default;
+
+        // Names the card across layouts: its section and its tone.
+        static QString keyOf(bool local, const QString &toneId)
+        {
+            return (local ? QStringLiteral("local:") : QStringLiteral("cloud:")) + toneId;
+        }
+        QString key() const { return keyOf(local, toneId); }
     };
     struct Row
     {

@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TonesHeader.h"
 
+#include "KeyNavigation.h"
 #include "TonesStore.h"
 #include "ViewEnvironment.h"
 
@@ -68,6 +72,16 @@ void TonesHeader::pickSource(int index)
 void TonesHeader::clearSearch()
 {
     setSearchText(QString());
+}
+
+bool TonesHeader::handleSourceKey(int key)
+{
+    const KeyNavigation::Move move = KeyNavigation::rowMove(key);
+    if (move == KeyNavigation::Move::None)
+        return false;
+    const QList<bool> segments(sources().size(), true);
+    pickSource(KeyNavigation::step(segments, sourceIndex(), move));
+    return true;
 }
 
 void TonesHeader::appear()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ViewModel.h"
@@ -42,6 +45,9 @@ public:
     // A segment of the picker; the one already chosen changes nothing.
     Q_INVOKABLE void pickSource(int index);
     Q_INVOKABLE void clearSearch();
+    // A key while the picker has the focus: Left, Right, Home and End pick
+    // the source before, after, first or last.  True when it was used.
+    Q_INVOKABLE bool handleSourceKey(int key);
 
 signals:
     void sourceIndexChanged();

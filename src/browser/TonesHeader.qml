@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -40,6 +43,11 @@ Item {
             id: picker
             objectName: "sourcePicker"
             spacing: 2
+            // One stop of the Tab chain; Left and Right pick the source.
+            activeFocusOnTab: true
+            Accessible.role: Accessible.PageTabList
+            Accessible.name: qsTr("Source")
+            Keys.onPressed: (event) => event.accepted = header.handleSourceKey(event.key)
             ButtonGroup { id: segments }
             Repeater {
                 model: header.sources
@@ -51,10 +59,25 @@ Item {
                     text: modelData
                     checkable: true
                     checked: header.sourceIndex === index
+                    focusPolicy: Qt.NoFocus
                     ButtonGroup.group: segments
+                    Accessible.role: Accessible.PageTab
                     onClicked: header.pickSource(index)
-                    implicitWidth: label.implicitWidth + 24
+                    // As wide as its text in bold, chosen or not, so no
+                    // segment moves as the choice does.
+                    implicitWidth: boldWidth.advanceWidth + 24
                     implicitHeight: label.implicitHeight + 10
+                    TextMetrics {
+                        id: boldWidth
+                        text: segment.text
+                        font.pixelSize: Theme.calloutSize
+                        font.weight: Font.DemiBold
+                    }
+                    FocusRing {
+                        around: segment
+                        shown: segment.checked && picker.activeFocus
+                        radius: 8
+                    }
                     background: Rectangle {
                         radius: 6
                         color: segment.checked ? Theme.accent : (segment.hovered ? Theme.overlay(0.14, 0.10) : Theme.overlay(0.08, 0.05))
@@ -80,10 +103,17 @@ Item {
         }
 
         Rectangle {
+            id: searchCapsule
             Layout.preferredWidth: 260
             implicitHeight: capsule.implicitHeight + 12
             radius: height / 2
             color: header.capsuleColor
+
+            FocusRing {
+                around: searchCapsule
+                shown: field.activeFocus
+                radius: searchCapsule.radius + 2
+            }
 
             RowLayout {
                 id: capsule
@@ -108,21 +138,31 @@ Item {
                     background: null
                     padding: 0
                     font.pixelSize: Theme.bodySize
+                    Accessible.name: qsTr("Search tones")
                     onTextEdited: header.searchText = text
                 }
                 AbstractButton {
+                    id: clearButton
                     objectName: "clearSearch"
                     visible: header.showsClearButton
+                    focusPolicy: Qt.StrongFocus
                     implicitWidth: Theme.bodySize + 2
                     implicitHeight: Theme.bodySize + 2
                     Accessible.name: qsTr("Clear Search")
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Clear Search")
                     onClicked: header.clearSearch()
-                    contentItem: SymbolIcon {
-                        symbol: "xmark.circle.fill"
-                        size: Theme.bodySize
-                        color: Theme.secondary
+                    contentItem: Item {
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            symbol: "xmark.circle.fill"
+                            size: Theme.bodySize
+                            color: Theme.secondary
+                        }
+                    }
+                    FocusRing {
+                        around: clearButton
+                        radius: width / 2 + 2
                     }
                 }
             }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -25,9 +28,14 @@ Item {
 
         implicitWidth: 28
         implicitHeight: 28
+        focusPolicy: Qt.StrongFocus
         opacity: enabled ? (down ? 0.7 : 1) : 0.35
         Accessible.description: hint
         Accessible.name: hint
+        FocusRing {
+            around: button
+            radius: width / 2 + 2
+        }
         background: Rectangle {
             radius: width / 2
             color: Theme.overlay(0.1, 0.08)
@@ -44,6 +52,11 @@ Item {
 
     RowLayout {
         id: row
+        // A page button pressed from the keyboard is disabled while its page
+        // loads (or for good at either end): the keyboard stays on the bar.
+        FocusKeeper {
+            target: row
+        }
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TonesView.h"
 
 #include "AuthClient.h"
@@ -41,8 +44,10 @@ void TonesView::appear()
     m_favoritedUserTones->setStore(&environment()->userToneStore());
     m_store = &environment()->tonesStore();
     m_auth = &environment()->authClient();
-    if (const auto &selected = m_store->selectedTone())
-        m_selectedToneId = selected->id;
+    // A tone selected before the screen was built (the tab left with its
+    // drawer open) opens its drawer again: what QML bound before this ran
+    // hears of it, so drawer and selection agree.
+    storeSelectedToneChanged();
 
     connect(m_store, &TonesStore::selectedToneChanged, this, &TonesView::storeSelectedToneChanged);
     connect(m_auth, &AuthClient::authStateChanged, this, &TonesView::authStateChanged);
@@ -110,6 +115,19 @@ void TonesView::closeDrawer()
 void TonesView::closeUserToneDrawer()
 {
     setSelectedUserTone(std::nullopt);
+}
+
+bool TonesView::closeOpenDrawer()
+{
+    if (showsCloudDrawer()) {
+        closeDrawer();
+        return true;
+    }
+    if (showsUserToneDrawer()) {
+        closeUserToneDrawer();
+        return true;
+    }
+    return false;
 }
 
 void TonesView::savedTonesChanged()

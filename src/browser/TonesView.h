@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ToneSource.h"
@@ -75,6 +78,8 @@ public:
     // The close buttons of the two drawers.
     Q_INVOKABLE void closeDrawer();
     Q_INVOKABLE void closeUserToneDrawer();
+    // Escape: closes the drawer that is open; false when none is.
+    Q_INVOKABLE bool closeOpenDrawer();
     // The content's "Sign In".
     Q_INVOKABLE void signIn() { emit signInRequested(); }
 

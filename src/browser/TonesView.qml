@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Layouts
 import Ampwright.AmpViews
@@ -32,6 +35,9 @@ ThemeBackground {
     readonly property alias favoritedUserTones: screen.favoritedUserTones
     // The width a drawer takes at the right edge.
     readonly property real drawerWidth: screen.drawerWidth
+    // A strip along the bottom that the host floats something over (the
+    // now-playing bar): the header and content stay above it.
+    property real bottomInset: 0
 
     signal signInRequested()
 
@@ -41,9 +47,18 @@ ThemeBackground {
         onSignInRequested: root.signInRequested()
     }
 
+    // Escape closes the open drawer (a sheet or a menu over it takes its
+    // own Escape first).
+    Shortcut {
+        sequence: "Escape"
+        enabled: screen.showsCloudDrawer || screen.showsUserToneDrawer
+        onActivated: screen.closeOpenDrawer()
+    }
+
     ColumnLayout {
         id: column
         anchors.fill: parent
+        anchors.bottomMargin: root.bottomInset
         spacing: 0
 
         TonesHeader {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "UserToneCard.h"
 
 #include "ToneImage.h"
@@ -41,6 +44,14 @@ void UserToneCard::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
+    emit buttonsChanged();
+}
+
+void UserToneCard::setHasKeyboardCursor(bool has)
+{
+    if (has == m_keyboardCursor)
+        return;
+    m_keyboardCursor = has;
     emit buttonsChanged();
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "UserTone.h"
@@ -25,6 +28,9 @@ class UserToneCard : public ViewModel
     // The pointer is over the card / over the "Local" badge.
     Q_PROPERTY(bool hovered READ isHovered WRITE setHovered NOTIFY buttonsChanged)
     Q_PROPERTY(bool badgeHovered READ isBadgeHovered WRITE setBadgeHovered NOTIFY buttonsChanged)
+    // The grid's keyboard cursor is on the card: its buttons show and take
+    // the focus as they do under the pointer.
+    Q_PROPERTY(bool hasKeyboardCursor READ hasKeyboardCursor WRITE setHasKeyboardCursor NOTIFY buttonsChanged)
     Q_PROPERTY(bool showsInfoButton READ showsInfoButton NOTIFY buttonsChanged)
     Q_PROPERTY(bool showsTooltip READ isBadgeHovered NOTIFY buttonsChanged)
 
@@ -52,7 +58,9 @@ public:
     void setHovered(bool hovered);
     bool isBadgeHovered() const { return m_badgeHovered; }
     void setBadgeHovered(bool hovered);
-    bool showsInfoButton() const { return m_hasInfo && m_hovered; }
+    bool hasKeyboardCursor() const { return m_keyboardCursor; }
+    void setHasKeyboardCursor(bool has);
+    bool showsInfoButton() const { return m_hasInfo && (m_hovered || m_keyboardCursor); }
 
     const std::optional<UserTone> &tone() const { return m_tone; }
     bool exists() const { return m_tone.has_value(); }
@@ -84,5 +92,6 @@ private:
     bool m_hasInfo = false;
     bool m_hasFavorite = false;
     bool m_hovered = false;
+    bool m_keyboardCursor = false;
     bool m_badgeHovered = false;
 };

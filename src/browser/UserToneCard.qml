@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,6 +16,9 @@ Item {
     required property ViewEnvironment environment
     required property string toneId
     property bool isSelected: false
+    // The grid's keyboard cursor is on the card: its heart and info button
+    // join the Tab chain.
+    property bool hasKeyboardCursor: false
     property bool hasInfo: false
     property bool hasFavorite: false
     readonly property alias viewModel: card
@@ -32,6 +38,7 @@ Item {
         hasInfo: root.hasInfo
         hasFavorite: root.hasFavorite
         hovered: cardHover.hovered
+        hasKeyboardCursor: root.hasKeyboardCursor
     }
 
     // Under the card's buttons: a left click sends, a right click opens
@@ -83,11 +90,17 @@ Item {
                         color: Theme.primary
                     }
                     AbstractButton {
+                        id: favoriteButton
                         objectName: "favoriteButton"
                         visible: card.hasFavorite
                         implicitWidth: 20
                         implicitHeight: 20
+                        activeFocusOnTab: root.hasKeyboardCursor
                         Accessible.name: card.isFavorited ? qsTr("Unfavorite") : qsTr("Favorite")
+                        FocusRing {
+                            around: favoriteButton
+                            radius: 6
+                        }
                         contentItem: Item {
                             SymbolIcon {
                                 anchors.centerIn: parent
@@ -129,6 +142,7 @@ Item {
     }
 
     AbstractButton {
+        id: infoButton
         objectName: "infoButton"
         anchors.top: parent.top
         anchors.right: parent.right
@@ -137,7 +151,12 @@ Item {
         implicitHeight: 28
         opacity: card.showsInfoButton ? 1 : 0
         enabled: card.showsInfoButton
+        activeFocusOnTab: root.hasKeyboardCursor
         Accessible.name: qsTr("Info")
+        FocusRing {
+            around: infoButton
+            radius: 16
+        }
         background: Rectangle {
             radius: width / 2
             color: card.infoDiscColor

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -87,6 +90,7 @@ ToneDrawerShell {
 
             ProminentButton {
                 objectName: "sendToAmpButton"
+                text: qsTr("Send to Zozav")
                 Layout.fillWidth: true
                 topPadding: 9
                 bottomPadding: 9
@@ -109,22 +113,28 @@ ToneDrawerShell {
                 onClicked: drawer.send()
             }
             Button {
+                id: editButton
                 objectName: "editOnAmpButton"
+                text: qsTr("Edit on Zozav")
                 Layout.fillWidth: true
                 topPadding: 9
                 bottomPadding: 9
+                FocusRing {
+                    around: editButton
+                    radius: 8
+                }
                 contentItem: RowLayout {
                     spacing: 6
                     Item { Layout.fillWidth: true }
                     SymbolIcon {
                         symbol: "slider.horizontal.3"
                         size: Theme.bodySize
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     Label {
-                        text: qsTr("Edit on Zozav")
+                        text: editButton.text
                         font.pixelSize: Theme.bodySize
-                        color: Theme.accent
+                        color: Theme.accentText
                     }
                     Item { Layout.fillWidth: true }
                 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // AuthClient: construction, the state, the sign-in and the credential store.
 // Restore, refresh and logout are in AuthClientSession.cpp.
 #include "AuthClient.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // AuthClient: restore at start-up, the valid session before each authorised
 // request, the token refresh and logout.
 #include "AuthClient.h"

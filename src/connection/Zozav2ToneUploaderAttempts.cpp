@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // An upload's attempts: the watchdog of each, the read back that confirms
 // one, and the next attempt or the failure when one fails.
 

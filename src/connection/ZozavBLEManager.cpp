@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ZozavBLEManager.h"
 
 #include "Clock.h"
@@ -105,6 +108,9 @@ void ZozavBLEManager::wireSends()
     QObject::connect(sends, &ZozavSendCoordinator::desynced, &m_health, &ZozavConnectionHealth::markDesynced);
     QObject::connect(
         sends, &ZozavSendCoordinator::cleanOperation, &m_health, &ZozavConnectionHealth::markCleanOp);
+    QObject::connect(&m_status, &ManagerStatus::stateChanged, this, &ZozavBLEManager::updateToneSendUnderWay);
+    QObject::connect(
+        sends, &ZozavSendCoordinator::idleChanged, this, &ZozavBLEManager::updateToneSendUnderWay);
 }
 
 void ZozavBLEManager::wireEdits()
@@ -235,6 +241,20 @@ void ZozavBLEManager::scheduleToneRefresh(double delay)
 
 // --- Quiet ---
 
+bool ZozavBLEManager::isToneSendUnderWay() const
+{
+    return state().transfer.isTransferInFlight() || !m_sends->isIdle();
+}
+
+void ZozavBLEManager::updateToneSendUnderWay()
+{
+    const bool underWay = isToneSendUnderWay();
+    if (underWay == m_toneSendUnderWay)
+        return;
+    m_toneSendUnderWay = underWay;
+    emit toneSendUnderWayChanged();
+}
+
 bool ZozavBLEManager::isSettled() const
 {
     const ManagerState &current = state();
@@ -251,10 +271,11 @@ bool ZozavBLEManager::areEditsBeingChecked() const
 
 void ZozavBLEManager::wireAmpDisplayState()
 {
-    m_ampDisplayState
-        = AmpDisplayState(currentTone(), *m_ampToneModel, state().transfer.isTransferInFlight());
+    m_ampDisplayState = AmpDisplayState(currentTone(), *m_ampToneModel, isToneSendUnderWay());
     // The current tone's store updates the summary itself.
     QObject::connect(this, &ZozavBLEManager::stateChanged, this, &ZozavBLEManager::updateAmpDisplayState);
+    QObject::connect(
+        this, &ZozavBLEManager::toneSendUnderWayChanged, this, &ZozavBLEManager::updateAmpDisplayState);
     QObject::connect(
         m_ampToneModel, &AmpToneModel::toneNameChanged, this, &ZozavBLEManager::updateAmpDisplayState);
     QObject::connect(
@@ -263,7 +284,7 @@ void ZozavBLEManager::wireAmpDisplayState()
 
 void ZozavBLEManager::updateAmpDisplayState()
 {
-    AmpDisplayState next(currentTone(), *m_ampToneModel, state().transfer.isTransferInFlight());
+    AmpDisplayState next(currentTone(), *m_ampToneModel, isToneSendUnderWay());
     if (next == m_ampDisplayState)
         return;
     m_ampDisplayState = std::move(next);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "AmpDisplayState.h"
@@ -62,6 +65,7 @@ class ZozavBLEManager : public QObject
     Q_PROPERTY(int consecutiveCleanOps READ consecutiveCleanOps NOTIFY consecutiveCleanOpsChanged)
     Q_PROPERTY(QString connectedAmpModelName READ connectedAmpModelName NOTIFY connectedAmpModelChanged)
     Q_PROPERTY(bool hasReceivedAnyData READ hasReceivedAnyData NOTIFY hasReceivedAnyDataChanged)
+    Q_PROPERTY(bool isToneSendUnderWay READ isToneSendUnderWay NOTIFY toneSendUnderWayChanged)
 
 public:
     // Whether the parameter checks last found the amp out of step.
@@ -101,6 +105,13 @@ public:
     ZozavAmpModel connectedAmpModel() const { return m_link->connectedAmpModel(); }
     QString connectedAmpModelName() const { return zozavAmpModelDisplayText(connectedAmpModel()); }
     bool hasReceivedAnyData() const;
+    // A tone sent from here is on its way: from the send until the amp is
+    // seen to hold it (its transfer, then the read of the amp's tone that
+    // confirms it), or until it fails or the link ends; also while a send
+    // waits for its turn.  Until then the amp's chain in the model may
+    // still be the one from before.  Read live; toneSendUnderWayChanged
+    // tells a change that stateChanged does not.
+    bool isToneSendUnderWay() const;
     // What the views show as the tone on the amp.
     const AmpDisplayState &ampDisplayState() const { return m_ampDisplayState; }
 
@@ -164,6 +175,7 @@ signals:
     void connectedAmpModelChanged();
     void hasReceivedAnyDataChanged();
     void ampDisplayStateChanged();
+    void toneSendUnderWayChanged();
 
 private:
     void wireLink();
@@ -176,6 +188,7 @@ private:
     // A link ended: every part drops what it held of it.
     void forgetLink();
     void updateAmpDisplayState();
+    void updateToneSendUnderWay();
 
     ManagerStatus m_status;
     ZozavEventLog m_log;
@@ -193,4 +206,6 @@ private:
     std::function<void(const ToneReference &)> m_onToneSent;
     QPointer<DebugLogger> m_debugLogger;
     AmpDisplayState m_ampDisplayState;
+    // What toneSendUnderWayChanged last told.
+    bool m_toneSendUnderWay = false;
 };

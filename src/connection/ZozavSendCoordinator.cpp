@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ZozavSendCoordinator.h"
 
 #include "AmpHeldTone.h"
@@ -113,6 +116,7 @@ void ZozavSendCoordinator::sendTone(
         // stale: this send then drops the read and goes.
         if (readInFlight)
             armDeferredDispatchRetry(ZozavToneReader::staleReassemblyTimeout + stuckReadCheckMargin);
+        noteIdle();
         return;
     }
 
@@ -142,6 +146,7 @@ void ZozavSendCoordinator::sendTone(
     if (m_noiseGate.isNoiseGateDisabled())
         m_noiseGate.applyNoiseGateOption(payload);
     m_toneUploader->startUpload(payload, reference, m_amp.strategy(), confirmingAttempts(payload));
+    noteIdle();
 }
 
 int ZozavSendCoordinator::confirmingAttempts(const ZozavTonePayload &payload) const
@@ -224,6 +229,7 @@ bool ZozavSendCoordinator::linkRefusedWrite()
 void ZozavSendCoordinator::toneArrivedDuringSend(const ZozavAmpStrategy &strategy)
 {
     m_toneUploader->handleTonePayloadReceived(strategy);
+    noteIdle();
 }
 
 void ZozavSendCoordinator::noteToneRequest(quint8 sequence)
@@ -265,6 +271,7 @@ void ZozavSendCoordinator::settleReadBack(const ReadBack &readBack)
         noteSendEnded(
             sent ? std::optional(m_noiseGate.preparePayloadForSend(*sent)) : std::nullopt, reference);
     }
+    noteIdle();
 }
 
 // --- Ends of uploads ---
@@ -274,6 +281,8 @@ void ZozavSendCoordinator::offerNext(std::optional<double> readAfter)
     const DeferredDispatchResult result = dispatchDeferredIfPossible(true, false);
     if (result == DeferredDispatchResult::none && readAfter)
         m_reader.scheduleToneRefresh(*readAfter);
+    // Every end of an upload, confirmed or failed, comes this way.
+    noteIdle();
 }
 
 void ZozavSendCoordinator::prepareResend()
@@ -336,4 +345,14 @@ void ZozavSendCoordinator::reset()
     m_toneUploader->cancelAll();
     m_deferredTonePayload.reset();
     m_deferredToneReference.reset();
+    noteIdle();
+}
+
+void ZozavSendCoordinator::noteIdle()
+{
+    const bool idle = isIdle();
+    if (idle == m_idle)
+        return;
+    m_idle = idle;
+    emit idleChanged();
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "AmpHeldTone.h"
@@ -134,7 +137,9 @@ public:
     void offerWaitingSend() override { offerDeferredSend(); }
 
     // No upload under way, none waiting, and no amp followed after a
-    // failed send.
+    // failed send.  An upload lasts until the amp is seen to hold its tone
+    // (or it fails): past the transfer's own end, while the amp's tone is
+    // read back.
     bool isIdle() const;
     // The end of a link: the upload and the waiting send are dropped.
     void reset();
@@ -150,8 +155,12 @@ signals:
     void nextToneIsBaseline();
     void desynced();
     void cleanOperation();
+    // isIdle() changed.
+    void idleChanged();
 
 private:
+    // Tells idleChanged when isIdle() differs from what it last told.
+    void noteIdle();
     void armDeferredDispatchRetry(double delay);
     void offerNext(std::optional<double> readAfter);
     // An upload goes out again after its end: as for a new send, the
@@ -194,6 +203,7 @@ private:
     // The sequence byte of the read that is to show whether the amp holds
     // the tone just sent.
     std::optional<quint8> m_readBackSequence;
+    bool m_idle = true;
     // Following the amp after a failed send: the replies still to come, how
     // many in a row agreed, and the tone they reported.
     int m_followRepliesLeft = 0;

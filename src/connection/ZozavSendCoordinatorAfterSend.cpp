@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // After a send: the board follows the amp after a failed send until the
 // amp's reports agree, and a change the amp reports just after a send ended
 // is checked by reading the amp again.
@@ -45,6 +48,7 @@ void ZozavSendCoordinator::showAmpToneAfterFailedSend(const QString &errorText)
     m_followLast.reset();
     m_followSequence.reset();
     scheduleFollowRead(m_amp.strategy().postSendRefreshDelay.value_or(failedSendReadDelay));
+    noteIdle();
 }
 
 void ZozavSendCoordinator::scheduleFollowRead(double delay)
@@ -111,6 +115,7 @@ void ZozavSendCoordinator::stopFollowingAmp()
     m_followLast.reset();
     m_followSequence.reset();
     m_followDeadline.cancel();
+    noteIdle();
 }
 
 void ZozavSendCoordinator::noteSendEnded(

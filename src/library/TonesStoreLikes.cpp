@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Likes: shown at once in every copy of the tone the store holds, undone
 // when the request fails.  Unliking on Favorites takes the tone off the page.
 #include "AuthClient.h"

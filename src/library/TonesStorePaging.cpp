@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loading the visible page: the page cache, the generation counter, the
 // fetch through the shared page loader, and the pagination timing lines.
 #include "CancellationToken.h"

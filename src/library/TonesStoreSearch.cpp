@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The debounced search and the prefetch of the page after the visible one.
 #include "CancellationToken.h"
 #include "LibraryLogging.h"

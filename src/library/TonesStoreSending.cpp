@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sending a browsed tone to the amp, and the key of a tone's artwork.
 #include "AuthClient.h"
 #include "AuthToneDetailsClient.h"

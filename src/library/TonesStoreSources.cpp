@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Switching sources with their snapshots, the background first-page loads,
 // the account change, stopping background work, and the selection.
 #include "CancellationToken.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone part of ZozavMessageEncoder: the binary tone body and its cutting
 // into the chunks of one multi-chunk message.
 #include "EffectInfo.h"

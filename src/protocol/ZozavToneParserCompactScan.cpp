@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The last way of reading a tone body: scan the bytes for strings that name
 // known effects and collect parameter entries between them.
 

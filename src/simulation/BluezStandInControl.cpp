@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The stand-in's control object: what tests and developers do to the radio,
 // the daemon and the amps from outside.  Methods (D-Bus signatures):
 //   SetPowered(b)  PlugInAdapter()  RemoveAdapter()  StopDaemon()  StartDaemon()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The GATT side of a stand-in device: the attribute objects made from the
 // simulated peripheral's layout, and the requests on them.
 #include "BluezDBusTypes.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The routes of ToneShareStandIn: what each request of the two services
 // gets when no fault is set.
 #include "Clock.h"

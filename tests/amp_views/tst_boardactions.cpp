@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone actions that need nothing but the manager (the board and the
 // floating panel share them), on a simulated Zozav 40 on virtual time.
 #include "BoardActions.h"

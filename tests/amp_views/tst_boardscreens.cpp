@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board and its sheets drawn through the view harness, in light and
 // dark and in two themes, each grabbed to build/screenshots/amp_views/;
 // each face also checks the texts it shows.
@@ -83,6 +86,18 @@ void TestBoardScreens::idleWithACardExpanded()
     QVERIFY(s.show());
     QVERIFY(s.shows({ u"40 Lead"_s, u"New Tone"_s, u"Noisegate"_s, u"Reverb"_s, u"American High Gain"_s }));
     QVERIFY(s.hides(u"Press Ctrl+S to save your changes"_s));
+    // ON and OFF pills alike in width, so the effects' names line up.
+    const QStringList texts = s.harness.visibleTexts();
+    QVERIFY(texts.contains(u"ON"_s) && texts.contains(u"OFF"_s));
+    QSet<qreal> pillWidths;
+    for (int slot = 0; slot < s.board->slotCount(); ++slot) {
+        QQuickItem *card = s.harness.findItem(u"slotCard"_s + QString::number(slot));
+        QQuickItem *pill = card ? ViewHarness::findItem(card, u"onOffPill"_s) : nullptr;
+        QVERIFY(pill);
+        if (pill->isVisible())
+            pillWidths.insert(pill->width());
+    }
+    QCOMPARE(pillWidths.size(), 1);
     s.board->toggleSlot(3);
     s.harness.settle(500);
     QVERIFY(s.shows({ u"Effect"_s }));
@@ -97,6 +112,19 @@ void TestBoardScreens::unsavedAndSending()
     s.harness.settle(300);
     QVERIFY(s.shows({ u"Press Ctrl+S to save your changes"_s }));
     QVERIFY(s.harness.findItem(u"saveToneButton"_s)->isEnabled());
+    // The hint has a strip of its own under the cards: the last card,
+    // scrolled to the end, lies wholly above it.
+    const auto sceneRect = [](const QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    QQuickItem *slotList = s.harness.findItem(u"slotList"_s);
+    QQuickItem *hint = s.harness.findItem(u"saveHint"_s);
+    QVERIFY(slotList && hint);
+    slotList->setProperty(
+        "contentY", std::max(0.0, slotList->property("contentHeight").toReal() - slotList->height()));
+    s.harness.settle(100);
+    QVERIFY(!sceneRect(hint).intersects(sceneRect(slotList)));
+    QVERIFY(sceneRect(s.harness.findItem(u"slotCard6"_s)).bottom() <= sceneRect(hint).top());
     QVERIFY(!s.harness.grab(u"board-unsaved"_s).isEmpty());
 
     s.fixture.amp->behaviour().responseDelay = 2.0;
@@ -211,6 +239,25 @@ void TestBoardScreens::toneManager()
     QVERIFY(s.shows({ u"Save"_s, u"Cancel"_s }));
     QVERIFY(ViewHarness::findItem(s.harness.findItem(u"toneRow1"_s), u"renameField"_s)->isVisible());
     QVERIFY(!s.harness.grab(u"tone-manager-renaming"_s).isEmpty());
+
+    // Save is the rename's default: filled with the accent, unlike Cancel,
+    // and Return in the field saves.
+    QQuickItem *row = s.harness.findItem(u"toneRow1"_s);
+    const auto face = [row](const QString &button) {
+        QQuickItem *item = ViewHarness::findItem(row, button);
+        QQuickItem *background = item ? item->property("background").value<QQuickItem *>() : nullptr;
+        return background ? background->property("color").value<QColor>().rgba() : QRgb();
+    };
+    const QRgb accent = s.fixture.environment.theme().accent().rgba();
+    QCOMPARE(face(u"renameSaveButton"_s), accent);
+    QVERIFY(face(u"renameCancelButton"_s) != accent);
+    QVERIFY(ViewHarness::findItem(row, u"renameField"_s)->hasActiveFocus());
+    for (const char c : { ' ', 'T', 'w', 'o' })
+        QTest::keyClick(s.harness.window(), c);
+    QTest::keyClick(s.harness.window(), Qt::Key_Return);
+    s.harness.settle(200);
+    QVERIFY(!sheet->isRenaming());
+    QVERIFY(s.shows({ u"Stage Crunch Two"_s }));
 
     ViewHarness::click(s.harness.findItem(u"doneButton"_s));
     s.harness.settle(300);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board's view-model without a window, on a simulated Zozav 40, a
 // temporary store and the manual clock: saves, new tones, the tone menu,
 // the header and the chain row.
@@ -6,6 +9,8 @@
 #include "BoardView.h"
 #include "EffectInfo.h"
 #include "LogCapture.h"
+#include "NowPlayingBar.h"
+#include "ToneSendHelpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -107,8 +112,11 @@ private slots:
     void discardSendsTheOldToneBack();
     void saveShortcutFollowsTheHeader();
     void menuRowsSendTheirTone();
+    void theMenuKeysMoveOverTheRowsThatCanBeChosen();
     void menuWithoutSavedTonesAndWithEightRecents();
     void saveAndUndoFollowEveryTransferState();
+    void theOldChainStaysDimmedUntilTheSentToneArrives_data() { ToneSendHelpers::addModelRows(); }
+    void theOldChainStaysDimmedUntilTheSentToneArrives();
     void ampIcon_data();
     void ampIcon();
     void chainPills();
@@ -578,6 +586,65 @@ void TestBoardView::menuRowsSendTheirTone()
     QVERIFY(f.board.showToneManager());
 }
 
+// The tone menu from the keyboard: the cursor starts on the first row that
+// can be chosen, the arrows pass titles and the separator, Return chooses
+// and asks the menu to close.
+void TestBoardView::theMenuKeysMoveOverTheRowsThatCanBeChosen()
+{
+    Board f;
+    QVERIFY(f.start());
+    ToneMenuList &menu = *f.board.toneMenu();
+    QSignalSpy closes(&f.board, &BoardView::toneMenuCloseRequested);
+    // Nothing to choose: no cursor, and Return does nothing.
+    menu.resetCursor();
+    QCOMPARE(menu.cursor(), -1);
+    QVERIFY(!f.board.handleToneMenuKey(Qt::Key_Return));
+    QVERIFY(f.board.handleToneMenuKey(Qt::Key_Down));
+    QCOMPARE(menu.cursor(), -1);
+
+    ZozavTonePayload payload = SimulatedAmp::defaultTone(ZozavAmpModel::Zozav40);
+    payload.meta.name = u"Sunday"_s;
+    f.storeTone(u"Sunday"_s, payload, u"Twin"_s);
+    ToneReference recent;
+    recent.id = u"cloud-1"_s;
+    recent.name = u"Shared"_s;
+    recent.image = ToneImage::category(AmpGainCategory::Crunch);
+    recent.payload = payload;
+    f.recents.record(recent);
+    // [Stored], Sunday, Manage Tones..., ---, [Recent], Shared
+    QCOMPARE(f.menu().size(), 6);
+    menu.resetCursor();
+    QCOMPARE(menu.cursor(), 1);
+
+    struct Step
+    {
+        int key;
+        int cursor;
+    };
+    for (const Step &step : { Step { Qt::Key_Up, 1 }, Step { Qt::Key_Down, 2 }, Step { Qt::Key_Down, 5 },
+             Step { Qt::Key_Down, 5 }, Step { Qt::Key_Home, 1 }, Step { Qt::Key_End, 5 },
+             Step { Qt::Key_Up, 2 } }) {
+        QVERIFY(f.board.handleToneMenuKey(step.key));
+        QCOMPARE(menu.cursor(), step.cursor);
+    }
+    QVERIFY(!f.board.handleToneMenuKey(Qt::Key_A));
+    QCOMPARE(closes.count(), 0);
+
+    // Return on "Manage Tones..." opens the manager and closes the menu.
+    QVERIFY(f.board.handleToneMenuKey(Qt::Key_Return));
+    QVERIFY(f.board.showToneManager());
+    QCOMPARE(closes.count(), 1);
+    f.board.setShowToneManager(false);
+
+    // Space on the recent tone sends it.
+    QVERIFY(f.board.handleToneMenuKey(Qt::Key_End));
+    QVERIFY(f.board.handleToneMenuKey(Qt::Key_Space));
+    QCOMPARE(closes.count(), 2);
+    f.finishTransfer();
+    QCOMPARE(f.tonesSent(), 1);
+    QCOMPARE(f.amp->currentTone().meta.name, u"Sunday"_s);
+}
+
 void TestBoardView::menuWithoutSavedTonesAndWithEightRecents()
 {
     Board f;
@@ -622,7 +689,10 @@ void TestBoardView::saveAndUndoFollowEveryTransferState()
         const auto check = [&] {
             const ToneTransferState transfer = f.manager->state().transfer;
             seen.insert(transfer.kind());
-            const bool busy = transfer.isTransferInFlight();
+            // Busy through the transfer, and past it until the amp is seen
+            // to hold the tone sent.
+            const bool busy = f.manager->isToneSendUnderWay();
+            QVERIFY(busy || !transfer.isTransferInFlight());
             QCOMPARE(f.board.isTransferBusy(), busy);
             QCOMPARE(f.board.lowerAreaOpacity(), busy ? 0.4 : 1.0);
             QCOMPARE(f.board.lowerAreaEnabled(), !busy);
@@ -666,6 +736,46 @@ void TestBoardView::saveAndUndoFollowEveryTransferState()
     const QString all = combinations.values().join(u", "_s);
     QVERIFY2(combinations.contains(u"awaitingPresetAck unsaved"_s), qPrintable(all));
     QVERIFY2(combinations.contains(u"refreshing unsaved"_s), qPrintable(all));
+}
+
+// From the moment a tone is sent until the amp's chain with it has come
+// back, the board stays dimmed and inert and the now-playing bar spins:
+// the old chain never shows at full strength in between, whichever steps
+// the amp's model goes through.
+void TestBoardView::theOldChainStaysDimmedUntilTheSentToneArrives()
+{
+    QFETCH(QString, name);
+    Board f;
+    const QString id = u"C0:FF:EE:00:00:09"_s;
+    f.amp = f.central->addAmp(id, name)->amp();
+    QVERIFY(f.start(id));
+    NowPlayingBar bar;
+    bar.start(f.environment);
+    const ZozavTonePayload tone = ToneSendHelpers::variantTone(f.amp->currentTone(), u"Glass Lead"_s, 0.375f);
+    QVERIFY(!ToneSendHelpers::chainHoldsTone(f.model().effectSlots(), tone));
+
+    QSignalSpy underWay(f.manager.get(), &ZozavBLEManager::toneSendUnderWayChanged);
+    f.manager->sendTone(tone, ToneSendHelpers::cloudReference(tone));
+    QVERIFY(f.manager->isToneSendUnderWay());
+    double elapsed = 0;
+    while (!ToneSendHelpers::chainHoldsTone(f.model().effectSlots(), tone) && elapsed < 8) {
+        const QString at
+            = u"%1 s after the send, %2"_s.arg(elapsed).arg(f.manager->state().transfer.description());
+        QVERIFY2(f.board.lowerAreaOpacity() < 1 && !f.board.lowerAreaEnabled(), qPrintable(at));
+        QVERIFY2(!f.board.canSaveOrUndo(), qPrintable(at));
+        QVERIFY2(bar.showsProgress() && !bar.showsCurrentToneLabel(), qPrintable(at));
+        f.run(0.01);
+        elapsed += 0.01;
+    }
+    QVERIFY(ToneSendHelpers::chainHoldsTone(f.model().effectSlots(), tone));
+    f.run(1.0);
+    QCOMPARE(f.board.lowerAreaOpacity(), 1.0);
+    QVERIFY(f.board.lowerAreaEnabled());
+    QVERIFY(!bar.showsProgress());
+    QVERIFY(bar.showsCurrentToneLabel());
+    // Told once as the send began and once as it ended.
+    QVERIFY(!f.manager->isToneSendUnderWay());
+    QCOMPARE(underWay.count(), 2);
 }
 
 void TestBoardView::ampIcon_data()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The connection steps panel: the steps for each state, its title, and its
 // two timed hints against a simulated amp on virtual time.
 #include "ConnectionStepsView.h"

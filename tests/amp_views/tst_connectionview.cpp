@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The connection screen's view-model against simulated amps on virtual time:
 // its faces, the scanning hints, the list of amps found, and the hand-over
 // to the board.

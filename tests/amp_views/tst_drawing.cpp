@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shadows, symbols and window backgrounds as the scene graph draws them: the
 // same pictures as drawn directly, from textures that each window makes once
 // and lets go of with the items that showed them.

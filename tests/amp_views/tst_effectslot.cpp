@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The effect slot card's view-model on a Zozav 2 simulated on virtual time:
 // what a card shows for a slot, and what reaches the amp for each edit.
 #include "BoardActions.h"

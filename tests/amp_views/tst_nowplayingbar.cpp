@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The now-playing bar's view-model: where a drag leaves it, when a tap
 // counts, and what it shows of the tone on a simulated amp.
 #include "NowPlayingBar.h"

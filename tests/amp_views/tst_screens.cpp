@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every face of the amp views drawn through the view harness, in light and
 // dark and in two themes, each grabbed to build/screenshots/amp_views/.
 // Each face also checks the texts it shows.

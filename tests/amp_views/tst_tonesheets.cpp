@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The two sheets of the board without a window: the amp picker for a new
 // tone and the saved-tones manager, on a temporary store and the manual clock.
 #include "BoardFixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The saved tones as a list model: newest update first, all of them or the
 // favourites, following every write to the store row by row.
 #include "ManualClock.h"

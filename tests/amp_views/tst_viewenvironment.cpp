@@ -1,7 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What every view stands on: the colour scheme from the desktop portal, the
 // symbol set drawn in a colour, the environment on an engine and the
 // life of a view-model.
 #include "ConnectionStepsView.h"
+#include "PortalSettingsStandIn.h"
+#include "PrivateDBusDaemon.h"
 #include "SymbolItem.h"
 #include "Symbols.h"
 #include "SystemColorScheme.h"
@@ -9,8 +14,10 @@
 #include "ViewHarness.h"
 
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +32,9 @@ private slots:
     void portalValues_data();
     void portalValues();
     void paletteFallback();
+    void theDesktopPortalIsFollowedLive_data();
+    void theDesktopPortalIsFollowedLive();
+    void withoutAPortalThePaletteIsFollowedLive();
     void symbolsAreDrawnInTheirColour();
     void anUnknownSymbolDrawsTheFallbackAndSaysSo();
     void theEngineServesTheInstalledEnvironment();
@@ -68,6 +78,113 @@ void TestViewEnvironment::paletteFallback()
     QPalette light;
     light.setColor(QPalette::Window, QColor(239, 239, 242));
     QCOMPARE(SystemColorScheme::fromPalette(light), ColorScheme::Light);
+}
+
+namespace {
+
+QPalette paletteWithWindow(const QColor &window)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    return palette;
+}
+
+// A connection of its own to a private bus, closed with the fixture.
+struct PrivateBus
+{
+    PrivateDBusDaemon daemon;
+    QStringList names;
+
+    QDBusConnection connect(const QString &name)
+    {
+        names.append(name);
+        return QDBusConnection::connectToBus(daemon.address(), name);
+    }
+    ~PrivateBus()
+    {
+        for (const QString &name : std::as_const(names))
+            QDBusConnection::disconnectFromBus(name);
+    }
+};
+
+} // namespace
+
+// A portal stand-in on a private bus tells its changes with the signal, the
+// way xdg-desktop-portal does: the scheme follows them, whether the portal
+// was there before the application or came after it, and a portal that
+// ends and starts again is read anew.
+void TestViewEnvironment::theDesktopPortalIsFollowedLive_data()
+{
+    QTest::addColumn<bool>("portalFirst");
+    QTest::newRow("portal running at start") << true;
+    QTest::newRow("portal starting after the application") << false;
+}
+
+void TestViewEnvironment::theDesktopPortalIsFollowedLive()
+{
+    QFETCH(bool, portalFirst);
+    // The application palette is light: "no preference" falls back to it.
+    QGuiApplication::setPalette(paletteWithWindow(QColor(239, 239, 242)));
+    PrivateBus bus;
+    QVERIFY2(bus.daemon.start(), qPrintable(bus.daemon.errorString()));
+    PortalSettingsStandIn portal(bus.connect(u"portal"_s), 1);
+    if (portalFirst)
+        QVERIFY(portal.start());
+
+    SystemColorScheme scheme(bus.connect(u"application"_s));
+    QSignalSpy changed(&scheme, &SystemColorScheme::colorSchemeChanged);
+    if (!portalFirst) {
+        QTest::qWait(100);
+        QCOMPARE(scheme.colorScheme(), ColorScheme::Light);
+        QVERIFY(portal.start());
+    }
+    QTRY_COMPARE(scheme.colorScheme(), ColorScheme::Dark);
+    QCOMPARE(portal.reads(), 1);
+    QCOMPARE(changed.count(), 1);
+
+    // The desktop switches while the application runs.
+    portal.setColorScheme(2);
+    QTRY_COMPARE(scheme.colorScheme(), ColorScheme::Light);
+    portal.setColorScheme(1);
+    QTRY_COMPARE(scheme.colorScheme(), ColorScheme::Dark);
+    // No preference: the palette decides.
+    portal.setColorScheme(0);
+    QTRY_COMPARE(scheme.colorScheme(), ColorScheme::Light);
+    QVERIFY(!scheme.portalPreference());
+    QCOMPARE(changed.count(), 4);
+
+    // The portal ends; the desktop is switched meanwhile; it starts again.
+    portal.stop();
+    portal.setColorScheme(1);
+    QVERIFY(portal.start());
+    QTRY_COMPARE(scheme.colorScheme(), ColorScheme::Dark);
+    QCOMPARE(portal.reads(), 2);
+}
+
+void TestViewEnvironment::withoutAPortalThePaletteIsFollowedLive()
+{
+    QGuiApplication::setPalette(paletteWithWindow(QColor(239, 239, 242)));
+    PrivateBus bus;
+    QVERIFY2(bus.daemon.start(), qPrintable(bus.daemon.errorString()));
+    SystemColorScheme scheme(bus.connect(u"application"_s));
+    QCOMPARE(scheme.colorScheme(), ColorScheme::Light);
+    QSignalSpy changed(&scheme, &SystemColorScheme::colorSchemeChanged);
+
+    // The desktop's theme changes the application palette.
+    QGuiApplication::setPalette(paletteWithWindow(QColor(40, 40, 44)));
+    QTRY_COMPARE(scheme.colorScheme(), ColorScheme::Dark);
+    QGuiApplication::setPalette(paletteWithWindow(QColor(250, 250, 250)));
+    QTRY_COMPARE(scheme.colorScheme(), ColorScheme::Light);
+    QCOMPARE(changed.count(), 2);
+
+    // A portal's preference outranks the palette, whatever it does next.
+    PortalSettingsStandIn portal(bus.connect(u"portal"_s), 1);
+    QVERIFY(portal.start());
+    QTRY_COMPARE(scheme.colorScheme(), ColorScheme::Dark);
+    QGuiApplication::setPalette(paletteWithWindow(QColor(245, 245, 245)));
+    QTest::qWait(50);
+    QCOMPARE(scheme.colorScheme(), ColorScheme::Dark);
+    QGuiApplication::setPalette(QPalette());
 }
 
 void TestViewEnvironment::symbolsAreDrawnInTheirColour()

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Ampwright developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree BUILD_DIR into a fresh prefix and checks that each
 # file the desktop needs is where it looks for it.
 #   cmake -DBUILD_DIR=<build tree> -P InstallLayout.cmake

@@ -1,166 +1,24 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window as the application shows it, against simulated amps and
 // the web services' stand-in: the sidebar, the account menu, the tones tab
 // with the now-playing bar, the welcome and About sheets, and the test
 // host's window.  Fails on any QML warning; grabbed in light and dark.
-#include "AuthClient.h"
-#include "FakeCredentialStore.h"
-#include "HomeView.h"
-#include "ManualClock.h"
+#include "DesktopIntegration.h"
+#include "FloatingPanelController.h"
 #include "ObservableSettings.h"
-#include "ScanAndConnect.h"
-#include "SimulatedCentral.h"
-#include "TestSettings.h"
-#include "Theme.h"
-#include "ToneShareStandIn.h"
-#include "ViewEnvironment.h"
-#include "ViewHarness.h"
-#include "WebClientFixture.h"
-#include "ZozavApp.h"
-#include "ZozavBLEManager.h"
+#include "SheetEdge.h"
+#include "WindowFixture.h"
 
-#include <QDir>
-#include <QQmlApplicationEngine>
+#include <QGuiApplication>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
-#include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString ampId = u"5C:F2:86:40:00:01"_s;
-
-// The application on virtual time, one simulated Zozav 40, a fake keyring
-// and the stand-in's addresses.
-struct WindowFixture
-{
-    TestSettings settings;
-    ManualClock serviceClock;
-    ToneShareStandIn standIn { serviceClock };
-    ManualClock *clock = nullptr;
-    FakeCredentialStore *keyring = nullptr;
-    std::unique_ptr<ZozavApp> app;
-
-    explicit WindowFixture(bool firstStart = false, QHash<QString, QString> environment = {})
-    {
-        if (!firstStart)
-            QSettings().setValue(u"hasSeenWelcomeTips"_s, true);
-        standIn.start();
-        environment.insert(u"AMPWRIGHT_USER_API_BASE"_s, standIn.userBaseUrl().toString());
-        environment.insert(u"AMPWRIGHT_CONTENT_API_BASE"_s, standIn.contentBaseUrl().toString());
-        ZozavApp::Parts parts;
-        auto manual = std::make_unique<ManualClock>();
-        clock = manual.get();
-        auto central = std::make_unique<SimulatedCentral>(*manual);
-        central->addAmp(ampId, u"Zozav 40"_s, -61);
-        parts.clock = std::move(manual);
-        parts.central = std::move(central);
-        auto store = std::make_unique<FakeCredentialStore>();
-        keyring = store.get();
-        parts.credentials = std::move(store);
-        parts.environment = environment;
-        app = std::make_unique<ZozavApp>(std::move(parts));
-    }
-
-    ~WindowFixture()
-    {
-        // Lets the requests of the window's last moments end first.
-        app.reset();
-        QTest::qWait(20);
-    }
-
-    bool show(ColorScheme scheme = ColorScheme::Light)
-    {
-        app->environment().theme().setColorScheme(scheme);
-        if (!app->showMainWindow() || !QTest::qWaitForWindowExposed(window()))
-            return false;
-        QTest::qWait(80);
-        return true;
-    }
-
-    QQuickWindow *window() const
-    {
-        return qobject_cast<QQuickWindow *>(app->engine().rootObjects().value(0));
-    }
-    QStringList texts() const { return ViewHarness::visibleTexts(window()->contentItem()); }
-    QQuickItem *item(const QString &name) const
-    {
-        return ViewHarness::findItem(window()->contentItem(), name);
-    }
-    // The account menu has finished opening (clicks before that may miss).
-    bool menuOpened() const
-    {
-        const QObject *menu = window()->findChild<QObject *>(u"accountMenu"_s);
-        return menu && menu->property("opened").toBool();
-    }
-    // A sheet (a popup, not an item) is shown.
-    bool sheetShown(const QString &name) const
-    {
-        const QObject *sheet = window()->findChild<QObject *>(name);
-        return sheet && sheet->property("visible").toBool();
-    }
-    HomeView *home() const
-    {
-        QQuickItem *sidebar = item(u"sidebar"_s);
-        for (QQuickItem *up = sidebar; up; up = up->parentItem()) {
-            if (auto *model = up->property("viewModel").value<HomeView *>())
-                return model;
-        }
-        return nullptr;
-    }
-
-    bool signIn()
-    {
-        const auto done = runTask(app->auth().login(standIn.account().email, standIn.account().password));
-        return done->finished && !done->error && app->auth().isLoggedIn();
-    }
-
-    bool connectAmp()
-    {
-        return scanAndConnect(app->ble(), *clock, ampId) && app->ble().state().amp == AmpViewState::Loaded;
-    }
-
-    QString grab(const QString &name)
-    {
-        QTest::qWait(120);
-        const QImage image = window()->grabWindow();
-        const bool dark = app->environment().colorScheme() == ColorScheme::Dark;
-        const QDir directory(ViewHarness::screenshotDirectory(u"app"_s));
-        directory.mkpath(u"."_s);
-        const QString path = directory.filePath(name + (dark ? u"-dark.png"_s : u"-light.png"_s));
-        return image.save(path) ? path : QString();
-    }
-    // In the picture at `shot`, `frame` (a sheet's rounded frame) stands
-    // apart from the window behind it, and just outside its top-left corner
-    // the dimmed window shows, not a square band of the sheet's own frame.
-    // The first failure, or an empty text.
-    QString roundedFrameFailure(const QString &shot, const QQuickItem *frame) const
-    {
-        const QImage image(shot);
-        if (image.isNull() || !frame)
-            return u"no picture or no frame"_s;
-        const qreal scale = image.width() / qreal(window()->width());
-        const QRectF edge(frame->mapToScene(QPointF(0, 0)), frame->size());
-        const auto pixel = [&](QPointF at) { return image.pixelColor((at * scale).toPoint()); };
-        const QColor outside = pixel(edge.topLeft() + QPointF(-3, 20));
-        const QColor corner = pixel(edge.topLeft() + QPointF(1.5, 1.5));
-        const QColor inside = pixel(edge.topLeft() + QPointF(20, 20));
-        const auto distance = [](QColor a, QColor b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
-                + std::abs(a.blue() - b.blue());
-        };
-        if (distance(inside, outside) <= 12)
-            return u"the sheet does not stand apart from the window behind it"_s;
-        if (distance(corner, outside) >= distance(corner, inside))
-            return u"the corner outside the sheet is the sheet's, not the window's"_s;
-        return {};
-    }
-};
-
-} // namespace
 
 class AppWindowTest : public QObject
 {
@@ -192,6 +50,14 @@ private slots:
         QVERIFY(fixture.app->didConfigureBLE());
         QVERIFY(!fixture.sheetShown(u"welcomeSheet"_s));
         fixture.grab(u"window-amp-signed-out"_s);
+
+        // A click in the sidebar's empty space below its rows chooses
+        // nothing, and says nothing on the console.
+        QQuickItem *list = fixture.item(u"tabList"_s);
+        const QPointF empty = list->mapToScene(QPointF(list->width() / 2, list->height() - 20));
+        QTest::mouseClick(fixture.window(), Qt::LeftButton, Qt::NoModifier, empty.toPoint());
+        QTest::qWait(50);
+        QCOMPARE(fixture.home()->selectedTab(), AppTab::Amp);
 
         // "Sign In" in the account menu opens the sign-in sheet.
         ViewHarness::click(fixture.item(u"accountButton"_s));
@@ -246,6 +112,57 @@ private slots:
         QTRY_VERIFY(fixture.texts().contains(u"Sign in"_s));
     }
 
+    // A window maximised over the floating panel at the screen's bottom:
+    // the now-playing bar floats clear above the panel, the page bar above
+    // the bar, and the bar goes back to rest when the panel hides.
+    void theBarFloatsClearOfTheFloatingPanel_data() { schemes_data(); }
+    void theBarFloatsClearOfTheFloatingPanel()
+    {
+        QFETCH(ColorScheme, scheme);
+        WindowFixture fixture;
+        QVERIFY(fixture.show(scheme));
+        QTRY_COMPARE(fixture.app->auth().authState().kind(), AuthState::Kind::LoggedOut);
+        QVERIFY(fixture.signIn());
+        QVERIFY(fixture.connectAmp());
+        ViewHarness::click(fixture.item(u"tabRow1"_s));
+        QQuickItem *loader = fixture.item(u"nowPlayingBar"_s);
+        QTRY_VERIFY(loader->property("item").value<QQuickItem *>());
+        QTRY_VERIFY(fixture.item(u"nextPageButton"_s) && fixture.item(u"nextPageButton"_s)->isVisible());
+
+        fixture.app->toggleFloatingPanelCommand();
+        QWindow *panel = fixture.app->desktop().panelController().panel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        const QRect panelFrame = panel->geometry();
+        // The window's bottom on the free area's, the column centred over
+        // the panel, as a maximised window stands.
+        QQuickWindow *window = fixture.window();
+        const QRectF column = sceneRect(fixture.item(u"detail"_s));
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        window->setPosition(qRound(panelFrame.center().x() - column.center().x()),
+            free.y() + free.height() - window->height());
+        const auto onScreen = [window](const QRectF &rect) { return rect.translated(window->position()); };
+        const auto barFrame = [&] {
+            auto *bar = loader->property("item").value<QQuickItem *>();
+            return onScreen(sceneRect(bar).adjusted(12, 0, -12, -8));
+        };
+        // Where the bar would rest, it would stand under the panel.
+        QVERIFY(onScreen(column).bottom() - 8 > panelFrame.top());
+        QTRY_VERIFY2(!barFrame().intersects(panelFrame.adjusted(-7, -7, 7, 7)),
+            qPrintable(u"the bar at %1, %2 meets the panel"_s.arg(barFrame().x()).arg(barFrame().y())));
+        QTRY_VERIFY(barFrame().bottom() < onScreen(column).bottom() - 8);
+        for (const QString &button : { u"firstPageButton"_s, u"previousPageButton"_s, u"nextPageButton"_s }) {
+            QQuickItem *item = fixture.item(button);
+            QVERIFY2(item && item->isVisible(), qPrintable(button));
+            QVERIFY2(onScreen(sceneRect(item)).bottom() <= barFrame().top(), qPrintable(button));
+        }
+        fixture.grab(u"window-bar-over-panel"_s);
+
+        fixture.app->toggleFloatingPanelCommand();
+        QTRY_VERIFY(!panel->isVisible());
+        QTRY_COMPARE(barFrame().bottom(), onScreen(column).bottom() - 8);
+    }
+
     void accountMenuFollowsTheAppearanceWhileOpen()
     {
         WindowFixture fixture;
@@ -293,6 +210,9 @@ private slots:
         QTRY_VERIFY(fixture.texts().contains(u"Control your Zozav amps from Linux."_s));
         const QString shot = fixture.grab(u"window-about"_s);
         QCOMPARE(fixture.roundedFrameFailure(shot, fixture.item(u"aboutSheetFrame"_s)), QString());
+        QCOMPARE(SheetEdge::failure(
+                     QImage(shot), fixture.item(u"aboutSheetFrame"_s), scheme == ColorScheme::Light),
+            QString());
         QTest::keyClick(fixture.window(), Qt::Key_Return);
         QTRY_VERIFY(!fixture.app->showAbout());
     }

@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application's tray icon, floating panel and settings window as the
 // application object wires them, on a simulated amp with a fake tray: the
 // handlers are connected once, whatever the main windows do, every entrance
 // toggles the panel once, and the tray keeps working with only the settings
 // window open.
+#include "AdvancedSettingsTab.h"
 #include "DesktopIntegration.h"
 #include "FakeCredentialStore.h"
 #include "FakeTray.h"
@@ -25,6 +29,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
 
 using namespace Qt::StringLiterals;
@@ -35,13 +41,18 @@ const QString ampId = u"5C:F2:86:40:00:01"_s;
 
 struct DesktopApp
 {
-    TestSettings settings;
+    // Settings of its own, unless it is a later start on the settings of an
+    // earlier one.
+    std::optional<TestSettings> settings;
     ManualClock *clock = nullptr;
     FakeTray *tray = nullptr;
     std::unique_ptr<ZozavApp> app;
 
-    DesktopApp()
+    enum class Start { Fresh, Again };
+    explicit DesktopApp(Start start = Start::Fresh)
     {
+        if (start == Start::Fresh)
+            settings.emplace();
         ZozavApp::Parts parts;
         auto manual = std::make_unique<ManualClock>();
         clock = manual.get();
@@ -83,6 +94,9 @@ private slots:
     void aLayoutChangeWhileHiddenReplacesWithoutShowing();
     void theTraySettingShowsAndHidesTheIcon();
     void theTrayWorksWithOnlyTheSettingsWindowOpen();
+    void theSettingsOpenOverTheMainWindowInsideTheScreen_data();
+    void theSettingsOpenOverTheMainWindowInsideTheScreen();
+    void aResetOfAllSettingsLeavesTheTrayHintToTheNextStart();
     void theSavedAmpIsReadAgainWhenTheSettingsShowAgain();
 };
 
@@ -184,6 +198,7 @@ void TestDesktopIntegration::theTrayWorksWithOnlyTheSettingsWindowOpen()
     main->close();
     QTest::qWait(20);
     QCOMPARE(quit.count(), 0);
+    QVERIFY(!main->isVisible());
 
     d.tray->item->activated();
     QVERIFY(d.panelShown());
@@ -195,6 +210,91 @@ void TestDesktopIntegration::theTrayWorksWithOnlyTheSettingsWindowOpen()
     QVERIFY(d.tray->item->dimmed);
     d.tray->item->activated();
     QVERIFY(!d.panelShown());
+
+    // The tray's menu brings the main window back; closing the settings
+    // then leaves the application running.
+    d.tray->item->showWindow();
+    QVERIFY(main->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    settings->close();
+    QTest::qWait(20);
+    QCOMPARE(quit.count(), 0);
+    // Asked again while shown, it stays the one window.
+    d.tray->item->showWindow();
+    QCOMPARE(d.app->engine().rootObjects().size(), 1);
+    QVERIFY(main->isVisible());
+}
+
+void TestDesktopIntegration::theSettingsOpenOverTheMainWindowInsideTheScreen_data()
+{
+    QTest::addColumn<QRect>("mainFrame");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("centred") << QRect(screen.x() + 40, screen.y() + 40, 600, 500);
+    QTest::newRow("low on the screen")
+        << QRect(screen.x() + 10, screen.y() + screen.height() - 200, 700, 500);
+    QTest::newRow("past the right edge")
+        << QRect(screen.x() + screen.width() - 150, screen.y() + 20, 700, 500);
+}
+
+void TestDesktopIntegration::theSettingsOpenOverTheMainWindowInsideTheScreen()
+{
+    QFETCH(QRect, mainFrame);
+    DesktopApp d;
+    QVERIFY(d.app->showMainWindow());
+    auto *main = qobject_cast<QQuickWindow *>(d.app->engine().rootObjects().value(0));
+    QVERIFY(main);
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    main->setGeometry(mainFrame);
+    d.app->openSettings();
+    QQuickWindow *settings = d.desktop().settingsWindow();
+    QVERIFY(settings);
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QCOMPARE(settings->screen(), main->screen());
+    const QRect available = main->screen()->availableGeometry();
+    QVERIFY2(available.contains(settings->geometry()),
+        qPrintable(QStringLiteral("%1,%2 %3x%4")
+                       .arg(settings->x())
+                       .arg(settings->y())
+                       .arg(settings->width())
+                       .arg(settings->height())));
+    // As near the main window's middle as the screen lets it be.
+    const QPoint wanted
+        = DesktopIntegration::settingsPlacement(main->frameGeometry(), settings->size(), available);
+    QCOMPARE(settings->position(), wanted);
+    if (available.contains(mainFrame))
+        QCOMPARE(settings->geometry().center(), QRect(main->frameGeometry()).center());
+}
+
+void TestDesktopIntegration::aResetOfAllSettingsLeavesTheTrayHintToTheNextStart()
+{
+    TestSettings settings;
+    {
+        // A first start: the hint shows once and is remembered.
+        DesktopApp first(DesktopApp::Start::Again);
+        first.app->windowDidAppear();
+        first.clock->advance(2.0);
+        QCOMPARE(first.tray->item->messages.size(), 1);
+    }
+    {
+        DesktopApp d(DesktopApp::Start::Again);
+        d.app->windowDidAppear();
+        d.clock->advance(2.0);
+        QCOMPARE(d.tray->item->messages.size(), 0);
+
+        // "Reset All Settings" clears the flag with the rest: no hint now,
+        // and the flag stays cleared...
+        AdvancedSettingsTab advanced;
+        advanced.start(d.app->environment());
+        advanced.resetAllSettings();
+        d.clock->advance(2.0);
+        QCOMPARE(d.tray->item->messages.size(), 0);
+        QVERIFY(!QSettings().contains(u"hasSeenMenuBarOnboarding"_s));
+    }
+    // ...so the next start shows it, as it shows the welcome tips.
+    DesktopApp next(DesktopApp::Start::Again);
+    next.app->windowDidAppear();
+    next.clock->advance(2.0);
+    QCOMPARE(next.tray->item->messages.size(), 1);
 }
 
 void TestDesktopIntegration::theSavedAmpIsReadAgainWhenTheSettingsShowAgain()

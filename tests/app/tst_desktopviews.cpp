@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings tabs, the floating panel and the recent tones popover drawn
 // through the view harness (failing on any QML warning), in light and dark,
 // each grabbed to build/screenshots/app/ and checked for the texts it shows
@@ -9,11 +12,11 @@
 #include "ShownScreen.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
+#include "TextContrast.h"
 #include "Theme.h"
 #include "ViewFixture.h"
 #include "ViewHarness.h"
 
-#include <QHash>
 #include <QImage>
 #include <QQmlEngineExtensionPlugin>
 #include <QTest>
@@ -59,51 +62,6 @@ struct Screen : ShownScreen<ViewFixture>
         return true;
     }
 };
-
-double luminance(QRgb rgb)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// How well the text of `label` stands out where it is drawn in `image`: the
-// contrast between the colour most of its box shows (what lies behind the
-// text) and the pixel of the box farthest from it (the core of a glyph).
-double textContrast(const QImage &image, QQuickItem *label)
-{
-    const QRect box = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()))
-                          .toAlignedRect()
-                          .intersected(image.rect());
-    if (box.isEmpty())
-        return 0;
-    QHash<QRgb, int> counts;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000];
-    }
-    QRgb behind = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            behind = it.key();
-        }
-    }
-    double best = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        best = std::max(best, contrast(behind, it.key()));
-    return best;
-}
 
 ToneReference recent(int n)
 {
@@ -190,12 +148,17 @@ void TestDesktopViews::advancedTab()
         QVERIFY(!image.isNull());
         for (QQuickItem *text : std::as_const(texts)) {
             QVERIFY(text && text->isVisible());
-            const double seen = textContrast(image, text);
+            const double seen = TextContrast::of(image, text);
             QVERIFY2(seen >= 3.0,
                 qPrintable(u"\"%1\" shows at a contrast of %2 in %3"_s.arg(text->property("text").toString())
                                .arg(seen)
                                .arg(path)));
         }
+        // The action says it destroys: "Forget" in the theme's red for
+        // text, unlike "Cancel".
+        const QRgb forget = texts.at(2)->property("color").value<QColor>().rgba();
+        QCOMPARE(forget, s.fixture.environment.theme().destructiveText().rgba());
+        QVERIFY(forget != texts.at(3)->property("color").value<QColor>().rgba());
     }
     advanced->setShowForgetConfirmation(false);
     s.harness.settle(200);

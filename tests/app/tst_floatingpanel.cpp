@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floating panel: its size and home on the screen from the stored
 // settings, the window the controller builds and toggles, and its content's
 // view-model on a simulated amp (which effects get a button, when undo and
@@ -8,8 +11,10 @@
 #include "EffectToggleButton.h"
 #include "FloatingPanelController.h"
 #include "FloatingPanelView.h"
+#include "PanelToolTip.h"
 #include "PopoverWindow.h"
 #include "RecentTones.h"
+#include "RecentsPopover.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
 #include "Theme.h"
@@ -18,6 +23,7 @@
 #include "WindowDrag.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQmlEngineExtensionPlugin>
@@ -101,6 +107,12 @@ private slots:
     void aToggleBeforeThePanelIsBuiltDoesNothing();
     void aDragMovesTheWindowWhereTheSystemDoesNot();
     void theRecentsOpenBesideTheButtonAndCloseAtAPressOutside();
+    void theRecentsArePlacedAtTheirFinalSize();
+    void tipsShowOutsideThePanelAndLetTheClickThrough_data();
+    void tipsShowOutsideThePanelAndLetTheClickThrough();
+    void tipPlacement_data();
+    void tipPlacement();
+    void theAmpSymbolComesBackWithTheHorizontalLayout();
 
     void visibleSlots_data();
     void visibleSlots();
@@ -293,6 +305,223 @@ void TestFloatingPanel::theRecentsOpenBesideTheButtonAndCloseAtAPressOutside()
     controller.toggle();
 }
 
+// The first opening after the list grew: the window is placed from the
+// list's final size, above its button and inside the screen.
+void TestFloatingPanel::theRecentsArePlacedAtTheirFinalSize()
+{
+    ViewHarness::failOnWarnings();
+    PanelFixture f;
+    ViewHarness harness(f.environment, u"app"_s);
+    FloatingPanelController controller(f.settingsStore);
+    QVERIFY(controller.buildPanel(harness.engine(), f.environment));
+    controller.toggle();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));
+    auto *panel = controller.panelView()->property("viewModel").value<FloatingPanelView *>();
+    auto *popover = controller.panelView()->findChild<PopoverWindow *>();
+    QVERIFY(panel && popover);
+    QQuickItem *button = ViewHarness::findItem(controller.panelView(), u"recentsButton"_s);
+    const char *noGrab = "This plugin does not support grabbing the mouse";
+
+    // Opened once while empty, closed, then the list grows to its eight rows.
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    panel->setShowRecents(true);
+    QTRY_VERIFY(popover->isVisible());
+    const int emptyHeight = popover->height();
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    panel->setShowRecents(false);
+    for (int i = 0; i < 10; ++i) {
+        ToneReference tone;
+        tone.id = u"local-"_s + QString::number(i);
+        tone.name = u"Tone "_s + QString::number(i);
+        tone.image = ToneImage::category(AmpGainCategory::Crunch);
+        f.recents.record(tone);
+    }
+
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    panel->setShowRecents(true);
+    QTRY_VERIFY(popover->isVisible());
+    // Placed where its final size belongs, from the first moment on.
+    QCOMPARE(
+        popover->height(), emptyHeight - RecentsPopover::emptyHeight + RecentsPopover::maximumListHeight);
+    QCOMPARE(popover->position(), popover->placement());
+    const QRect buttonRect(button->mapToGlobal(QPointF(0, 0)).toPoint(), button->size().toSize());
+    QVERIFY(popover->y() + popover->height() <= buttonRect.y());
+    QVERIFY(!popover->geometry().intersects(buttonRect));
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(popover->geometry()));
+    harness.settle(100);
+    QCOMPARE(popover->position(), popover->placement());
+    const QList<QQuickItem *> lists = ViewHarness::findItems(popover->contentItem(), "QQuickListView");
+    QCOMPARE(lists.size(), 1);
+    QCOMPARE(lists.first()->property("count").toInt(), NewestRecentTones::maximumRows);
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    panel->setShowRecents(false);
+    controller.toggle();
+}
+
+void TestFloatingPanel::tipsShowOutsideThePanelAndLetTheClickThrough_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("horizontal") << false;
+    QTest::newRow("vertical") << true;
+}
+
+// A tip shows next to the panel, never over a button: a click on the
+// button under the pointer while its tip shows reaches the button.
+void TestFloatingPanel::tipsShowOutsideThePanelAndLetTheClickThrough()
+{
+    QFETCH(bool, vertical);
+    ViewHarness::failOnWarnings();
+    PanelFixture f;
+    if (vertical)
+        f.userSettings.setFloatingPanelOrientation(u"vertical"_s);
+    ViewHarness harness(f.environment, u"app"_s);
+    FloatingPanelController controller(f.settingsStore);
+    QVERIFY(controller.buildPanel(harness.engine(), f.environment));
+    QVERIFY(f.connect());
+    controller.toggle();
+    QQuickWindow *window = controller.panel();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    harness.settle(100);
+    auto *tip = controller.panelView()->findChild<PanelToolTip *>();
+    QVERIFY(tip);
+    QVERIFY(tip->flags().testFlag(Qt::WindowTransparentForInput));
+    QVERIFY(tip->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    // The pointer rests on the flanger's button: after a moment its name shows.
+    QList<QQuickItem *> effects;
+    for (QQuickItem *button : ViewHarness::findItems(controller.panelView(), "QQuickButton")) {
+        if (button->property("viewModel").value<EffectToggleButton *>() && button->isVisible())
+            effects.append(button);
+    }
+    QCOMPARE(effects.size(), 7);
+    QQuickItem *flanger = effects.at(4);
+    const QPoint centre = flanger->mapToScene(QPointF(flanger->width() / 2, flanger->height() / 2)).toPoint();
+    QTest::mouseMove(window, centre);
+    QTRY_COMPARE(tip->anchor(), flanger);
+    f.run(0.5);
+    QVERIFY(!tip->isVisible());
+    f.run(0.2);
+    QTRY_VERIFY(tip->isVisible());
+    QCOMPARE(tip->text(), u"Flanger"_s);
+    QVERIFY(!tip->geometry().intersects(window->geometry()));
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(tip->geometry()));
+
+    // The user reads it (a tip drawn inside the panel would by now lie over
+    // the button), then clicks: the click lands on the button.
+    QTest::qWait(800);
+    QVERIFY(!f.live(u"Flanger"_s)->active);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(f.live(u"Flanger"_s)->active);
+    QVERIFY(!tip->isVisible());
+
+    // Undo names itself the same way, and its click reverts the switch.
+    QQuickItem *undo = nullptr;
+    for (QQuickItem *candidate : ViewHarness::findItems(controller.panelView(), "QQuickButton")) {
+        if (candidate->objectName() == u"undoButton"_s && candidate->isVisible())
+            undo = candidate;
+    }
+    QVERIFY(undo && undo->isEnabled());
+    const QPoint undoCentre = undo->mapToScene(QPointF(undo->width() / 2, undo->height() / 2)).toPoint();
+    QTest::mouseMove(window, undoCentre);
+    f.run(0.7);
+    QTRY_VERIFY(tip->isVisible());
+    QCOMPARE(tip->text(), u"Undo Changes"_s);
+    QVERIFY(!tip->geometry().intersects(window->geometry()));
+    QTest::qWait(800);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, undoCentre);
+    QVERIFY(!f.live(u"Flanger"_s)->active);
+
+    // The pointer leaves the panel: no tip.
+    QTest::mouseMove(window, QPoint(2, 2));
+    QTRY_VERIFY(!tip->isVisible());
+    controller.toggle();
+}
+
+void TestFloatingPanel::tipPlacement_data()
+{
+    QTest::addColumn<QRect>("panel");
+    QTest::addColumn<QRect>("button");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QPoint>("expected");
+    // A 1000 x 700 screen; the tip is 80 x 20.
+    QTest::newRow("horizontal at the bottom: above the panel, over the button")
+        << QRect(200, 632, 600, 56) << QRect(500, 645, 30, 30) << false << QPoint(475, 632 - 6 - 20);
+    QTest::newRow("horizontal at the top: below the panel")
+        << QRect(200, 0, 600, 56) << QRect(500, 13, 30, 30) << false << QPoint(475, 56 + 6);
+    QTest::newRow("horizontal, button at the left edge: kept on the screen")
+        << QRect(0, 632, 600, 56) << QRect(4, 645, 30, 30) << false << QPoint(0, 606);
+    QTest::newRow("vertical at the right: left of the panel, in line with the button")
+        << QRect(920, 155, 68, 390) << QRect(939, 300, 30, 30) << true << QPoint(920 - 6 - 80, 305);
+    QTest::newRow("vertical at the left: right of the panel")
+        << QRect(0, 155, 68, 390) << QRect(19, 300, 30, 30) << true << QPoint(68 + 6, 305);
+    QTest::newRow("vertical, button at the bottom: kept on the screen")
+        << QRect(920, 300, 68, 400) << QRect(939, 690, 30, 30) << true << QPoint(834, 680);
+}
+
+void TestFloatingPanel::tipPlacement()
+{
+    QFETCH(QRect, panel);
+    QFETCH(QRect, button);
+    QFETCH(bool, vertical);
+    QFETCH(QPoint, expected);
+    const QRect screen(0, 0, 1000, 700);
+    const QPoint at = PanelToolTip::placement(panel, button, QSize(80, 20), screen, vertical);
+    QCOMPARE(at, expected);
+    QVERIFY(!QRect(at, QSize(80, 20)).intersects(panel) || button.x() < 10);
+}
+
+// The panel switched vertical and back: the amp's symbol before its name
+// is drawn again, where the layout keeps its place.
+void TestFloatingPanel::theAmpSymbolComesBackWithTheHorizontalLayout()
+{
+    ViewHarness::failOnWarnings();
+    PanelFixture f;
+    ViewHarness harness(f.environment, u"app"_s);
+    FloatingPanelController controller(f.settingsStore);
+    QVERIFY(controller.buildPanel(harness.engine(), f.environment));
+    QVERIFY(f.connect());
+    controller.toggle();
+    QQuickWindow *window = controller.panel();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    harness.settle(100);
+    const auto ampSymbol = [&controller] {
+        for (QQuickItem *symbol : ViewHarness::findItems(controller.panelView(), "SymbolItem")) {
+            if (symbol->objectName() == u"ampInfoSymbol"_s && symbol->isVisible())
+                return symbol;
+        }
+        return static_cast<QQuickItem *>(nullptr);
+    };
+    QQuickItem *before = ampSymbol();
+    QVERIFY(before);
+    const QSizeF size = before->size();
+    QVERIFY(!size.isEmpty());
+
+    f.userSettings.setFloatingPanelOrientation(u"vertical"_s);
+    controller.positionPanel();
+    harness.settle(100);
+    QVERIFY(!ampSymbol());
+    f.userSettings.setFloatingPanelOrientation(u"horizontal"_s);
+    controller.positionPanel();
+    harness.settle(150);
+    QQuickItem *after = ampSymbol();
+    QVERIFY(after);
+    QCOMPARE(after->size(), size);
+    // Drawn: the symbol's pixels in the panel's picture are not the background's.
+    const QImage picture = window->grabWindow();
+    const QRectF area = after->mapRectToScene(QRectF(QPointF(0, 0), after->size()));
+    const QColor background = picture.pixelColor(area.toRect().topLeft() - QPoint(2, 0));
+    int painted = 0;
+    for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+        for (int x = int(area.left()); x < int(area.right()); ++x)
+            painted += picture.pixelColor(x, y) != background;
+    }
+    QVERIFY2(painted > 4, qPrintable(QString::number(painted)));
+    const QString folder = ViewHarness::screenshotDirectory(u"app"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(picture.save(folder + u"/floating-panel-back-to-horizontal.png"_s));
+    controller.toggle();
+}
+
 void TestFloatingPanel::visibleSlots_data()
 {
     QTest::addColumn<QList<Slot>>("chain");
@@ -460,9 +689,13 @@ void TestFloatingPanel::theButtonListChangesOnlyTheRowThatChanged()
     QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
     const auto rowsOf = [](const QList<Slot> &chain) {
         QList<ChainSlotList::Row> rows;
-        for (int position = 0; position < chain.size(); ++position)
-            rows.append(
-                { .position = position, .slot = chain.at(position), .on = chain.at(position).active });
+        for (int position = 0; position < chain.size(); ++position) {
+            ChainSlotList::Row row;
+            row.position = position;
+            row.slot = chain.at(position);
+            row.on = chain.at(position).active;
+            rows.append(row);
+        }
         return rows;
     };
     const QList<Slot> chain { slot(u"bias.noisegate"_s), slot(u"Overdrive"_s, false),

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's view-model: the tab and the sidebar's selection, the
 // account area in each sign-in state, the avatar address, the now-playing
 // bar, and the two sheets.
@@ -60,6 +63,22 @@ private slots:
         // A drawer's "Edit on Zozav" writes through the environment.
         served.setTab(AppTab::Amp);
         QCOMPARE(fixture.home.selectedTab(), AppTab::Amp);
+
+        // The keyboard on the sidebar: Up and Down pick the tab, and stop at
+        // the ends; other keys are not the sidebar's.
+        struct Step
+        {
+            int key;
+            AppTab::Value tab;
+        };
+        for (const Step &step : { Step { Qt::Key_Down, AppTab::Tones }, Step { Qt::Key_Down, AppTab::Tones },
+                 Step { Qt::Key_Up, AppTab::Amp }, Step { Qt::Key_Up, AppTab::Amp },
+                 Step { Qt::Key_End, AppTab::Tones }, Step { Qt::Key_Home, AppTab::Amp } }) {
+            QVERIFY(fixture.home.handleSidebarKey(step.key));
+            QCOMPARE(fixture.home.selectedTab(), step.tab);
+        }
+        QVERIFY(!fixture.home.handleSidebarKey(Qt::Key_Right));
+        QVERIFY(!fixture.home.handleSidebarKey(Qt::Key_Return));
     }
 
     void accountAreaFollowsTheSignIn()
@@ -288,6 +307,59 @@ private slots:
         fixture.home.setTonesDrawerInset(-5);
         QCOMPARE(inset.count(), before + 1);
         QCOMPARE(fixture.home.tonesDrawerInset(), 0.0);
+    }
+
+    // The floating panel stands over the bar's rest (a maximised window
+    // with the panel at the screen's bottom): the bar, and the browser's
+    // strip kept free under it, rise just clear of the panel.  A column of
+    // a window maximised on a 1920 x 1080 screen whose free area ends at
+    // 1040; the bar at rest spans 816 to 1316 across and 968 to 1032 down.
+    void nowPlayingBarRisesClearOfTheFloatingPanel_data()
+    {
+        QTest::addColumn<QRectF>("panel");
+        QTest::addColumn<qreal>("drawer");
+        QTest::addColumn<qreal>("lift");
+        const QRectF home(660, 972, 600, 56);
+        QTest::newRow("no panel shown") << QRectF() << 0.0 << 0.0;
+        QTest::newRow("panel at home under the bar: 8 above it") << home << 0.0 << 68.0;
+        QTest::newRow("panel dragged up the screen") << home.translated(0, -900) << 0.0 << 0.0;
+        QTest::newRow("panel beside the bar") << home.translated(-560, 0) << 0.0 << 0.0;
+        QTest::newRow("panel 4 beside the bar: within its 8") << home.translated(-448, 0) << 0.0 << 68.0;
+        QTest::newRow("drawer open: the bar, moved left, still meets it") << home << 340.0 << 68.0;
+        QTest::newRow("drawer open: the bar moves off a panel at its right")
+            << home.translated(540, 0) << 340.0 << 0.0;
+        QTest::newRow("vertical panel at the screen's right edge")
+            << QRectF(1840, 325, 68, 390) << 0.0 << 0.0;
+        QTest::newRow("panel too tall to rise above: the bar stays")
+            << QRectF(700, 400, 600, 700) << 0.0 << 0.0;
+    }
+
+    void nowPlayingBarRisesClearOfTheFloatingPanel()
+    {
+        QFETCH(QRectF, panel);
+        QFETCH(qreal, drawer);
+        QFETCH(qreal, lift);
+        HomeFixture fixture;
+        fixture.show();
+        fixture.home.selectRow(AppTab::Tones);
+        QVERIFY(fixture.view.connectTo(ampId));
+        QVERIFY(fixture.home.showsNowPlayingBar());
+        fixture.home.setDetailScreenFrame(QRectF(212, 52, 1708, 988));
+        fixture.home.setTonesDrawerInset(drawer);
+        QSignalSpy inset(&fixture.home, &HomeView::nowPlayingInsetChanged);
+        fixture.home.setFloatingPanelFrame(panel);
+        QCOMPARE(inset.count(), panel.isNull() ? 0 : 1);
+        QCOMPARE(fixture.home.nowPlayingLift(), lift);
+        QCOMPARE(fixture.home.tonesBottomInset(), 72 + lift);
+        // The panel hidden: back to rest.
+        fixture.home.setFloatingPanelFrame(QRectF());
+        QCOMPARE(fixture.home.nowPlayingLift(), 0.0);
+        QCOMPARE(fixture.home.tonesBottomInset(), 72.0);
+        // Without the bar there is nothing to keep clear.
+        fixture.home.setFloatingPanelFrame(panel);
+        fixture.home.selectRow(AppTab::Amp);
+        QCOMPARE(fixture.home.nowPlayingLift(), 0.0);
+        QCOMPARE(fixture.home.tonesBottomInset(), 0.0);
     }
 
     void welcomeShownUntilDismissedOnce()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sign-in sheet's view-model against the web services' stand-in: when
 // "Log In" and Return take effect, the error texts, the timed close and
 // reveal, and a sheet closed while its sign-in or reveal still runs.
@@ -117,29 +120,49 @@ private slots:
 
     void failureTexts_data()
     {
+        // The sign-in answered with this status and body (no status: the
+        // keyring refusing to keep the tokens; "wrong password": the service's
+        // own refusal of a wrong password).
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("400") << 400 << u"Invalid email/password combination"_s;
-        QTest::newRow("401") << 401 << u"Not authenticated"_s;
-        QTest::newRow("403") << 403 << u"Invalid email/password combination"_s;
-        QTest::newRow("500") << 500 << u"Zozav API is experiencing downtime."_s;
-        // The keyring refusing to keep the tokens.
-        QTest::newRow("keyring") << 0 << u"Keyring error: write refused"_s;
+        const QString invalid = u"Invalid email/password combination"_s;
+        const QString downtime = u"Zozav API is experiencing downtime."_s;
+        const auto envelope = [](int status) {
+            return QByteArray(R"({"status":)") + QByteArray::number(status)
+                + R"(,"error":"Invalid email or password"})";
+        };
+        QTest::newRow("400") << 400 << QByteArray("no") << invalid;
+        QTest::newRow("401") << 401 << QByteArray("no") << u"Not authenticated"_s;
+        QTest::newRow("403") << 403 << QByteArray("no") << invalid;
+        QTest::newRow("500") << 500 << QByteArray("no") << downtime;
+        QTest::newRow("wrong password") << 200 << QByteArray() << invalid;
+        QTest::newRow("envelope status 0") << 200 << envelope(0) << invalid;
+        QTest::newRow("envelope status -1") << 200 << envelope(-1) << invalid;
+        QTest::newRow("envelope status 2") << 200 << envelope(2) << invalid;
+        QTest::newRow("envelope status 422") << 200 << envelope(422) << invalid;
+        QTest::newRow("envelope status 503") << 200 << envelope(503) << downtime;
+        QTest::newRow("keyring") << 0 << QByteArray() << u"Keyring error: write refused"_s;
     }
 
     void failureTexts()
     {
         QFETCH(int, status);
+        QFETCH(QByteArray, body);
         QFETCH(QString, text);
         LoginFixture fixture;
-        if (status)
-            fixture.account.standIn.setFault(
-                ToneShareStandIn::Route::SignIn, ToneShareStandIn::Fault::withStatus(status, "no"));
+        QString password = fixture.account.password();
+        if (status == 200 && body.isEmpty())
+            password += u"-wrong"_s;
+        else if (status)
+            fixture.account.standIn.setFault(ToneShareStandIn::Route::SignIn,
+                ToneShareStandIn::Fault::withStatus(
+                    status, body, status == 200 ? "application/json" : "text/plain"));
         else
             fixture.account.store.failingKey = QLatin1String(CredentialStore::pgTokenKey);
         fixture.show();
         QSignalSpy dismissed(&fixture.login, &LoginView::dismissRequested);
-        fixture.fill(fixture.account.email(), fixture.account.password());
+        fixture.fill(fixture.account.email(), password);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"Manual login failed: "_s));
         fixture.login.submitLogin();
         QTRY_VERIFY(!fixture.login.isLoading());
@@ -154,6 +177,7 @@ private slots:
         // The error goes only when a new sign-in starts.
         fixture.account.standIn.clearFaults();
         fixture.account.store.failingKey.reset();
+        fixture.login.setPassword(fixture.account.password());
         fixture.login.submitLogin();
         QCOMPARE(fixture.login.error(), QString());
         QTRY_VERIFY(fixture.login.loginSuccess());

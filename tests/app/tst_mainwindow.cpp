@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window as the application builds it, on simulated amps: it loads
 // without a QML warning, and a user can scan, connect, follow the steps and
 // reach the board, and a value moved on a card is saved with Ctrl+S.

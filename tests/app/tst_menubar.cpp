@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tray icon's manager against a fake tray: one icon however often it is
 // set up, dimmed until an amp connects, a click that asks for the panel, and
 // the one-time hint at 1.5 s, offered only while a tray is there.

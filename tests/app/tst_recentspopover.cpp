@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The recent tones popover: at most the eight newest tones, following the
 // list while it is open, a click that sends the tone to the amp, and where
 // its window goes beside the recents button.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The scene graph follows the machine's OpenGL: software where OpenGL would
 // be a software rasteriser, Qt's default where a GPU serves it, and the
 // override either way.

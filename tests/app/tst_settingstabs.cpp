@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings window's two tabs without a window: the noise gate option
 // against a simulated amp, the login item, the pickers, the feedback link,
 // clearing the picture caches, the logs folder and "Reset All Settings".

@@ -1,7 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sign-in, welcome and About sheets on screen (offscreen, software scene
-// graph), failing on any QML warning, grabbed in light and dark.
+// graph), failing on any QML warning, grabbed in light and dark; the frame
+// that sets every sheet and dialog off the window.
 #include "AuthClientFixture.h"
 #include "LoginView.h"
+#include "SheetEdge.h"
 #include "ViewFixture.h"
 #include "ViewHarness.h"
 
@@ -131,6 +136,67 @@ private slots:
         QSignalSpy dismissed(sheet, SIGNAL(dismissRequested()));
         ViewHarness::click(fixture.harness.findItem(u"getStartedButton"_s));
         QCOMPARE(dismissed.count(), 1);
+    }
+
+    // A sheet and a confirmation stand off the window in both appearances:
+    // a hairline round the edge, and a shadow where the window is light
+    // enough to show one.
+    void sheetFramesStandOffTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<ColorScheme>("scheme");
+        const QByteArray sheet = R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Ampwright.AmpViews
+            Item {
+                required property ViewEnvironment environment
+                Sheet {
+                    objectName: "framed"
+                    shown: true
+                    sheetWidth: 300
+                    sheetHeight: 200
+                    content: Component { Label { text: "A sheet" } }
+                }
+            }
+        )";
+        const QByteArray confirmation = R"(
+            import QtQuick
+            import Ampwright.AmpViews
+            import Ampwright.App
+            Item {
+                required property ViewEnvironment environment
+                ConfirmationDialog {
+                    objectName: "framed"
+                    visible: true
+                    title: "Forget Zozav 40?"
+                    message: "Ampwright will no longer connect to it on its own."
+                    actionText: "Forget"
+                    destructive: true
+                }
+            }
+        )";
+        for (const ColorScheme scheme : { ColorScheme::Light, ColorScheme::Dark }) {
+            const char *appearance = scheme == ColorScheme::Dark ? "dark" : "light";
+            QTest::addRow("sheet, %s", appearance) << sheet << scheme;
+            QTest::addRow("confirmation, %s", appearance) << confirmation << scheme;
+        }
+    }
+
+    void sheetFramesStandOffTheWindow()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(ColorScheme, scheme);
+        SheetFixture fixture;
+        fixture.harness.setAppearance(scheme);
+        QVERIFY(fixture.harness.showSource(qml, {}, QSize(480, 400), 0));
+        QObject *popup = fixture.harness.view()->findChild<QObject *>(u"framed"_s);
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        const QString shot = fixture.harness.grab(
+            u"sheet-frame-"_s + QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0));
+        auto *frame = popup->property("background").value<QQuickItem *>();
+        QCOMPARE(SheetEdge::failure(QImage(shot), frame, scheme == ColorScheme::Light), QString());
     }
 
     void aboutSheet_data() { signInSheetStates_data(); }

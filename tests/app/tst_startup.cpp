@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The start-up task against the web services' stand-in, as the application
 // runs it when its main window first appears: the restore first, the
 // automatic sign-in only when the restore signed nobody in, once per

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A termination signal ends the event loop like "Quit Ampwright" does, so
 // the amp is released on a logout or Ctrl+C too.  A process of its own: the
 // test runs the application's event loop to its end.

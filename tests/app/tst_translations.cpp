@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The interface's texts pass through the installed translation: the one of
 // the user's language, read from the resources, in the QML views and in the
 // C++ view-models behind them; and, with a translator that marks every text

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application object without a window: what it builds in each mode,
 // the wiring at the main window's first appearance, the saved tones it
 // opens, the rules of when the process quits, and the work it ends as it

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The observable settings object: it reads the application's settings,
 // writes through to them, and tells of real changes only.
 #include "AppSettings.h"

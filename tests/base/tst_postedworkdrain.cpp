@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Work posted for a later turn of the event loop: when it runs on its own,
 // and what drain() runs when the loop will not turn again.
 #include "PostedWorkDrain.h"

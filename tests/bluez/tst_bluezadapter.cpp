@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How the Bluetooth stack finds the stand-in's bluetoothd and its adapter:
 // by the release the stand-in tells, and an adapter that appears after the
 // application started (a dongle plugged in late, or bluetoothd slower than

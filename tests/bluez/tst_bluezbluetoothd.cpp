@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What bluetoothd does that a kinder stand-in would not, and what the
 // application makes of it, over its real Bluetooth stack: attributes
 // resolved before their objects exist, a daemon that dies and comes back,

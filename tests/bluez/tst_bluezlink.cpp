@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Scanning, connecting, the GATT set-up and the ends of a link, over the
 // application's real Bluetooth stack against the BlueZ stand-in.  Each test
 // function (and row) runs in a process of its own.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The QtBluetooth peripheral on its own (no Bluetooth manager) against the
 // BlueZ stand-in: the length of a write follows the MTU bluetoothd
 // negotiated, and a write bluetoothd refuses reaches the delegate.  Each

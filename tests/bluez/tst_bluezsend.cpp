@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whole tone sends, reading them back, and a parameter edit, over the
 // application's real Bluetooth stack against the BlueZ stand-in.  Each test
 // function (and row) runs in a process of its own.

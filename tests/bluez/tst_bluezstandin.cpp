@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The BlueZ stand-in's D-Bus surface, as QtBluetooth reads it: the types of
 // the properties (a wrong one makes QtBluetooth quietly ignore a device),
 // and what a client's discovery and links become when it leaves the bus or

@@ -1,12 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone browser's views drawn through the view harness in light and dark:
 // each loads without a QML warning, shows its texts, and is grabbed to
 // build/screenshots/browser/ to be looked at.
 #include "ScreenSuite.h"
 #include "ShownScreen.h"
+#include "SimulatedAmp.h"
+#include "TextContrast.h"
 #include "ToneArtworkFrames.h"
 #include "ToneBrowserFixture.h"
 #include "TonesGridContent.h"
 #include "TonesStore.h"
+#include "TonesStoreWriter.h"
 #include "UserToneDetailDrawer.h"
 #include "ViewHarness.h"
 
@@ -168,6 +174,9 @@ private slots:
     void drawerArtworkFrame();
     void gridSendError();
     void savedToneDrawerSendError();
+    void aCardBeingFetchedShowsBusy();
+    void heartsOfBothCardsAlike();
+    void editOnZozavReads();
 };
 
 void TestBrowserScreens::header()
@@ -178,6 +187,22 @@ void TestBrowserScreens::header()
     QVERIFY(s.harness.findItem(u"clearSearch"_s));
     QVERIFY(!s.harness.findItem(u"clearSearch"_s)->isVisible());
     QVERIFY(!s.harness.grab(u"header-browse"_s).isEmpty());
+
+    // The segments keep their places whichever is chosen (in bold).
+    const auto segmentEdges = [&] {
+        QList<qreal> edges;
+        for (int index = 0; index < 4; ++index) {
+            const QQuickItem *segment = s.harness.findItem(u"sourceSegment"_s + QString::number(index));
+            edges << segment->x() << segment->x() + segment->width();
+        }
+        return edges;
+    };
+    const QList<qreal> edges = segmentEdges();
+    for (const ToneSource source : { ToneSource::Favorites, ToneSource::MyTones, ToneSource::Recent }) {
+        s.fixture.write().setSource(source);
+        s.harness.settle();
+        QCOMPARE(segmentEdges(), edges);
+    }
 
     s.fixture.write().setSource(ToneSource::Favorites);
     s.fixture.write().setSearchText(u"warm crunch"_s);
@@ -362,6 +387,13 @@ void TestBrowserScreens::drawerActions()
     QMetaObject::invokeMethod(model, "play", Q_ARG(bool, false));
     s.harness.settle(200);
     QVERIFY(s.shows({ u"Loading…"_s }));
+    // Both plays are dimmed while one is under way.
+    for (const auto &[button, part] :
+        { std::pair { u"playTone"_s, "background" }, std::pair { u"playAndEdit"_s, "contentItem" } }) {
+        const QQuickItem *item = s.harness.findItem(button);
+        QVERIFY(!item->isEnabled());
+        QVERIFY2(item->property(part).value<QQuickItem *>()->opacity() < 1, qPrintable(button));
+    }
     QVERIFY(!s.harness.grab(u"drawer-loading"_s).isEmpty());
     s.fixture.clock.advance(3);
     QTRY_VERIFY(!model->property("isSending").toBool());
@@ -385,6 +417,110 @@ void TestBrowserScreens::drawerArtworkFrame()
     QVERIFY(artwork);
     QCOMPARE(QSizeF(artwork->width(), artwork->height()), ToneArtworkFrames::drawer());
     QVERIFY(!s.harness.grab(u"drawer-artwork"_s).isEmpty());
+}
+
+// A click on a ToneShare card whose tone is still to be fetched: that card,
+// and it alone, shows itself busy until the tone has come.
+void TestBrowserScreens::aCardBeingFetchedShowsBusy()
+{
+    Screen s;
+    QVERIFY(s.fixture.signIn());
+    QVERIFY(s.fixture.connectAmp());
+    QList<CloudTone> tones;
+    for (int i = 0; i < 3; ++i) {
+        CloudTone tone = s.fixture.listedTone(i);
+        CloudTone::payloadCache().remove(tone.id);
+        tones.append(tone);
+    }
+    QQuickItem *view = s.harness.show(browserQml + u"TonesGridContent.qml"_s,
+        { { u"items"_s, QVariant::fromValue(tones) } }, QSize(900, 420), 0);
+    QVERIFY(view);
+    auto *grid = view->property("viewModel").value<TonesGridContent *>();
+    s.fixture.standIn->setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::delayed(1.0));
+    const auto busyNames = [&] {
+        QStringList names;
+        for (QQuickItem *busy : ViewHarness::findItems(view, "QQuickItem")) {
+            if (busy->objectName() != u"toneCardBusy"_s || !busy->isVisible())
+                continue;
+            for (QQuickItem *up = busy->parentItem(); up; up = up->parentItem()) {
+                if (QQuickItem *name = ViewHarness::findItem(up, u"toneCardName"_s)) {
+                    names.append(name->property("text").toString());
+                    break;
+                }
+            }
+        }
+        return names;
+    };
+    QVERIFY(busyNames().isEmpty());
+    grid->sendCloudTone(1);
+    s.harness.settle(200);
+    QCOMPARE(busyNames(), QStringList { tones.at(1).name });
+    QVERIFY(!s.harness.grab(u"grid-card-busy"_s).isEmpty());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            s.fixture.clock.advance(0.2);
+            return !s.fixture.store->isSending();
+        },
+        5000));
+    s.harness.settle(200);
+    QVERIFY(busyNames().isEmpty());
+}
+
+// My Tones lists saved tones above the ToneShare ones: the saved card's
+// heart and the ToneShare card's are drawn at one size.
+void TestBrowserScreens::heartsOfBothCardsAlike()
+{
+    Screen s;
+    QVERIFY(s.fixture.signIn());
+    Result<UserTone> saved = UserTone::create(
+        u"Saved Lead"_s, SimulatedAmp::defaultTone(ZozavAmpModel::Zozav40), u"Twin"_s, s.fixture.clock);
+    QVERIFY(saved && s.fixture.userTones->insert(*saved));
+    s.fixture.write().setSource(ToneSource::MyTones);
+    QList<CloudTone> tones { cardTone(s.fixture, u"Shared Lead"_s, true) };
+    QQuickItem *view = s.harness.show(browserQml + u"TonesGridContent.qml"_s,
+        { { u"items"_s, QVariant::fromValue(tones) }, { u"showsLocalTones"_s, true },
+            { u"userTones"_s, QVariant::fromValue(QList<UserTone> { *saved }) } },
+        QSize(900, 700), 0);
+    QVERIFY(view);
+    s.harness.settle(300);
+    QVERIFY(s.shows({ u"Saved Lead"_s, u"Shared Lead"_s }));
+    const auto heart = [&](const QString &button) -> QSizeF {
+        QQuickItem *item = s.harness.findItem(button);
+        const QList<QQuickItem *> icons
+            = item ? ViewHarness::findItems(item, "SymbolItem") : QList<QQuickItem *>();
+        return icons.isEmpty() ? QSizeF() : icons.constFirst()->size();
+    };
+    const QSizeF savedHeart = heart(u"favoriteButton"_s);
+    QVERIFY(!savedHeart.isEmpty());
+    QCOMPARE(heart(u"toneCardLike"_s), savedHeart);
+    QVERIFY(!s.harness.grab(u"grid-my-tones-hearts"_s).isEmpty());
+}
+
+// "Edit on Zozav" in the saved tone's drawer reads well on its button in
+// either appearance (the accent's own blue was too dark for a dark button).
+void TestBrowserScreens::editOnZozavReads()
+{
+    Screen s;
+    s.fixture.central->addAmp(ampId, u"Zozav 40"_s, -60);
+    QVERIFY(s.fixture.connectTo(ampId));
+    Result<UserTone> saved = UserTone::create(
+        u"Saved Lead"_s, SimulatedAmp::defaultTone(ZozavAmpModel::Zozav40), u"Twin"_s, s.fixture.clock);
+    QVERIFY(saved && s.fixture.userTones->insert(*saved));
+    QVERIFY(s.harness.show(browserQml + u"UserToneDetailDrawer.qml"_s,
+        { { u"userTone"_s, QVariant::fromValue(*saved) } }, QSize(340, 560), 0));
+    s.harness.settle(300);
+    QQuickItem *button = s.harness.findItem(u"editOnAmpButton"_s);
+    QVERIFY(button && button->isVisible());
+    QQuickItem *label = nullptr;
+    for (QQuickItem *text : ViewHarness::findItems(button, "QQuickText")) {
+        if (text->property("text").toString() == u"Edit on Zozav"_s)
+            label = text;
+    }
+    QVERIFY(label);
+    const QString path = s.harness.grab(u"saved-tone-drawer-edit"_s);
+    const double seen = TextContrast::of(QImage(path), label);
+    QVERIFY2(
+        seen >= 4.5, qPrintable(u"\"Edit on Zozav\" shows at a contrast of %1 in %2"_s.arg(seen).arg(path)));
 }
 
 QTEST_MAIN(TestBrowserScreens)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The ToneShare picture view: which address it loads for a record's
 // address, that it loads through the environment's image cache, shows the
 // placeholder at once on a new address, and drops a picture that arrives for

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The short count text of the tone drawer: plain below a thousand, then
 // thousands rounded to a tenth (ties to the even tenth) in the locale's
 // number format.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The drawer of a ToneShare tone against the stand-in, the simulated amp and
 // the manual clock: one detail request per tone id, late or mismatched
 // records dropped, the play actions (once to the amp, the listing record as

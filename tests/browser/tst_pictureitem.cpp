@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A tone's picture as the scene graph draws it: covering its item, centred,
 // in rounded corners, from one texture that every item showing it shares.
 #include "PictureItem.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cloud tone card and its shell: what the card shows for its inputs,
 // when its buttons and tooltip show and report, and the shell's colours by
 // selection and appearance.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The content area of the Tones tab: which situation it shows for each
 // combination of source, loading, error, search, sign-in and saved tones;
 // the texts of each panel; the signed-out links; and the view-model

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone grid: its sections per source, the rows of cards for a width,
 // the highlight of the amp's current tone, the page's first card reporting
 // the page, sending and favouriting saved tones, the refresh button, and
@@ -10,6 +13,7 @@
 #include "ToneFileWriter.h"
 #include "ToneThumbnail.h"
 #include "TonesGridContent.h"
+#include "TonesGridCursor.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -93,6 +97,10 @@ private slots:
     void rowsFollowTheWidth_data();
     void rowsFollowTheWidth();
     void highlightsTheAmpsCurrentTone();
+    void theCursorMovesOverTheCards_data();
+    void theCursorMovesOverTheCards();
+    void theKeyboardSendsTheToneUnderTheCursor();
+    void aCardBeingFetchedToSendShowsBusy();
     void aLikeRedrawsItsCardAtOnce();
     void onlyThePagesFirstCardReportsThePage();
     void aPictureLetGoIsReadAgainFromItsFile();
@@ -257,6 +265,178 @@ void TestTonesGrid::highlightsTheAmpsCurrentTone()
     QCOMPARE(f.manager->currentTone()->id, u"local-"_s + uuidText(lead.id).toUpper());
     // A new highlight changes rows in place; the cards on screen stay.
     QCOMPARE(reset.count(), 0);
+}
+
+namespace {
+
+// Rows as the grid lays them out: a header, then cards `per row`, for the
+// sections given (the saved tones' keys first).
+QList<TonesGridRows::Row> layout(const QStringList &local, const QStringList &cloud, int perRow)
+{
+    QList<TonesGridRows::Row> rows;
+    const auto section = [&](TonesGridRows::Kind header, const QStringList &ids, bool isLocal) {
+        if (ids.isEmpty())
+            return;
+        rows.append(TonesGridRows::Row { header, {} });
+        for (qsizetype start = 0; start < ids.size(); start += perRow) {
+            TonesGridRows::Row row;
+            for (qsizetype i = start; i < std::min(ids.size(), start + perRow); ++i) {
+                TonesGridRows::Card card;
+                card.local = isLocal;
+                card.toneId = ids[i];
+                card.index = int(i);
+                row.cards.append(card);
+            }
+            rows.append(row);
+        }
+    };
+    section(TonesGridRows::LocalHeader, local, true);
+    section(TonesGridRows::CloudHeader, cloud, false);
+    return rows;
+}
+
+} // namespace
+
+void TestTonesGrid::theCursorMovesOverTheCards_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    // Saved: L1 L2 L3 | L4      ToneShare: C1 C2 C3 | C4 C5 C6 | C7 C8 C9 | C10
+    QTest::newRow("no cursor: any move lands on the first card")
+        << QString() << int(Qt::Key_Down) << u"local:L1"_s;
+    QTest::newRow("a card that is gone counts as none")
+        << u"cloud:C99"_s << int(Qt::Key_Right) << u"local:L1"_s;
+    QTest::newRow("right") << u"local:L1"_s << int(Qt::Key_Right) << u"local:L2"_s;
+    QTest::newRow("right, at a row's end, to the next row")
+        << u"local:L3"_s << int(Qt::Key_Right) << u"local:L4"_s;
+    QTest::newRow("right, at a section's end, over the header")
+        << u"local:L4"_s << int(Qt::Key_Right) << u"cloud:C1"_s;
+    QTest::newRow("left stops at the first card") << u"local:L1"_s << int(Qt::Key_Left) << u"local:L1"_s;
+    QTest::newRow("down, same column") << u"cloud:C2"_s << int(Qt::Key_Down) << u"cloud:C5"_s;
+    QTest::newRow("down to a shorter row: its last card")
+        << u"cloud:C9"_s << int(Qt::Key_Down) << u"cloud:C10"_s;
+    QTest::newRow("down over a header") << u"local:L4"_s << int(Qt::Key_Down) << u"cloud:C1"_s;
+    QTest::newRow("down at the last row stays") << u"cloud:C10"_s << int(Qt::Key_Down) << u"cloud:C10"_s;
+    QTest::newRow("up over a header, same column") << u"cloud:C3"_s << int(Qt::Key_Up) << u"local:L4"_s;
+    QTest::newRow("up at the first row stays") << u"local:L2"_s << int(Qt::Key_Up) << u"local:L2"_s;
+    QTest::newRow("page down: three rows") << u"local:L2"_s << int(Qt::Key_PageDown) << u"cloud:C5"_s;
+    QTest::newRow("page down near the end: the last row")
+        << u"cloud:C5"_s << int(Qt::Key_PageDown) << u"cloud:C10"_s;
+    QTest::newRow("page up") << u"cloud:C10"_s << int(Qt::Key_PageUp) << u"cloud:C1"_s;
+    QTest::newRow("home") << u"cloud:C7"_s << int(Qt::Key_Home) << u"local:L1"_s;
+    QTest::newRow("end") << u"local:L2"_s << int(Qt::Key_End) << u"cloud:C10"_s;
+    QTest::newRow("another key moves nothing") << u"cloud:C7"_s << int(Qt::Key_A) << u"cloud:C7"_s;
+}
+
+void TestTonesGrid::theCursorMovesOverTheCards()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    const QList<TonesGridRows::Row> rows = layout({ u"L1"_s, u"L2"_s, u"L3"_s, u"L4"_s },
+        { u"C1"_s, u"C2"_s, u"C3"_s, u"C4"_s, u"C5"_s, u"C6"_s, u"C7"_s, u"C8"_s, u"C9"_s, u"C10"_s }, 3);
+    QCOMPARE(TonesGridCursor::moved(rows, from, key), expected);
+    QVERIFY(TonesGridCursor::moved({}, from, key).isEmpty());
+}
+
+// The grid's keys: the cursor is marked on its card (one row changes), kept
+// in view, and Return and Space send its tone as a click on the card does.
+void TestTonesGrid::theKeyboardSendsTheToneUnderTheCursor()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    QVERIFY(f.connectAmp());
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    TonesGridContent grid;
+    QAbstractItemModelTester tester(grid.rows());
+    grid.setAvailableWidth(800);
+    grid.start(f.environment);
+    grid.setItems(f.store->tones());
+    grid.setShowsLocalTones(true);
+    grid.setUserTones({ lead });
+    const auto cursorCards = [&] {
+        QStringList ids;
+        for (const TonesGridRows::Card &card : cards(*grid.rows())) {
+            if (card.cursor)
+                ids.append(card.toneId);
+        }
+        return ids;
+    };
+    QVERIFY(cursorCards().isEmpty());
+    QCOMPARE(grid.cursorRow(), -1);
+
+    // The grid takes the focus: its first card.
+    grid.focusEntered();
+    QCOMPARE(cursorCards(), QStringList { uuidText(lead.id) });
+    QCOMPARE(grid.cursorRow(), 1);
+    QSignalSpy reset(grid.rows(), &QAbstractItemModel::modelReset);
+    QVERIFY(grid.handleKey(Qt::Key_Down));
+    const QString second = f.store->tones().at(0).id;
+    QCOMPARE(cursorCards(), QStringList { second });
+    QCOMPARE(grid.cursorRow(), 3);
+    QVERIFY(grid.handleKey(Qt::Key_Right));
+    QCOMPARE(cursorCards(), QStringList { f.store->tones().at(1).id });
+    QCOMPARE(reset.count(), 0);
+    QVERIFY(!grid.handleKey(Qt::Key_A));
+
+    // Return sends the ToneShare tone under the cursor.
+    QVERIFY(grid.handleKey(Qt::Key_Return));
+    QTRY_COMPARE(f.recentTones.items().isEmpty()
+            ? QString()
+            : f.recentTones.items().constFirst().cloudToneId.value_or(QString()),
+        f.store->tones().at(1).id);
+    f.run(2.0);
+    // Space sends a saved one.
+    QVERIFY(grid.handleKey(Qt::Key_Home));
+    QVERIFY(grid.handleKey(Qt::Key_Space));
+    QTRY_COMPARE(f.recentTones.items().constFirst().userToneId, std::optional(lead.id));
+
+    // Another page: the cursor's card is gone, it moves to the first card.
+    grid.setUserTones({});
+    grid.setItems(f.store->tones().mid(10, 5));
+    QCOMPARE(cursorCards(), QStringList { f.store->tones().at(10).id });
+}
+
+// A click on a ToneShare card fetches its tone before it is sent: the card
+// shows it, and shows it no more once the store is done.
+void TestTonesGrid::aCardBeingFetchedToSendShowsBusy()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    QVERIFY(f.connectAmp());
+    TonesGridContent grid;
+    grid.setAvailableWidth(800);
+    grid.start(f.environment);
+    // Listed without its payload: the store fetches the tone's details.
+    QList<CloudTone> items = f.store->tones().mid(0, 6);
+    for (CloudTone &tone : items) {
+        tone.presetData.reset();
+        CloudTone::payloadCache().remove(tone.id);
+    }
+    grid.setItems(items);
+    const auto busyCards = [&] {
+        QStringList ids;
+        for (const TonesGridRows::Card &card : cards(*grid.rows())) {
+            if (card.busy)
+                ids.append(card.toneId);
+        }
+        return ids;
+    };
+    f.standIn->setFault(ToneShareStandIn::Route::ToneDetail, ToneShareStandIn::Fault::delayed(1.0));
+    grid.sendCloudTone(2);
+    QVERIFY(f.store->isSending());
+    QCOMPARE(busyCards(), QStringList { f.store->tones().at(2).id });
+    // A second click meanwhile is ignored by the store; the first card stays busy.
+    grid.sendCloudTone(4);
+    QCOMPARE(busyCards(), QStringList { f.store->tones().at(2).id });
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            f.clock.advance(0.2);
+            return !f.store->isSending();
+        },
+        5000));
+    QVERIFY(busyCards().isEmpty());
 }
 
 void TestTonesGrid::aLikeRedrawsItsCardAtOnce()

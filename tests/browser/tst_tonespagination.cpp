@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page bar: which buttons are usable in each state of the store, its
 // texts, and what each button loads (from the page cache when it can).
 #include "ToneBrowserFixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Tones screen's content and drawers drawn through the view harness in
 // light and dark, failing on any QML warning, each grabbed to
 // build/screenshots/browser/.  Each picture also checks the texts it shows.

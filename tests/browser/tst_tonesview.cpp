@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone browser screen and its header against the tone store, the
 // stand-in and the manual clock: what the screen's appearance loads, what a
 // switch, an edit and a change of the sign-in state do (once each, nothing
@@ -28,6 +31,7 @@ private slots:
     void signInState();
     void disappearanceCancelsTheStoresWork();
     void drawers();
+    void aSelectionMadeBeforeTheScreenShowsItsDrawer();
     void drawerInsetFollowsEitherDrawer();
     void savedToneLists();
     void header_data();
@@ -246,6 +250,44 @@ void TestTonesView::drawers()
     QVERIFY(!view.showsUserToneDrawer());
 }
 
+// The Tones tab left with a cloud drawer open and taken again: the screen
+// made anew shows that tone's drawer (whatever QML bound before it started),
+// Escape closes it and clears the selection, so the card's info opens it
+// again at the first click.
+void TestTonesView::aSelectionMadeBeforeTheScreenShowsItsDrawer()
+{
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
+    QVERIFY(f.signIn());
+    f.write().setPageCache({ { 1, ToneCachedPage {} } });
+    f.write().setIsLoading(false);
+    const CloudTone cloud = f.listedTone(0);
+    f.store->toggleSelection(cloud);
+
+    TonesView view;
+    QSignalSpy idChanged(&view, &TonesView::selectedToneIdChanged);
+    QSignalSpy inset(&view, &TonesView::drawerInsetChanged);
+    QVERIFY(!view.showsCloudDrawer());
+    view.start(f.environment);
+    QVERIFY(view.showsCloudDrawer());
+    QCOMPARE(view.selectedToneId(), cloud.id);
+    QCOMPARE(idChanged.count(), 1);
+    QCOMPARE(view.drawerInset(), TonesView::kDrawerWidth);
+    QCOMPARE(inset.count(), 1);
+
+    QVERIFY(view.closeOpenDrawer());
+    QVERIFY(!view.showsCloudDrawer());
+    QVERIFY(!f.store->selectedTone());
+    QVERIFY(!view.closeOpenDrawer());
+    f.store->toggleSelection(cloud);
+    QVERIFY(view.showsCloudDrawer());
+
+    // Escape closes a saved tone's drawer the same way.
+    view.showUserToneInfo(savedTone(u"Saved"_s));
+    QVERIFY(view.closeOpenDrawer());
+    QVERIFY(!view.showsUserToneDrawer());
+    QCOMPARE(view.drawerInset(), 0.0);
+}
+
 void TestTonesView::drawerInsetFollowsEitherDrawer()
 {
     ToneBrowserFixture f { 30, AccountAtStart::Restoring };
@@ -335,6 +377,23 @@ void TestTonesView::header()
     QCOMPARE(header.sourceIndex(), segment);
     QCOMPARE(int(ToneSource::Value(f.store->source())), segment);
     QCOMPARE(header.placeholder(), placeholder);
+
+    // From the keyboard: Left and Right pick the neighbour, and stop at the
+    // ends; Home and End the first and last source.
+    struct Step
+    {
+        int key;
+        int index;
+    };
+    const int last = int(header.sources().size()) - 1;
+    for (const Step &step : { Step { Qt::Key_Right, std::min(segment + 1, last) }, Step { Qt::Key_End, last },
+             Step { Qt::Key_Right, last }, Step { Qt::Key_Left, last - 1 }, Step { Qt::Key_Home, 0 },
+             Step { Qt::Key_Left, 0 } }) {
+        QVERIFY(header.handleSourceKey(step.key));
+        QCOMPARE(header.sourceIndex(), step.index);
+        QCOMPARE(int(ToneSource::Value(f.store->source())), step.index);
+    }
+    QVERIFY(!header.handleSourceKey(Qt::Key_Down));
 }
 
 void TestTonesView::headerPickerAndClearButton()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone thumbnail's view-model: what it shows for each kind of picture
 // and setting, in which colours.
 #include "ColorAtAlpha.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The saved tone's drawer and card: what they show of the record, the
 // drawer's buttons while an amp is connected, its effect names, dates and
 // sends, and both following the record as it changes or goes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The flow layout of the drawers' chips: which child goes into which row,
 // how tall the rows make it, and where the children land, in the pure row
 // function and in a stack of chips on screen.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // AuthClient on the real keychain store (a Secret Service on the session
 // bus, as scripts/test provides): the client preloads the store before it
 // reads it, a sign-in survives to the next launch, a logout does not.

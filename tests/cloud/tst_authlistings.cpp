@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The four ToneShare listings and the payload of a cloud tone
 // through the real clients, against the stand-in: the session check first,
 // the request as the service receives it, its log line, and the payload

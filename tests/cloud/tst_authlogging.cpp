@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the account flows leave in the web-request log file and in the system
 // log: one line per logged request in the log's format, and never a
 // password, a token, an authorization code or the user's e-mail.

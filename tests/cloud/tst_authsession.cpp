@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // AuthClient's session over HTTP against the stand-in: restore at start-up,
 // the refresh margin of validSession(), concurrent refreshes, and logout with
 // the server down, late, or in the middle of a refresh.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // AuthClient's sign-in over HTTP against the stand-in: the exchange in its
 // order, what is stored, a failure at each step, overlapping sign-ins and
 // logouts, and the automatic sign-in from the environment.

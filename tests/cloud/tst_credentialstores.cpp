@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The credential stores: the keychain store against a real Secret Service
 // (skipped, with the store's own error shown, where none runs) and the
 // plain-settings store.

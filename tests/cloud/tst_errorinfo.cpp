@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Classifying a failure: every error that a web request, the sign-in, a
 // credential store or a load ends with gives the kind callers act on and the
 // text they show, and the same word in the web-request log as before.

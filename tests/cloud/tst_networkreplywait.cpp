@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The wait for one network reply: how it ends when the reply finishes, when
 // its owner gives it up as it goes, and when the network manager deletes the
 // reply first; a wait given up never resumes its task inside the call that

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sign-in's pure helpers: a PG token's expiry, the form body of the code
 // exchange and the code of the sign-in redirect.
 #include "SignInEncoding.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The web client's user-service requests against the stand-in: enveloped
 // replies, the four sign-in steps with PKCE, token expiry, and what the log
 // is given of them.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reply bodies decode into the records of the tone data model, and a body
 // that does not fails with a text naming the first offending place.
 #include "APIResponse.h"

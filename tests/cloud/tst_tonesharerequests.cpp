@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The web client's requests as they reach the stand-in services: builders,
 // tokens, query and path encoding, likes, details and logout.
 #include "ProcessEnvironment.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The web client's logged send against the stand-in services over loopback
 // HTTP: status mapping, error texts, log outcomes, time-out and cancellation.
 #include "APILogStore.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A tone as the amp holds it: a tone about to be written compared with the
 // chain that reading the amp gives back, and with every field of the amp's
 // reply.

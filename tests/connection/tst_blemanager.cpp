@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Bluetooth manager against simulated amps on virtual time: finding amps,
 // connecting and setting the link up, the first tone read, changes made on
 // the amp, and the ends of a link and reconnection.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Bluetooth manager's finer rules: start-up with a remembered amp, the
 // known-device list, pending connects, stray platform reports, the framing
 // and sequence of single commands, and the tone-read retry timer.

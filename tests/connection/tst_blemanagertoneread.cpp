@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Keeping the live model in step with the amp, against simulated amps on
 // virtual time: the tone-read retry timer and its give-up ticks, presets
 // chosen on the amp, parked and re-armed refreshes, stale multi-chunk reads,

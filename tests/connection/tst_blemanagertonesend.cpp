@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tone sends from the application against simulated amps of each model on
 // virtual time: a whole send to its end, the queue of one, replies made
 // obsolete by a send, tones the format cannot carry, the "Disable Noise

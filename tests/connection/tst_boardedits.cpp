@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board's edits on their own, over the amp side's parts without a link:
 // what the amp is sent for each edit (bodies ended as its model asks, the
 // noise gate held at zero under the option), the check of the edits against

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Connection health on its own: desynced at once, healthy again after three
 // clean operations in a row, healthy and at zero after a reset, and
 // observers told only of real changes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The list of discovered amps on its own: which advertisers are listed and
 // under what name and model, amps the system knows, and a full list that
 // pushes out the amp heard from longest ago but never the one held.

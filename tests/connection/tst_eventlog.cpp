@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The amp side's status and diagnostic log on their own: the state changed
 // only through the reducer and the last error, each notifying on a real
 // change only; and the fields every log event carries while an amp is held.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The GATT set-up on its own, against a simulated amp's peripheral on
 // virtual time: what is kept, logged and subscribed, when the state becomes
 // connected, which failure ends the link, and what a change of notification

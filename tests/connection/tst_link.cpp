@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The link on its own, against a simulated central on virtual time: the
 // user's disconnect and the platform's report of it, the pending connect
 // resumed exactly once, the end of every link announced to the other parts,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The routing of the amp's messages on its own, over the amp side's parts
 // without a link: the routing table by command and sub-command, changes made
 // on the amp, malformed messages, and several messages in one notification.

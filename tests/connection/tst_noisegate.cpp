@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The "Disable Noise Gate" option on its own: which values the amp receives,
 // the tone prepared for an upload, and the values kept for restoring.
 #include "TestSettings.h"

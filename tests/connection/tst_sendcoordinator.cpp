@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whole-tone sends on their own, on virtual time, with a recording write path
 // and a fallback amp (everything at once, ended by the preset-switch
 // acknowledgement): the queue of one, the line freed at an upload's end, the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone reads on their own, on virtual time, with a recording write path:
 // when a read goes out, waits or looks again, which replies count, reads
 // that go quiet, the retry timer's ticks and the quiet line a waiting send

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone sync on its own, over the amp side's parts without a link: a sent
 // tone loaded as the writer puts it on the wire, replies merged with the
 // values held here or taken whole where the amp changed the chain, the undo

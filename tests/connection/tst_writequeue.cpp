@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The write path on its own, against a simulated amp's peripheral on virtual
 // time: framing and sequence bytes, pieces of one write, order under the
 // platform's flow control, and what happens without a link or before its

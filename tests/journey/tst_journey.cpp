@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application as a user meets it, through its main window: the first
 // start, the amp, the board and its save, the saved tones, the sign-in, the
 // tone library and a tone played from it.  Every step checks what a person

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application as a user meets it when something goes wrong between its
 // parts: the tone library answering a listing with a server error and then
 // recovering, the amp's link dropping in the middle of a tone send, and a

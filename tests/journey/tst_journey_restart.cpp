@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application quit and started again on the same home, each start a
 // process of its own (so the quit path really runs and the second start
 // finds only what the first one wrote): the saved tone, the session and the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The roads beside the main window, as a user walks them with an amp
 // connected: the floating panel from each of its three entrances with an
 // effect switched from it, the recent tones resent from the panel's popover,

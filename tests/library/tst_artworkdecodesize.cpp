@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The size pictures are decoded at: scaled down (never up) to cover the
 // largest frame they are shown in, and cut to what some frame can show, so a
 // picture costs what its frames show whatever the server sent.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every download of the application against a server that never ends its
 // reply and writes as fast as the connection takes it: the download is
 // refused past its limit, and the connection is closed there and then, the

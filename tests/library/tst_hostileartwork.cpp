@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a careless or hostile server's artwork may cost: pictures that decode
 // to 4096 x 4096 cost what their frames show, a page of thousands of tones
 // warms only the tones asked for, and downloads run a few at a time, each

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The artwork's memory cache: bounded in number and in bytes, the least
 // recently used picture going first.
 #include "ImageMemoryCache.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The enums that the views read: every one reaches QML under its class name
 // in the engine's module, by an upper-case key, with the value C++ uses.
 #include "AmpGainCategory.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The recent tones: newest first, each tone once, at most 50 after a
 // recording, as a list model that keeps the model contract.
 #include "RecentTones.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page warm-up and the browser's image cache against the stand-in on
 // loopback: one download per distinct address, memory then disk on later
 // warm-ups, and every download that must not count caching nothing.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page loader: one load per page key shared by every caller, waiters
 // that give up without stopping the load, cancelAll(), the page rules, and
 // two callers of one page against the stand-in.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tone browser's store: its first state, the derived flags, what the
 // grid shows for Recent, the list operations of the like flow, and which
 // writes notify.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Likes against the stand-in: the change shows at once in every copy the
 // store holds and stays, or is undone when the request fails or the service
 // says it did not do it; a failed unlike on Favorites puts the tone back.

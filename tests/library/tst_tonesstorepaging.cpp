@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The store's page loading against the stand-in: the page cache, the last
 // page, failures of the first and a later page, our own cancellation against
 // a time-out, stale results, and the pagination timing lines.

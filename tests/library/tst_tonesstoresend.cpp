@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sending a browsed tone to a simulated amp while its payload comes from the
 // stand-in: one send at a time, silent failures, and the artwork key.
 #include "BLEManagerFixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The store's sources, search and prefetch against the stand-in: snapshots
 // and a late reply of the old source, the Favorites refresh after 300 s, the
 // search debounce and the skipped edit after a switch, a late prefetch of an

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The one-pass judge of what a JSON text would cost to parse: values are
 // counted as a parser would build them, whatever the text holds inside its
 // strings, and the depth is that of nested containers.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where tone artwork may be fetched from, and which of a tone's two
 // addresses is its artwork.
 #include "CloudTone.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Random tones and single messages go through the encoder, the blocks are cut
 // into notifications at random points with junk between blocks, and the
 // decoder must give back exactly the commands that were sent.  Seeded, so every

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The simulated amp's side of the protocol: replies, acknowledgements per
 // model, applied edits, changes made on the amp, records and faults on the
 // application's messages.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The simulated amp's own framing: its writer, its strict reader and its
 // tone bodies, checked against fixed bytes and against the application's
 // encoder and decoder.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The simulated central and peripheral as the Bluetooth manager sees them:
 // scanning, connecting, GATT set-up, writes and flow control, the shape of
 // the notifications and the faults of the link.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A short soak of whole-tone sends against each simulated amp model: with
 // faults on the link no send hangs or ends wrong and the board always shows
 // the amp's tone, and on a clean link every send arrives.  The long run is bench/soak_send.

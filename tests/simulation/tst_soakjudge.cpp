@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The soak's own judge: the tone sent as the simulated amp stores it, and a
 // difference in any one field, number bits included, between that tone, the
 // amp and the board.

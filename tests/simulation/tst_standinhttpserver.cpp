@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The stand-in's HTTP server sends every reply as soon as it is written.
 #include "StandInHttpServer.h"
 

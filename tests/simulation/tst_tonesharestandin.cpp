@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The stand-in of the user and content services keeps the services'
 // contract: paging, orders, search, liked and own tones, pictures, query
 // decoding and authorisation.

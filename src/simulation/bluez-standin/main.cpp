@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A stand-in of bluetoothd on a D-Bus bus of its own, with one simulated amp
 // of each model, for running Ampwright's real Bluetooth stack with no radio.
 // Prints the environment that points the application at it and serves until

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The stand-in of the amp maker's user and content services, for the demo
 // and for trying the application by hand.  Prints the environment that
 // points the application at it and serves until interrupted.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A system tray that is there (unless told otherwise) and records what the
@@ -14,6 +17,7 @@
 struct FakeTrayItem final : TrayItem
 {
     std::function<void()> activated;
+    std::function<void()> showWindow;
     bool dimmed = false;
     bool visible = false;
     // "title: text" of every message shown.
@@ -37,11 +41,13 @@ struct FakeTray final : SystemTray
     FakeTrayItem *item = nullptr;
 
     bool isAvailable() const override { return available; }
-    std::unique_ptr<TrayItem> createItem(std::function<void()> activated) override
+    std::unique_ptr<TrayItem> createItem(
+        std::function<void()> activated, std::function<void()> showWindow) override
     {
         ++created;
         auto made = std::make_unique<FakeTrayItem>();
         made->activated = std::move(activated);
+        made->showWindow = std::move(showWindow);
         item = made.get();
         return made;
     }

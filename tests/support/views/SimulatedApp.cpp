@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "SimulatedApp.h"
 
 #include "AppSettings.h"
@@ -52,9 +55,10 @@ QCoro::Task<void> clearKeyring()
 
 } // namespace
 
-std::unique_ptr<TrayItem> RecordingTray::createItem(std::function<void()> activated)
+std::unique_ptr<TrayItem> RecordingTray::createItem(
+    std::function<void()> activated, std::function<void()> showWindow)
 {
-    auto item = std::make_unique<RecordingTrayItem>(std::move(activated));
+    auto item = std::make_unique<RecordingTrayItem>(std::move(activated), std::move(showWindow));
     m_item = item.get();
     return item;
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "ColorScheme.h"
@@ -26,8 +29,9 @@ class ToneShareStandIn;
 class RecordingTrayItem final : public TrayItem
 {
 public:
-    explicit RecordingTrayItem(std::function<void()> activated)
+    RecordingTrayItem(std::function<void()> activated, std::function<void()> showWindow)
         : m_activated(std::move(activated))
+        , m_showWindow(std::move(showWindow))
     {
     }
     void setDimmed(bool dimmed) override { m_dimmed = dimmed; }
@@ -38,10 +42,13 @@ public:
 
     // The icon is clicked.
     void click() const { m_activated(); }
+    // "Show Ampwright" in its menu.
+    void chooseShowWindow() const { m_showWindow(); }
     int messages() const { return m_messages; }
 
 private:
     std::function<void()> m_activated;
+    std::function<void()> m_showWindow;
     bool m_dimmed = false;
     bool m_visible = false;
     int m_messages = 0;
@@ -52,7 +59,8 @@ class RecordingTray final : public SystemTray
 {
 public:
     bool isAvailable() const override { return true; }
-    std::unique_ptr<TrayItem> createItem(std::function<void()> activated) override;
+    std::unique_ptr<TrayItem> createItem(
+        std::function<void()> activated, std::function<void()> showWindow) override;
     // The icon made last, or null.
     RecordingTrayItem *item() const { return m_item; }
 

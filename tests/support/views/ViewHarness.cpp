@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Ampwright developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ViewHarness.h"
 
 #include "ConnectionQmlTypes.h"
@@ -121,7 +124,10 @@ QQuickItem *ViewHarness::show(const QString &file, const QVariantMap &properties
 QQuickItem *ViewHarness::create(
     QQmlComponent &component, const QVariantMap &properties, QSize size, int margin)
 {
-    QTest::qWaitFor([&] { return !component.isLoading(); }, 5000);
+    if (!QTest::qWaitFor([&] { return !component.isLoading(); }, 5000)) {
+        QTest::qFail("the view did not finish loading", __FILE__, __LINE__);
+        return nullptr;
+    }
     if (component.isError()) {
         QTest::qFail(qPrintable(component.errorString()), __FILE__, __LINE__);
         return nullptr;
