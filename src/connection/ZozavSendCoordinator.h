@@ -123,10 +123,11 @@ public:
     // parser, once the board has taken it.
     void checkLateChange(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
     // A tone reply of the amp, read or dropped by the parser, before
-    // anything answers it: the amp's tone as last read, until an edit, a
-    // change the amp reports or a preset chosen on the amp makes it unknown
-    // (`forgetAmpTone`).
-    void noteAmpTone(const ZozavParsedTone &parsed);
+    // anything answers it, and whether it shows what the board shows: such
+    // a reply (or one that confirms a send) is the amp's tone as known,
+    // until an edit, a change the amp reports or a preset chosen on the amp
+    // makes it unknown (`forgetAmpTone`); any other leaves it unknown.
+    void noteAmpTone(const ZozavParsedTone &parsed, bool showsBoard);
     void forgetAmpTone();
 
     // --- The waiting send ---

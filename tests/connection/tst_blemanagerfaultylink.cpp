@@ -391,11 +391,15 @@ void TestBLEManagerFaultyLink::aZozav2SwitchLostOnTheWayIsWrittenAgain()
 
 void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain_data()
 {
-    // Whether an effect is switched on the board just before the send: the
-    // amp's tone as last read is then no longer known.
+    // Whether an effect is switched on the board just before the send, and
+    // whether the amp is read while the switch is on its way: the amp's
+    // tone as last read is then no longer known, and such a read, which
+    // does not show the board, makes it no better known.
     QTest::addColumn<bool>("switched");
-    QTest::newRow("the tone as read") << false;
-    QTest::newRow("an effect switched on the board") << true;
+    QTest::addColumn<bool>("readBeforeItLands");
+    QTest::newRow("the tone as read") << false << false;
+    QTest::newRow("an effect switched on the board") << true << false;
+    QTest::newRow("a read before the switch reaches the amp") << true << true;
 }
 
 void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain()
@@ -406,14 +410,26 @@ void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSen
     // the fourth is lost.  Every block of the attempt seems acknowledged in
     // its time, and the read shows the amp's name and chain either way.
     QFETCH(bool, switched);
+    QFETCH(bool, readBeforeItLands);
     BLEManagerFixture f;
     SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 2"_s)->amp();
     QVERIFY(f.connectTo(ampId));
     f.run(3.0);
     if (switched) {
+        SimulatedFault lateSwitch;
+        lateSwitch.kind = SimulatedFault::Kind::delay;
+        lateSwitch.direction = SimulatedFault::Direction::toAmp;
+        lateSwitch.cmd = 0x01;
+        lateSwitch.sub = 0x15;
+        lateSwitch.delay = readBeforeItLands ? 1.0 : 0.01;
+        amp->faults().add(lateSwitch);
         const ZozavTonePayload::Effect &effect = amp->currentTone().sigpath.at(2);
         f.manager->setEffectActive(effect.dspId, !effect.active);
         f.run(0.05);
+        if (readBeforeItLands) {
+            f.manager->sendToneRequest();
+            f.run(1.5);
+        }
     }
     ZozavTonePayload tone = amp->currentTone();
     tone.meta.description = QString(200, u'd');
