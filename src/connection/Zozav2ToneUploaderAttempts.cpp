@@ -37,8 +37,11 @@ Zozav2ToneUploader::ReadBackResult Zozav2ToneUploader::handleReadBack(bool holds
         // acknowledgement was missed, which a lost block and a lost
         // acknowledgement alike cause: such an attempt is made again within
         // a budget of its own, so that a link that loses acknowledgements
-        // does not fail sends the amp took.
-        if (holdsTone && m_unacknowledgedAttempts < m_configuration.unacknowledgedAttempts) {
+        // does not fail sends the amp took.  An upload that needs more than
+        // one attempt acknowledged in full has one more such attempt for
+        // each.
+        const int budget = m_configuration.unacknowledgedAttempts + m_confirmingAttemptsNeeded - 1;
+        if (holdsTone && m_unacknowledgedAttempts < budget) {
             ++m_unacknowledgedAttempts;
             ++m_extraAttempts;
         }

@@ -164,10 +164,12 @@ int ZozavSendCoordinator::confirmingAttempts(const ZozavTonePayload &payload) co
     return sent.differenceFrom(*m_ampToneAsRead) ? 1 : 2;
 }
 
-void ZozavSendCoordinator::noteAmpTone(const ZozavParsedTone &parsed)
+void ZozavSendCoordinator::noteAmpTone(const ZozavParsedTone &parsed, bool showsBoard)
 {
-    if (parsed.succeeded())
+    if (parsed.succeeded() && showsBoard)
         m_ampToneAsRead = AmpHeldTone::read(parsed);
+    else
+        m_ampToneAsRead.reset();
 }
 
 void ZozavSendCoordinator::forgetAmpTone()
@@ -236,6 +238,8 @@ void ZozavSendCoordinator::noteToneRequest(quint8 sequence)
 {
     if (std::exchange(m_lateChangeCheckDue, false))
         m_lateChangeCheckSequence = sequence;
+    if (isFollowingAmp())
+        m_followSequence = sequence;
     // Asked after an upload's end, the reply shows whether the amp took it.
     if (m_toneUploader->isAwaitingReadBack())
         m_readBackSequence = sequence;
@@ -250,8 +254,11 @@ std::optional<ZozavSendCoordinator::ReadBack> ZozavSendCoordinator::takeReadBack
         return std::nullopt;
     m_readBackSequence.reset();
     ReadBack readBack;
-    readBack.difference = AmpHeldTone::written(m_noiseGate.preparePayloadForSend(*sent))
-                              .differenceFrom(AmpHeldTone::read(parsed));
+    AmpHeldTone held = AmpHeldTone::read(parsed);
+    readBack.difference = AmpHeldTone::written(m_noiseGate.preparePayloadForSend(*sent)).differenceFrom(held);
+    // No edit is waiting once an upload started: the read shows the amp's
+    // tone as known.
+    m_ampToneAsRead = std::move(held);
     return readBack;
 }
 

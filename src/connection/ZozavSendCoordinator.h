@@ -109,7 +109,7 @@ public:
     void settleReadBack(const ReadBack &readBack);
     // A tone reply of the amp, read or dropped by the parser: after a failed
     // send it tells whether what the amp reports has settled.
-    void followAmpTone(const ZozavParsedTone &parsed);
+    void followAmpTone(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
     // After a failed send the board's tone is unconfirmed: the amp is read
     // until its replies agree.
     bool isFollowingAmp() const { return m_followRepliesLeft > 0; }
@@ -123,10 +123,11 @@ public:
     // parser, once the board has taken it.
     void checkLateChange(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
     // A tone reply of the amp, read or dropped by the parser, before
-    // anything answers it: the amp's tone as last read, until an edit, a
-    // change the amp reports or a preset chosen on the amp makes it unknown
-    // (`forgetAmpTone`).
-    void noteAmpTone(const ZozavParsedTone &parsed);
+    // anything answers it, and whether it shows what the board shows: such
+    // a reply (or one that confirms a send) is the amp's tone as known,
+    // until an edit, a change the amp reports or a preset chosen on the amp
+    // makes it unknown (`forgetAmpTone`); any other leaves it unknown.
+    void noteAmpTone(const ZozavParsedTone &parsed, bool showsBoard);
     void forgetAmpTone();
 
     // --- The waiting send ---
@@ -209,6 +210,10 @@ private:
     int m_followRepliesLeft = 0;
     int m_followAgreeing = 0;
     std::optional<AmpHeldTone> m_followLast;
+    // The sequence byte of the read the following waits for: only its reply
+    // counts, once (a copy of a reply, or the reply to another read, is no
+    // new look at the amp).
+    std::optional<quint8> m_followSequence;
     // The amp's tone as last read, while nothing is known to have changed
     // it since.
     std::optional<AmpHeldTone> m_ampToneAsRead;

@@ -46,6 +46,7 @@ void ZozavSendCoordinator::showAmpToneAfterFailedSend(const QString &errorText)
     m_followRepliesLeft = followReplyLimit;
     m_followAgreeing = 0;
     m_followLast.reset();
+    m_followSequence.reset();
     scheduleFollowRead(m_amp.strategy().postSendRefreshDelay.value_or(failedSendReadDelay));
     noteIdle();
 }
@@ -62,10 +63,11 @@ void ZozavSendCoordinator::scheduleFollowRead(double delay)
     });
 }
 
-void ZozavSendCoordinator::followAmpTone(const ZozavParsedTone &parsed)
+void ZozavSendCoordinator::followAmpTone(std::optional<quint8> sequence, const ZozavParsedTone &parsed)
 {
-    if (m_followRepliesLeft <= 0)
+    if (m_followRepliesLeft <= 0 || !sequence || sequence != m_followSequence)
         return;
+    m_followSequence.reset();
     --m_followRepliesLeft;
     if (parsed.succeeded()) {
         AmpHeldTone held = AmpHeldTone::read(parsed);
@@ -111,6 +113,7 @@ void ZozavSendCoordinator::stopFollowingAmp()
     m_followRepliesLeft = 0;
     m_followAgreeing = 0;
     m_followLast.reset();
+    m_followSequence.reset();
     m_followDeadline.cancel();
     noteIdle();
 }

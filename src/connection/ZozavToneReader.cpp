@@ -125,6 +125,7 @@ void ZozavToneReader::sendToneRequest()
     // this request, even when an older request with the same number was
     // made obsolete and its reply never came.
     m_invalidatedToneRefreshSequences.remove(sequence);
+    m_answeredToneRequestSequences.remove(sequence);
     emit toneRequested(sequence);
     if (readsWhole)
         m_wholeReadSequence = sequence;
@@ -143,6 +144,11 @@ bool ZozavToneReader::acceptReply(std::optional<quint8> sequence)
 {
     if (sequence && m_invalidatedToneRefreshSequences.remove(*sequence))
         return false;
+    // A copy of a reply already taken, come late, shows the amp as it was.
+    if (sequence && m_answeredToneRequestSequences.contains(*sequence))
+        return false;
+    if (sequence)
+        m_answeredToneRequestSequences.insert(*sequence);
     // A reply ends the wait for one: a read asked for from now on is sent,
     // not parked behind a window that nothing would end any more.
     m_lastToneRequestSentAt.reset();
@@ -338,6 +344,7 @@ void ZozavToneReader::reset()
     m_pendingRefreshAfterInFlightResponse = false;
     m_pendingToneRefreshSequence.reset();
     m_invalidatedToneRefreshSequences.clear();
+    m_answeredToneRequestSequences.clear();
     m_nextRequestReadsWhole = false;
     m_wholeReadSequence.reset();
     m_toneRetryScheduler.cancel();

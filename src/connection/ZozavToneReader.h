@@ -157,6 +157,8 @@ private:
     bool m_hasReceivedAnyData = false;
     std::optional<quint8> m_pendingToneRefreshSequence;
     QSet<quint8> m_invalidatedToneRefreshSequences;
+    // Sequence bytes of replies taken, until a request uses the number again.
+    QSet<quint8> m_answeredToneRequestSequences;
     bool m_nextRequestReadsWhole = false;
     std::optional<quint8> m_wholeReadSequence;
     // Counts the resets, so that a step can tell that its link has ended.

@@ -3,6 +3,7 @@
 
 #include "ZozavToneSync.h"
 
+#include "AmpHeldTone.h"
 #include "EffectInfo.h"
 #include "ManagerStatus.h"
 #include "ZozavBoardEdits.h"
@@ -57,8 +58,14 @@ void ZozavToneSync::handleTonePayload(const QByteArray &body, std::optional<quin
         return;
 
     const ZozavParsedTone parsed = rules.parse(body);
-    // Before the edits' check, which may send an edit again.
-    m_sends.noteAmpTone(parsed);
+    // A read that shows what the board shows has every edit made on the
+    // board in it (an edit may still be on its way, or lost); taken before
+    // the edits' check, which may send an edit again.
+    const bool showsBoard = parsed.succeeded()
+        && (!m_ampToneModel.isToneLoaded()
+            || !AmpHeldTone::read(m_ampToneModel.toneName(), m_ampToneModel.effectSlots())
+                    .differenceFrom(AmpHeldTone::read(parsed)));
+    m_sends.noteAmpTone(parsed, showsBoard);
     // The reply to the read asked for after an upload's end shows whether
     // the amp took the tone.  Either way the board shows it whole: a
     // change reported by the amp before the upload may have reached the
@@ -107,7 +114,7 @@ void ZozavToneSync::handleTonePayload(const QByteArray &body, std::optional<quin
         m_status.apply(event);
     if (readBack)
         m_sends.settleReadBack(*readBack);
-    m_sends.followAmpTone(parsed);
+    m_sends.followAmpTone(sequence, parsed);
     m_sends.checkLateChange(sequence, parsed);
     m_sends.offerDeferredSend();
 }

@@ -80,6 +80,7 @@ private slots:
     void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain();
     void aChangeReportedJustAfterASendIsReadAgain_data();
     void aChangeReportedJustAfterASendIsReadAgain();
+    void aCopyOfAnOldReplyComingLateChangesNothing();
     void aReadThatGoesQuietIsAskedAgain_data();
     void aReadThatGoesQuietIsAskedAgain();
     void aSwitchAcknowledgedLateIsReadAgainWhole_data();
@@ -390,11 +391,15 @@ void TestBLEManagerFaultyLink::aZozav2SwitchLostOnTheWayIsWrittenAgain()
 
 void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain_data()
 {
-    // Whether an effect is switched on the board just before the send: the
-    // amp's tone as last read is then no longer known.
+    // Whether an effect is switched on the board just before the send, and
+    // whether the amp is read while the switch is on its way: the amp's
+    // tone as last read is then no longer known, and such a read, which
+    // does not show the board, makes it no better known.
     QTest::addColumn<bool>("switched");
-    QTest::newRow("the tone as read") << false;
-    QTest::newRow("an effect switched on the board") << true;
+    QTest::addColumn<bool>("readBeforeItLands");
+    QTest::newRow("the tone as read") << false << false;
+    QTest::newRow("an effect switched on the board") << true << false;
+    QTest::newRow("a read before the switch reaches the amp") << true << true;
 }
 
 void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain()
@@ -405,14 +410,26 @@ void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSen
     // the fourth is lost.  Every block of the attempt seems acknowledged in
     // its time, and the read shows the amp's name and chain either way.
     QFETCH(bool, switched);
+    QFETCH(bool, readBeforeItLands);
     BLEManagerFixture f;
     SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 2"_s)->amp();
     QVERIFY(f.connectTo(ampId));
     f.run(3.0);
     if (switched) {
+        SimulatedFault lateSwitch;
+        lateSwitch.kind = SimulatedFault::Kind::delay;
+        lateSwitch.direction = SimulatedFault::Direction::toAmp;
+        lateSwitch.cmd = 0x01;
+        lateSwitch.sub = 0x15;
+        lateSwitch.delay = readBeforeItLands ? 1.0 : 0.01;
+        amp->faults().add(lateSwitch);
         const ZozavTonePayload::Effect &effect = amp->currentTone().sigpath.at(2);
         f.manager->setEffectActive(effect.dspId, !effect.active);
         f.run(0.05);
+        if (readBeforeItLands) {
+            f.manager->sendToneRequest();
+            f.run(1.5);
+        }
     }
     ZozavTonePayload tone = amp->currentTone();
     tone.meta.description = QString(200, u'd');
@@ -511,6 +528,56 @@ void TestBLEManagerFaultyLink::aChangeReportedJustAfterASendIsReadAgain()
     QCOMPARE(model->toneName(), tone.meta.name);
     QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
     QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+}
+
+void TestBLEManagerFaultyLink::aCopyOfAnOldReplyComingLateChangesNothing()
+{
+    // The Zozav 40: the first block of the first attempt comes late, so the
+    // amp takes the switch without the tone.  The read that shows it reaches
+    // the amp twice, and the second reply comes after the next attempt was
+    // confirmed, showing the amp's old tone.
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 40"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    // One read so far: as many blocks as one reply takes.
+    QCOMPARE(toneRequests(*amp), 1);
+    const int replyBlocks = int(amp->sent(0x03, 0x01).size());
+    const ZozavTonePayload tone = withOtherModulation(amp->currentTone(), u"Copied Reply"_s);
+    SimulatedFault lateBlock;
+    lateBlock.kind = SimulatedFault::Kind::delay;
+    lateBlock.direction = SimulatedFault::Direction::toAmp;
+    lateBlock.cmd = 0x01;
+    lateBlock.sub = 0x01;
+    lateBlock.delay = 0.5;
+    amp->faults().add(lateBlock);
+    SimulatedFault copiedRead;
+    copiedRead.kind = SimulatedFault::Kind::duplicate;
+    copiedRead.direction = SimulatedFault::Direction::toAmp;
+    copiedRead.cmd = 0x02;
+    copiedRead.sub = 0x01;
+    amp->faults().add(copiedRead);
+    SimulatedFault lateCopy;
+    lateCopy.kind = SimulatedFault::Kind::delay;
+    lateCopy.direction = SimulatedFault::Direction::toApp;
+    lateCopy.cmd = 0x03;
+    lateCopy.sub = 0x01;
+    lateCopy.skip = replyBlocks;
+    lateCopy.count = replyBlocks;
+    lateCopy.delay = 1.5;
+    amp->faults().add(lateCopy);
+
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(20.0);
+
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_retry"_s).size(), 1);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+    QCOMPARE(model->toneName(), tone.meta.name);
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
 }
 
 void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain_data()

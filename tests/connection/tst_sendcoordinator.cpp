@@ -95,7 +95,7 @@ struct Fixture
             status.apply(event);
         if (readBack)
             sends.settleReadBack(*readBack);
-        sends.followAmpTone(parsed);
+        sends.followAmpTone(sequence, parsed);
         sends.offerDeferredSend();
     }
 
@@ -299,19 +299,19 @@ void TestSendCoordinator::aFailedSendLeavesTheBoardToShowTheAmp()
     QCOMPARE(f.presetSwitches(), 3);
     QCOMPARE(f.baselines, 2);
     // The amp's tone is read, whole, after the model's delay for a read
-    // after an upload, and again until three replies agree.
+    // after an upload, and again until the replies to three of those reads
+    // agree (the reply that failed the send is not one of them).
     QVERIFY(!f.sends.isIdle());
-    f.run(0.25);
-    QCOMPARE(f.writer.toneRequests(), 2);
-    QVERIFY(f.reader.takeWholeRead(f.writer.sent(0x02, 0x01).constLast().sequence));
-    f.answerRead(onAmp);
-    f.run(1.0);
-    QCOMPARE(f.writer.toneRequests(), 3);
-    QVERIFY(f.reader.takeWholeRead(f.writer.sent(0x02, 0x01).constLast().sequence));
-    f.answerRead(onAmp);
+    for (int read = 2; read <= 4; ++read) {
+        QVERIFY(!f.sends.isIdle());
+        f.run(read == 2 ? 0.25 : 1.0);
+        QCOMPARE(f.writer.toneRequests(), read);
+        QVERIFY(f.reader.takeWholeRead(f.writer.sent(0x02, 0x01).constLast().sequence));
+        f.answerRead(onAmp);
+    }
     QVERIFY(f.sends.isIdle());
     f.run(10.0);
-    QCOMPARE(f.writer.toneRequests(), 3);
+    QCOMPARE(f.writer.toneRequests(), 4);
 }
 
 void TestSendCoordinator::aChunkAckedUploadResumesWhenTheLinkTakesWrites()

@@ -88,6 +88,7 @@ private slots:
     void aReadWaitsForTheReplyInFlight();
     void aReadLooksAgainWhileAnUploadAwaitsItsAcknowledgement();
     void aReplyMadeObsoleteBySendIsDroppedOnce();
+    void aCopyOfAReplyTakenIsDropped();
     void aStaleMultiChunkReadIsAbandoned_data();
     void aStaleMultiChunkReadIsAbandoned();
     void anUnansweredRequestIsAskedAgainOrGivesWay_data();
@@ -223,6 +224,29 @@ void TestToneReader::aReplyMadeObsoleteBySendIsDroppedOnce()
     f.reader.giveWayToSend();
     QVERIFY(f.reader.invalidatedToneRefreshSequences().isEmpty());
     QVERIFY(f.reader.pendingToneRefreshSequence());
+}
+
+void TestToneReader::aCopyOfAReplyTakenIsDropped()
+{
+    // A reply that reaches the application twice: the copy, perhaps late,
+    // shows the amp as it was then.
+    Fixture f;
+    f.connect();
+    f.reader.sendToneRequest();
+    const quint8 first = *f.reader.pendingToneRefreshSequence();
+    QVERIFY(f.reader.acceptReply(first));
+    QVERIFY(!f.reader.acceptReply(first));
+    f.reader.sendToneRequest();
+    const quint8 second = *f.reader.pendingToneRefreshSequence();
+    QVERIFY(!f.reader.acceptReply(first));
+    QVERIFY(f.reader.acceptReply(second));
+
+    // A request that uses the number again is answered normally.
+    while (f.writer.nextSequence() != first)
+        f.writer.sendCommand(0x02, 0x1A, QByteArray::fromHex("01120001"), true);
+    f.reader.sendToneRequest();
+    QVERIFY(f.reader.acceptReply(first));
+    QVERIFY(!f.reader.pendingToneRefreshSequence());
 }
 
 void TestToneReader::aStaleMultiChunkReadIsAbandoned_data()

@@ -718,6 +718,58 @@ private slots:
             acknowledged ? ReadBackResult::confirmed : ReadBackResult::retrying);
     }
 
+    void zozav2AttemptsAcknowledgedInFullAreCounted_data()
+    {
+        // Each attempt: "a" acknowledged in full, "x" one block short; after
+        // each the amp's read shows the tone.  Results: r retrying, c
+        // confirmed, f failed.
+        QTest::addColumn<int>("confirming");
+        QTest::addColumn<QString>("attempts");
+        QTest::addColumn<QString>("results");
+        QTest::newRow("one needed") << 1 << u"a"_s << u"c"_s;
+        QTest::newRow("one needed, after one short") << 1 << u"xa"_s << u"rc"_s;
+        QTest::newRow("two needed") << 2 << u"aa"_s << u"rc"_s;
+        QTest::newRow("two needed, one short between") << 2 << u"axa"_s << u"rrc"_s;
+        QTest::newRow("one needed, all short") << 1 << u"xxxxx"_s << u"rrrrf"_s;
+        QTest::newRow("two needed, all short") << 2 << u"xxxxxx"_s << u"rrrrrf"_s;
+        QTest::newRow("two needed, the last two of all") << 2 << u"xxxxxaa"_s << u"rrrrrrc"_s;
+    }
+
+    void zozav2AttemptsAcknowledgedInFullAreCounted()
+    {
+        QFETCH(int, confirming);
+        QFETCH(QString, attempts);
+        QFETCH(QString, results);
+        Fixture f(true, true);
+        f.uploader->startUpload(tone(u"Counted"_s), std::nullopt, zozav2, confirming);
+        QString seen;
+        for (const QChar attempt : attempts) {
+            for (int block = 0; block < f.blockCount; ++block) {
+                f.clock.advance(0.05);
+                if (attempt == u'x' && block == 1)
+                    f.clock.advance(0.6); // no acknowledgement: the next goes without
+                else
+                    f.uploader->handleChunkAck();
+            }
+            f.clock.advance(2.0); // the switch, and no live-sync reply
+            switch (f.uploader->handleReadBack(true)) {
+            case ReadBackResult::retrying:
+                seen += u'r';
+                break;
+            case ReadBackResult::confirmed:
+                seen += u'c';
+                break;
+            case ReadBackResult::failed:
+                seen += u'f';
+                break;
+            case ReadBackResult::ignored:
+                seen += u'i';
+                break;
+            }
+        }
+        QCOMPARE(seen, results);
+    }
+
     void toneReadBackEndsADirectUpload()
     {
         Fixture f;
