@@ -30,8 +30,8 @@ struct SimulatedFault
 
     Kind kind = Kind::lose;
     Direction direction = Direction::toApp;
-    std::optional<quint8> cmd;
-    std::optional<quint8> sub;
+    std::optional<quint8> cmd {}; // any command where empty
+    std::optional<quint8> sub {}; // any sub-command where empty
     int skip = 0;
     int count = 1;
     double delay = 0.5;

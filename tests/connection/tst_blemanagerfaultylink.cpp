@@ -291,13 +291,11 @@ void TestBLEManagerFaultyLink::theBoardFollowsTheAmpAfterAFailedSend()
     const ZozavTonePayload before = amp->currentTone();
     const ZozavTonePayload tone = withOtherModulation(before, u"Landed Late"_s);
     amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, 1));
-    SimulatedFault heldBack;
-    heldBack.kind = SimulatedFault::Kind::delay;
-    heldBack.direction = SimulatedFault::Direction::toAmp;
-    heldBack.cmd = 0x01;
-    heldBack.sub = 0x38;
-    heldBack.delay = 6.6;
-    amp->faults().add(heldBack);
+    amp->faults().add({ .kind = SimulatedFault::Kind::delay,
+        .direction = SimulatedFault::Direction::toAmp,
+        .cmd = 0x01,
+        .sub = 0x38,
+        .delay = 6.6 });
     amp->faults().add(lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, 1));
 
     const ToneReference reference = savedReference(tone);
@@ -338,12 +336,10 @@ void TestBLEManagerFaultyLink::aSendTheAmpTakesAfterItsFailureIsSentAfterAll()
     QVERIFY(f.connectTo(ampId));
     f.run(3.0);
     amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, 2));
-    SimulatedFault heldBack;
-    heldBack.kind = SimulatedFault::Kind::reorder;
-    heldBack.direction = SimulatedFault::Direction::toAmp;
-    heldBack.cmd = 0x01;
-    heldBack.sub = 0x38;
-    amp->faults().add(heldBack);
+    amp->faults().add({ .kind = SimulatedFault::Kind::reorder,
+        .direction = SimulatedFault::Direction::toAmp,
+        .cmd = 0x01,
+        .sub = 0x38 });
     amp->faults().add(lost(SimulatedFault::Direction::toApp, 0x04, 0x38, 0, -1));
     const ZozavTonePayload before = amp->currentTone();
     const ZozavTonePayload tone = withOtherModulation(before, u"Taken After All"_s);
@@ -416,13 +412,11 @@ void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSen
     QVERIFY(f.connectTo(ampId));
     f.run(3.0);
     if (switched) {
-        SimulatedFault lateSwitch;
-        lateSwitch.kind = SimulatedFault::Kind::delay;
-        lateSwitch.direction = SimulatedFault::Direction::toAmp;
-        lateSwitch.cmd = 0x01;
-        lateSwitch.sub = 0x15;
-        lateSwitch.delay = readBeforeItLands ? 1.0 : 0.01;
-        amp->faults().add(lateSwitch);
+        amp->faults().add({ .kind = SimulatedFault::Kind::delay,
+            .direction = SimulatedFault::Direction::toAmp,
+            .cmd = 0x01,
+            .sub = 0x15,
+            .delay = readBeforeItLands ? 1.0 : 0.01 });
         const ZozavTonePayload::Effect &effect = amp->currentTone().sigpath.at(2);
         f.manager->setEffectActive(effect.dspId, !effect.active);
         f.run(0.05);
@@ -433,22 +427,18 @@ void TestBLEManagerFaultyLink::aZozav2BlockLostBehindACopiedAcknowledgementIsSen
     }
     ZozavTonePayload tone = amp->currentTone();
     tone.meta.description = QString(200, u'd');
-    SimulatedFault copied;
-    copied.kind = SimulatedFault::Kind::duplicate;
-    copied.direction = SimulatedFault::Direction::toAmp;
-    copied.cmd = 0x01;
-    copied.sub = 0x01;
-    copied.skip = 2;
-    amp->faults().add(copied);
+    amp->faults().add({ .kind = SimulatedFault::Kind::duplicate,
+        .direction = SimulatedFault::Direction::toAmp,
+        .cmd = 0x01,
+        .sub = 0x01,
+        .skip = 2 });
     amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x01, 2, 1));
-    SimulatedFault lateCopy;
-    lateCopy.kind = SimulatedFault::Kind::delay;
-    lateCopy.direction = SimulatedFault::Direction::toApp;
-    lateCopy.cmd = 0x04;
-    lateCopy.sub = 0x01;
-    lateCopy.skip = 3;
-    lateCopy.delay = 0.3;
-    amp->faults().add(lateCopy);
+    amp->faults().add({ .kind = SimulatedFault::Kind::delay,
+        .direction = SimulatedFault::Direction::toApp,
+        .cmd = 0x04,
+        .sub = 0x01,
+        .skip = 3,
+        .delay = 0.3 });
 
     const ToneReference reference = savedReference(tone);
     f.manager->sendTone(tone, reference);
@@ -489,19 +479,15 @@ void TestBLEManagerFaultyLink::aChangeReportedJustAfterASendIsReadAgain()
     const ZozavTonePayload before = amp->currentTone();
     const quint8 sub = swap ? 0x06 : 0x04;
     const quint8 reportSub = swap ? 0x06 : 0x37;
-    SimulatedFault heldBack;
-    heldBack.kind = SimulatedFault::Kind::reorder;
-    heldBack.direction = SimulatedFault::Direction::toAmp;
-    heldBack.cmd = 0x01;
-    heldBack.sub = sub;
-    amp->faults().add(heldBack);
-    SimulatedFault lateReport;
-    lateReport.kind = SimulatedFault::Kind::delay;
-    lateReport.direction = SimulatedFault::Direction::toApp;
-    lateReport.cmd = amp->behaviour().ackCommand;
-    lateReport.sub = reportSub;
-    lateReport.delay = 2.0;
-    amp->faults().add(lateReport);
+    amp->faults().add({ .kind = SimulatedFault::Kind::reorder,
+        .direction = SimulatedFault::Direction::toAmp,
+        .cmd = 0x01,
+        .sub = sub });
+    amp->faults().add({ .kind = SimulatedFault::Kind::delay,
+        .direction = SimulatedFault::Direction::toApp,
+        .cmd = amp->behaviour().ackCommand,
+        .sub = reportSub,
+        .delay = 2.0 });
     const qsizetype edits = amp->received(0x01, sub).size();
     if (swap) {
         const QString other = withOtherModulation(before, QString()).sigpath.at(4).dspId;
@@ -544,28 +530,22 @@ void TestBLEManagerFaultyLink::aCopyOfAnOldReplyComingLateChangesNothing()
     QCOMPARE(toneRequests(*amp), 1);
     const int replyBlocks = int(amp->sent(0x03, 0x01).size());
     const ZozavTonePayload tone = withOtherModulation(amp->currentTone(), u"Copied Reply"_s);
-    SimulatedFault lateBlock;
-    lateBlock.kind = SimulatedFault::Kind::delay;
-    lateBlock.direction = SimulatedFault::Direction::toAmp;
-    lateBlock.cmd = 0x01;
-    lateBlock.sub = 0x01;
-    lateBlock.delay = 0.5;
-    amp->faults().add(lateBlock);
-    SimulatedFault copiedRead;
-    copiedRead.kind = SimulatedFault::Kind::duplicate;
-    copiedRead.direction = SimulatedFault::Direction::toAmp;
-    copiedRead.cmd = 0x02;
-    copiedRead.sub = 0x01;
-    amp->faults().add(copiedRead);
-    SimulatedFault lateCopy;
-    lateCopy.kind = SimulatedFault::Kind::delay;
-    lateCopy.direction = SimulatedFault::Direction::toApp;
-    lateCopy.cmd = 0x03;
-    lateCopy.sub = 0x01;
-    lateCopy.skip = replyBlocks;
-    lateCopy.count = replyBlocks;
-    lateCopy.delay = 1.5;
-    amp->faults().add(lateCopy);
+    amp->faults().add({ .kind = SimulatedFault::Kind::delay,
+        .direction = SimulatedFault::Direction::toAmp,
+        .cmd = 0x01,
+        .sub = 0x01,
+        .delay = 0.5 });
+    amp->faults().add({ .kind = SimulatedFault::Kind::duplicate,
+        .direction = SimulatedFault::Direction::toAmp,
+        .cmd = 0x02,
+        .sub = 0x01 });
+    amp->faults().add({ .kind = SimulatedFault::Kind::delay,
+        .direction = SimulatedFault::Direction::toApp,
+        .cmd = 0x03,
+        .sub = 0x01,
+        .skip = replyBlocks,
+        .count = replyBlocks,
+        .delay = 1.5 });
 
     const ToneReference reference = savedReference(tone);
     f.manager->sendTone(tone, reference);

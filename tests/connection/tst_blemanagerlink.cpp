@@ -236,10 +236,7 @@ void TestBLEManagerLink::aSilentAmpIsReconnectedOnTheTenthTick()
 {
     BLEManagerFixture f;
     const auto peripheral = f.central->addAmp(ampId, u"Zozav 40"_s);
-    SimulatedFault silence;
-    silence.direction = SimulatedFault::Direction::toApp;
-    silence.count = -1;
-    peripheral->amp()->faults().add(silence);
+    peripheral->amp()->faults().add({ .direction = SimulatedFault::Direction::toApp, .count = -1 });
     f.manager->startScanning();
     f.run();
     f.manager->connect(*f.device(ampId));

@@ -33,14 +33,12 @@ qsizetype toneRequests(const SimulatedAmp &amp)
 // half-way.
 void loseLastChunkOfNextReply(SimulatedAmp &amp, int chunksPerReply)
 {
-    SimulatedFault cut;
-    cut.kind = SimulatedFault::Kind::lose;
-    cut.direction = SimulatedFault::Direction::toApp;
-    cut.cmd = 0x03;
-    cut.sub = 0x01;
-    cut.skip = chunksPerReply - 1;
-    cut.count = 1;
-    amp.faults().add(cut);
+    amp.faults().add({ .kind = SimulatedFault::Kind::lose,
+        .direction = SimulatedFault::Direction::toApp,
+        .cmd = 0x03,
+        .sub = 0x01,
+        .skip = chunksPerReply - 1,
+        .count = 1 });
 }
 
 } // namespace
@@ -243,12 +241,10 @@ void TestBLEManagerToneRead::anyReplyEndsTheReplyWindow()
     QVERIFY(f.connectTo(ampId));
     f.run(3.0);
     // The request goes out; the amp never hears it.
-    SimulatedFault deaf;
-    deaf.kind = SimulatedFault::Kind::lose;
-    deaf.direction = SimulatedFault::Direction::toAmp;
-    deaf.cmd = 0x02;
-    deaf.sub = 0x01;
-    amp->faults().add(deaf);
+    amp->faults().add({ .kind = SimulatedFault::Kind::lose,
+        .direction = SimulatedFault::Direction::toAmp,
+        .cmd = 0x02,
+        .sub = 0x01 });
     // The request at readiness was the only single command so far.
     const quint8 pending = ZozavMessageEncoder::nextSequence(amp->received(0x02, 0x01).constLast().sequence);
     f.manager->sendToneRequest();
