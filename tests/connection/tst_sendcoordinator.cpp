@@ -5,24 +5,13 @@
 // and a fallback amp (everything at once, ended by the preset-switch
 // acknowledgement): the queue of one, the line freed at an upload's end, the
 // read back that confirms an upload, and a failed send.
-#include "AmpToneModel.h"
-#include "FakeConnectedAmp.h"
-#include "ManagerStatus.h"
-#include "ManualClock.h"
-#include "RecordingAmpWriter.h"
-#include "RecordingLogStore.h"
+#include "SendPartsFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedFrameWriter.h"
 #include "SimulatedToneBody.h"
-#include "TestSettings.h"
 #include "ToneSendHelpers.h"
 #include "Zozav2ToneUploader.h"
-#include "ZozavBoardEdits.h"
-#include "ZozavEventLog.h"
-#include "ZozavMessageDecoder.h"
-#include "ZozavNoiseGate.h"
 #include "ZozavSendCoordinator.h"
-#include "ZozavToneReader.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -36,22 +25,8 @@ Q_DECLARE_METATYPE(ZozavSendCoordinator::DeferredDispatchResult)
 
 namespace {
 
-struct Fixture
+struct Fixture : SendPartsFixture
 {
-    TestSettings testSettings;
-    QSettings settings;
-    ManualClock clock;
-    RecordingLogStore logStore { clock };
-    ManagerStatus status;
-    ZozavEventLog log { clock, &logStore };
-    AmpToneModel model;
-    ZozavNoiseGate noiseGate { settings };
-    ZozavMessageDecoder decoder { clock };
-    FakeConnectedAmp amp;
-    RecordingAmpWriter writer;
-    ZozavToneReader reader { clock, status, decoder, writer, model };
-    ZozavBoardEdits edits { clock, status, model, writer, reader, noiseGate, amp };
-    ZozavSendCoordinator sends { clock, status, amp, writer, noiseGate, reader, edits, log };
     // The names of the tones sent with a reference, in order.
     QStringList told;
     int baselines = 0;
@@ -59,13 +34,9 @@ struct Fixture
 
     Fixture()
     {
-        reader.setWaitingSend(&sends);
         QObject::connect(&sends, &ZozavSendCoordinator::toneSent,
             [this](const ToneReference &reference) { told.append(reference.name); });
         QObject::connect(&sends, &ZozavSendCoordinator::nextToneIsBaseline, [this] { ++baselines; });
-        status.applyConnection(ZozavBLEConnectionEvent::connectRequested(u"Zozav 40"_s));
-        status.applyConnection(ZozavBLEConnectionEvent::peripheralConnected(u"Zozav 40"_s));
-        status.applyConnection(ZozavBLEConnectionEvent::characteristicsReady());
     }
 
     const ZozavAmpStrategy &strategy() const { return amp.strategy(); }
@@ -107,8 +78,6 @@ struct Fixture
         clock.advance(5.1);
         QVERIFY(!reader.holdsSendBack());
     }
-
-    void run(double seconds) { clock.advance(seconds); }
 };
 
 } // namespace
