@@ -66,7 +66,9 @@ void ZozavBoardEdits::dropPending()
 
 bool ZozavBoardEdits::areBeingChecked() const
 {
-    return m_paramSender.isVerificationArmed();
+    // Until the check's read is answered too: the answer may send an edit
+    // again.
+    return m_paramSender.isVerificationArmed() || !m_paramSender.unverifiedParamEffects().isEmpty();
 }
 
 // --- ZozavEditLink ---

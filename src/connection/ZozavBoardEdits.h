@@ -51,7 +51,8 @@ public:
     // Edits waiting to go out or to be checked are dropped (a whole tone
     // replaces them, or the link ended).
     void dropPending();
-    // Edits wait to be checked against the amp's tone.
+    // Edits wait to be checked against the amp's tone: for the check's time
+    // or for the answer to its read.
     bool areBeingChecked() const;
 
 signals:

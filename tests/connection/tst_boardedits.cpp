@@ -146,10 +146,13 @@ void TestBoardEdits::theEditsAreCheckedAgainstTheAmpsToneLater()
     QCOMPARE(f.writer.toneRequests(), 0);
     f.clock.advance(ZozavParamSender::paramVerificationDelay);
     QCOMPARE(f.writer.toneRequests(), 1);
+    // The check waits for its read's answer, which may send the edit again.
+    QVERIFY(f.edits.areBeingChecked());
 
     QList<Slot> onAmp = f.model.effectSlots();
     onAmp[0].params[1] = ampValue;
     f.edits.checkAgainst(onAmp);
+    QVERIFY(!f.edits.areBeingChecked());
 
     QCOMPARE(outOfStep.size(), desynced ? 1 : 0);
     QCOMPARE(clean.size(), desynced ? 0 : 1);
