@@ -97,6 +97,9 @@ private:
         const std::optional<ToneReference> &reference, bool ended, QString &why);
     void describe(QStringList &examples, int number, const QString &what) const;
     void editBetweenSends();
+    // When the application last wrote an edit to the amp, as the amp's
+    // records show.
+    double lastEditWritten() const;
     void editOnTheAmp();
     void editOnTheBoard();
     void recover();
@@ -335,6 +338,20 @@ void SoakRun::editBetweenSends()
     // answered too) and for the edits' own messages.
     waitFor(editCheckLimit, [this] { return !m_manager->areEditsBeingChecked() && isSettled(); });
     m_clock.advance(editTime);
+    // A check still open past that limit may send an edit again at any
+    // time: the tone waits until the last edit written is past the longest
+    // delay too.
+    waitFor(editCheckLimit, [this] { return m_clock.elapsed() - lastEditWritten() >= editTime; });
+}
+
+double SoakRun::lastEditWritten() const
+{
+    const QList<SimulatedFrame> &written = amp().received();
+    for (auto frame = written.crbegin(); frame != written.crend(); ++frame) {
+        if (frame->cmd == 0x01 && (frame->sub == 0x04 || frame->sub == 0x15 || frame->sub == 0x06))
+            return frame->at;
+    }
+    return -editTime;
 }
 
 ToneSendSoak::Report SoakRun::run()
