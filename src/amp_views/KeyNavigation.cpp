@@ -5,36 +5,33 @@
 
 #include <Qt>
 
+namespace {
+
+// Home and End, and the two keys that step back and on along one axis.
+KeyNavigation::Move moveAlong(int key, int back, int on)
+{
+    using Move = KeyNavigation::Move;
+    if (key == back)
+        return Move::Previous;
+    if (key == on)
+        return Move::Next;
+    if (key == Qt::Key_Home)
+        return Move::First;
+    if (key == Qt::Key_End)
+        return Move::Last;
+    return Move::None;
+}
+
+} // namespace
+
 KeyNavigation::Move KeyNavigation::listMove(int key)
 {
-    switch (key) {
-    case Qt::Key_Up:
-        return Move::Previous;
-    case Qt::Key_Down:
-        return Move::Next;
-    case Qt::Key_Home:
-        return Move::First;
-    case Qt::Key_End:
-        return Move::Last;
-    default:
-        return Move::None;
-    }
+    return moveAlong(key, Qt::Key_Up, Qt::Key_Down);
 }
 
 KeyNavigation::Move KeyNavigation::rowMove(int key)
 {
-    switch (key) {
-    case Qt::Key_Left:
-        return Move::Previous;
-    case Qt::Key_Right:
-        return Move::Next;
-    case Qt::Key_Home:
-        return Move::First;
-    case Qt::Key_End:
-        return Move::Last;
-    default:
-        return Move::None;
-    }
+    return moveAlong(key, Qt::Key_Left, Qt::Key_Right);
 }
 
 bool KeyNavigation::activates(int key)
