@@ -17,6 +17,7 @@
 #include "ToneShareStandIn.h"
 #include "TonesStore.h"
 #include "UserToneStore.h"
+#include "ViewHarness.h"
 #include "WindowFixture.h"
 
 #include <QQmlEngineExtensionPlugin>
@@ -60,18 +61,6 @@ QString stopAmong(QQuickWindow *window, const QStringList &names)
             return up->objectName();
     }
     return {};
-}
-
-// The focus ring drawn around `item` is showing.
-bool showsFocusRing(const QQuickItem *item)
-{
-    if (!item)
-        return false;
-    for (const QQuickItem *child : item->childItems()) {
-        if (child->property("around").value<QQuickItem *>() == item)
-            return child->isVisible() && child->opacity() > 0;
-    }
-    return false;
 }
 
 } // namespace
@@ -144,10 +133,10 @@ private slots:
         // The picker: ringed on the chosen source; Right and Left choose.
         TonesStore &store = fixture.app->tonesStore();
         fixture.item(u"sourcePicker"_s)->forceActiveFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(showsFocusRing(fixture.item(u"sourceSegment0"_s)));
+        QTRY_VERIFY(ViewHarness::showsFocusRing(fixture.item(u"sourceSegment0"_s)));
         QTest::keyClick(window, Qt::Key_Right);
         QTRY_COMPARE(store.source(), ToneSource::Favorites);
-        QTRY_VERIFY(showsFocusRing(fixture.item(u"sourceSegment1"_s)));
+        QTRY_VERIFY(ViewHarness::showsFocusRing(fixture.item(u"sourceSegment1"_s)));
         QTest::keyClick(window, Qt::Key_Left);
         QTRY_COMPARE(store.source(), ToneSource::Browse);
         QTRY_VERIFY(fixture.item(u"nextPageButton"_s)->isEnabled());
@@ -169,11 +158,11 @@ private slots:
             QQuickItem *button = fixture.item(QString::fromLatin1(press.button));
             QTRY_VERIFY2(button->isEnabled(), press.button);
             button->forceActiveFocus(Qt::TabFocusReason);
-            QVERIFY2(showsFocusRing(button), press.button);
+            QVERIFY2(ViewHarness::showsFocusRing(button), press.button);
             QTest::keyClick(window, press.key);
             QTRY_COMPARE(store.page(), press.page);
             QQuickItem *next = fixture.item(QString::fromLatin1(press.focusAfter));
-            QTRY_VERIFY2(next->hasActiveFocus() && showsFocusRing(next), press.button);
+            QTRY_VERIFY2(next->hasActiveFocus() && ViewHarness::showsFocusRing(next), press.button);
             if (press.page == 2 && press.key == Qt::Key_Return)
                 fixture.grab(u"window-keyboard-page-bar"_s);
         }
@@ -211,11 +200,11 @@ private slots:
             QVERIFY2(!fixture.item(button)->isEnabled(), qPrintable(button));
         QVERIFY(arrive([&] { return store.page() == 2 && !store.isLoading(); }));
         // Back on Next while the page after it is looked for...
-        QTRY_VERIFY(next->hasActiveFocus() && showsFocusRing(next));
+        QTRY_VERIFY(next->hasActiveFocus() && ViewHarness::showsFocusRing(next));
         // ...and on Previous once there is none.
         QVERIFY(arrive([&] { return !next->isEnabled(); }));
         QQuickItem *previous = fixture.item(u"previousPageButton"_s);
-        QTRY_VERIFY(previous->hasActiveFocus() && showsFocusRing(previous));
+        QTRY_VERIFY(previous->hasActiveFocus() && ViewHarness::showsFocusRing(previous));
     }
 
 private:

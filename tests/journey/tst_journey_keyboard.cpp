@@ -14,6 +14,7 @@
 #include "SimulatedApp.h"
 #include "TonesStore.h"
 #include "ViewEnvironment.h"
+#include "ViewHarness.h"
 #include "ZozavApp.h"
 #include "ZozavBLEManager.h"
 
@@ -52,18 +53,6 @@ bool tabUntil(SimulatedApp &sim, const std::function<bool(QQuickItem *)> &reache
 bool tabTo(SimulatedApp &sim, const QString &objectName)
 {
     return tabUntil(sim, [&](QQuickItem *focused) { return within(sim.findItem(objectName), focused); });
-}
-
-// The focus ring drawn around the item is showing.
-bool showsFocusRing(const QQuickItem *item)
-{
-    if (!item)
-        return false;
-    for (const QQuickItem *child : item->childItems()) {
-        if (child->property("around").value<QQuickItem *>() == item)
-            return child->isVisible() && child->opacity() > 0;
-    }
-    return false;
 }
 
 // The grid's card slot that holds the named card (its name label inside).
@@ -165,7 +154,7 @@ private slots:
         // closes it and gives the focus back.
         QVERIFY(tabTo(sim, u"toneMenuButton"_s));
         QQuickItem *menuButton = sim.findItem(u"toneMenuButton"_s);
-        QVERIFY(sim.waitFor([&] { return showsFocusRing(menuButton); }));
+        QVERIFY(sim.waitFor([&] { return ViewHarness::showsFocusRing(menuButton); }));
         QObject *menu = sim.findObject(u"toneMenu"_s);
         QVERIFY(menu);
         sim.keyClick(Qt::Key_Return);
@@ -175,11 +164,11 @@ private slots:
 
         // The sidebar: one stop, ringed on the chosen tab; Down takes Tones.
         QVERIFY(tabTo(sim, u"tabList"_s));
-        QVERIFY(sim.waitFor([&] { return showsFocusRing(sim.findItem(u"tabRow0"_s)); }));
+        QVERIFY(sim.waitFor([&] { return ViewHarness::showsFocusRing(sim.findItem(u"tabRow0"_s)); }));
         sim.grab(u"01-sidebar-focused"_s);
         sim.keyClick(Qt::Key_Down);
         QVERIFY(sim.waitFor([&sim] { return sim.homeView()->selectedTab() == AppTab::Tones; }));
-        QVERIFY(sim.waitFor([&] { return showsFocusRing(sim.findItem(u"tabRow1"_s)); }));
+        QVERIFY(sim.waitFor([&] { return ViewHarness::showsFocusRing(sim.findItem(u"tabRow1"_s)); }));
         QVERIFY(sim.waitFor([&sim] { return showsThePage(sim); }, 10000));
 
         // The grid: its first card takes the cursor, ringed; Right and Down
@@ -187,7 +176,7 @@ private slots:
         QVERIFY(tabTo(sim, u"toneGrid"_s));
         QString first;
         QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &first) != nullptr; }));
-        QVERIFY(showsFocusRing(cursorSlot(sim)));
+        QVERIFY(ViewHarness::showsFocusRing(cursorSlot(sim)));
         sim.keyClick(Qt::Key_Right);
         sim.keyClick(Qt::Key_Down);
         QString chosen;
@@ -204,7 +193,7 @@ private slots:
         QVERIFY(tabUntil(sim, [&](QQuickItem *focused) {
             return within(slot, focused) && focused->objectName() == u"toneCardInfo"_s;
         }));
-        QVERIFY(showsFocusRing(focusedItem(sim)));
+        QVERIFY(ViewHarness::showsFocusRing(focusedItem(sim)));
         sim.keyClick(Qt::Key_Return);
         QVERIFY(sim.waitFor([&] { return cloudDrawerOpen(sim); }));
         QCOMPARE(store.selectedTone()->name, chosen);

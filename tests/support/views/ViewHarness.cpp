@@ -238,6 +238,17 @@ QQuickItem *ViewHarness::findItem(QQuickItem *root, const QString &name)
     return findNamed(root, name);
 }
 
+bool ViewHarness::showsFocusRing(const QQuickItem *item)
+{
+    if (!item)
+        return false;
+    for (const QQuickItem *child : item->childItems()) {
+        if (child->property("around").value<QQuickItem *>() == item)
+            return child->isVisible() && child->opacity() > 0;
+    }
+    return false;
+}
+
 QList<QQuickItem *> ViewHarness::findItems(QQuickItem *root, const char *className)
 {
     QList<QQuickItem *> found;

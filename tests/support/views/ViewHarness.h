@@ -86,6 +86,8 @@ public:
     static QList<QQuickItem *> findItems(QQuickItem *root, const char *className);
     // Clicks an item at its centre, in its window.
     static void click(QQuickItem *item);
+    // The focus ring drawn around `item` is showing.
+    static bool showsFocusRing(const QQuickItem *item);
 
     static QString screenshotDirectory(const QString &suite);
 
