@@ -80,6 +80,17 @@ QList<TonesGridRows::Card> cards(const TonesGridRows &rows)
     return result;
 }
 
+// The tones of the cards marked by `mark` (selected, or under the cursor).
+QStringList markedCards(const TonesGridRows &rows, bool TonesGridRows::Card::*mark)
+{
+    QStringList ids;
+    for (const TonesGridRows::Card &card : cards(rows)) {
+        if (card.*mark)
+            ids.append(card.toneId);
+    }
+    return ids;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -238,14 +249,7 @@ void TestTonesGrid::highlightsTheAmpsCurrentTone()
     grid.setItems(f.store->tones());
     grid.setShowsLocalTones(true);
     grid.setUserTones({ lead });
-    const auto selected = [&] {
-        QStringList ids;
-        for (const TonesGridRows::Card &card : cards(*grid.rows())) {
-            if (card.selected)
-                ids.append(card.toneId);
-        }
-        return ids;
-    };
+    const auto selected = [&] { return markedCards(*grid.rows(), &TonesGridRows::Card::selected); };
     QVERIFY(selected().isEmpty());
 
     // A cloud send: its card only, and it is recorded as recent.
@@ -355,14 +359,7 @@ void TestTonesGrid::theKeyboardSendsTheToneUnderTheCursor()
     grid.setItems(f.store->tones());
     grid.setShowsLocalTones(true);
     grid.setUserTones({ lead });
-    const auto cursorCards = [&] {
-        QStringList ids;
-        for (const TonesGridRows::Card &card : cards(*grid.rows())) {
-            if (card.cursor)
-                ids.append(card.toneId);
-        }
-        return ids;
-    };
+    const auto cursorCards = [&] { return markedCards(*grid.rows(), &TonesGridRows::Card::cursor); };
     QVERIFY(cursorCards().isEmpty());
     QCOMPARE(grid.cursorRow(), -1);
 
