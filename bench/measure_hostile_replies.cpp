@@ -6,13 +6,16 @@
 // Each case runs in a process of its own, so its peak memory is its own.
 //   measure_hostile_replies                 every case, one line each
 //   measure_hostile_replies <case>          one case
-// Cases: endless-listing, endless-picture, containers-log-off, containers-log-on.
+// Cases: endless-listing, endless-picture, containers-log-off, containers-log-on,
+// nested-payload.
 #include "APILogStore.h"
 #include "ArtworkAddressRule.h"
 #include "HostileReplyServer.h"
 #include "ImageDownloader.h"
 #include "SystemClock.h"
+#include "ToneDetailsClient.h"
 #include "ToneShareClient.h"
+#include "ToneShareError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,7 +32,8 @@
 namespace {
 
 const QStringList cases { QStringLiteral("endless-listing"), QStringLiteral("endless-picture"),
-    QStringLiteral("containers-log-off"), QStringLiteral("containers-log-on") };
+    QStringLiteral("containers-log-off"), QStringLiteral("containers-log-on"),
+    QStringLiteral("nested-payload") };
 
 // A field of /proc/self/status in MiB.
 double statusMiB(const char *field)
@@ -101,8 +105,112 @@ template <typename T> Outcome<T> run(QCoro::Task<T> task)
     return outcome;
 }
 
+// One tone of a listing, or the details of one, with `presetData` (JSON
+// string text) as its "preset_data".
+QByteArray toneWithPresetData(const QByteArray &presetData)
+{
+    return R"({"_id":"nested","name":"Nested","category":"rock","is_featured":false,"preset_scene":[],)"
+           R"("status":1,"creator_id":"u","preset_for":"zozav","signal_chain_type":"in1",)"
+           R"("active_effects":"EVH","num_likes":0,"num_comments":0,"num_downloads":0,"rating_sum":0,)"
+           R"("rating_avg":0,"rating_count":0,"created_on":"","updated_on":"","comments_list":[],)"
+           R"("creator":{"_id":"u","userprofile":{"_id":"u","full_name":"U","followed":false}},)"
+           R"("user_liked":false,"preset_data":")"
+        + presetData + R"("})";
+}
+
+// The details request of a signed-in user, straight to the web client.
+class SignedInDetails final : public ToneDetailsClient
+{
+public:
+    explicit SignedInDetails(ToneShareClient &client)
+        : m_client(client)
+    {
+    }
+    QCoro::Task<QString> validSession() override { co_return QStringLiteral("used_existing_token"); }
+    QCoro::Task<CloudTone> fetchToneDetails(QString toneId, QString authState) override
+    {
+        return m_client.fetchToneDetails(std::move(toneId), std::move(authState));
+    }
+    std::exception_ptr noDataError() const override
+    {
+        return std::make_exception_ptr(ToneShareError::noData());
+    }
+
+private:
+    ToneShareClient &m_client;
+};
+
+// A listing whose one tone carries 14.7 MB of small nested containers as its
+// "preset_data", then Play on that tone: the payload load, whose details
+// request gets the same tone.  One line for each step; the peak is the
+// process's since before the listing.
+int runNestedPayload(const QString &name)
+{
+    const QByteArray tone = toneWithPresetData(HostileReplyServer::manySmallContainers(14'700'000));
+    const auto listingServer = HostileReplyServer::fixed('[' + tone + ']');
+    const auto detailsServer = HostileReplyServer::fixed(tone);
+    const QUrl listingBase(QString::fromLatin1(listingServer->baseUrl()));
+    const QUrl detailsBase(QString::fromLatin1(detailsServer->baseUrl()));
+
+    SystemClock clock;
+    QNetworkAccessManager network;
+    QTemporaryDir logs;
+    APILogStore log(clock, false, logs.path());
+    const AuthTokens tokens { QStringLiteral("pg"), QStringLiteral("access"), QStringLiteral("refresh") };
+    ToneShareClient listingClient(network, clock, { listingBase, listingBase }, &log);
+    listingClient.setTokens(tokens);
+    ToneShareClient detailsClient(network, clock, { detailsBase, detailsBase }, &log);
+    detailsClient.setTokens(tokens);
+    SignedInDetails details(detailsClient);
+
+    const double rssBefore = statusMiB("VmRSS");
+    const auto report
+        = [&](const char *step, const QString &result, qint64 wallMs, double cpu, qint64 stallMs) {
+              std::printf("%-20s %-44s wall %6lld ms  main-thread cpu %7.3f s  longest stall %6lld ms  "
+                          "peak rss %7.1f MiB (+%.1f)\n",
+                  qPrintable(name + QLatin1Char(' ') + QLatin1String(step)), qPrintable(result.left(44)),
+                  static_cast<long long>(wallMs), cpu, static_cast<long long>(stallMs), statusMiB("VmHWM"),
+                  statusMiB("VmHWM") - rssBefore);
+          };
+
+    std::optional<CloudTone> listed;
+    {
+        StallMeter stalls;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuBefore = threadCpuSeconds();
+        auto listing = run(listingClient.sendDecoded<QList<CloudTone>>(
+            listingClient.makeContentRequest(QStringLiteral("/v2/preset")),
+            WebRequestLogContext { QStringLiteral("toneshare"), QStringLiteral("get_tones"), std::nullopt }));
+        QString result = listing.error;
+        if (listing.value && !listing.value->isEmpty()) {
+            listed = listing.value->first();
+            result = listed->presetData ? QStringLiteral("preset_data kept, %1 MB")
+                                              .arg(double(listed->presetData->size()) / 1e6, 0, 'f', 1)
+                                        : QStringLiteral("preset_data dropped");
+        }
+        report("listing", result, wall.elapsed(), threadCpuSeconds() - cpuBefore, stalls.longestMs());
+    }
+    if (!listed)
+        return 1;
+    {
+        StallMeter stalls;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuBefore = threadCpuSeconds();
+        const auto played = run(listed->loadPayload(details));
+        const QString result
+            = played.value ? QStringLiteral("played") : QStringLiteral("refused: ") + played.error;
+        report("play", result, wall.elapsed(), threadCpuSeconds() - cpuBefore, stalls.longestMs());
+    }
+    log.waitForIdle();
+    return 0;
+}
+
 int runCase(const QString &name)
 {
+    if (name == u"nested-payload")
+        return runNestedPayload(name);
     const bool endless = name.startsWith(u"endless");
     const bool picture = name == u"endless-picture";
     const bool logOn = name == u"containers-log-on";
