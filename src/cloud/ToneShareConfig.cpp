@@ -4,9 +4,8 @@
 #include "ToneShareConfig.h"
 
 #include "CloudLogging.h"
+#include "LoopbackHost.h"
 #include "ProcessEnvironment.h"
-
-#include <QHostAddress>
 
 #ifndef AMPWRIGHT_USER_API_BASE
 #error "AMPWRIGHT_USER_API_BASE comes from the build configuration"
@@ -62,14 +61,6 @@ OAuthConfig oauthConfig()
     return oauthConfig(processEnvironment());
 }
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
-
 bool isPermittedServiceUrl(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
@@ -77,7 +68,7 @@ bool isPermittedServiceUrl(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https")
         return true;
-    return scheme == u"http" && isLoopbackHost(url.host());
+    return scheme == u"http" && LoopbackHost::matches(url.host());
 }
 
 } // namespace ToneShareConfig

@@ -40,10 +40,8 @@ ToneShareEndpoints endpoints();
 OAuthConfig oauthConfig(const QHash<QString, QString> &environment);
 OAuthConfig oauthConfig();
 
-// "localhost", or an address in 127.0.0.0/8 or ::1.
-bool isLoopbackHost(const QString &host);
-// https with a host, or plain http to a loopback host.  The web client sends
-// nothing to any other address.
+// https with a host, or plain http to a host of this machine
+// (LoopbackHost).  The web client sends nothing to any other address.
 bool isPermittedServiceUrl(const QUrl &url);
 
 } // namespace ToneShareConfig

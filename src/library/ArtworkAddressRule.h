@@ -11,8 +11,9 @@
 // service on this machine unless the content service itself runs there (the
 // stand-in):
 // - https to any other host;
-// - a local host (loopback, or the unspecified address that reaches it), by
-//   https or plain http, only when the content service is on a local host;
+// - a local host (LoopbackHost: loopback, or the unspecified address that
+//   reaches it), by https or plain http, only when the content service is on
+//   a local host;
 // - a redirect from a host that is not local never to a local one.
 class ArtworkAddressRule
 {
@@ -27,11 +28,6 @@ public:
     bool permits(const QUrl &url) const;
     // A redirect from `from` to `to`.
     bool permitsRedirect(const QUrl &from, const QUrl &to) const;
-
-    // "localhost" and any name under it ("a.localhost"), 127.0.0.0/8, ::1,
-    // an IPv4-mapped form of those, 0.0.0.0 or ::; a name with a final dot
-    // as without it.
-    static bool isLocalHost(const QString &host);
 
     bool operator==(const ArtworkAddressRule &) const = default;
 

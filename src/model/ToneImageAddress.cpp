@@ -4,27 +4,9 @@
 #include "ToneImageAddress.h"
 
 #include "CloudTone.h"
-
-#include <QStringList>
+#include "LoopbackHost.h"
 
 namespace ToneImageAddress {
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0 || host == u"::1")
-        return true;
-    // QUrl writes every IPv4 host as a dotted quad.
-    const QStringList parts = host.split(u'.');
-    if (parts.size() != 4 || parts.first() != u"127")
-        return false;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int value = part.toInt(&ok);
-        if (!ok || value < 0 || value > 255)
-            return false;
-    }
-    return true;
-}
 
 std::optional<QUrl> normalized(const QString &address)
 {
@@ -37,7 +19,7 @@ std::optional<QUrl> normalized(const QString &address)
     // QUrl keeps the scheme in lower case.
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http") {
-        if (!isLoopbackHost(url.host()))
+        if (!LoopbackHost::matches(url.host()))
             url.setScheme(QStringLiteral("https"));
     } else if (scheme != u"https") {
         return std::nullopt;

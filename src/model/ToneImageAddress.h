@@ -18,9 +18,9 @@ namespace ToneImageAddress {
 
 // The address to fetch an image from: parsed strictly (surrounding white
 // space ignored); only http and https with a host, the scheme in any letter
-// case; http becomes https except for a loopback host, where plain http is
-// kept.  Nothing for an empty text, a text that does not parse, or any other
-// scheme (file:, data:, qrc:, ...).
+// case; http becomes https except for a host of this machine (LoopbackHost),
+// where plain http is kept.  Nothing for an empty text, a text that does not
+// parse, or any other scheme (file:, data:, qrc:, ...).
 std::optional<QUrl> normalized(const QString &address);
 
 // The tone's artwork address: "image_url", or "thumb_url" when the image
@@ -35,8 +35,5 @@ const QString *addressText(const CloudTone &tone);
 // The text under which an image address is keyed (page image maps, cache
 // file names): the fully encoded address.
 QString key(const QUrl &url);
-
-// "localhost", an address in 127.0.0.0/8, or ::1 (as QUrl writes hosts).
-bool isLoopbackHost(const QString &host);
 
 } // namespace ToneImageAddress

@@ -3,6 +3,7 @@
 
 // The web client's requests as they reach the stand-in services: builders,
 // tokens, query and path encoding, likes, details and logout.
+#include "LoopbackHostCases.h"
 #include "ProcessEnvironment.h"
 #include "WebClientFixture.h"
 
@@ -283,6 +284,21 @@ private Q_SLOTS:
             QCOMPARE(pair->first, first);
             QCOMPARE(pair->second, second);
         }
+    }
+
+    // An override by plain http is taken for exactly the hosts of this
+    // machine.
+    void plainHttpOverrideOnlyToThisMachine_data() { addLoopbackHostRows(); }
+
+    void plainHttpOverrideOnlyToThisMachine()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, local);
+        const QUrl overriding(QStringLiteral("http://%1:4002").arg(address));
+        const ToneShareEndpoints endpoints = ToneShareConfig::endpoints(
+            { { QStringLiteral("AMPWRIGHT_CONTENT_API_BASE"), overriding.toString() } });
+        QCOMPARE(endpoints.contentAPI == overriding, local);
+        QCOMPARE(ToneShareConfig::isPermittedServiceUrl(overriding), local);
     }
 
     void configurationOverridesFromEnvironment()

@@ -4,6 +4,7 @@
 // Which picture addresses the artwork caches fetch, by where the content
 // service runs.
 #include "ArtworkAddressRule.h"
+#include "LoopbackHostCases.h"
 
 #include <QTest>
 
@@ -52,6 +53,21 @@ private slots:
         QCOMPARE(ArtworkAddressRule().allowsLocalHosts(), false);
         QCOMPARE(local.permits(QUrl(address)), forLocalService);
         QCOMPARE(remote.permits(QUrl(address)), forRemoteService);
+    }
+
+    // A host of this machine is reached only for a content service there.
+    void localHosts_data() { addLoopbackHostRows(); }
+
+    void localHosts()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, local);
+        const QUrl picture(QStringLiteral("https://%1:9/a.png").arg(address));
+        const QUrl service(QStringLiteral("http://%1:5000").arg(address));
+        const auto remote
+            = ArtworkAddressRule::forService(QUrl(QStringLiteral("https://content.example.com")));
+        QCOMPARE(ArtworkAddressRule::forService(service).allowsLocalHosts(), local);
+        QCOMPARE(remote.permits(picture), !local);
     }
 
     void redirects_data()

@@ -4,6 +4,7 @@
 // Where tone artwork may be fetched from, and which of a tone's two
 // addresses is its artwork.
 #include "CloudTone.h"
+#include "LoopbackHostCases.h"
 #include "ToneImageAddress.h"
 
 #include <QTest>
@@ -66,6 +67,19 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const std::optional<QUrl> url = ToneImageAddress::normalized(address);
         QCOMPARE(url ? ToneImageAddress::key(*url) : QString(), expected);
+    }
+
+    // Plain http stays plain to exactly the hosts of this machine.
+    void plainHttpKeptForThisMachine_data() { addLoopbackHostRows(); }
+
+    void plainHttpKeptForThisMachine()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, local);
+        const std::optional<QUrl> url
+            = ToneImageAddress::normalized(QStringLiteral("http://%1:9/i.png").arg(address));
+        QVERIFY(url);
+        QCOMPARE(url->scheme(), local ? QStringLiteral("http") : QStringLiteral("https"));
     }
 
     void ofTone_data()
