@@ -65,10 +65,10 @@ template <typename T> struct DecodedReply
 // Decodes a T from the body, and summarises its shape when `summarise` is
 // set, parsing the body once for both.  A body past the budget of a web
 // reply (JsonBudget::webReply) is refused unparsed.  Otherwise it is parsed
-// as one JSON document (an object or an array at the top); a listing goes
-// straight from its bytes into tones, and only what that reader declines is
-// parsed so.  A failure says why, without quoting the body.  Safe on any
-// thread: it touches nothing but its arguments.
+// as one JSON document (an object or an array at the top); a listing or a
+// tone goes straight from its bytes into tones, and only what that reader
+// declines is parsed so.  A failure says why, without quoting the body.  Safe
+// on any thread: it touches nothing but its arguments.
 template <typename T> DecodedReply<T> decodeReply(const QByteArray &body, bool summarise)
 {
     const auto summary = [&]() -> std::optional<QString> {
@@ -87,6 +87,10 @@ template <typename T> DecodedReply<T> decodeReply(const QByteArray &body, bool s
     if constexpr (std::is_same_v<T, QList<CloudTone>>) {
         if (std::optional<QList<CloudTone>> tones = CloudToneListingReader::read(body))
             return { std::move(*tones), summary() };
+    }
+    if constexpr (std::is_same_v<T, CloudTone>) {
+        if (std::optional<CloudTone> tone = CloudToneListingReader::readOne(body))
+            return { std::move(*tone), summary() };
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);

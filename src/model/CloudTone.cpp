@@ -5,6 +5,7 @@
 
 #include "CloudToneListingReader.h"
 #include "JsonObjectReader.h"
+#include "ModelLogging.h"
 #include "ToneImageAddress.h"
 
 Result<CloudTone> CloudTone::fromJson(const QJsonValue &json, const JsonPath &path)
@@ -36,18 +37,47 @@ Result<CloudTone> CloudTone::fromJson(const QJsonValue &json, const JsonPath &pa
     reader.required("created_on", tone.createdOn);
     reader.required("updated_on", tone.updatedOn);
     reader.optional("version", tone.version);
-    reader.optional("preset_data", tone.presetData);
+    if (std::optional<QString> presetData; reader.optional("preset_data", presetData) && presetData)
+        tone.takePresetData(std::move(*presetData));
     reader.optional("preset_meta", tone.presetMeta);
     reader.required("creator", tone.creator);
     reader.required("comments_list", tone.commentsList);
     reader.required("user_liked", tone.userLiked);
     if (!reader.ok())
         return Failure(reader.error());
+    tone.logDroppedPresetData();
     return tone;
+}
+
+void CloudTone::takePresetData(QString text)
+{
+    // Its length in UTF-8, the form it is parsed in.
+    qsizetype bytes = text.size();
+    for (const QChar c : std::as_const(text)) {
+        if (c.unicode() >= 0x80)
+            bytes += c.unicode() >= 0x800 && !c.isSurrogate() ? 2 : 1;
+    }
+    if (bytes <= JsonBudget::tonePayload().maximumBytes) {
+        presetData = std::move(text);
+        presetDataTooLarge = false;
+    } else {
+        presetData.reset();
+        presetDataTooLarge = true;
+    }
+}
+
+void CloudTone::logDroppedPresetData() const
+{
+    if (presetDataTooLarge) {
+        qCWarning(lcModel).noquote() << "Dropped the preset_data of tone" << id
+                                     << "on reading: longer than any tone";
+    }
 }
 
 Result<CloudTone> CloudTone::fromJson(const QByteArray &json)
 {
+    if (std::optional<CloudTone> tone = CloudToneListingReader::readOne(json))
+        return std::move(*tone);
     return decodeJson<CloudTone>(json);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CloudToneRecords.h"
+#include "JsonBudget.h"
 #include "JsonPath.h"
 #include "Result.h"
 #include "ToneImage.h"
@@ -58,6 +59,11 @@ struct CloudTone
     CloudToneCreator creator; // "creator"
     QStringList commentsList; // "comments_list"
     bool userLiked = false; // "user_liked", the signed-in user likes it
+    // "preset_data" held a text longer than any tone (past the size of
+    // JsonBudget::tonePayload in UTF-8); it was dropped when read, and
+    // presetData is empty.  A tone never holds such a text, so a listing
+    // never carries one to where it would be parsed.
+    bool presetDataTooLarge = false;
 
     // Holds one normalised payload in the payload cache.
     struct CachedPayload
@@ -71,6 +77,19 @@ struct CloudTone
     {
         return a.id == b.id && a.userLiked == b.userLiked && a.numLikes == b.numLikes;
     }
+
+    // The most bytes a "preset_data" string may take as written in JSON and
+    // still hold a text that fits the budget of a tone: an escape ("\u0041")
+    // takes at most six for each byte of its text.  A reader may pass over a
+    // longer one unread.
+    static constexpr qsizetype presetDataMaximumWrittenBytes = 6 * JsonBudget::tonePayload().maximumBytes;
+
+    // Keeps `text` as the tone's presetData, or drops it (and sets
+    // presetDataTooLarge) when it is longer in UTF-8 than a tone may be.
+    // Both decoders read "preset_data" through it.
+    void takePresetData(QString text);
+    // Notes a presetData dropped on reading in the model's log.
+    void logDroppedPresetData() const;
 
     static Result<CloudTone> fromJson(const QJsonValue &json, const JsonPath &path);
     static Result<CloudTone> fromJson(const QByteArray &json);
@@ -98,8 +117,10 @@ struct CloudTone
     // session), normalised and cached under this tone's id.  Throws the
     // session's and the request's errors unchanged, the client's no-data
     // error when the details lack "preset_data", and JsonDecodingError when
-    // their "preset_data" is not a tone.  Main thread only; `client` must
-    // outlive the load.
+    // their "preset_data" is not a tone (or was too large to be one).  A
+    // text is parsed only within the budget of a tone, so no load holds the
+    // main thread for long.  Main thread only; `client` must outlive the
+    // load.
     QCoro::Task<ZozavTonePayload> loadPayload(ToneDetailsClient &client) const;
 };
 

@@ -165,6 +165,25 @@ bool readOptional(JsonPullReader &reader, std::optional<QStringList> &out)
     return readNullable(reader, out, [&](QStringList &texts) { return readStrings(reader, texts); });
 }
 
+// "preset_data": null, or a string kept through CloudTone::takePresetData;
+// one too long as written to hold a tone is checked, never decoded.
+bool readPresetData(JsonPullReader &reader, CloudTone &tone)
+{
+    tone.presetData.reset();
+    tone.presetDataTooLarge = false;
+    if (reader.takeNull())
+        return true;
+    QString text;
+    bool tooLong = false;
+    if (!reader.readString(text, CloudTone::presetDataMaximumWrittenBytes, tooLong))
+        return false;
+    if (tooLong)
+        tone.presetDataTooLarge = true;
+    else
+        tone.takePresetData(std::move(text));
+    return true;
+}
+
 bool readProfile(JsonPullReader &reader, CloudToneCreatorProfile &profile)
 {
     return readObject(reader, profileKeys,
@@ -242,7 +261,7 @@ bool readTone(JsonPullReader &reader, CloudTone &tone)
         case NumLikes:
             return reader.readWholeNumber(tone.numLikes);
         case PresetData:
-            return readOptional(reader, tone.presetData);
+            return readPresetData(reader, tone);
         case PresetFeatures:
             return readOptional(reader, tone.presetFeatures);
         case PresetFor:
@@ -299,7 +318,19 @@ std::optional<QList<CloudTone>> read(QByteArrayView json)
     }
     if (!reader.atEnd())
         return std::nullopt;
+    for (const CloudTone &tone : std::as_const(tones))
+        tone.logDroppedPresetData();
     return tones;
+}
+
+std::optional<CloudTone> readOne(QByteArrayView json)
+{
+    JsonPullReader reader(json);
+    CloudTone tone;
+    if (!readTone(reader, tone) || !reader.atEnd())
+        return std::nullopt;
+    tone.logDroppedPresetData();
+    return tone;
 }
 
 } // namespace CloudToneListingReader

@@ -34,7 +34,9 @@ QCoro::Task<ZozavTonePayload> loadPayloadOf(CloudTone tone, ToneDetailsClient *c
         co_return cached->value;
 
     // A listed "preset_data" that does not read is no error: the details
-    // request below takes over.
+    // request below takes over.  One too long to be a tone was dropped when
+    // the listing was read, and one past the budget of a tone is refused
+    // unparsed, so the main thread parses no more than a tone's worth.
     if (tone.presetData) {
         Result<ZozavTonePayload> embedded = ZozavTonePayload::fromJson(tone.presetData->toUtf8());
         if (embedded) {
@@ -47,6 +49,8 @@ QCoro::Task<ZozavTonePayload> loadPayloadOf(CloudTone tone, ToneDetailsClient *c
     const QString authState = co_await client->validSession();
     const CloudTone details = co_await client->fetchToneDetails(tone.id, authState);
     assertMainThread();
+    if (details.presetDataTooLarge)
+        throw JsonDecodingError(ZozavTonePayload::tooLargeText());
     if (!details.presetData)
         std::rethrow_exception(client->noDataError());
     Result<ZozavTonePayload> fetched = ZozavTonePayload::fromJson(details.presetData->toUtf8());

@@ -5,6 +5,8 @@
 
 bool JsonBudget::admits(QByteArrayView json) const
 {
+    if (json.size() > maximumBytes)
+        return false;
     qsizetype values = 0;
     int depth = 0;
     bool inLiteral = false; // inside a number, true, false or null

@@ -316,6 +316,13 @@ bool JsonPullReader::readString(QString &out)
     return scanString(&out);
 }
 
+bool JsonPullReader::readString(QString &out, qsizetype maximumBytes, bool &tooLong)
+{
+    skipSpace();
+    tooLong = false;
+    return scanString(&out, maximumBytes, &tooLong);
+}
+
 bool JsonPullReader::readBool(bool &out)
 {
     skipSpace();
@@ -462,7 +469,7 @@ const char *JsonPullReader::stringEnd(bool &plain, bool &escaped) const
     }
 }
 
-bool JsonPullReader::scanString(QString *out)
+bool JsonPullReader::scanString(QString *out, qsizetype maximumBytes, bool *tooLong)
 {
     bool plain = false;
     bool escaped = false;
@@ -470,6 +477,10 @@ bool JsonPullReader::scanString(QString *out)
     if (!end)
         return false;
     const char *const begin = m_at + 1;
+    if (out && maximumBytes >= 0 && end - begin > maximumBytes) {
+        *tooLong = true;
+        out = nullptr;
+    }
     if (plain) {
         if (out)
             *out = QString::fromLatin1(begin, end - begin);

@@ -50,6 +50,10 @@ public:
 
     // The value that comes next, of the type asked for.
     bool readString(QString &out);
+    // As readString(out), but a string of more than `maximumBytes` bytes as
+    // written (between its quotes) is checked and passed over, never decoded:
+    // `out` keeps its value and `tooLong` is set.
+    bool readString(QString &out, qsizetype maximumBytes, bool &tooLong);
     bool readBool(bool &out);
     // -?(0|[1-9][0-9]{0,14}), not followed by a fraction or an exponent:
     // always within 2^53 in magnitude.
@@ -72,8 +76,8 @@ private:
     // it is ASCII without escapes, `escaped` when it has any.
     const char *stringEnd(bool &plain, bool &escaped) const;
     // Scans a string at the reader's position; writes it to `out` unless
-    // null.
-    bool scanString(QString *out);
+    // null or longer than `maximumBytes` as written (`tooLong` then).
+    bool scanString(QString *out, qsizetype maximumBytes = -1, bool *tooLong = nullptr);
     bool scanKey(QByteArrayView &key);
     bool skipNumber();
     bool takeLiteral(const char *word, qsizetype length);

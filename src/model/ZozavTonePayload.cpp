@@ -3,6 +3,7 @@
 
 #include "ZozavTonePayload.h"
 
+#include "JsonBudget.h"
 #include "JsonObjectReader.h"
 
 #include <QJsonArray>
@@ -144,7 +145,19 @@ Result<ZozavTonePayload> ZozavTonePayload::fromJson(const QJsonValue &json, cons
 
 Result<ZozavTonePayload> ZozavTonePayload::fromJson(const QByteArray &json)
 {
+    if (!JsonBudget::tonePayload().admits(json))
+        return Failure(tooLargeText());
     return decodeJson<ZozavTonePayload>(json);
+}
+
+QString ZozavTonePayload::tooLargeText()
+{
+    constexpr JsonBudget budget = JsonBudget::tonePayload();
+    return QStringLiteral(
+        "$: too large to be a tone (more than %1 bytes, %2 values, or nested deeper than %3)")
+        .arg(budget.maximumBytes)
+        .arg(budget.maximumValues)
+        .arg(budget.maximumDepth);
 }
 
 Result<QJsonObject> ZozavTonePayload::toJsonObject() const

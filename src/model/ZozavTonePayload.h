@@ -76,9 +76,13 @@ struct ZozavTonePayload
     friend bool operator==(const ZozavTonePayload &, const ZozavTonePayload &) = default;
 
     // Reads UTF-8 JSON text whose top level is the payload object.  Keys are
-    // matched exactly; unknown keys are ignored at every level.
+    // matched exactly; unknown keys are ignored at every level.  A text past
+    // the budget of a tone (JsonBudget::tonePayload) is refused unparsed,
+    // with tooLargeText().
     static Result<ZozavTonePayload> fromJson(const QByteArray &json);
     static Result<ZozavTonePayload> fromJson(const QJsonValue &json, const JsonPath &path);
+    // Why a text past the budget of a tone does not read.
+    static QString tooLargeText();
 
     // The optional numbers are left out when empty, never written as null.
     // A float that is NaN or infinite cannot be written.

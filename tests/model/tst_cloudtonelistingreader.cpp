@@ -4,6 +4,7 @@
 #include "CloudTone.h"
 #include "CloudToneFields.h"
 #include "CloudToneListingReader.h"
+#include "JsonBudget.h"
 #include "JsonObjectReader.h"
 
 #include <QFile>
@@ -31,6 +32,10 @@ const QByteArray serviceTone
  'preset_scene': ['live', 'studio'], 'rating_avg': 4, 'rating_count': 11, 'rating_sum': 45,
  'signal_chain_type': 'in1', 'status': 1, 'tags': ['rock', 'lead'], 'thumb_url': 'https://images.example.test/s.png',
  'updated_on': '2023-09-02T08:00:00.123Z', 'user_liked': false, 'version': {'major': 1, 'minor': 3}})");
+
+// The service's tone's "preset_data" member.
+const QByteArray servicePresetData
+    = j(R"('preset_data': '{\'meta\':{\'name\':\'Brown Sound\'},\'sigpath\':[{\'dspId\':\'EVH\'}]}')");
 
 // The service's tone with `from` (which must occur) replaced by `to`.
 QByteArray toneWith(const QByteArray &from, const QByteArray &to)
@@ -136,6 +141,50 @@ private slots:
         QCOMPARE(firstDifference(*listed, *general), QString());
     }
 
+    // A "preset_data" longer in UTF-8 than any tone is dropped as it is
+    // read, by both decoders alike, so a listing never carries it further.
+    void presetDataLongerThanAnyToneIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("presetData"); // as written in the JSON string
+        QTest::addColumn<bool>("kept");
+
+        const qsizetype maximum = JsonBudget::tonePayload().maximumBytes;
+        QTest::newRow("at the size of a tone") << QByteArray(maximum, 'a') << true;
+        QTest::newRow("a byte past it") << QByteArray(maximum + 1, 'a') << false;
+        QTest::newRow("two-byte letters at the size") << QByteArray("\xC3\xA9").repeated(maximum / 2) << true;
+        QTest::newRow("two-byte letters a byte past it")
+            << QByteArray("\xC3\xA9").repeated(maximum / 2) + 'a' << false;
+        QTest::newRow("escapes six times as long as their text, at the size")
+            << QByteArray("\\u0041").repeated(maximum) << true;
+        QTest::newRow("the same escapes a byte past it")
+            << QByteArray("\\u0041").repeated(maximum + 1) << false;
+        QTest::newRow("megabytes of small containers") << QByteArray("[[[]]],").repeated(300'000) << false;
+    }
+
+    void presetDataLongerThanAnyToneIsDropped()
+    {
+        QFETCH(QByteArray, presetData);
+        QFETCH(bool, kept);
+        const QByteArray toneJson = toneWith(servicePresetData, "\"preset_data\": \"" + presetData + '"');
+        const QByteArray json = listOf(toneJson);
+
+        const Result<QList<CloudTone>> general = generalDecoding(json);
+        if (!general)
+            QFAIL(qPrintable(general.error()));
+        const std::optional<QList<CloudTone>> direct = CloudToneListingReader::read(json);
+        QVERIFY(direct);
+        QCOMPARE(firstDifference(*direct, *general), QString());
+        // The details of one tone, read alike.
+        const std::optional<CloudTone> one = CloudToneListingReader::readOne(toneJson);
+        QVERIFY(one);
+        QCOMPARE(firstDifference(*one, general->first()), QString());
+        const CloudTone &tone = direct->first();
+        QCOMPARE(tone.presetData.has_value(), kept);
+        QCOMPARE(tone.presetDataTooLarge, !kept);
+        if (kept)
+            QVERIFY(tone.presetData->toUtf8().size() == JsonBudget::tonePayload().maximumBytes);
+    }
+
     // Everything the reader does not take on is declined, and the listing
     // then decodes (or fails, in the same words) as it always did.
     void leavesEverythingElseToTheGeneralDecoder_data()
@@ -212,6 +261,8 @@ private slots:
             << listOf(toneWith(j(R"('name': 'Brown Sound')"), "\"name\": \"Brown\tSound\""));
         QTest::newRow("an escaped key")
             << listOf(toneWith(j(R"('name': 'Brown Sound')"), j(R"('n\u0061me': 'Brown Sound')")));
+        QTest::newRow("a bad escape in a preset_data too long to keep") << listOf(toneWith(
+            servicePresetData, "\"preset_data\": \"" + QByteArray("\\u0041").repeated(300'000) + "\\x\""));
         QTest::newRow("nesting deeper than the reader goes") << listOf(toneWith(j(R"('name': 'Brown Sound')"),
             j(R"('name': 'Brown Sound', 'deep': )") + QByteArray(70, '[') + QByteArray(70, ']')));
     }
@@ -221,6 +272,9 @@ private slots:
         QFETCH(QByteArray, json);
 
         QVERIFY(!CloudToneListingReader::read(json));
+        // One tone alone, cut out of a listing of one, is declined alike.
+        if (json.startsWith('[') && json.endsWith(']'))
+            QVERIFY(!CloudToneListingReader::readOne(json.mid(1, json.size() - 2)));
 
         const Result<QList<CloudTone>> general = generalDecoding(json);
         const Result<QList<CloudTone>> listed = CloudTone::listFromJson(json);

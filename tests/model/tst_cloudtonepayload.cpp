@@ -6,7 +6,10 @@
 #include "ToneDetailsClient.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <chrono>
@@ -262,6 +265,33 @@ private slots:
             QVERIFY(failedWith<NoData>(outcome));
         else
             QVERIFY(failedWith<JsonDecodingError>(outcome));
+    }
+
+    // Details whose "preset_data" was too long to be any tone were read
+    // without it; the load refuses them as not a tone, parsing nothing.
+    void detailsTooLargeToBeAToneAreRefused()
+    {
+        QFile listing(QStringLiteral(AMPWRIGHT_TEST_DATA_DIR "/toneshare-listing-three-tones.json"));
+        QVERIFY(listing.open(QIODevice::ReadOnly));
+        QJsonObject record = QJsonDocument::fromJson(listing.readAll()).array().first().toObject();
+        record.insert(
+            QStringLiteral("preset_data"), QString::fromLatin1(QByteArray("[[[]]],").repeated(400'000)));
+        const Result<CloudTone> details = CloudTone::fromJson(QJsonDocument(record).toJson());
+        QVERIFY2(details, qPrintable(details ? QString() : details.error()));
+        QVERIFY(details->presetDataTooLarge);
+
+        FakeToneDetailsClient client;
+        client.details = *details;
+        const Outcome outcome = load(cloudTone(QStringLiteral("t6"), std::nullopt), client);
+        QCOMPARE(client.detailRequests.size(), 1);
+        QCOMPARE(CloudTone::payloadCache().count(), 0);
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const JsonDecodingError &error) {
+            QCOMPARE(error.localizedDescription(), ZozavTonePayload::tooLargeText());
+        } catch (...) {
+            QFAIL("unexpected error");
+        }
     }
 
     void decodingFailureNamesTheKey()

@@ -42,6 +42,15 @@ private Q_SLOTS:
         if (depth > 0)
             QVERIFY(!(JsonBudget { 1000, depth - 1 }.admits(json)));
     }
+
+    void sizeCountsInBytes()
+    {
+        const QByteArray json("[\"\u00e9\", 2]"); // 9 bytes, 3 values
+        QVERIFY((JsonBudget { 3, 1, 9 }.admits(json)));
+        QVERIFY(!(JsonBudget { 3, 1, 8 }.admits(json)));
+        // Without a size of its own, a budget admits any size.
+        QVERIFY((JsonBudget { 3, 1 }.admits(json)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJsonBudget)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Ampwright developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "JsonBudget.h"
 #include "ZozavTonePayload.h"
 
 #include <QFile>
@@ -59,6 +60,26 @@ QJsonObject writtenObject(const ZozavTonePayload &tone)
     if (!json)
         qFatal("could not write tone: %s", qPrintable(json.error()));
     return QJsonDocument::fromJson(json.value()).object();
+}
+
+// The fullest tone there is: seven effects of twelve parameters each (more
+// than any effect has), pretty-printed, with a description of `description`
+// bytes.
+QByteArray fullestTone(qsizetype description)
+{
+    ZozavTonePayload tone;
+    tone.bpm = 120.0f;
+    tone.loudness = -0.125f;
+    tone.extraGain = 0.5f;
+    for (int e = 0; e < 7; ++e) {
+        ZozavTonePayload::Effect effect { true, QStringLiteral("OverDrivenLuxVerb"), {} };
+        for (int p = 0; p < 12; ++p)
+            effect.params.append({ p, 0.123456789f * float(p) });
+        tone.sigpath.append(effect);
+    }
+    tone.meta = { QStringLiteral("Brown Sound"), QStringLiteral("icon.png"), QString(description, u'd'),
+        QStringLiteral("1.3"), QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301") };
+    return tone.toJson(ZozavTonePayload::JsonFormat::Pretty).value();
 }
 
 } // namespace
@@ -169,6 +190,45 @@ private slots:
         }
         QVERIFY(!tone);
         QVERIFY2(tone.error().startsWith(failurePath + QLatin1Char(':')), qPrintable(tone.error()));
+    }
+
+    // A text past the budget of a tone is refused before it is parsed, so
+    // a tone from the network never holds the thread that reads it.
+    void textsPastATonesBudgetAreRefusedUnread_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("reads");
+
+        const qsizetype maximumBytes = JsonBudget::tonePayload().maximumBytes;
+        const QByteArray fullest = fullestTone(0);
+        QTest::newRow("the fullest tone") << fullest << true;
+        QTest::newRow("the fullest tone at the size limit")
+            << fullestTone(maximumBytes - fullest.size()) << true;
+        QTest::newRow("the fullest tone a byte past it")
+            << fullestTone(maximumBytes - fullest.size() + 1) << false;
+        // Unknown keys are passed over by the reader, but not by the budget.
+        QTest::newRow("thousands of small containers beside a tone") << QByteArray(fullest).replace(
+            "\"sigpath\"", "\"extra\": [" + QByteArray("[[[]]],").repeated(2000) + "[]], \"sigpath\"")
+                                                                     << false;
+        QTest::newRow("nested deeper than any tone beside a tone") << QByteArray(fullest).replace(
+            "\"sigpath\"", "\"extra\": " + QByteArray(16, '[') + QByteArray(16, ']') + ", \"sigpath\"")
+                                                                   << false;
+        QTest::newRow("nothing but small containers")
+            << "[" + QByteArray("[[[]]],").repeated(30000) + "[]]" << false;
+    }
+
+    void textsPastATonesBudgetAreRefusedUnread()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, reads);
+        const Result<ZozavTonePayload> tone = ZozavTonePayload::fromJson(json);
+        if (reads) {
+            QVERIFY2(tone, qPrintable(tone ? QString() : tone.error()));
+            QCOMPARE(tone->sigpath.size(), 7);
+        } else {
+            QVERIFY(!tone);
+            QCOMPARE(tone.error(), ZozavTonePayload::tooLargeText());
+        }
     }
 
     void lenientParameterValues_data()

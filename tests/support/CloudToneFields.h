@@ -47,6 +47,7 @@ inline QString firstDifference(const CloudTone &a, const CloudTone &b)
     AMPWRIGHT_SAME_FIELD(creator)
     AMPWRIGHT_SAME_FIELD(commentsList)
     AMPWRIGHT_SAME_FIELD(userLiked)
+    AMPWRIGHT_SAME_FIELD(presetDataTooLarge)
 #undef AMPWRIGHT_SAME_FIELD
     return {};
 }
