@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AmpDisplayState.h"
+#include "DisplayText.h"
 
 #include <QObject>
 #include <QString>
@@ -39,9 +40,9 @@ public:
     // Takes the manager's display state now and on every change of it.
     void follow(const ZozavBLEManager &ble);
 
-    QString name() const { return m_state.name; }
+    QString name() const { return DisplayText::isolated(m_state.name); }
     QVariant image() const;
-    QString creatorName() const { return m_state.creatorName.value_or(QString()); }
+    QString creatorName() const { return DisplayText::isolated(m_state.creatorName.value_or(QString())); }
     bool showsCreator() const { return m_state.creatorName.has_value(); }
     // The amp is named only where there is no creator to show.
     bool showsAmpInfo() const { return !showsCreator() && m_state.ampInfo.has_value(); }

@@ -7,6 +7,7 @@
 #include "Beeper.h"
 #include "BoardActions.h"
 #include "Clock.h"
+#include "DisplayText.h"
 #include "EffectInfo.h"
 #include "EffectSlotView.h"
 #include "KeyNavigation.h"
@@ -140,7 +141,7 @@ QString BoardView::ampIcon() const
 QString BoardView::headerTitle() const
 {
     const QString name = environment()->ble().ampToneModel()->toneName();
-    return name.isEmpty() ? tr("No Tone") : name;
+    return name.isEmpty() ? tr("No Tone") : DisplayText::isolated(name);
 }
 
 bool BoardView::canSaveOrUndo() const
@@ -360,8 +361,8 @@ void BoardView::loadStoredTone(const UserTone &tone)
         qCWarning(lcAmpViews).noquote()
             << QStringLiteral("The saved tone \"%1\" (%2) does not read as a tone; not sent")
                    .arg(tone.name, tone.id.toString(QUuid::WithoutBraces));
-        setErrorText(
-            tr("The saved tone \u201c%1\u201d does not read as a tone and was not sent.").arg(tone.name));
+        setErrorText(tr("The saved tone \u201c%1\u201d does not read as a tone and was not sent.")
+                         .arg(DisplayText::isolated(tone.name)));
         return;
     }
     environment()->ble().sendTone(*payload, ToneReference::fromUserTone(tone, *payload));
@@ -519,8 +520,9 @@ void BoardView::refreshMenu()
         entries.append(
             { QStringLiteral("stored"), Kind::SectionTitle, tr("Stored on this computer"), {}, {}, {} });
         for (const UserTone &tone : saved) {
-            entries.append({ QStringLiteral("stored-") + tone.id.toString(QUuid::WithoutBraces),
-                Kind::StoredTone, tone.name, tone.gainCategory().systemImage(), tone.id, {} });
+            entries.append(
+                { QStringLiteral("stored-") + tone.id.toString(QUuid::WithoutBraces), Kind::StoredTone,
+                    DisplayText::isolated(tone.name), tone.gainCategory().systemImage(), tone.id, {} });
         }
         entries.append({ QStringLiteral("manage"), Kind::ManageTones, tr("Manage Tones..."),
             QStringLiteral("slider.horizontal.3"), {}, {} });
@@ -533,8 +535,8 @@ void BoardView::refreshMenu()
     for (const ToneReference &reference : recents.mid(0, recentMenuLength)) {
         const QString symbol = reference.image.isUrl() ? AmpGainCategory::unknownSystemImage()
                                                        : reference.image.gainCategory().systemImage();
-        entries.append({ QStringLiteral("recent-") + reference.id, Kind::RecentTone, reference.name, symbol,
-            {}, reference });
+        entries.append({ QStringLiteral("recent-") + reference.id, Kind::RecentTone,
+            DisplayText::isolated(reference.name), symbol, {}, reference });
     }
     m_toneMenu->setEntries(entries);
 }

@@ -3,6 +3,7 @@
 
 #include "ToneManagerRows.h"
 
+#include "DisplayText.h"
 #include "UserToneListModel.h"
 
 QUuid ToneManagerRows::idAt(int row) const
@@ -59,6 +60,10 @@ QVariant ToneManagerRows::data(const QModelIndex &index, int role) const
             return {};
         const QUuid id = idAt(index.row());
         return role == RenamingRole ? m_renaming == id : m_selected.contains(id);
+    }
+    if (role == Qt::DisplayRole || role == UserToneListModel::NameRole) {
+        const QVariant name = QIdentityProxyModel::data(index, role);
+        return name.isValid() ? QVariant(DisplayText::isolated(name.toString())) : name;
     }
     return QIdentityProxyModel::data(index, role);
 }

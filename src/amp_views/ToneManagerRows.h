@@ -11,7 +11,8 @@
 #include <optional>
 
 // The saved-tones manager's rows: the tones it was given, each also telling
-// whether it is the one being renamed and whether it is selected.  Rows are
+// whether it is the one being renamed and whether it is selected, its name
+// as DisplayText::isolated shows it.  Rows are
 // told by record id, so they stay right while the list beneath changes.
 class ToneManagerRows : public QIdentityProxyModel
 {

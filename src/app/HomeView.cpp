@@ -5,6 +5,7 @@
 
 #include "AuthClient.h"
 #include "CachedAsyncImage.h"
+#include "DisplayText.h"
 #include "KeyNavigation.h"
 #include "NowPlayingBar.h"
 #include "ObservableSettings.h"
@@ -101,7 +102,7 @@ QString HomeView::accountName() const
 {
     if (!isSignedIn())
         return tr("Not signed in");
-    return environment()->authClient().authState().session()->user.fullName;
+    return DisplayText::isolated(environment()->authClient().authState().session()->user.fullName);
 }
 
 QString HomeView::accountEmail() const

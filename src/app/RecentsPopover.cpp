@@ -4,6 +4,7 @@
 #include "RecentsPopover.h"
 
 #include "BoardActions.h"
+#include "DisplayText.h"
 #include "RecentTones.h"
 #include "ToneReference.h"
 #include "ViewEnvironment.h"
@@ -36,6 +37,10 @@ bool NewestRecentTones::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
 
 QVariant NewestRecentTones::data(const QModelIndex &index, int role) const
 {
+    if (role == Qt::DisplayRole || role == RecentTones::NameRole || role == RecentTones::CreatorNameRole) {
+        const QVariant text = QSortFilterProxyModel::data(index, role);
+        return text.isValid() ? QVariant(DisplayText::isolated(text.toString())) : text;
+    }
     if (role != ImageRole)
         return QSortFilterProxyModel::data(index, role);
     const auto *recents = qobject_cast<const RecentTones *>(sourceModel());

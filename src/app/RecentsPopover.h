@@ -16,7 +16,8 @@ class RecentTones;
 struct ToneReference;
 
 // The newest recent tones as the popover lists them: the first eight rows
-// of RecentTones, with each row's picture as a ToneImage (role "image").
+// of RecentTones, with each row's picture as a ToneImage (role "image") and
+// its names as DisplayText::isolated shows them.
 class NewestRecentTones final : public QSortFilterProxyModel
 {
     Q_OBJECT

@@ -3,6 +3,8 @@
 
 #include "CreatorLabel.h"
 
+#include "DisplayText.h"
+
 CreatorLabel::CreatorLabel(QObject *parent)
     : QObject(parent)
 {
@@ -27,7 +29,7 @@ void CreatorLabel::setToneVariant(const QVariant &tone)
 
 QString CreatorLabel::text() const
 {
-    return tr("by %1").arg(m_tone.creator.userprofile.fullName);
+    return tr("by %1").arg(DisplayText::isolated(m_tone.creator.userprofile.fullName));
 }
 
 QString CreatorLabel::avatarUrl() const

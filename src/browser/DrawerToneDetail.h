@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CloudTone.h"
+#include "DisplayText.h"
 #include "ViewModel.h"
 
 #include <QCoro/QCoroTask>
@@ -87,8 +88,8 @@ public:
     const CloudTone &displayTone() const { return m_detail ? *m_detail : m_tone; }
     bool hasDetail() const { return m_detail.has_value(); }
 
-    QString name() const { return displayTone().name; }
-    QString creatorName() const { return displayTone().creator.userprofile.fullName; }
+    QString name() const { return DisplayText::isolated(displayTone().name); }
+    QString creatorName() const { return DisplayText::isolated(displayTone().creator.userprofile.fullName); }
     QString description() const { return displayTone().description.value_or(QString()); }
     bool showsDescription() const { return !description().isEmpty(); }
     // The likes never show below zero (an unlike of 0 holds -1 until the reply).

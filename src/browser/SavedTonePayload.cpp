@@ -4,6 +4,7 @@
 #include "SavedTonePayload.h"
 
 #include "BrowserLogging.h"
+#include "DisplayText.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -19,7 +20,7 @@ Result<ZozavTonePayload> read(const UserTone &tone, const QString &notDone)
                                           .arg(tone.name, tone.id.toString(QUuid::WithoutBraces), notDone);
     return Failure(QCoreApplication::translate(
         "SavedTonePayload", "The saved tone \u201c%1\u201d does not read as a tone and was %2.")
-                       .arg(tone.name, notDone));
+                       .arg(DisplayText::isolated(tone.name), notDone));
 }
 
 } // namespace SavedTonePayload

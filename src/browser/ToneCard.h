@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CloudTone.h"
+#include "DisplayText.h"
 #include "ViewModel.h"
 
 #include <QColor>
@@ -77,8 +78,8 @@ public:
     bool hasKeyboardCursor() const { return m_keyboardCursor; }
     void setHasKeyboardCursor(bool has);
 
-    QString name() const { return m_tone.name; }
-    QString creatorName() const { return m_tone.creator.userprofile.fullName; }
+    QString name() const { return DisplayText::isolated(m_tone.name); }
+    QString creatorName() const { return DisplayText::isolated(m_tone.creator.userprofile.fullName); }
     bool showsCreatorName() const { return !creatorName().isEmpty(); }
     QVariant toneImage() const { return QVariant::fromValue(m_tone.toneImage()); }
     bool showsPicture() const;

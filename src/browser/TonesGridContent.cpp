@@ -5,6 +5,7 @@
 
 #include "AuthClient.h"
 #include "Clock.h"
+#include "DisplayText.h"
 #include "ImageCache.h"
 #include "KeyNavigation.h"
 #include "SavedTonePayload.h"
@@ -275,8 +276,8 @@ void TonesGridContent::storeSendingChanged()
 QString TonesGridContent::cloudSendFailureText(const CloudTone &tone, const ErrorInfo &error)
 {
     if (error.kind == ErrorInfo::Kind::Unauthorized)
-        return tr("Sign in to ToneShare to play \u201c%1\u201d.").arg(tone.name);
-    return tr("\u201c%1\u201d could not be loaded: %2").arg(tone.name, error.text);
+        return tr("Sign in to ToneShare to play \u201c%1\u201d.").arg(DisplayText::isolated(tone.name));
+    return tr("\u201c%1\u201d could not be loaded: %2").arg(DisplayText::isolated(tone.name), error.text);
 }
 
 void TonesGridContent::setSendError(const QString &text)

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "DisplayText.h"
 #include "UserTone.h"
 #include "ViewModel.h"
 
@@ -64,7 +65,7 @@ public:
 
     const std::optional<UserTone> &tone() const { return m_tone; }
     bool exists() const { return m_tone.has_value(); }
-    QString name() const { return m_tone ? m_tone->name : QString(); }
+    QString name() const { return m_tone ? DisplayText::isolated(m_tone->name) : QString(); }
     bool isFavorited() const { return m_tone && m_tone->isFavorited; }
     // Always the category tile: a saved tone has no picture of its own.
     QVariant image() const;

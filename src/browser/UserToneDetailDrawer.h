@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "DisplayText.h"
 #include "UserTone.h"
 #include "ViewModel.h"
 
@@ -61,7 +62,7 @@ public:
 
     const std::optional<UserTone> &tone() const { return m_tone; }
     bool exists() const { return m_tone.has_value(); }
-    QString name() const { return m_tone ? m_tone->name : QString(); }
+    QString name() const { return m_tone ? DisplayText::isolated(m_tone->name) : QString(); }
     QVariant image() const;
     QString categorySymbol() const { return gainCategory().systemImage(); }
     QString categoryLabel() const { return gainCategory().displayName(); }

@@ -114,6 +114,7 @@ private slots:
     void menuRowsSendTheirTone();
     void theMenuKeysMoveOverTheRowsThatCanBeChosen();
     void menuWithoutSavedTonesAndWithEightRecents();
+    void namesThatReorderTextShowIsolated();
     void saveAndUndoFollowEveryTransferState();
     void theOldChainStaysDimmedUntilTheSentToneArrives_data() { ToneSendHelpers::addModelRows(); }
     void theOldChainStaysDimmedUntilTheSentToneArrives();
@@ -670,6 +671,30 @@ void TestBoardView::menuWithoutSavedTonesAndWithEightRecents()
     QCOMPARE(f.menu().mid(0, 5),
         (QStringList { u"[Stored on this computer]"_s, u"Kept (bolt.fill)"_s,
             u"Manage Tones... (slider.horizontal.3)"_s, u"---"_s, u"[Recent]"_s }));
+}
+
+// Names holding a directional override show between U+2068 and U+2069 in the
+// header and the tone menu, so they cannot reorder what is around them; the
+// records keep them.
+void TestBoardView::namesThatReorderTextShowIsolated()
+{
+    Board f;
+    QVERIFY(f.start());
+    f.manager->ampToneModel()->setToneName(u"Lead \u202Eevil"_s);
+    QCOMPARE(f.board.headerTitle(), u"\u2068Lead \u202Eevil\u2069"_s);
+    QCOMPARE(f.manager->ampToneModel()->toneName(), u"Lead \u202Eevil"_s);
+
+    f.storeTone(u"\u202BKept"_s, f.amp->currentTone(), u"EVH"_s);
+    ToneReference reference;
+    reference.id = u"cloud-1"_s;
+    reference.name = u"Recent \u2066one"_s;
+    reference.image = ToneImage::category(AmpGainCategory::HighGain);
+    f.recents.record(reference);
+    QCOMPARE(f.menu(),
+        (QStringList { u"[Stored on this computer]"_s, u"\u2068\u202BKept\u2069 (bolt.fill)"_s,
+            u"Manage Tones... (slider.horizontal.3)"_s, u"---"_s, u"[Recent]"_s,
+            u"\u2068Recent \u2066one\u2069\u2069 (bolt.fill)"_s }));
+    QCOMPARE(f.storedNames(), QStringList { u"\u202BKept"_s });
 }
 
 void TestBoardView::saveAndUndoFollowEveryTransferState()

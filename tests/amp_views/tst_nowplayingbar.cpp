@@ -47,6 +47,7 @@ private slots:
     void aNewAreaPullsTheBarBackAndDropsTheDrag();
     void aNewBarSizeKeepsTheDrag();
     void showsTheToneOnTheAmp();
+    void namesThatReorderTextShowIsolated();
 };
 
 void TestNowPlayingBar::clamp_data()
@@ -201,6 +202,18 @@ void TestNowPlayingBar::showsTheToneOnTheAmp()
     QCOMPARE(bar.display()->image().value<ToneImage>(), reference.image);
     QVERIFY(!bar.showsProgress());
     QVERIFY(bar.showsCurrentToneLabel());
+}
+
+// The bar and the floating panel show a name or creator holding a
+// directional override between U+2068 and U+2069; the state keeps them.
+void TestNowPlayingBar::namesThatReorderTextShowIsolated()
+{
+    AmpDisplayFields display;
+    const AmpDisplayState state(u"Lead \u202Eevil"_s, std::nullopt, u"\u2069\u202BAda"_s, std::nullopt);
+    display.setState(state);
+    QCOMPARE(display.name(), u"\u2068Lead \u202Eevil\u2069"_s);
+    QCOMPARE(display.creatorName(), u"\u2068\u202BAda\u2069"_s);
+    QCOMPARE(display.state(), state);
 }
 
 QTEST_GUILESS_MAIN(TestNowPlayingBar)

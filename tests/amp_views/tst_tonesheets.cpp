@@ -65,6 +65,7 @@ private slots:
     void pickerReportsTheIdOnceThenCloses();
     void pickerCloseChoosesNothing();
     void renameIsTrimmedAndDated();
+    void aNameThatReordersTextShowsIsolatedAndRenamesAsStored();
     void blankRenameKeepsTheRecord_data();
     void blankRenameKeepsTheRecord();
     void pencilMovesAndCancelKeeps();
@@ -173,6 +174,20 @@ void TestToneSheets::renameIsTrimmedAndDated()
     QCOMPARE(m.listed(), (QStringList { u"Alpha Prime"_s, u"Charlie"_s, u"Bravo"_s }));
     QVERIFY(!m.sheet.isRenaming());
     QVERIFY(!m.renamingRow(0));
+}
+
+// A name holding a directional override shows between U+2068 and U+2069 in
+// its row; the rename starts from the stored name itself.
+void TestToneSheets::aNameThatReordersTextShowsIsolatedAndRenamesAsStored()
+{
+    Manager m;
+    const UserTone lead = m.add(u"Lead \u202Eevil"_s);
+    QAbstractItemModelTester tester(m.sheet.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QModelIndex row = m.sheet.rows()->index(m.row(lead), 0);
+    QCOMPARE(row.data(UserToneListModel::NameRole).toString(), u"\u2068Lead \u202Eevil\u2069"_s);
+    QCOMPARE(row.data(Qt::DisplayRole).toString(), u"\u2068Lead \u202Eevil\u2069"_s);
+    m.sheet.startRename(m.row(lead));
+    QCOMPARE(m.sheet.renameText(), u"Lead \u202Eevil"_s);
 }
 
 void TestToneSheets::blankRenameKeepsTheRecord_data()

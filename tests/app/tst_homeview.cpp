@@ -120,6 +120,20 @@ private slots:
         QVERIFY(!fixture.home.hasAvatarAddress());
     }
 
+    // An account name holding a directional override shows between U+2068
+    // and U+2069, so it cannot reorder what is shown around it.
+    void anAccountNameThatReordersTextShowsIsolated()
+    {
+        HomeFixture fixture;
+        ToneShareStandIn::Account account = fixture.account.standIn.account();
+        account.fullName = u"Pat \u202EPlayer"_s;
+        fixture.account.standIn.setAccount(account);
+        fixture.show();
+        fixture.account.signIn();
+        QCOMPARE(fixture.home.accountName(), u"\u2068Pat \u202EPlayer\u2069"_s);
+        QCOMPARE(fixture.account.auth.authState().session()->user.fullName, u"Pat \u202EPlayer"_s);
+    }
+
     // "Sign In" asked for before the start-up knows who is signed in: the
     // sheet opens once nobody is, and never over a session that came back.
     void signInAskedWhileRestoring_data()

@@ -58,6 +58,7 @@ private slots:
     void listsTheEightNewest();
     void followsTheListWhileOpen();
     void aClickSendsTheToneAndTheListFollows();
+    void namesThatReorderTextShowIsolated();
     void placement_data();
     void placement();
 };
@@ -133,6 +134,25 @@ void TestRecentsPopover::aClickSendsTheToneAndTheListFollows()
     f.popover.send(3);
     f.popover.send(-1);
     QCOMPARE(f.manager->currentTone()->id, u"local-1"_s);
+}
+
+// A name or creator holding a directional override shows between U+2068 and
+// U+2069; the list keeps them.
+void TestRecentsPopover::namesThatReorderTextShowIsolated()
+{
+    PopoverFixture f;
+    ToneReference overriding = tone(1);
+    overriding.name = u"Lead \u202Eevil"_s;
+    overriding.creatorName = u"\u202BAda"_s;
+    f.recents.record(overriding);
+    f.popover.start(f.environment);
+    QAbstractItemModelTester tester(
+        f.popover.tones(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QModelIndex row = f.popover.tones()->index(0, 0);
+    QCOMPARE(names(*f.popover.tones()), QStringList { u"\u2068Lead \u202Eevil\u2069"_s });
+    QCOMPARE(row.data(Qt::DisplayRole).toString(), u"\u2068Lead \u202Eevil\u2069"_s);
+    QCOMPARE(row.data(RecentTones::CreatorNameRole).toString(), u"\u2068\u202BAda\u2069"_s);
+    QCOMPARE(f.recents.items().first().name, u"Lead \u202Eevil"_s);
 }
 
 void TestRecentsPopover::placement_data()

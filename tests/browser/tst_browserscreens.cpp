@@ -168,6 +168,7 @@ private slots:
     void cards_data();
     void cards();
     void hoveredCard();
+    void namesThatReorderText();
     void skeleton();
     void drawer();
     void drawerActions();
@@ -332,6 +333,48 @@ void TestBrowserScreens::hoveredCard()
     QVERIFY(s.shows({ u"ToneShare"_s }));
     QVERIFY(s.harness.findItem(u"toneCardInfo"_s)->isEnabled());
     QVERIFY(!s.harness.grab(u"card-hovered-tooltip"_s).isEmpty());
+}
+
+// A name and a creator holding directional overrides: each shows isolated,
+// so "by" and the rest of the card stay where they are.
+void TestBrowserScreens::namesThatReorderText()
+{
+    Screen s;
+    CloudTone tone = cardTone(s.fixture, u"Lead \u202E12 live"_s);
+    tone.creator.userprofile.fullName = u"Ada \u202EStrings"_s;
+    QVERIFY(s.harness.showSource(
+        cardHost, { { u"tone"_s, QVariant::fromValue(tone) }, { u"image"_s, artwork() } }, QSize(300, 0)));
+    s.harness.settle(200);
+    QVERIFY(s.shows({ u"\u2068Lead \u202E12 live\u2069"_s, u"\u2068Ada \u202EStrings\u2069"_s }));
+    QVERIFY(!s.harness.grab(u"card-names-that-reorder"_s).isEmpty());
+
+    CloudTone::payloadCache().clear();
+    QVERIFY(s.harness.showSource(
+        drawerHost, { { u"tone"_s, QVariant::fromValue(tone) } }, QSize(340 + 32, 500), 0));
+    s.harness.settle(300);
+    QVERIFY(s.shows({ u"\u2068Lead \u202E12 live\u2069"_s, u"by \u2068Ada \u202EStrings\u2069"_s }));
+    QVERIFY(!s.harness.grab(u"drawer-names-that-reorder"_s).isEmpty());
+
+    // Within a message, the words after the name keep their order.
+    s.fixture.central->addAmp(ampId, u"Zozav 2"_s);
+    QVERIFY(s.fixture.connectTo(ampId));
+    Result<UserTone> created
+        = UserTone::create(u"Broken \u202ELead"_s, ZozavTonePayload(), u"Twin"_s, s.fixture.clock);
+    QVERIFY(created);
+    UserTone broken = *created;
+    broken.payloadJSON = "{\"not\": \"a tone\"}";
+    QVERIFY(s.fixture.userTones->insert(broken));
+    QVERIFY(s.harness.show(browserQml + u"UserToneDetailDrawer.qml"_s,
+        { { u"userTone"_s, QVariant::fromValue(broken) } }, QSize(340, 560), 0));
+    s.harness.settle(300);
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(u"The saved tone \"Broken \u202ELead\" (%1) does not read as a tone; not sent"_s.arg(
+            broken.id.toString(QUuid::WithoutBraces))));
+    ViewHarness::click(s.harness.findItem(u"sendToAmpButton"_s));
+    s.harness.settle(300);
+    QVERIFY(s.shows({ u"The saved tone \u201c\u2068Broken \u202ELead\u2069\u201d does not read as a tone and "
+                      u"was not sent."_s }));
+    QVERIFY(!s.harness.grab(u"saved-tone-drawer-name-that-reorders"_s).isEmpty());
 }
 
 void TestBrowserScreens::skeleton()

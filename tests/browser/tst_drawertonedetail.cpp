@@ -82,6 +82,7 @@ private slots:
     void effectList();
     void creatorLabel_data();
     void creatorLabel();
+    void namesThatReorderTextShowIsolated();
 };
 
 void TestDrawerToneDetail::init()
@@ -478,6 +479,24 @@ void TestDrawerToneDetail::creatorLabel()
     QCOMPARE(label.isVerified(), verified);
     QCOMPARE(label.avatarUrl(), avatar);
     QCOMPARE(label.text(), u"by "_s + fullName);
+}
+
+// A name holding a directional override shows between U+2068 and U+2069, so
+// it cannot reorder "by" or anything else around it; the record keeps it.
+void TestDrawerToneDetail::namesThatReorderTextShowIsolated()
+{
+    ViewFixture f;
+    CloudTone tone;
+    tone.id = u"t1"_s;
+    tone.name = u"Lead \u202Eevil"_s;
+    tone.creator.userprofile.fullName = u"Ada \u2067Strings"_s;
+    auto drawer = openDrawer(f.environment, tone);
+    QCOMPARE(drawer->name(), u"\u2068Lead \u202Eevil\u2069"_s);
+    QCOMPARE(drawer->creatorName(), u"\u2068Ada \u2067Strings\u2069\u2069"_s);
+    QCOMPARE(drawer->toneVariant().value<CloudTone>().name, u"Lead \u202Eevil"_s);
+    CreatorLabel label;
+    label.setTone(tone);
+    QCOMPARE(label.text(), u"by \u2068Ada \u2067Strings\u2069\u2069"_s);
 }
 
 QTEST_MAIN(TestDrawerToneDetail)

@@ -27,6 +27,7 @@ private slots:
     void infoButtonAndTooltip();
     void buttonsReportOnlyWhenGiven();
     void textsOfTheTone();
+    void namesThatReorderTextShowIsolated();
     void shellColours_data();
     void shellColours();
     void shellArtworkHeight();
@@ -177,6 +178,22 @@ void TestToneCard::textsOfTheTone()
     renamed.name = u"Glassier"_s;
     card.setTone(renamed);
     QCOMPARE(card.name(), u"Glassier"_s);
+}
+
+// The card shows a name holding a directional override between U+2068 and
+// U+2069, so it cannot reorder what is shown around it; the record keeps it.
+void TestToneCard::namesThatReorderTextShowIsolated()
+{
+    ViewFixture f;
+    ToneCard card;
+    CloudTone overriding = tone(false, u"\u202BAda"_s);
+    overriding.name = u"Lead \u202Eevil"_s;
+    card.setTone(overriding);
+    card.start(f.environment);
+    QCOMPARE(card.name(), u"\u2068Lead \u202Eevil\u2069"_s);
+    QCOMPARE(card.creatorName(), u"\u2068\u202BAda\u2069"_s);
+    QCOMPARE(card.tone().name, u"Lead \u202Eevil"_s);
+    QCOMPARE(card.tone().creator.userprofile.fullName, u"\u202BAda"_s);
 }
 
 void TestToneCard::shellColours_data()

@@ -118,6 +118,8 @@ private slots:
     void undecodableSavedToneSendsAndExportsNothing();
     void aClickThatSendsNothingSaysWhy_data();
     void aClickThatSendsNothingSaysWhy();
+    void aNameThatReordersTextIsIsolatedInTheMessage_data();
+    void aNameThatReordersTextIsIsolatedInTheMessage();
     void infoOpensTheSavedToneOnlyWhenOffered();
     void favouriteToggleKeepsARenameMadeMeanwhile();
     void refreshTurnsOnceAndIgnoresClicksWhileLoading();
@@ -605,6 +607,27 @@ void TestTonesGrid::aClickThatSendsNothingSaysWhy()
     grid.dismissSendError();
     QVERIFY(grid.sendError().isEmpty());
     QCOMPARE(changed.count(), 4);
+}
+
+void TestTonesGrid::aNameThatReordersTextIsIsolatedInTheMessage_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not loaded") << int(ErrorInfo::Kind::ApiError)
+                                << u"\u201c\u2068Lead \u202Eevil\u2069\u201d could not be loaded: Down."_s;
+    QTest::newRow("signed out") << int(ErrorInfo::Kind::Unauthorized)
+                                << u"Sign in to ToneShare to play \u201c\u2068Lead \u202Eevil\u2069\u201d."_s;
+}
+
+// The override stays inside the name: the rest of the message reads in its
+// own order.
+void TestTonesGrid::aNameThatReordersTextIsIsolatedInTheMessage()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    CloudTone tone;
+    tone.name = u"Lead \u202Eevil"_s;
+    QCOMPARE(TonesGridContent::cloudSendFailureText(tone, { ErrorInfo::Kind(kind), u"Down."_s }), text);
 }
 
 void TestTonesGrid::infoOpensTheSavedToneOnlyWhenOffered()

@@ -54,6 +54,7 @@ private slots:
     void cardButtonsAndColours_data();
     void cardButtonsAndColours();
     void cardFollowsTheRecord();
+    void namesThatReorderTextShowIsolated();
 };
 
 void TestUserToneDrawer::activeEffectNames_data()
@@ -347,6 +348,34 @@ void TestUserToneDrawer::cardFollowsTheRecord()
     QCOMPARE(changed.count(), 1);
     QVERIFY(f.userTones->remove(tone.id));
     QVERIFY(!card.exists());
+}
+
+// A saved name holding a directional override (as a tone saved from
+// ToneShare may) shows between U+2068 and U+2069, in the card, the drawer and
+// the drawer's message alike; the record keeps it.
+void TestUserToneDrawer::namesThatReorderTextShowIsolated()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.connectAmp());
+    const UserTone lead = f.saveTone(u"Lead \u202Eevil"_s);
+    const UserTone broken = f.saveUndecodableTone(u"\u202BBroken"_s);
+    UserToneCard card;
+    card.setToneId(uuidText(lead.id));
+    card.start(f.environment);
+    QCOMPARE(card.name(), u"\u2068Lead \u202Eevil\u2069"_s);
+    UserToneDetailDrawer drawer;
+    drawer.setToneId(uuidText(lead.id));
+    drawer.start(f.environment);
+    QCOMPARE(drawer.name(), u"\u2068Lead \u202Eevil\u2069"_s);
+    QCOMPARE(f.userTones->tone(lead.id)->name, u"Lead \u202Eevil"_s);
+
+    UserToneDetailDrawer brokenDrawer;
+    brokenDrawer.setToneId(uuidText(broken.id));
+    brokenDrawer.start(f.environment);
+    const LogCapture log;
+    QVERIFY(!brokenDrawer.send());
+    QCOMPARE(brokenDrawer.sendError(),
+        u"The saved tone \u201c\u2068\u202BBroken\u2069\u201d does not read as a tone and was not sent."_s);
 }
 
 QTEST_MAIN(TestUserToneDrawer)
