@@ -30,6 +30,10 @@ class BoundedReplyBody
 public:
     // Bytes the reply may hold that have not been taken yet.
     static constexpr qint64 readBufferBytes = 256 * 1024;
+    // Bytes a compressed body is decoded to in one turn of the event loop at
+    // most (some milliseconds of work), so that one which inflates to the
+    // limit does not hold up the main thread until it gets there.
+    static constexpr qint64 decodedBytesATurn = 1024 * 1024;
 
     // Asks for the encodings the body decodes itself (gzip and deflate).
     // Left to choose them, the network manager decodes a reply itself, a

@@ -47,6 +47,8 @@ struct ReplyContentDecoder::Inflater
     bool ready = false;
     // The last stream reached its end and nothing has followed it yet.
     bool ended = false;
+    // Its last output filled the room it had: it may hold more back.
+    bool holding = false;
 };
 
 ReplyContentDecoder::ReplyContentDecoder(QByteArrayView contentEncoding)
@@ -69,61 +71,76 @@ ReplyContentDecoder::~ReplyContentDecoder() = default;
 
 bool ReplyContentDecoder::isComplete() const
 {
-    return m_failed == Outcome::Decoded && (!m_inflater || m_inflater->ended);
+    return m_failed == Outcome::Decoded && (!m_inflater || (m_inflater->ended && !m_inflater->holding));
+}
+
+bool ReplyContentDecoder::holdsOutput() const
+{
+    return m_failed == Outcome::Decoded && m_inflater && m_inflater->holding;
 }
 
 ReplyContentDecoder::Outcome ReplyContentDecoder::decode(
     QByteArrayView encoded, QByteArray &body, qint64 limit)
 {
+    return decodeSome(encoded, body, limit, std::numeric_limits<qint64>::max()).outcome;
+}
+
+ReplyContentDecoder::Step ReplyContentDecoder::decodeSome(
+    QByteArrayView encoded, QByteArray &body, qint64 limit, qint64 most)
+{
     if (m_failed != Outcome::Decoded)
-        return m_failed;
+        return { m_failed, 0 };
+    const qsizetype start = body.size();
+    // Body bytes still allowed this call: past the limit by one at most.
+    const auto room = [&] { return std::min<qint64>(limit + 1 - body.size(), most - (body.size() - start)); };
     if (!m_inflater) {
-        body.append(encoded.first(std::clamp<qint64>(limit + 1 - body.size(), 0, encoded.size())));
+        const qsizetype used = qsizetype(std::clamp<qint64>(room(), 0, encoded.size()));
+        body.append(encoded.first(used));
         if (body.size() > limit)
             m_failed = Outcome::TooLarge;
-        return m_failed;
+        return { m_failed, used };
     }
 
     z_stream &stream = m_inflater->stream;
-    while (!encoded.isEmpty()) {
-        // zlib counts in 32 bits.
-        const qsizetype slice = std::min<qsizetype>(encoded.size(), std::numeric_limits<uInt>::max());
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(encoded.data()));
-        stream.avail_in = uInt(slice);
-        // Until the input is used up and the last piece of room was not all
-        // needed (zlib may hold output back for want of room).
-        bool filled = true;
-        while (stream.avail_in > 0 || filled) {
-            if (m_inflater->ended) {
-                if (stream.avail_in == 0)
-                    break;
-                // Another stream follows the one that ended.
-                if (inflateReset(&stream) != Z_OK)
-                    return m_failed = Outcome::Unreadable;
-                m_inflater->ended = false;
-            }
-            const qsizetype before = body.size();
-            const qsizetype room = std::min<qint64>(pieceBytes, limit + 1 - before);
-            body.resize(before + room);
-            stream.next_out = reinterpret_cast<Bytef *>(body.data() + before);
-            stream.avail_out = uInt(room);
-            const uInt inputBefore = stream.avail_in;
-            const int status = inflate(&stream, Z_NO_FLUSH);
-            filled = stream.avail_out == 0;
-            body.resize(body.size() - stream.avail_out);
-            if (body.size() > limit)
-                return m_failed = Outcome::TooLarge;
-            if (status == Z_STREAM_END) {
-                m_inflater->ended = true;
-            } else if (status == Z_BUF_ERROR) {
-                // No progress was possible: everything given is used up.
-                if (stream.avail_in == inputBefore && !filled)
-                    break;
-            } else if (status != Z_OK) {
-                return m_failed = Outcome::Unreadable;
-            }
+    qsizetype used = 0;
+    // One piece of room at a time, until the bytes are used up and zlib
+    // holds no output back for want of room, or the room of this call is.
+    while ((used < encoded.size() || m_inflater->holding) && room() > 0) {
+        if (m_inflater->ended) {
+            if (used == encoded.size())
+                break;
+            // Another stream follows the one that ended.
+            if (inflateReset(&stream) != Z_OK)
+                return { m_failed = Outcome::Unreadable, used };
+            m_inflater->ended = false;
         }
-        encoded = encoded.sliced(slice);
+        // zlib counts in 32 bits.
+        const QByteArrayView rest = encoded.sliced(used);
+        const uInt given = uInt(std::min<qsizetype>(rest.size(), std::numeric_limits<uInt>::max()));
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(rest.data()));
+        stream.avail_in = given;
+        const qsizetype before = body.size();
+        body.resize(before + qsizetype(std::min<qint64>(pieceBytes, room())));
+        stream.next_out = reinterpret_cast<Bytef *>(body.data() + before);
+        stream.avail_out = uInt(body.size() - before);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        used += qsizetype(given - stream.avail_in);
+        m_inflater->holding = stream.avail_out == 0;
+        const bool progressed
+            = stream.avail_in != given || body.size() - before != qsizetype(stream.avail_out);
+        body.resize(body.size() - stream.avail_out);
+        if (body.size() > limit)
+            return { m_failed = Outcome::TooLarge, used };
+        if (status == Z_STREAM_END) {
+            m_inflater->ended = true;
+            m_inflater->holding = false;
+        } else if (status == Z_BUF_ERROR) {
+            // Nothing could be done with what was given.
+            if (!progressed)
+                break;
+        } else if (status != Z_OK) {
+            return { m_failed = Outcome::Unreadable, used };
+        }
     }
-    return m_failed;
+    return { m_failed, used };
 }

@@ -32,13 +32,27 @@ public:
     ReplyContentDecoder(const ReplyContentDecoder &) = delete;
     ReplyContentDecoder &operator=(const ReplyContentDecoder &) = delete;
 
+    // What one call did: its outcome, and how much of the bytes it used.
+    struct Step
+    {
+        Outcome outcome = Outcome::Decoded;
+        qsizetype used = 0;
+    };
+
     // Appends what `encoded`, the next bytes of the reply, decodes to onto
     // `body`, stopping as soon as `body` holds more than `limit` bytes.
     // Once TooLarge or Unreadable, it decodes nothing more.
     Outcome decode(QByteArrayView encoded, QByteArray &body, qint64 limit);
+    // The same, stopping too once `body` has grown by `most` bytes or more:
+    // the bytes not used yet are for the next call.  A bomb need not be
+    // inflated to its limit in one go.
+    Step decodeSome(QByteArrayView encoded, QByteArray &body, qint64 limit, qint64 most);
     // The bytes so far end where their encoding says the body ends (with no
     // encoding, always).
     bool isComplete() const;
+    // A call stopped by `most` may have left decoded bytes behind, which the
+    // next call gives even without bytes of its own.
+    bool holdsOutput() const;
 
 private:
     struct Inflater;

@@ -136,6 +136,45 @@ private slots:
         }
     }
 
+    // Decoded a few kilobytes a call: never more at once, the bytes not
+    // used carried to the next call, and the same body in the end.
+    void decodesInSteps_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray text = sampleText(20000);
+        QTest::newRow("no encoding") << QByteArray() << text << text;
+        QTest::newRow("gzip") << QByteArray("gzip") << compressed(text, Framing::Gzip) << text;
+        const QByteArray zeros(3 * 1024 * 1024, '\0');
+        QTest::newRow("deflate of zeros")
+            << QByteArray("deflate") << HostileReplyServer::compressedZeros("deflate", zeros.size()) << zeros;
+    }
+
+    void decodesInSteps()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, encoded);
+        QFETCH(QByteArray, body);
+        constexpr qint64 most = 4096 + 17;
+        ReplyContentDecoder decoder(encoding);
+        QByteArray decoded;
+        QByteArrayView rest = encoded;
+        int calls = 0;
+        while ((!rest.isEmpty() || decoder.holdsOutput()) && calls < 10000) {
+            ++calls;
+            const qsizetype before = decoded.size();
+            const ReplyContentDecoder::Step step = decoder.decodeSome(rest, decoded, 64 * 1024 * 1024, most);
+            QCOMPARE(step.outcome, Outcome::Decoded);
+            QVERIFY(decoded.size() - before <= most);
+            QVERIFY(step.used > 0 || decoded.size() > before);
+            rest = rest.sliced(step.used);
+        }
+        QVERIFY(calls >= body.size() / most);
+        QVERIFY(decoder.isComplete());
+        QCOMPARE(decoded, body);
+    }
+
     // A body past the limit stops there, whether it came so or inflated so:
     // what was decoded runs at most a piece of 64 KiB past the limit, and
     // nothing more is decoded.
