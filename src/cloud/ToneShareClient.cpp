@@ -227,7 +227,8 @@ QCoro::Task<ToneShareClient::LoggedResponse> ToneShareClient::send(
     }
 
     if (!failure) {
-        const QNetworkRequest networkRequest = request.toNetworkRequest();
+        QNetworkRequest networkRequest = request.toNetworkRequest();
+        BoundedReplyBody::prepare(networkRequest);
         const OwnedNetworkReply reply(request.body
                 ? m_network.sendCustomRequest(networkRequest, request.method, *request.body)
                 : m_network.sendCustomRequest(networkRequest, request.method));

@@ -39,6 +39,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> net
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(maximumRedirects);
+    BoundedReplyBody::prepare(request);
     const OwnedNetworkReply reply(network->get(request));
     const QPointer<QNetworkReply> watched(reply.get());
     NetworkReplyWait wait(reply.get());

@@ -3,6 +3,8 @@
 
 #include "ToneImageFiles.h"
 
+#include "ArtworkDecodeBudget.h"
+#include "ArtworkDecodeCost.h"
 #include "ImageDownloader.h"
 #include "ToneImageAddress.h"
 
@@ -20,9 +22,9 @@ namespace ToneImageFiles {
 
 namespace {
 
-bool tooLarge(const QSize &size)
+bool tooManyPixels(const QSize &size)
 {
-    return qint64(size.width()) * qint64(size.height()) * 4 > maximumDecodedBytes;
+    return qint64(size.width()) * qint64(size.height()) > maximumPixels;
 }
 
 // The raster formats artwork comes in.  Every other installed reader stays
@@ -60,6 +62,13 @@ QString filePath(const QString &folder, const QUrl &url)
     return QDir(folder).filePath(fileName(url));
 }
 
+ArtworkDecodeBudget &decodingBudget()
+{
+    // Never deleted, as the pool.
+    static ArtworkDecodeBudget *const budget = new ArtworkDecodeBudget(maximumDecodedBytes);
+    return *budget;
+}
+
 QThreadPool *decodingPool()
 {
     // Never deleted: decodes may still run as the application ends.
@@ -83,19 +92,23 @@ QImage decode(const QByteArray &bytes, const ArtworkDecodeSize &size)
     // The format the contents name, checked before anything is decoded.
     if (!isArtworkFormat(reader.format()))
         return {};
+    // What it costs, from the size and pixel format its header tells (PNG
+    // and JPEG headers tell both): too much, and it is not decoded at all.
     const QSize announced = reader.size();
-    if (announced.isValid() && tooLarge(announced))
+    if (!announced.isValid() || tooManyPixels(announced))
         return {};
-    // (PNG and JPEG headers tell it.)
-    if (announced.isValid() && !size.isWholePicture()) {
-        const ArtworkDecodeSize::Plan plan = size.plan(announced);
-        if (plan.scaledSize != announced)
-            reader.setScaledSize(plan.scaledSize);
-        if (plan.clip.size() != plan.scaledSize)
-            reader.setScaledClipRect(plan.clip);
-    }
+    const ArtworkDecodeSize::Plan plan = size.plan(announced);
+    const qint64 cost = ArtworkDecodeCost::peakBytes(
+        reader.format(), reader.imageFormat(), announced, plan, ArtworkDecodeCost::layout(bytes));
+    const std::optional<ArtworkDecodeBudget::Reservation> reserved = decodingBudget().reserve(cost);
+    if (!reserved)
+        return {};
+    if (plan.scaledSize != announced)
+        reader.setScaledSize(plan.scaledSize);
+    if (plan.clip.size() != plan.scaledSize)
+        reader.setScaledClipRect(plan.clip);
     QImage image = reader.read();
-    if (image.isNull() || tooLarge(image.size()))
+    if (image.isNull() || tooManyPixels(image.size()))
         return {};
     return image;
 }

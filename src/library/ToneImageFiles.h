@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+class ArtworkDecodeBudget;
 class QThreadPool;
 
 // The artwork folder on disk and the picture work that runs off the
@@ -17,16 +18,20 @@ class QThreadPool;
 // here is safe to run on a worker thread and never throws.
 namespace ToneImageFiles {
 
-// A picture may take at most 64 MiB as 32-bit pixels at its own size; a
-// larger one is refused before it is decoded when its header tells its size.
+// A picture may have at most 16 Mi pixels (4096 x 4096), and its decoding
+// may take at most 64 MiB at its peak, counted from its header in the
+// bytes a pixel of its format really takes and with every copy made on the
+// way (ArtworkDecodeCost): a larger one is refused before it is decoded.
+inline constexpr qint64 maximumPixels = 4096 * 4096;
 inline constexpr qint64 maximumDecodedBytes = 64 * 1024 * 1024;
-// Pictures decoded at once.  One that is not scaled down (a long strip
-// that frames show only a part of) passes through maximumDecodedBytes on its
-// way to its decoded part.
+// Pictures decoded at once, at most; together they take at most
+// maximumDecodedBytes too (decodingBudget()).
 inline constexpr int decodingThreads = 4;
 
 // The threads that read and decode pictures, decodingThreads of them.
 QThreadPool *decodingPool();
+// What every decode reserves its cost from, maximumDecodedBytes for all.
+ArtworkDecodeBudget &decodingBudget();
 
 // "ToneImages" in the application's caches folder, or in the temporary
 // folder when there is none.  Not created here.
@@ -42,8 +47,8 @@ QString filePath(const QString &folder, const QUrl &url);
 
 // The picture in `bytes` at `size`, or a null image when they are no PNG or
 // JPEG picture (whatever other formats the platform reads) or the picture
-// is too large.  Both formats are decoded straight to the smaller size, a
-// row or a block at a time, never whole first.
+// is too large.  It waits, before decoding, while the decodes under way
+// hold too much of decodingBudget().
 QImage decode(const QByteArray &bytes, const ArtworkDecodeSize &size = {});
 // The picture in a file at `size`; a null image when it is missing,
 // unreadable, no PNG or JPEG picture, too large, or longer than a download

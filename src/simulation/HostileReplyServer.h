@@ -15,7 +15,10 @@
 // writes as fast as the connection takes bytes, whatever the client's thread
 // is busy with):
 // - endless(): status 200 and a body that never ends, no length announced;
-// - fixed(): status 200 with the given body and its length.
+// - fixed(): status 200 with the given body and its length;
+// - compressed(): fixed(), the body a run of zeros compressed as gzip or
+//   deflate and said so ("Content-Encoding"): a megabyte that inflates to a
+//   gigabyte, made as the server starts.
 // It counts the body bytes the connection took and notes when the client
 // hung up, so a test can tell how far past its limit a client let a reply
 // run.
@@ -27,6 +30,9 @@ public:
     static std::unique_ptr<HostileReplyServer> endless(QByteArray contentType = "application/json");
     static std::unique_ptr<HostileReplyServer> fixed(
         QByteArray body, QByteArray contentType = "application/json");
+    // `contentEncoding` is "gzip" or "deflate".
+    static std::unique_ptr<HostileReplyServer> compressed(
+        QByteArray contentEncoding, qint64 decodedBytes, QByteArray contentType = "application/json");
 
     ~HostileReplyServer();
     HostileReplyServer(const HostileReplyServer &) = delete;
@@ -47,6 +53,9 @@ public:
     // small nested arrays, "[[[]]]" after "[[[]]]": about one container for
     // every two bytes, and nothing a listing of tones would hold.
     static QByteArray manySmallContainers(qsizetype bytes);
+    // `bytes` zero bytes compressed as "gzip" or "deflate" (zlib framing)
+    // says: about a thousand to one.
+    static QByteArray compressedZeros(QByteArrayView contentEncoding, qint64 bytes);
 
     struct Stats
     {
@@ -57,7 +66,8 @@ public:
 
 private:
     class Worker;
-    HostileReplyServer(Behaviour behaviour, QByteArray body, QByteArray contentType);
+    HostileReplyServer(
+        Behaviour behaviour, QByteArray body, QByteArray contentType, QByteArray contentEncoding = {});
 
     std::shared_ptr<Stats> m_stats;
     QThread m_thread;

@@ -228,9 +228,12 @@ void StandInToneLibrary::setPictureEdge(int edge)
     m_images.clear();
 }
 
-void StandInToneLibrary::setPictureBombEdge(int edge)
+void StandInToneLibrary::setPictureBombEdge(int edge, int bitsPerChannel, bool alpha)
 {
     m_pictureBombEdge = std::max(edge, 0);
+    m_pictureBombFormat = bitsPerChannel != 16 ? QImage::Format_RGB32
+        : alpha                                ? QImage::Format_RGBA64
+                                               : QImage::Format_RGBX64;
     m_pictureBomb.clear();
 }
 
@@ -247,7 +250,7 @@ QByteArray StandInToneLibrary::image(const QString &fileName) const
     if (m_pictureBombEdge > 0) {
         // One picture for every address: rendered once, not kept per file.
         if (m_pictureBomb.isEmpty()) {
-            QImage bomb(m_pictureBombEdge, m_pictureBombEdge, QImage::Format_RGB32);
+            QImage bomb(m_pictureBombEdge, m_pictureBombEdge, m_pictureBombFormat);
             bomb.fill(categoryColor(tone->category));
             QBuffer buffer(&m_pictureBomb);
             buffer.open(QIODevice::WriteOnly);

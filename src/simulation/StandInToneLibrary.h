@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -68,15 +69,17 @@ public:
     // Pictures (not thumbnails) `edge` pixels square instead of 160.
     void setPictureEdge(int edge);
     // Every picture and thumbnail is one PNG of a few KiB that decodes to
-    // `edge` x `edge` pixels of one colour (64 MiB at 4096); 0 for the
-    // library's own pictures again.
-    void setPictureBombEdge(int edge);
+    // `edge` x `edge` pixels of one colour: 8 bits a channel without alpha
+    // (64 MiB at 4096), or 16 bits with alpha unless told not (128 MiB at
+    // 4096); 0 for the library's own pictures again.
+    void setPictureBombEdge(int edge, int bitsPerChannel = 8, bool alpha = true);
 
 private:
     QList<StandInTone> m_tones;
     QHash<QString, qsizetype> m_index;
     int m_pictureEdge = 160;
     int m_pictureBombEdge = 0;
+    QImage::Format m_pictureBombFormat = QImage::Format_RGB32;
     mutable QHash<QString, QByteArray> m_images;
     mutable QByteArray m_pictureBomb;
 };

@@ -2,13 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // What a careless or hostile server's artwork may cost: pictures that decode
-// to 4096 x 4096 cost what their frames show, a page of thousands of tones
+// to 4096 x 4096 cost what their frames show or are refused, a page decodes
+// within the budget of decoding, a page of thousands of tones
 // warms only the tones asked for, and downloads run a few at a time, each
 // given up as long after it was asked for as any.
+#include "ArtworkDecodeBudget.h"
 #include "ArtworkFixture.h"
 #include "ImageDownloader.h"
 #include "ImageMemoryDiskCache.h"
 #include "StoreFixture.h"
+#include "ToneImageFiles.h"
 #include "TonePageImageWarmup.h"
 #include "TonePageLoadCoordinator.h"
 
@@ -21,6 +24,23 @@ namespace {
 QCoro::Task<QList<CloudTone>> listed(QList<CloudTone> tones)
 {
     co_return tones;
+}
+
+// A grid card, a drawer and a thumbnail, on a screen of two pixels a point.
+const ArtworkDecodeSize shownOnCards({ QSizeF(260, 195), QSizeF(308, 180), QSizeF(48, 48) }, 2);
+
+// A page of the tones, its pictures warmed through the cache.
+std::optional<ToneCachedPage> warmPage(ImageMemoryDiskCache &cache, const QList<CloudTone> &tones)
+{
+    TonePageImageWarmup warmup(cache);
+    TonePageLoadCoordinator loader(warmup);
+    const auto join = loader.loadOrJoin(TonePageRequestKey { ToneSource::Browse, {}, 1, 20 },
+        [tones](CancellationToken) { return listed(tones); });
+    auto page = std::make_shared<TaskOutcome<ToneCachedPage>>();
+    auto runner = captureOutcome(join.task.value(), page);
+    if (!QTest::qWaitFor([&] { return page->finished; }, 60000))
+        return std::nullopt;
+    return page->value;
 }
 
 // Counts the requests made through it and the most open at once, as they
@@ -50,41 +70,70 @@ class TestHostileArtwork : public QObject
     Q_OBJECT
 
 private slots:
-    // Twenty small PNGs of 4096 x 4096 pixels, 64 MiB each when whole: the
-    // page holds only their keys, and the one cache holds each at the size
-    // its frames show, all twenty at once.
+    // Twenty small PNGs of 4096 x 4096 pixels.  Of 8 bits a channel, 64 MiB
+    // each when whole, they are decoded a row at a time: the page holds only
+    // their keys, and the one cache holds each at the size its frames show,
+    // all twenty at once.  Of 16 bits, 128 MiB each when whole, they can only
+    // be decoded whole and copied to be scaled: each would take 256 MiB, and
+    // is refused before it is decoded.
+    void hugePicturesCostWhatTheirFramesShow_data()
+    {
+        QTest::addColumn<int>("bitsPerChannel");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("8 bits a channel") << 8 << 20;
+        QTest::newRow("16 bits a channel") << 16 << 0;
+    }
+
     void hugePicturesCostWhatTheirFramesShow()
     {
+        QFETCH(int, bitsPerChannel);
+        QFETCH(int, pictures);
         ArtworkFixture f;
         QVERIFY(f.started);
         f.standIn.library().giveEveryToneArtwork();
-        f.standIn.library().setPictureBombEdge(4096);
+        f.standIn.library().setPictureBombEdge(4096, bitsPerChannel);
         const QList<CloudTone> tones = f.tonesWithArtwork(20);
         QCOMPARE(tones.size(), 20);
 
         // A grid card, a drawer and a thumbnail, on a screen of two pixels
         // a point: 616 x 616 covers them all.
-        const ArtworkDecodeSize shown({ QSizeF(260, 195), QSizeF(308, 180), QSizeF(48, 48) }, 2);
-        ImageMemoryDiskCache cache(f.network, f.clock, f.artworkRule(), f.folder.path(), shown);
-        TonePageImageWarmup warmup(cache);
-        TonePageLoadCoordinator loader(warmup);
-        const auto join = loader.loadOrJoin(TonePageRequestKey { ToneSource::Browse, {}, 1, 20 },
-            [tones](CancellationToken) { return listed(tones); });
-        auto page = std::make_shared<TaskOutcome<ToneCachedPage>>();
-        auto runner = captureOutcome(join.task.value(), page);
-        QTRY_VERIFY_WITH_TIMEOUT(page->finished, 60000);
-        QVERIFY(page->value);
-        QCOMPARE(page->value->imageLoadSummary, (ToneImageLoadSummary { 0, 0, 20 }));
-        QCOMPARE(page->value->images.size(), 20);
+        ImageMemoryDiskCache cache(f.network, f.clock, f.artworkRule(), f.folder.path(), shownOnCards);
+        const auto page = warmPage(cache, tones);
+        QVERIFY(page);
+        QCOMPARE(page->imageLoadSummary, (ToneImageLoadSummary { 0, 0, 20 }));
+        QCOMPARE(page->images.size(), pictures);
+        QCOMPARE(f.imageRequests(), 20);
 
-        for (auto picture = page->value->images.cbegin(); picture != page->value->images.cend(); ++picture) {
+        for (auto picture = page->images.cbegin(); picture != page->images.cend(); ++picture) {
             const std::optional<QImage> held = cache.permittedMemoryImage(picture.key());
             QVERIFY(held);
             QCOMPARE(held->size(), QSize(616, 616));
             QCOMPARE(held->cacheKey(), picture.value());
         }
-        QCOMPARE(cache.memoryBytes(), 20 * qint64(616 * 616 * 4));
+        QCOMPARE(cache.memoryBytes(), pictures * qint64(616 * 616 * 4));
         QVERIFY(cache.memoryBytes() <= ImageMemoryDiskCache::memoryByteLimit);
+    }
+
+    // Eight 16-bit PNGs of 2048 x 2048 without alpha, each taking 35 MiB to
+    // decode: decoded one at a time, however many decoding threads there
+    // are, so that decoding never holds more than its budget of 64 MiB.
+    void aPageDecodesWithinTheBudget()
+    {
+        ArtworkFixture f;
+        QVERIFY(f.started);
+        f.standIn.library().giveEveryToneArtwork();
+        f.standIn.library().setPictureBombEdge(2048, 16, false);
+        const QList<CloudTone> tones = f.tonesWithArtwork(2 * ToneImageFiles::decodingThreads);
+        QCOMPARE(tones.size(), 2 * ToneImageFiles::decodingThreads);
+
+        ArtworkDecodeBudget &budget = ToneImageFiles::decodingBudget();
+        budget.resetMostReserved();
+        ImageMemoryDiskCache cache(f.network, f.clock, f.artworkRule(), f.folder.path(), shownOnCards);
+        const auto page = warmPage(cache, tones);
+        QVERIFY(page);
+        QCOMPARE(page->images.size(), tones.size());
+        QVERIFY2(budget.mostReserved() > 32 * 1024 * 1024 && budget.mostReserved() <= budget.bytes(),
+            qPrintable(QStringLiteral("%1 MiB held at once").arg(budget.mostReserved() / 1048576.0)));
     }
 
     // A server that ignores the page size lists 120 tones, each with a
