@@ -145,8 +145,23 @@ void DesktopIntegration::showMainWindow()
         window->showNormal();
     else
         window->show();
-    // Activated, the window comes to the front on the desktops we know.
+    // Activated, the window comes to the front on the desktops we know; an
+    // X11 window manager may activate it without raising it, so it is
+    // raised there too (elsewhere activation raises, or nothing stacks).
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        window->raise();
     window->requestActivate();
+}
+
+void DesktopIntegration::bringMainWindowForward(const QString &activationToken)
+{
+    // Qt's Wayland plugin hands the variable's token to the compositor with
+    // the activation request and clears it; where nothing takes it, it must
+    // not stay behind for the programs this one starts (the token is spent).
+    if (!activationToken.isEmpty())
+        qputenv(activationTokenVariable, activationToken.toUtf8());
+    showMainWindow();
+    qunsetenv(activationTokenVariable);
 }
 
 void DesktopIntegration::hideMenuBarIconChanged(bool hide)

@@ -50,6 +50,10 @@ public:
     // Shows the main window again (closed, hidden or minimised) and brings
     // it to the front; loads one when there is none.
     void showMainWindow();
+    // A further start of Ampwright handed over to this one: the main window
+    // comes to the front, with that start's activation token (Wayland lets
+    // a window come forward only with one; empty when it had none).
+    void bringMainWindowForward(const QString &activationToken);
 
     // The change handlers.
     void hideMenuBarIconChanged(bool hide);
@@ -61,6 +65,8 @@ public:
     static QPoint settingsPlacement(const QRect &over, const QSize &size, const QRect &available);
 
     static constexpr auto settingsWindowUrl = "qrc:/Ampwright/App/SettingsWindow.qml";
+    // Where a desktop hands a starting program its activation token.
+    static constexpr auto activationTokenVariable = "XDG_ACTIVATION_TOKEN";
 
 private:
     void readConnection();

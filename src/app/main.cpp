@@ -3,9 +3,11 @@
 
 #include "AppLogging.h"
 #include "AppTranslator.h"
+#include "DesktopIntegration.h"
 #include "ProcessEnvironment.h"
 #include "RendererChoice.h"
 #include "SimulatedAmpParts.h"
+#include "SingleInstance.h"
 #include "ZozavApp.h"
 
 #include <QApplication>
@@ -36,7 +38,21 @@ int main(int argc, char *argv[])
     options.addOption(simulatedAmp);
     options.process(application);
 
+    // Once per user and data folder: a further start hands over to the
+    // running copy and ends here, before it builds anything.
+    SingleInstance instance(SingleInstance::applicationDataFolder());
+    switch (instance.start(qEnvironmentVariable(DesktopIntegration::activationTokenVariable))) {
+    case SingleInstance::Start::First:
+        break;
+    case SingleInstance::Start::HandedOver:
+        return 0;
+    case SingleInstance::Start::Unanswered:
+        return 1;
+    }
+
     ZozavApp app(options.isSet(simulatedAmp) ? simulatedAmpParts() : ZozavApp::Parts::standard());
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app.desktop(),
+        &DesktopIntegration::bringMainWindowForward);
     if (!app.showMainWindow())
         return 1;
     // How long a launch takes to show something, for whoever measures it.

@@ -98,6 +98,8 @@ private slots:
     void theSettingsOpenOverTheMainWindowInsideTheScreen();
     void aResetOfAllSettingsLeavesTheTrayHintToTheNextStart();
     void theSavedAmpIsReadAgainWhenTheSettingsShowAgain();
+    void aFurtherStartBringsTheMainWindowForward_data();
+    void aFurtherStartBringsTheMainWindowForward();
 };
 
 void TestDesktopIntegration::nothingBeforeTheFirstMainWindow()
@@ -314,6 +316,50 @@ void TestDesktopIntegration::theSavedAmpIsReadAgainWhenTheSettingsShowAgain()
     d.app->openSettings();
     QVERIFY(QTest::qWaitForWindowExposed(settings));
     QTRY_VERIFY(ViewHarness::visibleTexts(settings->contentItem()).contains(u"Zozav 2"_s));
+}
+
+void TestDesktopIntegration::aFurtherStartBringsTheMainWindowForward_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("minimised") << u"minimised"_s;
+    // The process lives on while the settings window is open.
+    QTest::newRow("closed, the settings open") << u"closed"_s;
+    QTest::newRow("behind the settings") << u"behind"_s;
+    QTest::newRow("in front already") << u"front"_s;
+}
+
+void TestDesktopIntegration::aFurtherStartBringsTheMainWindowForward()
+{
+    QFETCH(QString, where);
+    DesktopApp d;
+    QVERIFY(d.app->showMainWindow());
+    auto *main = qobject_cast<QQuickWindow *>(d.app->engine().rootObjects().value(0));
+    QVERIFY(main);
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    if (where != u"front"_s) {
+        d.app->openSettings();
+        QVERIFY(d.desktop().settingsWindow());
+        QVERIFY(QTest::qWaitForWindowActive(d.desktop().settingsWindow()));
+    }
+    if (where == u"minimised"_s)
+        main->showMinimized();
+    else if (where == u"closed"_s)
+        main->close();
+    if (where != u"front"_s)
+        QVERIFY(!main->isActive());
+    QSignalSpy quit(d.app.get(), &ZozavApp::quitRequested);
+
+    d.desktop().bringMainWindowForward(u"token-of-the-further-start"_s);
+    QVERIFY(main->isVisible());
+    QVERIFY(!main->windowStates().testFlag(Qt::WindowMinimized));
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QCOMPARE(d.app->engine().rootObjects().size(), 1);
+    QCOMPARE(quit.count(), 0);
+    // The token is spent: the programs this one starts do not inherit it.
+    QVERIFY(!qEnvironmentVariableIsSet(DesktopIntegration::activationTokenVariable));
+    // Gone in the midst of its start-up task, the application would leave
+    // the task's frames behind.
+    QTRY_VERIFY(d.app->startupFinished());
 }
 
 QTEST_MAIN(TestDesktopIntegration)
