@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +106,55 @@ QList<UserTone> writeThirtyTones(const QString &path, ManualClock &clock)
     return tones;
 }
 
+// Overwrites one page (counted from 1) with random bytes, as
+// `dd if=/dev/urandom bs=4096 seek=N-1 count=1 conv=notrunc` does.
+void overwritePage(const QString &path, int number)
+{
+    const qint64 page = 4096;
+    QRandomGenerator random(20);
+    QByteArray bytes(int(page), Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((number - 1) * page)
+        || file.write(bytes) != bytes.size())
+        qFatal("the page was not written");
+}
+
+// The page where a table of the file starts, or 0.
+int rootPage(const QString &path, const QString &table)
+{
+    const QString name = u"tst.rootpage"_s;
+    int root = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(u"SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = :name"_s);
+            query.bindValue(u":name"_s, table);
+            if (query.exec() && query.next())
+                root = query.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return root;
+}
+
+// Tells every connection to the file that another one changed it (SQLite's
+// change counter, in the file's header), so none trusts what it has read.
+void markChangedByAnotherProgram(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(24))
+        qFatal("the header was not read");
+    QByteArray counter = file.read(4);
+    quint32 value = qFromBigEndian<quint32>(counter.constData()) + 1;
+    qToBigEndian(value, counter.data());
+    if (!file.seek(24) || file.write(counter) != 4)
+        qFatal("the header was not written");
+}
+
 // The ways a file of saved tones arrives damaged, made from a store of 30.
 enum class Damage { None, Emptied, CutInHalf, CutInsideTheHeader, RandomBytes, OneBadPage, NewerSchema };
 
@@ -133,17 +183,10 @@ void damage(const QString &path, Damage how)
             qFatal("the file was not written");
         return;
     }
-    case Damage::OneBadPage: {
-        // As `dd if=/dev/urandom bs=4096 seek=N count=1 conv=notrunc` does,
-        // on a page in the middle of the file.
-        QRandomGenerator random(20);
-        QByteArray bytes(int(page), Qt::Uninitialized);
-        random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-        if (!file.open(QIODevice::ReadWrite) || !file.seek(size / page / 2 * page)
-            || file.write(bytes) != bytes.size())
-            qFatal("the page was not written");
+    case Damage::OneBadPage:
+        // A page in the middle of the file.
+        overwritePage(path, int(size / page / 2) + 1);
         return;
-    }
     case Damage::NewerSchema:
         if (!runSql(path, { u"PRAGMA user_version = %1"_s.arg(UserToneStore::schemaVersion + 1) }))
             qFatal("the version was not written");
@@ -197,6 +240,7 @@ private slots:
     void removingSeveralIsAllOrNothing();
     void damagedFiles_data();
     void damagedFiles();
+    void fileDamagedWhileOpenTakesNoMoreWrites();
     void busyFileOpensOnceTheOtherProgramLetsGo();
     void busyFileIsGivenUpAfterAFewAttempts();
     void writesWhileAnotherProgramHoldsTheFile();
@@ -713,6 +757,54 @@ void TestUserToneStore::damagedFiles()
     QCOMPARE(fileHash(m_path), before);
     QVERIFY(!QFile::exists(m_path + u"-journal"_s));
     QVERIFY(!QFile::exists(m_path + u"-wal"_s));
+}
+
+// The file is damaged under an open store (a disk failing, another
+// program): the write that finds it fails in the user's words, and nothing
+// more is written into the file.
+void TestUserToneStore::fileDamagedWhileOpenTakesNoMoreWrites()
+{
+    ManualClock clock;
+    const QList<UserTone> saved = writeThirtyTones(m_path, clock);
+    const int root = rootPage(m_path, u"UserTone"_s);
+    QVERIFY(root > 1);
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    QCOMPARE(store.allTones().size(), saved.size());
+    QSignalSpy states(&store, &UserToneStore::stateChanged);
+    QSignalSpy changed(&store, &UserToneStore::changed);
+    overwritePage(m_path, root);
+    markChangedByAnotherProgram(m_path);
+    const QByteArray before = fileHash(m_path);
+    const QString damaged = UserToneStoreError::text(UserToneStoreError::Damaged);
+    {
+        const LogCapture log;
+        const Result<void> inserted = store.insert(makeTone(u"next"_s, clock));
+        QVERIFY(!inserted);
+        QCOMPARE(inserted.error(), damaged);
+        const QStringList logged = log.texts(QtWarningMsg, u"ampwright.model"_s);
+        QVERIFY2(!logged.isEmpty() && logged.constFirst().contains(u"malformed"_s),
+            qPrintable(logged.join(u'\n')));
+    }
+    QCOMPARE(store.state(), UserToneStore::State::Unavailable);
+    QCOMPARE(store.problem(), UserToneStoreError::Damaged);
+    QCOMPARE(states.count(), 1);
+    QVERIFY(store.unavailableText().contains(damaged));
+
+    // Nothing more goes in, whatever the write.
+    UserTone renamed = saved.last();
+    renamed.name = u"renamed"_s;
+    const Result<void> updated = store.update(renamed);
+    QVERIFY(!updated);
+    QCOMPARE(updated.error(), damaged);
+    QVERIFY(!store.remove(saved.last().id));
+    QVERIFY(!store.remove(QList<QUuid> { saved[1].id, saved[2].id }));
+    QVERIFY(store.allTones().isEmpty());
+    // Reads stopped giving tones once.
+    QCOMPARE(changed.count(), 1);
+    store.close();
+    QCOMPARE(fileHash(m_path), before);
+    QVERIFY(!QFile::exists(m_path + u"-journal"_s));
 }
 
 void TestUserToneStore::busyFileOpensOnceTheOtherProgramLetsGo()
