@@ -307,6 +307,14 @@
         <source>Play Tone</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>“%1” could not be loaded: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” was not saved. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EffectSlotView</name>
@@ -777,6 +785,22 @@ from your computer</source>
         <source>Delete</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Opening your saved tones…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” was not renamed. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The tone was not deleted. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The tones were not deleted. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TonesContent</name>
@@ -836,6 +860,10 @@ from your computer</source>
         <source>Or browse your local &lt;a href=&quot;favorites&quot;&gt;favorites&lt;/a&gt; or &lt;a href=&quot;mytones&quot;&gt;saved tones&lt;/a&gt;.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Saved Tones Unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TonesContentPanel</name>
@@ -849,6 +877,10 @@ from your computer</source>
     </message>
     <message>
         <source>Sign In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try Again</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -899,6 +931,14 @@ from your computer</source>
     </message>
     <message>
         <source>Tones</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” was not added to your favorites. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” was not removed from your favorites. %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1022,6 +1062,48 @@ from your computer</source>
     </message>
     <message>
         <source>not sent</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UserToneStore</name>
+    <message>
+        <source>Opening your saved tones…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your saved tones could not be opened. %1 The file is at %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your saved tones are still being opened. Try again in a moment.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UserToneStoreError</name>
+    <message>
+        <source>The disk is full.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ampwright has no permission to change the saved tones file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The saved tones file is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another program is using the saved tones file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The saved tones file was written by a newer version of Ampwright.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The saved tones file could not be read or written.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -33,9 +33,32 @@ void ToneManagerSheet::setTones(UserToneListModel *tones)
         connect(tones, &QAbstractItemModel::rowsRemoved, this, &ToneManagerSheet::listChanged);
         connect(tones, &QAbstractItemModel::rowsInserted, this, &ToneManagerSheet::listChanged);
         connect(tones, &QAbstractItemModel::modelReset, this, &ToneManagerSheet::listChanged);
+        connect(tones, &UserToneListModel::storeStateChanged, this, [this] {
+            // What was refused before says nothing about the store as it is now.
+            setErrorText(QString());
+            emit emptyTextChanged();
+        });
     }
     emit tonesChanged();
+    emit emptyTextChanged();
     listChanged();
+}
+
+QString ToneManagerSheet::emptyText() const
+{
+    if (m_tones && !m_tones->error().isEmpty())
+        return m_tones->error();
+    if (m_tones && m_tones->isLoading())
+        return tr("Opening your saved tones\u2026");
+    return tr("No saved tones");
+}
+
+void ToneManagerSheet::setErrorText(const QString &text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
 }
 
 void ToneManagerSheet::setRenameText(const QString &text)
@@ -59,15 +82,17 @@ void ToneManagerSheet::commitRename()
 {
     const QString name = TextTrim::spacesAndTabs(m_renameText);
     UserToneStore *store = m_tones ? m_tones->store() : nullptr;
+    setErrorText(QString());
     if (!name.isEmpty() && m_renamingToneId && store) {
         // Read again: the record as it is stored now, not as it was listed.
         if (std::optional<UserTone> record = store->tone(*m_renamingToneId)) {
+            const QString stored = record->name;
             record->name = name;
             record->updatedAt = environment()->clock().currentDateTime();
             if (const Result<void> renamed = store->update(*record); !renamed) {
-                // The typed name stays in the field to try again.
+                // The row goes back to the name it has, and says why.
                 qCWarning(lcAmpViews).noquote() << "the tone was not renamed:" << renamed.error();
-                return;
+                setErrorText(tr("\u201c%1\u201d was not renamed. %2").arg(stored, renamed.error()));
             }
         }
     }
@@ -188,8 +213,11 @@ bool ToneManagerSheet::removeIds(const QList<QUuid> &ids)
     UserToneStore *store = m_tones ? m_tones->store() : nullptr;
     if (ids.isEmpty() || !store)
         return false;
+    setErrorText(QString());
     if (const Result<void> removed = store->remove(ids); !removed) {
         qCWarning(lcAmpViews).noquote() << "the tones were not deleted:" << removed.error();
+        setErrorText(ids.size() == 1 ? tr("The tone was not deleted. %1").arg(removed.error())
+                                     : tr("The tones were not deleted. %1").arg(removed.error()));
         return false;
     }
     return true;

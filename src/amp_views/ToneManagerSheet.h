@@ -24,6 +24,10 @@
 // each write, so a position would soon point at another record.  Deleting
 // the record being renamed ends the rename, so nothing is ever written to a
 // deleted record.
+//
+// A rename or a deletion the store refuses says so in `errorText`; the rows
+// then show what is stored (a refused rename ends the rename).  While the
+// store is not open the sheet says why in place of "No saved tones".
 class ToneManagerSheet : public ViewModel
 {
     Q_OBJECT
@@ -32,6 +36,11 @@ class ToneManagerSheet : public ViewModel
     // The tones with their rename and selection state, for the list.
     Q_PROPERTY(ToneManagerRows *rows READ rows CONSTANT)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY emptyChanged)
+    // What an empty sheet says.
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY emptyTextChanged)
+    // Why the last rename or deletion did not happen; empty once dismissed
+    // or after the next one.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(QString renameText READ renameText WRITE setRenameText NOTIFY renameTextChanged)
     Q_PROPERTY(bool isRenaming READ isRenaming NOTIFY renamingChanged)
     // The row the keyboard is on (the last one chosen), or -1.
@@ -45,6 +54,10 @@ public:
     void setTones(UserToneListModel *tones);
     ToneManagerRows *rows() const { return m_rows.get(); }
     bool isEmpty() const { return !m_tones || m_tones->count() == 0; }
+    QString emptyText() const;
+    QString errorText() const { return m_errorText; }
+    // The error banner's close button.
+    Q_INVOKABLE void dismissError() { setErrorText(QString()); }
     QString renameText() const { return m_renameText; }
     void setRenameText(const QString &text);
     const std::optional<QUuid> &renamingToneId() const { return m_renamingToneId; }
@@ -80,6 +93,8 @@ public:
 signals:
     void tonesChanged();
     void emptyChanged();
+    void emptyTextChanged();
+    void errorTextChanged();
     void renameTextChanged();
     void renamingChanged();
     void cursorChanged();
@@ -90,11 +105,13 @@ private:
     void setRenaming(const std::optional<QUuid> &id);
     void setSelected(const QSet<QUuid> &ids);
     bool removeIds(const QList<QUuid> &ids);
+    void setErrorText(const QString &text);
 
     QPointer<UserToneListModel> m_tones;
     std::unique_ptr<ToneManagerRows> m_rows;
     std::optional<QUuid> m_renamingToneId;
     QString m_renameText;
+    QString m_errorText;
     QSet<QUuid> m_selectedIds;
     std::optional<QUuid> m_anchor;
     std::optional<QUuid> m_cursor;

@@ -63,9 +63,15 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            // "No saved tones", or why the saved tones are not there.
             Label {
+                objectName: "emptyText"
                 anchors.centerIn: parent
-                text: qsTr("No saved tones")
+                width: Math.min(implicitWidth, parent.width - 40)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: sheet.emptyText
                 color: Theme.secondary
                 font.pixelSize: Theme.bodySize
             }
@@ -252,5 +258,16 @@ Item {
                 }
             }
         }
+    }
+
+    // A rename or deletion that did not happen, over the sheet's foot.
+    ErrorBanner {
+        objectName: "toneManagerError"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        width: Math.min(implicitWidth, parent.width - 32)
+        text: sheet.errorText
+        onDismissed: sheet.dismissError()
     }
 }

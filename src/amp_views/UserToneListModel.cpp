@@ -34,10 +34,26 @@ void UserToneListModel::setStore(UserToneStore *store)
     if (store == m_store)
         return;
     disconnect(m_storeConnection);
+    disconnect(m_stateConnection);
     m_store = store;
-    if (store)
+    if (store) {
         m_storeConnection = connect(store, &UserToneStore::changed, this, &UserToneListModel::refresh);
+        m_stateConnection
+            = connect(store, &UserToneStore::stateChanged, this, &UserToneListModel::storeStateChanged);
+    }
     refresh();
+    emit storeStateChanged();
+}
+
+bool UserToneListModel::isLoading() const
+{
+    return m_store && m_store->state() == UserToneStore::State::Opening;
+}
+
+QString UserToneListModel::error() const
+{
+    return m_store && m_store->state() == UserToneStore::State::Unavailable ? m_store->unavailableText()
+                                                                            : QString();
 }
 
 void UserToneListModel::setQuery(Query query)

@@ -20,7 +20,8 @@
 // inserted, changed), so a view keeps its selection and its scroll position.
 //
 // QML gives it the environment, whose saved-tone store it lists; C++ gives it
-// the store.  Without a store the list is empty.
+// the store.  Without a store the list is empty.  While the store is not
+// open the list is empty too, and `loading` or `error` says why.
 class UserToneListModel : public KeyedListModel
 {
     Q_OBJECT
@@ -28,6 +29,11 @@ class UserToneListModel : public KeyedListModel
     Q_PROPERTY(ViewEnvironment *environment READ environment WRITE setEnvironment NOTIFY environmentChanged)
     Q_PROPERTY(Query query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The store is still being opened.
+    Q_PROPERTY(bool loading READ isLoading NOTIFY storeStateChanged)
+    // Why the store could not be opened, and where its file is; empty while
+    // it is open or opening.
+    Q_PROPERTY(QString error READ error NOTIFY storeStateChanged)
 
 public:
     enum class Query { All, Favorites };
@@ -65,6 +71,8 @@ public:
     // The row of a record, or -1.
     int rowOf(const QUuid &id) const;
     int count() const { return int(m_tones.size()); }
+    bool isLoading() const;
+    QString error() const;
 
     // Reads the store again and tells what changed.
     void refresh();
@@ -77,6 +85,7 @@ signals:
     void environmentChanged();
     void queryChanged();
     void countChanged();
+    void storeStateChanged();
 
 private:
     QList<UserTone> read() const;
@@ -84,6 +93,7 @@ private:
     QPointer<ViewEnvironment> m_environment;
     QPointer<UserToneStore> m_store;
     QMetaObject::Connection m_storeConnection;
+    QMetaObject::Connection m_stateConnection;
     Query m_query = Query::All;
     QList<UserTone> m_tones;
 };

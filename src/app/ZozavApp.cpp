@@ -184,12 +184,15 @@ void ZozavApp::buildServices(Parts &parts)
     m_imageWarmup = std::make_unique<TonePageImageWarmup>(*m_artwork);
     m_pageLoader = std::make_unique<TonePageLoadCoordinator>(*m_imageWarmup);
     m_imageCache = std::make_unique<ImageCache>(*m_artwork);
+    // The saved tones open once the main window shows (windowDidAppear).
+    // A file that cannot be opened is left as it is; My Tones says why and
+    // saves are refused with the same reason.
     m_userTones = std::make_unique<UserToneStore>();
-    if (const Result<void> opened = m_userTones->open(); !opened) {
-        // The store stays closed: My Tones is empty and saves are refused,
-        // and the file is left as it is for a later version to read.
-        qCCritical(lcApp).noquote() << "the saved tones could not be opened:" << opened.error();
-    }
+    connect(m_userTones.get(), &UserToneStore::stateChanged, this, [this] {
+        if (m_userTones->state() == UserToneStore::State::Unavailable)
+            qCCritical(lcApp).noquote()
+                << "the saved tones could not be opened:" << UserToneStoreError::text(m_userTones->problem());
+    });
     m_tonesStore = std::make_unique<TonesStore>(*m_clock, *m_pageLoader, *m_listings);
 
     // The desktop beside the windows: starting at login, opening addresses,
@@ -244,6 +247,8 @@ void ZozavApp::windowDidAppear()
         m_startupStarted = true;
         startupTask(this, *m_auth);
     }
+    // On the clock, after this turn: the window never waits for the file.
+    m_userTones->openInBackground(*m_clock);
     emit mainWindowAppeared();
 }
 

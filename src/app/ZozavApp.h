@@ -137,8 +137,9 @@ public:
 
     // The main window came on screen: once per process, wires the Bluetooth
     // manager (every tone it sends goes to the recent tones) and starts the
-    // start-up task; then tells `mainWindowAppeared`.  Called by each main
-    // window, each time.
+    // start-up task; starts opening the saved tones unless they are open or
+    // opening; then tells `mainWindowAppeared`.  Called by each main window,
+    // each time.
     Q_INVOKABLE void windowDidAppear();
     bool didConfigureBLE() const { return m_didConfigureBLE; }
     // The start-up task has ended (whatever it signed in).

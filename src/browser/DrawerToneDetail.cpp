@@ -186,6 +186,7 @@ void DrawerToneDetail::saveLocally()
     if (!saveEnabled())
         return;
     m_saving = true;
+    m_saveError.clear();
     emit savingChanged();
     runSave(this, &environment()->authClient(), &environment()->userToneStore(), &environment()->clock(),
         displayTone());
@@ -194,35 +195,41 @@ void DrawerToneDetail::saveLocally()
 QCoro::Task<void> DrawerToneDetail::runSave(QPointer<DrawerToneDetail> self, QPointer<AuthClient> auth,
     QPointer<UserToneStore> store, const Clock *clock, CloudTone shown)
 {
-    // A payload that cannot be had is a silent failure: the button is
-    // offered again.
     QCoro::Task<Result<ZozavTonePayload, ErrorInfo>> loading
         = resultOf(AuthToneDetailsClient::loadPayload(shown, *auth));
     const Result<ZozavTonePayload, ErrorInfo> payload = co_await std::move(loading);
+    // What the user reads; the log has the rest.  A load given up (the
+    // drawer's tone went) says nothing.
+    QString error;
     bool saved = false;
-    if (payload) {
+    if (!payload) {
+        if (!payload.error().isCancellation())
+            error = tr("\u201c%1\u201d could not be loaded: %2").arg(shown.name, payload.error().text);
+    } else {
         Result<UserTone> created = UserTone::create(shown.name, *payload, ampDspId(*payload), *clock);
-        QString error;
-        if (!created) {
-            error = created.error();
-        } else if (!store) {
-            error = QStringLiteral("no saved-tone store");
-        } else if (const Result<void> inserted = store->insert(*created); !inserted) {
-            error = inserted.error();
+        QString reason;
+        if (!created)
+            reason = created.error();
+        else if (!store)
+            reason = QStringLiteral("no saved-tone store");
+        else if (const Result<void> inserted = store->insert(*created); !inserted)
+            reason = inserted.error();
+        if (!reason.isEmpty()) {
+            qCWarning(lcBrowser).noquote()
+                << "Could not save the ToneShare tone" << shown.id << "locally:" << reason;
+            error = tr("\u201c%1\u201d was not saved. %2").arg(shown.name, reason);
         } else {
             saved = true;
         }
-        if (!saved)
-            qCWarning(lcBrowser).noquote()
-                << "Could not save the ToneShare tone" << shown.id << "locally:" << error;
     }
     if (self)
-        self->endSave(saved);
+        self->endSave(saved, error);
 }
 
-void DrawerToneDetail::endSave(bool saved)
+void DrawerToneDetail::endSave(bool saved, const QString &error)
 {
     m_saving = false;
     m_saved = saved;
+    m_saveError = error;
     emit savingChanged();
 }

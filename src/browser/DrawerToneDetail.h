@@ -30,7 +30,8 @@ class ZozavBLEManager;
 //
 // The play actions are offered while an amp is connected; a failed payload
 // load shows its text until the next tap.  The save's check mark shows only
-// once the saved tone is stored; any failure leaves the button enabled.
+// once the saved tone is stored; a failure leaves the button enabled and
+// says why until the next tap.
 // A play or save still under way when the drawer goes finishes without
 // writing into it.
 class DrawerToneDetail : public ViewModel
@@ -67,6 +68,8 @@ class DrawerToneDetail : public ViewModel
     Q_PROPERTY(bool savedLocally READ savedLocally NOTIFY savingChanged)
     Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY savingChanged)
     Q_PROPERTY(QString saveSymbol READ saveSymbol NOTIFY savingChanged)
+    // Why the last save did not happen.
+    Q_PROPERTY(QString saveError READ saveError NOTIFY savingChanged)
 
 public:
     explicit DrawerToneDetail(QObject *parent = nullptr);
@@ -114,6 +117,7 @@ public:
     bool savedLocally() const { return m_saved; }
     bool saveEnabled() const { return !m_saving && !m_saved; }
     QString saveSymbol() const;
+    QString saveError() const { return m_saveError; }
 
     // "Play Tone" (false) and "Play & Edit" (true); ignored while one runs.
     Q_INVOKABLE void play(bool andEdit);
@@ -135,7 +139,7 @@ private:
     void readConnection();
     void setDetail(std::optional<CloudTone> detail);
     void endSend(std::optional<QString> error);
-    void endSave(bool saved);
+    void endSave(bool saved, const QString &error);
     static QCoro::Task<void> fetchDetail(
         QPointer<DrawerToneDetail> self, QPointer<AuthClient> auth, QString id);
     static QCoro::Task<void> runPlay(QPointer<DrawerToneDetail> self, QPointer<AuthClient> auth,
@@ -154,4 +158,5 @@ private:
     std::optional<QString> m_sendError;
     bool m_saving = false;
     bool m_saved = false;
+    QString m_saveError;
 };

@@ -97,6 +97,19 @@ Column {
             fontSize: Theme.bodySize
             showAvatar: false
         }
+
+        // A save of the tone that did not happen.
+        Text {
+            objectName: "saveError"
+            width: parent.width
+            visible: detail.saveError.length > 0
+            text: detail.saveError
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Theme.destructive
+            font.pixelSize: Theme.calloutSize
+        }
     }
 
     // Counts: three cells sharing the row equally.

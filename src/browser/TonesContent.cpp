@@ -48,6 +48,7 @@ void TonesContent::appear()
     connect(&env.authClient(), &AuthClient::authStateChanged, this, &TonesContent::scheduleRefresh);
     connect(&env.recentTones(), &RecentTones::itemsChanged, this, &TonesContent::scheduleRefresh);
     connect(&env.userToneStore(), &UserToneStore::changed, this, &TonesContent::scheduleRefresh);
+    connect(&env.userToneStore(), &UserToneStore::stateChanged, this, &TonesContent::scheduleRefresh);
     refresh();
 }
 
@@ -84,6 +85,9 @@ void TonesContent::refresh()
     in.hasUserTones = !all.isEmpty();
     in.hasFavoritedUserTones = !favorited.isEmpty();
     in.hasLocalRecentUserTones = !recentSaved.isEmpty();
+    in.savedTonesOpening = saved.state() == UserToneStore::State::Opening;
+    if (saved.state() == UserToneStore::State::Unavailable)
+        in.savedTonesProblem = saved.unavailableText();
 
     QList<UserTone> gridTones = in.source == ToneSource::Recent ? recentSaved : all;
     if (gridTones != m_gridUserTones || favorited != m_favoritedUserTones) {
@@ -115,6 +119,8 @@ QString TonesContent::panelTitle() const
         return tr("No ToneShare Tones");
     case TonesContentState::FavoritesCloudEmpty:
         return tr("No Favorites");
+    case TonesContentState::SavedTonesUnavailable:
+        return tr("Saved Tones Unavailable");
     case TonesContentState::List:
     case TonesContentState::LoadingSkeleton:
     case TonesContentState::Loading:
@@ -139,6 +145,8 @@ QString TonesContent::panelSymbol() const
         return QStringLiteral("guitars");
     case TonesContentState::FavoritesCloudEmpty:
         return QStringLiteral("heart");
+    case TonesContentState::SavedTonesUnavailable:
+        return QStringLiteral("exclamationmark.triangle");
     case TonesContentState::List:
     case TonesContentState::LoadingSkeleton:
     case TonesContentState::Loading:
@@ -154,6 +162,7 @@ QString TonesContent::panelDescription() const
         return m_state.isSearching ? tr("No recent tones match your search")
                                    : tr("Tones you've sent to Zozav will appear here");
     case TonesContentState::Error:
+    case TonesContentState::SavedTonesUnavailable:
         return m_state.message;
     case TonesContentState::SearchEmpty:
         return tr("Check the spelling or try a new search.");
@@ -193,6 +202,8 @@ TonesContent::PanelAction TonesContent::panelAction() const
         return RefreshAction;
     case TonesContentState::BrowseSignedOut:
         return SignInAction;
+    case TonesContentState::SavedTonesUnavailable:
+        return TryAgainAction;
     default:
         return NoAction;
     }
@@ -208,6 +219,11 @@ void TonesContent::reload()
 {
     // Each press starts its own reload; the store keeps only the newest result.
     environment()->tonesStore().reloadCurrentPage();
+}
+
+void TonesContent::openSavedTones()
+{
+    environment()->userToneStore().openInBackground(environment()->clock());
 }
 
 void TonesContent::signIn()

@@ -54,6 +54,7 @@ public:
         RetryAction, // "Retry", prominent: reloads the page
         RefreshAction, // "Refresh" with a symbol, plain: reloads the page
         SignInAction, // "Sign In" with the two links under it
+        TryAgainAction, // "Try Again", prominent: opens the saved tones again
     };
     Q_ENUM(PanelAction)
 
@@ -85,6 +86,8 @@ public:
 
     // "Retry" and "Refresh": reload the visible page from ToneShare.
     Q_INVOKABLE void reload();
+    // "Try Again": another attempt at opening the saved tones.
+    Q_INVOKABLE void openSavedTones();
     // "Sign In".
     Q_INVOKABLE void signIn();
     // A link of the signed-out sentence: "favorites" or "mytones" switch the

@@ -87,6 +87,14 @@ Item {
             text: qsTr("Retry")
             onClicked: root.contentModel.reload()
         }
+        ProminentButton {
+            objectName: "tryAgainButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 6
+            visible: root.contentModel.panelAction === TonesContentModel.TryAgainAction
+            text: qsTr("Try Again")
+            onClicked: root.contentModel.openSavedTones()
+        }
         Button {
             id: refreshButton
             objectName: "refreshButton"

@@ -32,6 +32,18 @@ TonesContentState TonesContentState::decide(const Inputs &in)
         }
         return list(in.displayedTones, in.hasLocalRecentUserTones);
     }
+    // My Tones is where the saved tones are: while they could not be opened
+    // it says so (an empty list would be a failure shown as success), and
+    // while they are opening it shows that it is not done yet.
+    const auto unavailable = [&in] {
+        TonesContentState state = of(SavedTonesUnavailable);
+        state.message = *in.savedTonesProblem;
+        return state;
+    };
+    if (in.source == ToneSource::MyTones && in.savedTonesProblem)
+        return unavailable();
+    if (in.source == ToneSource::MyTones && in.savedTonesOpening)
+        return of(Loading);
     // Saved tones take precedence over loading and errors on the two
     // account sources.
     if (in.source == ToneSource::MyTones && in.hasUserTones)
@@ -47,8 +59,13 @@ TonesContentState TonesContentState::decide(const Inputs &in)
         state.description = tr("No favorites match your search");
         return state;
     }
-    if (in.source == ToneSource::Favorites && !in.isLoading && tonesEmpty && !in.error)
-        return of(FavoritesCloudEmpty);
+    // Favorites shows the liked ToneShare tones whatever became of the saved
+    // ones; only its "nothing anywhere" would be untrue.
+    if (in.source == ToneSource::Favorites && !in.isLoading && tonesEmpty && !in.error) {
+        if (in.savedTonesProblem)
+            return unavailable();
+        return of(in.savedTonesOpening ? Loading : FavoritesCloudEmpty);
+    }
     if (in.source == ToneSource::Browse && !in.signedIn && !in.isLoading && tonesEmpty)
         return of(BrowseSignedOut);
     if (in.showsEmptySkeleton)

@@ -34,6 +34,8 @@ public:
         BrowseSignedOut, // Browse while not signed in
         MyTonesCloudEmpty, // My Tones: no saved tones and no uploads
         FavoritesCloudEmpty, // Favorites: no favourites anywhere
+        SavedTonesUnavailable, // the saved tones could not be opened (My Tones, or an
+                               // empty Favorites); message says why and where the file is
     };
     Q_ENUM(Kind)
 
@@ -52,18 +54,21 @@ public:
         bool hasUserTones = false;
         bool hasFavoritedUserTones = false;
         bool hasLocalRecentUserTones = false; // saved tones among the recents
+        // The saved tones are still being opened, or could not be (and why).
+        bool savedTonesOpening = false;
+        std::optional<QString> savedTonesProblem;
     };
 
     Kind kind = Loading;
     bool isSearching = false; // RecentEmpty
     QList<CloudTone> items; // List
     bool showsLocalTones = false; // List
-    QString message; // Error, SearchEmpty
+    QString message; // Error, SearchEmpty, SavedTonesUnavailable
     QString title; // Empty
     QString systemImage; // Empty
     QString description; // Empty
 
-    // The first of the twelve rules that holds, in order.
+    // The first rule that holds, in order.
     static TonesContentState decide(const Inputs &in);
 
     static TonesContentState list(QList<CloudTone> items, bool showsLocalTones);

@@ -4,6 +4,7 @@
 #include "TonesGridContent.h"
 
 #include "AuthClient.h"
+#include "BrowserLogging.h"
 #include "Clock.h"
 #include "DisplayText.h"
 #include "ImageCache.h"
@@ -184,8 +185,15 @@ void TonesGridContent::toggleUserToneFavorite(const QString &id)
         return;
     tone->isFavorited = !tone->isFavorited;
     tone->updatedAt = environment()->clock().currentDateTime();
-    // A refused write leaves the heart as it was; the store logs why.
-    (void)environment()->userToneStore().update(*tone);
+    // A refused write leaves the heart as it is stored, and says why.
+    setSendError(QString());
+    if (const Result<void> written = environment()->userToneStore().update(*tone); !written) {
+        qCWarning(lcBrowser).noquote() << "the favourite was not changed:" << written.error();
+        setSendError(tone->isFavorited
+                ? tr("\u201c%1\u201d was not added to your favorites. %2").arg(tone->name, written.error())
+                : tr("\u201c%1\u201d was not removed from your favorites. %2")
+                      .arg(tone->name, written.error()));
+    }
 }
 
 void TonesGridContent::exportUserTone(const QString &id)

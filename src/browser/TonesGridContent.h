@@ -59,9 +59,10 @@ class TonesGridContent : public ViewModel
     // holds its card (-1 for none), which the list keeps in view.  The card
     // itself is marked in its row ("cursor").
     Q_PROPERTY(int cursorRow READ cursorRow NOTIFY cursorChanged)
-    // Why the last card clicked did not reach the amp: a saved tone that
-    // does not read, or a ToneShare tone whose content could not be loaded.
-    // Empty once another card is clicked or it is dismissed.
+    // Why the last card clicked did not reach the amp (a saved tone that
+    // does not read, or a ToneShare tone whose content could not be loaded),
+    // or why the last heart of a saved tone did not change.  Empty once
+    // another card or heart is clicked, or it is dismissed.
     Q_PROPERTY(QString sendError READ sendError NOTIFY sendErrorChanged)
 
 public:

@@ -4,6 +4,7 @@
 #include "UserToneStore.h"
 
 #include "ModelLogging.h"
+#include "ZozavSingleShotScheduler.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -85,8 +86,14 @@ void bindTone(QSqlQuery &query, const UserTone &tone)
 
 QString describe(const QSqlError &error)
 {
-    return error.text().isEmpty() ? u"unknown database error"_s : error.text();
+    const QString text = error.text().isEmpty() ? u"unknown database error"_s : error.text();
+    return error.nativeErrorCode().isEmpty() ? text : u"%1 (SQLite %2)"_s.arg(text, error.nativeErrorCode());
 }
+
+// The connection never waits for a lock another program holds (SQLite's
+// own default would block the caller for five seconds): a busy file fails at
+// once and is tried again later, on the clock.
+const QString connectOptions = u"QSQLITE_BUSY_TIMEOUT=0"_s;
 
 QAtomicInteger<quint64> connectionCounter;
 
@@ -101,7 +108,8 @@ UserToneStore::UserToneStore(QString databasePath, QObject *parent)
 
 UserToneStore::~UserToneStore()
 {
-    close();
+    m_retry.reset();
+    closeConnection();
 }
 
 QString UserToneStore::defaultDatabasePath()
@@ -121,85 +129,186 @@ Result<void> UserToneStore::fail(QString message) const
     return Failure(std::move(message));
 }
 
+QString UserToneStore::unavailableText() const
+{
+    switch (m_state) {
+    case State::Open:
+        return {};
+    case State::Closed:
+    case State::Opening:
+        return tr("Opening your saved tones\u2026");
+    case State::Unavailable:
+        break;
+    }
+    return tr("Your saved tones could not be opened. %1 The file is at %2.")
+        .arg(UserToneStoreError::text(m_problem), QDir::toNativeSeparators(m_path));
+}
+
+void UserToneStore::setState(State state, UserToneStoreError::Kind problem)
+{
+    if (state != State::Unavailable)
+        problem = UserToneStoreError::Other;
+    if (state == m_state && problem == m_problem)
+        return;
+    const bool readsChanged = (state == State::Open) != (m_state == State::Open);
+    m_state = state;
+    m_problem = problem;
+    emit stateChanged();
+    if (readsChanged)
+        emit changed();
+}
+
 Result<void> UserToneStore::open()
 {
-    if (m_open)
+    if (m_state == State::Open)
         return {};
+    m_retry.reset();
+    const Attempt opened = attemptOpen();
+    if (!opened) {
+        setState(State::Unavailable, opened.error());
+        return Failure(UserToneStoreError::text(opened.error()));
+    }
+    setState(State::Open);
+    return {};
+}
+
+void UserToneStore::openInBackground(Clock &clock)
+{
+    if (m_state == State::Open || m_state == State::Opening)
+        return;
+    m_busyRetries = 0;
+    m_retry = std::make_unique<ZozavSingleShotScheduler>(clock);
+    setState(State::Opening);
+    m_retry->schedule(0, [this] { attemptInBackground(); });
+}
+
+void UserToneStore::attemptInBackground()
+{
+    const Attempt opened = attemptOpen();
+    if (opened) {
+        setState(State::Open);
+        return;
+    }
+    if (opened.error() == UserToneStoreError::Busy && m_busyRetries < int(std::size(busyRetryDelays))) {
+        const double delay = busyRetryDelays[m_busyRetries++];
+        qCInfo(lcModel) << "saved tones: the file is busy; trying again in" << delay << "s";
+        m_retry->schedule(delay, [this] { attemptInBackground(); });
+        return;
+    }
+    setState(State::Unavailable, opened.error());
+}
+
+UserToneStore::Attempt UserToneStore::failOpen(UserToneStoreError::Kind kind, const QString &message)
+{
+    closeConnection();
+    (void)fail(message);
+    return Failure(kind);
+}
+
+UserToneStore::Attempt UserToneStore::attemptOpen()
+{
+    closeConnection();
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
-        return fail(u"Cannot create the folder %1."_s.arg(folder));
+        return failOpen(UserToneStoreError::NoPermission, u"Cannot create the folder %1."_s.arg(folder));
 
     int version = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
         db.setDatabaseName(m_path);
+        db.setConnectOptions(connectOptions);
         if (!db.open()) {
-            const QString message
-                = u"Cannot open the saved tones at %1: %2"_s.arg(m_path, describe(db.lastError()));
+            const QSqlError error = db.lastError();
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connectionName);
-            return fail(message);
+            return failOpen(UserToneStoreError::kindOf(error),
+                u"Cannot open the saved tones at %1: %2"_s.arg(m_path, describe(error)));
         }
         QSqlQuery query(db);
         if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
-            const QString message
-                = u"Cannot read the saved tones at %1: %2"_s.arg(m_path, describe(query.lastError()));
+            const QSqlError error = query.lastError();
             query = QSqlQuery();
             db = QSqlDatabase();
-            close();
-            return fail(message);
+            return failOpen(UserToneStoreError::kindOf(error),
+                u"Cannot read the saved tones at %1: %2"_s.arg(m_path, describe(error)));
         }
         version = query.value(0).toInt();
     }
-    m_open = true;
 
     if (version > schemaVersion) {
-        close();
-        return fail(u"The saved tones at %1 were written by a newer version of Ampwright "
-                    "(schema %2; this version knows schema %3) and are left untouched."_s.arg(
-                        m_path, QString::number(version), QString::number(schemaVersion)));
+        return failOpen(UserToneStoreError::NewerVersion,
+            u"The saved tones at %1 were written by a newer version of Ampwright "
+            "(schema %2; this version knows schema %3) and are left untouched."_s.arg(
+                m_path, QString::number(version), QString::number(schemaVersion)));
     }
-    if (Result<void> migrated = migrate(version); !migrated) {
-        close();
-        return fail(std::move(migrated).error());
+
+    // Reading the version reads the first page only.  A file with a damaged
+    // page elsewhere would open, fail every read and take writes that are
+    // never seen again: it is checked whole before anything is written.
+    {
+        QSqlQuery check(database());
+        check.setForwardOnly(true);
+        if (!check.exec(u"PRAGMA quick_check"_s)) {
+            const QSqlError error = check.lastError();
+            check = QSqlQuery();
+            return failOpen(UserToneStoreError::kindOf(error),
+                u"Cannot check the saved tones at %1: %2"_s.arg(m_path, describe(error)));
+        }
+        QStringList faults;
+        while (check.next()) {
+            const QString line = check.value(0).toString();
+            if (line != u"ok"_s)
+                faults << line;
+        }
+        if (!faults.isEmpty()) {
+            check = QSqlQuery();
+            return failOpen(UserToneStoreError::Damaged,
+                u"The saved tones at %1 are damaged and are left untouched: %2"_s.arg(
+                    m_path, faults.join(u"; "_s)));
+        }
     }
+
+    if (Attempt migrated = migrate(version); !migrated)
+        return failOpen(migrated.error(), u"The saved tones at %1 were not opened."_s.arg(m_path));
     return {};
 }
 
-Result<void> UserToneStore::migrate(int fromVersion)
+UserToneStore::Attempt UserToneStore::migrate(int fromVersion)
 {
     const auto &steps = migrationSteps();
     for (int target = fromVersion + 1; target <= schemaVersion; ++target) {
         QSqlDatabase db = database();
-        if (!db.transaction())
-            return Failure(u"Cannot upgrade the saved tones: %1"_s.arg(describe(db.lastError())));
+        if (!db.transaction()) {
+            (void)fail(u"Cannot upgrade the saved tones: %1"_s.arg(describe(db.lastError())));
+            return Failure(UserToneStoreError::kindOf(db.lastError()));
+        }
         QSqlQuery query(db);
         QStringList statements = steps.at(target - 1);
         statements << u"PRAGMA user_version = %1"_s.arg(target);
         for (const QString &statement : std::as_const(statements)) {
             if (!query.exec(statement)) {
-                const QString message = u"Cannot upgrade the saved tones to schema %1: %2"_s.arg(
-                    QString::number(target), describe(query.lastError()));
+                const QSqlError error = query.lastError();
+                (void)fail(u"Cannot upgrade the saved tones to schema %1: %2"_s.arg(
+                    QString::number(target), describe(error)));
                 query.finish();
                 db.rollback();
-                return Failure(message);
+                return Failure(UserToneStoreError::kindOf(error));
             }
         }
         query.finish();
         if (!db.commit()) {
-            const QString message = u"Cannot upgrade the saved tones to schema %1: %2"_s.arg(
-                QString::number(target), describe(db.lastError()));
+            const QSqlError error = db.lastError();
+            (void)fail(u"Cannot upgrade the saved tones to schema %1: %2"_s.arg(
+                QString::number(target), describe(error)));
             db.rollback();
-            return Failure(message);
+            return Failure(UserToneStoreError::kindOf(error));
         }
         qCInfo(lcModel) << "saved tones upgraded to schema" << target;
     }
     return {};
 }
 
-void UserToneStore::close()
+void UserToneStore::closeConnection()
 {
-    m_open = false;
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -209,11 +318,48 @@ void UserToneStore::close()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+void UserToneStore::close()
+{
+    m_retry.reset();
+    closeConnection();
+    setState(State::Closed);
+}
+
+Result<void> UserToneStore::notOpen() const
+{
+    if (m_state == State::Unavailable) {
+        const QString text = UserToneStoreError::text(m_problem);
+        qCWarning(lcModel).noquote() << "saved tones: not written, the store is unavailable:" << text;
+        return Failure(text);
+    }
+    if (m_state == State::Opening) {
+        qCWarning(lcModel) << "saved tones: not written, the store is still opening";
+        return Failure(tr("Your saved tones are still being opened. Try again in a moment."));
+    }
+    return fail(u"The saved tones are not open."_s);
+}
+
+Result<void> UserToneStore::failWrite(const QString &doing, const QSqlError &error)
+{
+    const UserToneStoreError::Kind kind = UserToneStoreError::kindOf(error);
+    qCWarning(lcModel).noquote() << "saved tones:" << doing << describe(error);
+    if (kind == UserToneStoreError::Damaged) {
+        // Nothing more goes into a file found damaged.  The connection goes
+        // with the next attempt at opening, or with the store: the caller
+        // still holds its statement.
+        m_retry.reset();
+        setState(State::Unavailable, kind);
+    }
+    return Failure(UserToneStoreError::text(kind));
+}
+
 QList<UserTone> UserToneStore::select(const QString &where, const QUuid &id) const
 {
     QList<UserTone> tones;
-    if (!m_open) {
-        (void)fail(u"The saved tones are not open."_s);
+    if (m_state != State::Open) {
+        // Opening or unavailable: said once, when the attempt ended.
+        if (m_state == State::Closed)
+            (void)fail(u"The saved tones are not open."_s);
         return tones;
     }
     QSqlQuery query(database());
@@ -276,8 +422,8 @@ std::optional<UserTone> UserToneStore::tone(const QUuid &id) const
 
 Result<void> UserToneStore::validate(const UserTone &tone) const
 {
-    if (!m_open)
-        return fail(u"The saved tones are not open."_s);
+    if (m_state != State::Open)
+        return notOpen();
     if (tone.id.isNull())
         return fail(u"A saved tone needs an identifier."_s);
     if (tone.payloadJSON.isEmpty())
@@ -297,7 +443,7 @@ Result<void> UserToneStore::insert(const UserTone &tone)
                   ":updatedAt, :payloadJSON, :ampCategory, :ampDspId, :isFavorited)"_s);
     bindTone(query, tone);
     if (!query.exec())
-        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())));
+        return failWrite(u"Cannot save the tone \"%1\":"_s.arg(tone.name), query.lastError());
     emit changed();
     return {};
 }
@@ -313,7 +459,7 @@ Result<void> UserToneStore::update(const UserTone &tone)
                   "isFavorited = :isFavorited WHERE id = :id"_s);
     bindTone(query, tone);
     if (!query.exec())
-        return fail(u"Cannot save the tone \"%1\": %2"_s.arg(tone.name, describe(query.lastError())));
+        return failWrite(u"Cannot save the tone \"%1\":"_s.arg(tone.name), query.lastError());
     if (query.numRowsAffected() < 1)
         return fail(u"The tone \"%1\" is no longer saved."_s.arg(tone.name));
     emit changed();
@@ -322,13 +468,13 @@ Result<void> UserToneStore::update(const UserTone &tone)
 
 Result<void> UserToneStore::remove(const QUuid &id)
 {
-    if (!m_open)
-        return fail(u"The saved tones are not open."_s);
+    if (m_state != State::Open)
+        return notOpen();
     QSqlQuery query(database());
     query.prepare(u"DELETE FROM UserTone WHERE id = :id"_s);
     query.bindValue(u":id"_s, idText(id));
     if (!query.exec())
-        return fail(u"Cannot delete the tone: %1"_s.arg(describe(query.lastError())));
+        return failWrite(u"Cannot delete the tone:"_s, query.lastError());
     if (query.numRowsAffected() < 1)
         return fail(u"The tone is no longer saved."_s);
     emit changed();
@@ -337,14 +483,15 @@ Result<void> UserToneStore::remove(const QUuid &id)
 
 Result<void> UserToneStore::remove(const QList<QUuid> &ids)
 {
-    if (!m_open)
-        return fail(u"The saved tones are not open."_s);
+    if (m_state != State::Open)
+        return notOpen();
     if (ids.isEmpty())
         return {};
     QSqlDatabase db = database();
     if (!db.transaction())
-        return fail(u"Cannot delete the tones: %1"_s.arg(describe(db.lastError())));
-    QString message;
+        return failWrite(u"Cannot delete the tones:"_s, db.lastError());
+    std::optional<QSqlError> failed;
+    bool missing = false;
     {
         QSqlQuery query(db);
         query.prepare(u"DELETE FROM UserTone WHERE id = :id"_s);
@@ -357,21 +504,23 @@ Result<void> UserToneStore::remove(const QList<QUuid> &ids)
         for (const QUuid &id : std::as_const(distinct)) {
             query.bindValue(u":id"_s, idText(id));
             if (!query.exec()) {
-                message = u"Cannot delete the tones: %1"_s.arg(describe(query.lastError()));
+                failed = query.lastError();
                 break;
             }
             if (query.numRowsAffected() < 1) {
-                message = u"A tone to delete is no longer saved; none was deleted."_s;
+                missing = true;
                 break;
             }
         }
         query.finish();
     }
-    if (message.isEmpty() && !db.commit())
-        message = u"Cannot delete the tones: %1"_s.arg(describe(db.lastError()));
-    if (!message.isEmpty()) {
+    if (!failed && !missing && !db.commit())
+        failed = db.lastError();
+    if (failed || missing) {
         db.rollback();
-        return fail(message);
+        if (missing)
+            return fail(u"A tone to delete is no longer saved; none was deleted."_s);
+        return failWrite(u"Cannot delete the tones:"_s, *failed);
     }
     emit changed();
     return {};

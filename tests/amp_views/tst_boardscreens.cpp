@@ -6,13 +6,16 @@
 // each face also checks the texts it shows.
 #include "BoardFixture.h"
 #include "BoardView.h"
+#include "OtherProgramLock.h"
 #include "ScreenSuite.h"
 #include "ShownScreen.h"
 #include "ToneManagerSheet.h"
 #include "ViewHarness.h"
 
+#include <QFile>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
@@ -78,6 +81,7 @@ private slots:
     void toneMenu();
     void ampPicker();
     void toneManager();
+    void toneManagerSaysWhatWentWrong();
 };
 
 void TestBoardScreens::idleWithACardExpanded()
@@ -263,6 +267,46 @@ void TestBoardScreens::toneManager()
     s.harness.settle(300);
     QVERIFY(!s.board->showToneManager());
     QVERIFY(s.hides(u"My Tones"_s));
+}
+
+// A rename refused while another program holds the file, and a file that
+// could not be opened at all.
+void TestBoardScreens::toneManagerSaysWhatWentWrong()
+{
+    BoardScreen s;
+    QVERIFY(s.show());
+    s.save(u"Sunday Clean"_s, AmpGainCategory::Clean, u"Twin"_s);
+    s.save(u"Stage Crunch"_s, AmpGainCategory::Crunch, u"Plexi"_s);
+    s.board->openToneManager();
+    s.harness.settle(500);
+    auto *sheet = s.harness.findItem(u"toneManager"_s)->property("viewModel").value<ToneManagerSheet *>();
+    QVERIFY(sheet);
+    {
+        OtherProgramLock other(s.fixture.store.databasePath(), OtherProgramLock::Writes);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"database is locked"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"the tone was not renamed"_s));
+        sheet->startRename(0);
+        sheet->setRenameText(u"Stage Crunch Two"_s);
+        sheet->commitRename();
+        s.harness.settle(300);
+    }
+    const QString refused
+        = u"\u201cStage Crunch\u201d was not renamed. Another program is using the saved tones file."_s;
+    QVERIFY(s.shows({ refused, u"Stage Crunch"_s }));
+    QVERIFY(!s.harness.grab(u"tone-manager-refused-rename"_s).isEmpty());
+
+    // The file damaged under the store: the sheet says so, and where it is.
+    s.fixture.store.close();
+    {
+        QFile file(s.fixture.store.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("These are not the tones you are looking for. ").repeated(200));
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"file is not a database"_s));
+    QVERIFY(!s.fixture.store.open());
+    s.harness.settle(300);
+    QVERIFY(s.shows({ s.fixture.store.unavailableText() }));
+    QVERIFY(!s.harness.grab(u"tone-manager-unavailable"_s).isEmpty());
 }
 
 QTEST_MAIN(TestBoardScreens)

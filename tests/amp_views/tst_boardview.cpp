@@ -10,6 +10,7 @@
 #include "EffectInfo.h"
 #include "LogCapture.h"
 #include "NowPlayingBar.h"
+#include "OtherProgramLock.h"
 #include "ToneSendHelpers.h"
 
 #include <QAbstractItemModelTester>
@@ -85,7 +86,12 @@ QStringList chainIds(const ZozavTonePayload &tone)
 enum class Source { StoredRecord, ToneShare, Undone, UnnamedNewTone, DeletedRecord, NoAmpInChain };
 
 // An action of the board that cannot go through.
-enum class Refusal { SaveOverClosedStore, NewToneOverClosedStore, StoredToneThatDoesNotRead };
+enum class Refusal {
+    SaveOverClosedStore,
+    NewToneOverClosedStore,
+    SaveWhileTheFileIsHeld,
+    StoredToneThatDoesNotRead
+};
 
 } // namespace
 
@@ -437,6 +443,10 @@ void TestBoardView::refusalsAreShownUntilTheNextTry_data()
     const QString notOpen = u"Your changes were not saved. The saved tones are not open."_s;
     QTest::newRow("save") << Refusal::SaveOverClosedStore << notOpen;
     QTest::newRow("new tone") << Refusal::NewToneOverClosedStore << notOpen;
+    // The user's words, never the database's ("database is locked").
+    QTest::newRow("save while another program holds the file")
+        << Refusal::SaveWhileTheFileIsHeld
+        << u"Your changes were not saved. Another program is using the saved tones file."_s;
     QTest::newRow("stored tone that does not read")
         << Refusal::StoredToneThatDoesNotRead
         << u"The saved tone \u201cBroken\u201d does not read as a tone and was not sent."_s;
@@ -451,6 +461,7 @@ void TestBoardView::refusalsAreShownUntilTheNextTry()
     QSignalSpy changed(&f.board, &BoardView::errorTextChanged);
     // Does it again, with the store as it is by then.
     std::function<void()> attempt;
+    std::unique_ptr<OtherProgramLock> held;
     switch (refusal) {
     case Refusal::SaveOverClosedStore:
         f.edit();
@@ -463,6 +474,11 @@ void TestBoardView::refusalsAreShownUntilTheNextTry()
         f.store.close();
         f.board.setToneName(u"Clean Slate"_s);
         attempt = [&] { f.board.commitNewToneName(); };
+        break;
+    case Refusal::SaveWhileTheFileIsHeld:
+        f.edit();
+        held = std::make_unique<OtherProgramLock>(f.store.databasePath(), OtherProgramLock::Writes);
+        attempt = [&] { f.board.saveTone(); };
         break;
     case Refusal::StoredToneThatDoesNotRead: {
         UserTone broken = f.storeTone(u"Broken"_s, f.amp->currentTone(), u"Twin"_s);
@@ -486,6 +502,12 @@ void TestBoardView::refusalsAreShownUntilTheNextTry()
     QCOMPARE(changed.count(), 3);
     if (refusal == Refusal::StoredToneThatDoesNotRead)
         return;
+    // The edits are still unsaved, and Save is there to try again.
+    if (refusal != Refusal::NewToneOverClosedStore) {
+        QVERIFY(f.model().hasUnsavedChanges());
+        QVERIFY(f.board.canSaveOrUndo());
+    }
+    held.reset();
     QVERIFY(f.store.open());
     attempt();
     QVERIFY(!f.board.hasError());

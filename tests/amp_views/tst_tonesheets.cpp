@@ -5,10 +5,14 @@
 // tone and the saved-tones manager, on a temporary store and the manual clock.
 #include "BoardFixture.h"
 #include "NewToneAmpPicker.h"
+#include "OtherProgramLock.h"
 #include "ToneManagerSheet.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +77,8 @@ private slots:
     void deleteKeyDeletesTheSelectionInOneWrite();
     void deletingTheRenamedRecordEndsTheRename();
     void emptyList();
+    void refusedRenameAndDeleteSayWhy();
+    void storeThatIsNotOpenSaysSoInPlaceOfNoTones();
 
 private:
     TestSettings m_settings;
@@ -310,6 +316,74 @@ void TestToneSheets::emptyList()
     QSignalSpy dismissed(&sheet, &ToneManagerSheet::dismissed);
     sheet.done();
     QCOMPARE(dismissed.count(), 1);
+}
+
+void TestToneSheets::refusedRenameAndDeleteSayWhy()
+{
+    Manager m;
+    const QString busy = UserToneStoreError::text(UserToneStoreError::Busy);
+    auto other = std::make_unique<OtherProgramLock>(m.store.databasePath(), OtherProgramLock::Writes);
+    QSignalSpy errors(&m.sheet, &ToneManagerSheet::errorTextChanged);
+
+    // The rename ends and the row shows the name that is stored.
+    m.sheet.startRename(m.row(m.a));
+    m.sheet.setRenameText(u"Alpha Prime"_s);
+    m.sheet.commitRename();
+    QVERIFY(!m.sheet.isRenaming());
+    QCOMPARE(m.listed(), (QStringList { u"Charlie"_s, u"Bravo"_s, u"Alpha"_s }));
+    QCOMPARE(m.sheet.errorText(), u"\u201cAlpha\u201d was not renamed. "_s + busy);
+    QCOMPARE(errors.count(), 1);
+
+    // The rows deleted stay, because they are still saved.
+    m.sheet.deleteTone(m.row(m.b));
+    QCOMPARE(m.sheet.errorText(), u"The tone was not deleted. "_s + busy);
+    m.sheet.deleteTones({ 0, 1 });
+    QCOMPARE(m.sheet.errorText(), u"The tones were not deleted. "_s + busy);
+    QCOMPARE(m.listed(), (QStringList { u"Charlie"_s, u"Bravo"_s, u"Alpha"_s }));
+    m.sheet.dismissError();
+    QVERIFY(m.sheet.errorText().isEmpty());
+
+    // Once the file is free, the same actions go through and say nothing.
+    other.reset();
+    m.clock.advance(30);
+    m.sheet.startRename(m.row(m.a));
+    m.sheet.setRenameText(u"Alpha Prime"_s);
+    m.sheet.commitRename();
+    m.sheet.deleteTone(m.row(m.b));
+    QCOMPARE(m.listed(), (QStringList { u"Alpha Prime"_s, u"Charlie"_s }));
+    QVERIFY(m.sheet.errorText().isEmpty());
+}
+
+void TestToneSheets::storeThatIsNotOpenSaysSoInPlaceOfNoTones()
+{
+    BoardFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"UserTones.sqlite"_s);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("not a database, not at all. ").repeated(300));
+    }
+    UserToneStore damaged(path);
+    UserToneListModel tones(&damaged);
+    ToneManagerSheet sheet;
+    sheet.setTones(&tones);
+    sheet.start(f.environment);
+    QCOMPARE(sheet.emptyText(), u"No saved tones"_s);
+    QSignalSpy texts(&sheet, &ToneManagerSheet::emptyTextChanged);
+
+    damaged.openInBackground(f.clock);
+    QVERIFY(tones.isLoading());
+    QCOMPARE(sheet.emptyText(), u"Opening your saved tones\u2026"_s);
+    f.clock.runDue();
+    QCOMPARE(damaged.state(), UserToneStore::State::Unavailable);
+    QVERIFY(sheet.isEmpty());
+    QVERIFY(!tones.isLoading());
+    QCOMPARE(tones.error(), damaged.unavailableText());
+    QCOMPARE(sheet.emptyText(), damaged.unavailableText());
+    QVERIFY(sheet.emptyText().contains(UserToneStoreError::text(UserToneStoreError::Damaged)));
+    QVERIFY(sheet.emptyText().contains(QDir::toNativeSeparators(path)));
+    QVERIFY(texts.count() >= 2);
 }
 
 QTEST_MAIN(TestToneSheets)

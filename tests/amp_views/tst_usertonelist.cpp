@@ -9,6 +9,7 @@
 #include "UserToneStore.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -91,6 +92,7 @@ private slots:
     void rowsShowTheCategoryOfTheRecord_data();
     void rowsShowTheCategoryOfTheRecord();
     void withoutAnOpenStoreTheListIsEmpty();
+    void followsTheStoreAsItOpens();
 
 private:
     TestSettings m_settings;
@@ -256,6 +258,43 @@ void TestUserToneList::withoutAnOpenStoreTheListIsEmpty()
     QCOMPARE(model.rowCount(), 0);
     model.setStore(nullptr);
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestUserToneList::followsTheStoreAsItOpens()
+{
+    StoreFixture f;
+    f.add(u"A"_s);
+    f.add(u"B"_s);
+    f.store.close();
+    UserToneListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setStore(&f.store);
+    QSignalSpy states(&model, &UserToneListModel::storeStateChanged);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.isLoading());
+    QVERIFY(model.error().isEmpty());
+
+    // The rows come, without a refresh of anyone's, as the store opens.
+    f.store.openInBackground(f.clock);
+    QVERIFY(model.isLoading());
+    QCOMPARE(states.count(), 1);
+    f.clock.runDue();
+    QVERIFY(!model.isLoading());
+    QVERIFY(model.error().isEmpty());
+    QCOMPARE(names(model), (QStringList { u"B"_s, u"A"_s }));
+
+    // A file that cannot be opened any more: no rows, and why.
+    f.store.close();
+    QCOMPARE(model.rowCount(), 0);
+    {
+        QFile file(f.store.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, '\xff'));
+    }
+    QVERIFY(!f.store.open());
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.error(), f.store.unavailableText());
+    QVERIFY(model.error().contains(UserToneStoreError::text(UserToneStoreError::Damaged)));
 }
 
 QTEST_MAIN(TestUserToneList)

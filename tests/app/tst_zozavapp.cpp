@@ -10,8 +10,10 @@
 #include "ImageCache.h"
 #include "ManualClock.h"
 #include "ObservableSettings.h"
+#include "OtherProgramLock.h"
 #include "RecentTones.h"
 #include "ScanAndConnect.h"
+#include "SimulatedAmp.h"
 #include "SimulatedCentral.h"
 #include "TestSettings.h"
 #include "ToneArtworkFrames.h"
@@ -146,9 +148,10 @@ private slots:
             ratio = std::max(ratio, screen->devicePixelRatio());
         QCOMPARE(environment.imageWarmup().cache().decodeSize(), ToneArtworkFrames::decodeSize(ratio));
         QVERIFY(!environment.imageWarmup().cache().decodeSize().isWholePicture());
-        // The sign-in client starts restoring; the saved tones are open.
+        // The sign-in client starts restoring; the saved tones open once the
+        // window shows.
         QCOMPARE(app.auth().authState().kind(), AuthState::Kind::Restoring);
-        QVERIFY(app.userToneStore().isOpen());
+        QCOMPARE(app.userToneStore().state(), UserToneStore::State::Closed);
         QCOMPARE(app.recentTones().count(), 0);
         // The tone browser's store starts on Browse, page 1, having loaded nothing.
         QCOMPARE(app.tonesStore().source(), ToneSource::Browse);
@@ -216,10 +219,53 @@ private slots:
         AppUnderTest under;
         UserToneStore *store = &under.app->userToneStore();
         QVERIFY(store);
-        QVERIFY(!store->isOpen());
+        under.app->windowDidAppear();
+        under.clock->runDue();
+        QCOMPARE(store->state(), UserToneStore::State::Unavailable);
+        QCOMPARE(store->problem(), UserToneStoreError::NewerVersion);
         QVERIFY(store->allTones().isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
+        QFile::remove(path);
+    }
+
+    // The saved tones open after the window's turn, on the clock: a file
+    // another program holds never keeps the window waiting, is tried again
+    // in the background, and opens once the other program lets go.
+    void savedTonesOpenOnTheClockOnceTheWindowShows()
+    {
+        TestSettings settings;
+        const QString path = UserToneStore::defaultDatabasePath();
+        QFile::remove(path);
+        {
+            UserToneStore earlier(path);
+            QVERIFY(earlier.open());
+            ManualClock clock;
+            Result<UserTone> tone = UserTone::create(
+                u"Kept"_s, SimulatedAmp::defaultTone(ZozavAmpModel::Zozav40), u"Twin"_s, clock);
+            QVERIFY(tone);
+            QVERIFY(earlier.insert(*tone));
+        }
+        auto other = std::make_unique<OtherProgramLock>(path, OtherProgramLock::Exclusive);
+        AppUnderTest under;
+        UserToneStore &store = under.app->userToneStore();
+        QCOMPARE(store.state(), UserToneStore::State::Closed);
+        under.app->windowDidAppear();
+        QCOMPARE(store.state(), UserToneStore::State::Opening);
+        under.clock->runDue();
+        QCOMPARE(store.state(), UserToneStore::State::Opening);
+        under.clock->advance(UserToneStore::busyRetryDelays[0]);
+        QCOMPARE(store.state(), UserToneStore::State::Opening);
+        other.reset();
+        under.clock->advance(UserToneStore::busyRetryDelays[1]);
+        QCOMPARE(store.state(), UserToneStore::State::Open);
+        QCOMPARE(store.allTones().size(), 1);
+        // Another appearance of a window leaves the open store as it is.
+        QSignalSpy states(&store, &UserToneStore::stateChanged);
+        under.app->windowDidAppear();
+        under.clock->runDue();
+        QCOMPARE(states.count(), 0);
+        under.app.reset();
         QFile::remove(path);
     }
 

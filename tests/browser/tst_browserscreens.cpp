@@ -4,6 +4,8 @@
 // The tone browser's views drawn through the view harness in light and dark:
 // each loads without a QML warning, shows its texts, and is grabbed to
 // build/screenshots/browser/ to be looked at.
+#include "DrawerToneDetail.h"
+#include "OtherProgramLock.h"
 #include "ScreenSuite.h"
 #include "ShownScreen.h"
 #include "SimulatedAmp.h"
@@ -16,9 +18,11 @@
 #include "UserToneDetailDrawer.h"
 #include "ViewHarness.h"
 
+#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQmlEngineExtensionPlugin>
+#include <QRegularExpression>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
@@ -178,6 +182,8 @@ private slots:
     void aCardBeingFetchedShowsBusy();
     void heartsOfBothCardsAlike();
     void editOnZozavReads();
+    void savedTonesThatCannotOpen();
+    void refusedHeartAndSave();
 };
 
 void TestBrowserScreens::header()
@@ -564,6 +570,86 @@ void TestBrowserScreens::editOnZozavReads()
     const double seen = TextContrast::of(QImage(path), label);
     QVERIFY2(
         seen >= 4.5, qPrintable(u"\"Edit on Zozav\" shows at a contrast of %1 in %2"_s.arg(seen).arg(path)));
+}
+
+// My Tones over a saved-tones file that is not a database, and over one
+// another program holds while the window comes.
+void TestBrowserScreens::savedTonesThatCannotOpen()
+{
+    Screen s;
+    s.fixture.write().setIsLoading(false);
+    s.fixture.write().setSource(ToneSource::MyTones);
+    UserToneStore &saved = *s.fixture.userTones;
+    saved.close();
+    {
+        QFile file(saved.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("These are not the tones you are looking for. ").repeated(200));
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"file is not a database"_s));
+    QVERIFY(!saved.open());
+    QVERIFY(s.harness.show(browserQml + u"TonesContent.qml"_s, {}, QSize(900, 560), 0));
+    QVERIFY(s.shows({ u"Saved Tones Unavailable"_s, saved.unavailableText(), u"Try Again"_s }));
+    QVERIFY(!s.harness.grab(u"my-tones-unavailable"_s).isEmpty());
+
+    // Held by another program: My Tones waits, then shows the tones.
+    QFile::remove(saved.databasePath());
+    QVERIFY(saved.open());
+    s.fixture.saveTone(u"Sunday Clean"_s);
+    saved.close();
+    auto other = std::make_unique<OtherProgramLock>(saved.databasePath(), OtherProgramLock::Exclusive);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"database is locked"_s));
+    saved.openInBackground(s.fixture.clock);
+    s.fixture.run(0);
+    s.harness.settle(300);
+    QVERIFY(s.harness.findItem(u"tonesSpinner"_s)->isVisible());
+    QVERIFY(s.hides(u"Saved Tones Unavailable"_s));
+    QVERIFY(!s.harness.grab(u"my-tones-opening"_s).isEmpty());
+    other.reset();
+    s.fixture.run(UserToneStore::busyRetryDelays[0]);
+    s.harness.settle(300);
+    QVERIFY(s.shows({ u"Sunday Clean"_s }));
+}
+
+// A heart and a save the saved tones refuse, in the user's words.
+void TestBrowserScreens::refusedHeartAndSave()
+{
+    Screen s;
+    const UserTone lead = s.fixture.saveTone(u"Sunday Clean"_s);
+    QQuickItem *view = s.harness.show(browserQml + u"TonesGridContent.qml"_s,
+        { { u"showsLocalTones"_s, true }, { u"userTones"_s, QVariant::fromValue(QList<UserTone> { lead }) } },
+        QSize(900, 560), 0);
+    QVERIFY(view);
+    auto *grid = view->property("viewModel").value<TonesGridContent *>();
+    QVERIFY(grid);
+    const QString busy = UserToneStoreError::text(UserToneStoreError::Busy);
+    {
+        OtherProgramLock other(s.fixture.userTones->databasePath(), OtherProgramLock::Writes);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"database is locked"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"the favourite was not changed"_s));
+        grid->toggleUserToneFavorite(lead.id.toString(QUuid::WithoutBraces));
+    }
+    s.harness.settle(300);
+    QVERIFY(s.shows({ u"\u201cSunday Clean\u201d was not added to your favorites. "_s + busy }));
+    QVERIFY(!s.harness.grab(u"grid-refused-heart"_s).isEmpty());
+
+    QVERIFY(s.fixture.signIn());
+    const CloudTone tone = cardTone(s.fixture, u"Glass Echo"_s);
+    QVERIFY(s.harness.showSource(drawerHost, { { u"tone"_s, QVariant::fromValue(tone) } }, QSize(340, 0), 0));
+    auto *drawer = s.harness.findItem(u"drawer"_s)->property("viewModel").value<DrawerToneDetail *>();
+    QVERIFY(drawer);
+    QTRY_VERIFY(drawer->hasDetail());
+    const QString name = drawer->name();
+    {
+        OtherProgramLock other(s.fixture.userTones->databasePath(), OtherProgramLock::Writes);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"database is locked"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Could not save the ToneShare tone"_s));
+        drawer->saveLocally();
+        QTRY_VERIFY(!drawer->isSavingLocally());
+    }
+    s.harness.settle(300);
+    QVERIFY(s.shows({ u"\u201c%1\u201d was not saved. "_s.arg(name) + busy }));
+    QVERIFY(!s.harness.grab(u"drawer-refused-save"_s).isEmpty());
 }
 
 QTEST_MAIN(TestBrowserScreens)

@@ -9,6 +9,7 @@
 // content shows of a record; the creator line.
 #include "CreatorLabel.h"
 #include "DrawerToneDetail.h"
+#include "OtherProgramLock.h"
 #include "SelectedTabKey.h"
 #include "ToneBrowserFixture.h"
 
@@ -76,6 +77,7 @@ private slots:
     void saveOfAShortChainHasNoAmp();
     void refusedInsertLeavesTheButtonEnabled();
     void failedPayloadSaveCanBeRetried();
+    void refusedSaveSaysWhy();
     void content_data();
     void content();
     void effectList_data();
@@ -374,13 +376,42 @@ void TestDrawerToneDetail::failedPayloadSaveCanBeRetried()
     ToneBrowserFixture f { 30, AccountAtStart::Restoring };
     QVERIFY(f.signIn());
     f.standIn->setFault(Route::ToneDetail, ToneShareStandIn::Fault::withStatus(500));
-    auto drawer = openDrawer(f.environment, f.listedTone(0));
+    const CloudTone listed = f.listedTone(0);
+    auto drawer = openDrawer(f.environment, listed);
     drawer->saveLocally();
     QTRY_VERIFY(!drawer->isSavingLocally());
     QVERIFY(!drawer->savedLocally());
     QVERIFY(drawer->saveEnabled());
+    QVERIFY2(drawer->saveError().startsWith(u"\u201c%1\u201d could not be loaded: "_s.arg(listed.name)),
+        qPrintable(drawer->saveError()));
     f.standIn->clearFaults();
     drawer->saveLocally();
+    QTRY_VERIFY(drawer->savedLocally());
+    QCOMPARE(f.userTones->allTones().size(), 1);
+}
+
+void TestDrawerToneDetail::refusedSaveSaysWhy()
+{
+    ToneBrowserFixture f { 30, AccountAtStart::Restoring };
+    QVERIFY(f.signIn());
+    const CloudTone listed = f.listedTone(0, true);
+    auto drawer = openDrawer(f.environment, listed);
+    {
+        OtherProgramLock other(f.userTones->databasePath(), OtherProgramLock::Writes);
+        drawer->saveLocally();
+        QTRY_VERIFY(!drawer->isSavingLocally());
+    }
+    // The button is offered again, and the drawer says why in the user's
+    // words.
+    QVERIFY(!drawer->savedLocally());
+    QVERIFY(drawer->saveEnabled());
+    QCOMPARE(drawer->saveSymbol(), u"square.and.arrow.down"_s);
+    QCOMPARE(drawer->saveError(),
+        u"\u201c%1\u201d was not saved. "_s.arg(listed.name)
+            + UserToneStoreError::text(UserToneStoreError::Busy));
+    QVERIFY(f.userTones->allTones().isEmpty());
+    drawer->saveLocally();
+    QVERIFY(drawer->saveError().isEmpty());
     QTRY_VERIFY(drawer->savedLocally());
     QCOMPARE(f.userTones->allTones().size(), 1);
 }

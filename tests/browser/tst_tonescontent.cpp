@@ -5,9 +5,12 @@
 // combination of source, loading, error, search, sign-in and saved tones;
 // the texts of each panel; the signed-out links; and the view-model
 // following the real store, sign-in and recents.
+#include "OtherProgramLock.h"
 #include "ToneBrowserFixture.h"
 #include "TonesContent.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -56,6 +59,7 @@ private slots:
     void followsTheStoreOnceItsChangeHasRun();
     void recentShowsSavedTonesAmongTheRecents();
     void reloadButtonsFetchThePageAgain();
+    void myTonesFollowsTheSavedTonesAsTheyOpen();
 };
 
 void TestTonesContent::decide_data()
@@ -112,6 +116,24 @@ void TestTonesContent::decide_data()
                                       << QStringList() << false << u"Zozav API is experiencing downtime."_s;
     QTest::newRow("my tones, uploads only") << with(on(ToneSource::MyTones), loaded) << int(Kind::List)
                                             << QStringList { u"a"_s, u"b"_s } << false << QString();
+    const QString unopened = u"Your saved tones could not be opened."_s;
+    const auto unavailable = [&](Inputs &in) { in.savedTonesProblem = unopened; };
+    const auto opening = [](Inputs &in) { in.savedTonesOpening = true; };
+    QTest::newRow("my tones, saved tones unavailable, before uploads and errors") << with(
+        on(ToneSource::MyTones), [&](Inputs &in) {
+            unavailable(in);
+            loaded(in);
+            failed(in);
+        }) << int(Kind::SavedTonesUnavailable) << QStringList() << false << unopened;
+    QTest::newRow("my tones, saved tones unavailable, nothing else")
+        << with(on(ToneSource::MyTones), unavailable) << int(Kind::SavedTonesUnavailable) << QStringList()
+        << false << unopened;
+    QTest::newRow("my tones, saved tones opening") << with(on(ToneSource::MyTones),
+        [&](Inputs &in) {
+            opening(in);
+            loaded(in);
+        }) << int(Kind::Loading) << QStringList() << false
+                                                   << QString();
 
     // Favorites
     QTest::newRow("favorites, favourite saved tones")
@@ -124,6 +146,22 @@ void TestTonesContent::decide_data()
         }) << int(Kind::Empty) << QStringList() << false << QString();
     QTest::newRow("favorites, none anywhere")
         << on(ToneSource::Favorites) << int(Kind::FavoritesCloudEmpty) << QStringList() << false << QString();
+    QTest::newRow("favorites, saved tones unavailable, liked tones shown") << with(
+        on(ToneSource::Favorites), [&](Inputs &in) {
+            unavailable(in);
+            loaded(in);
+        }) << int(Kind::List) << QStringList { u"a"_s, u"b"_s } << false << QString();
+    QTest::newRow("favorites, saved tones unavailable, nothing liked")
+        << with(on(ToneSource::Favorites), unavailable) << int(Kind::SavedTonesUnavailable) << QStringList()
+        << false << unopened;
+    QTest::newRow("favorites, saved tones opening, nothing liked") << with(on(ToneSource::Favorites),
+        opening) << int(Kind::Loading) << QStringList() << false << QString();
+    QTest::newRow("browse, saved tones unavailable") << with(on(ToneSource::Browse),
+        [&](Inputs &in) {
+            unavailable(in);
+            loaded(in);
+        }) << int(Kind::List) << QStringList { u"a"_s, u"b"_s }
+                                                     << false << QString();
     QTest::newRow("favorites, first load as skeleton") << with(on(ToneSource::Favorites),
         [&](Inputs &in) {
             loading(in);
@@ -369,6 +407,65 @@ void TestTonesContent::reloadButtonsFetchThePageAgain()
     QSignalSpy signIn(&content, &TonesContent::signInRequested);
     content.signIn();
     QCOMPARE(signIn.count(), 1);
+}
+
+void TestTonesContent::myTonesFollowsTheSavedTonesAsTheyOpen()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    f.switchTo(ToneSource::MyTones);
+    QVERIFY(f.settle());
+    TonesContent content;
+    content.start(f.environment);
+    QTRY_VERIFY(content.showsLocalTones());
+    UserToneStore &saved = *f.userTones;
+    const QString path = saved.databasePath();
+
+    // Another program holds the file as the window comes: My Tones waits
+    // for it (never "nothing saved"), and shows the tones once it opens.
+    saved.close();
+    auto other = std::make_unique<OtherProgramLock>(path, OtherProgramLock::Exclusive);
+    saved.openInBackground(f.clock);
+    f.run(0);
+    QTRY_COMPARE(content.state().kind, Kind::Loading);
+    f.run(UserToneStore::busyRetryDelays[0]);
+    QCOMPARE(saved.state(), UserToneStore::State::Opening);
+    other.reset();
+    f.run(UserToneStore::busyRetryDelays[1]);
+    QTRY_VERIFY(content.showsLocalTones());
+    QCOMPARE(content.userTones().size(), 1);
+    QCOMPARE(content.userTones().constFirst().id, lead.id);
+
+    // A damaged file: My Tones says so and where the file is, and offers to
+    // try again.
+    saved.close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(whole.size(), 'x'));
+    file.close();
+    saved.openInBackground(f.clock);
+    f.run(0);
+    QTRY_COMPARE(content.state().kind, Kind::SavedTonesUnavailable);
+    QVERIFY(content.showsPanel());
+    QCOMPARE(content.panelTitle(), u"Saved Tones Unavailable"_s);
+    QCOMPARE(content.panelSymbol(), u"exclamationmark.triangle"_s);
+    QCOMPARE(content.panelDescription(),
+        u"Your saved tones could not be opened. The saved tones file is damaged. The file is at %1."_s.arg(
+            QDir::toNativeSeparators(path)));
+    QCOMPARE(content.panelAction(), TonesContent::TryAgainAction);
+
+    // The file put back, "Try Again" opens it.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(whole);
+    file.close();
+    content.openSavedTones();
+    f.run(0);
+    QTRY_VERIFY(content.showsLocalTones());
+    QCOMPARE(content.userTones().constFirst().id, lead.id);
 }
 
 QTEST_MAIN(TestTonesContent)

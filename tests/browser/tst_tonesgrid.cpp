@@ -7,6 +7,7 @@
 // "Export as JSON" with its file dialog and writer.
 #include "CloudToneImage.h"
 #include "LogCapture.h"
+#include "OtherProgramLock.h"
 #include "ToneBrowserFixture.h"
 #include "ToneCard.h"
 #include "ToneExportDialog.h"
@@ -14,6 +15,7 @@
 #include "ToneThumbnail.h"
 #include "TonesGridContent.h"
 #include "TonesGridCursor.h"
+#include "UserToneCard.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -122,6 +124,7 @@ private slots:
     void aNameThatReordersTextIsIsolatedInTheMessage();
     void infoOpensTheSavedToneOnlyWhenOffered();
     void favouriteToggleKeepsARenameMadeMeanwhile();
+    void aHeartTheStoreRefusesSaysWhy();
     void refreshTurnsOnceAndIgnoresClicksWhileLoading();
     void suggestedFileName_data();
     void suggestedFileName();
@@ -667,6 +670,37 @@ void TestTonesGrid::favouriteToggleKeepsARenameMadeMeanwhile()
     QCOMPARE(stored->updatedAt, f.clock.currentDateTime());
     grid.toggleUserToneFavorite(uuidText(lead.id));
     QVERIFY(!f.userTones->tone(lead.id)->isFavorited);
+}
+
+void TestTonesGrid::aHeartTheStoreRefusesSaysWhy()
+{
+    ToneBrowserFixture f;
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    TonesGridContent grid;
+    grid.start(f.environment);
+    grid.setUserTones({ lead });
+    UserToneCard card;
+    card.setToneId(uuidText(lead.id));
+    card.start(f.environment);
+    const QString busy = UserToneStoreError::text(UserToneStoreError::Busy);
+    QCOMPARE(card.heartSymbol(), u"heart"_s);
+    {
+        // The heart stays as stored, and the grid says why.
+        OtherProgramLock other(f.userTones->databasePath(), OtherProgramLock::Writes);
+        grid.toggleUserToneFavorite(uuidText(lead.id));
+        QCOMPARE(grid.sendError(), u"\u201cLead\u201d was not added to your favorites. "_s + busy);
+        QVERIFY(!f.userTones->tone(lead.id)->isFavorited);
+        QCOMPARE(card.heartSymbol(), u"heart"_s);
+    }
+    grid.toggleUserToneFavorite(uuidText(lead.id));
+    QVERIFY(grid.sendError().isEmpty());
+    QCOMPARE(card.heartSymbol(), u"heart.fill"_s);
+    {
+        OtherProgramLock other(f.userTones->databasePath(), OtherProgramLock::Writes);
+        grid.toggleUserToneFavorite(uuidText(lead.id));
+        QCOMPARE(grid.sendError(), u"\u201cLead\u201d was not removed from your favorites. "_s + busy);
+        QCOMPARE(card.heartSymbol(), u"heart.fill"_s);
+    }
 }
 
 void TestTonesGrid::refreshTurnsOnceAndIgnoresClicksWhileLoading()

@@ -3,16 +3,22 @@
 
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "OtherProgramLock.h"
 #include "TestSettings.h"
 #include "UserToneStore.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +82,118 @@ bool runSql(const QString &path, const QStringList &statements)
     return ok;
 }
 
+QByteArray fileHash(const QString &path)
+{
+    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex();
+}
+
+// A store of 30 tones, each with a payload of about a kilobyte, closed again.
+QList<UserTone> writeThirtyTones(const QString &path, ManualClock &clock)
+{
+    QList<UserTone> tones;
+    UserToneStore store(path);
+    if (!store.open())
+        qFatal("the store did not open");
+    for (int i = 0; i < 30; ++i) {
+        clock.advance(1);
+        ZozavTonePayload payload = payloadNamed(u"tone %1"_s.arg(i));
+        payload.meta.description = QString(900, QChar(u'a' + i % 26));
+        Result<UserTone> tone = UserTone::create(payload.meta.name, payload, u"EVH"_s, clock);
+        if (!tone || !store.insert(*tone))
+            qFatal("the tone was not saved");
+        tones << *tone;
+    }
+    return tones;
+}
+
+// Overwrites one page (counted from 1) with random bytes, as
+// `dd if=/dev/urandom bs=4096 seek=N-1 count=1 conv=notrunc` does.
+void overwritePage(const QString &path, int number)
+{
+    const qint64 page = 4096;
+    QRandomGenerator random(20);
+    QByteArray bytes(int(page), Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((number - 1) * page)
+        || file.write(bytes) != bytes.size())
+        qFatal("the page was not written");
+}
+
+// The page where a table of the file starts, or 0.
+int rootPage(const QString &path, const QString &table)
+{
+    const QString name = u"tst.rootpage"_s;
+    int root = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(u"SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = :name"_s);
+            query.bindValue(u":name"_s, table);
+            if (query.exec() && query.next())
+                root = query.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return root;
+}
+
+// Tells every connection to the file that another one changed it (SQLite's
+// change counter, in the file's header), so none trusts what it has read.
+void markChangedByAnotherProgram(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(24))
+        qFatal("the header was not read");
+    QByteArray counter = file.read(4);
+    quint32 value = qFromBigEndian<quint32>(counter.constData()) + 1;
+    qToBigEndian(value, counter.data());
+    if (!file.seek(24) || file.write(counter) != 4)
+        qFatal("the header was not written");
+}
+
+// The ways a file of saved tones arrives damaged, made from a store of 30.
+enum class Damage { None, Emptied, CutInHalf, CutInsideTheHeader, RandomBytes, OneBadPage, NewerSchema };
+
+void damage(const QString &path, Damage how)
+{
+    const qint64 size = QFileInfo(path).size();
+    const qint64 page = 4096;
+    QFile file(path);
+    switch (how) {
+    case Damage::None:
+        return;
+    case Damage::Emptied:
+        file.resize(0);
+        return;
+    case Damage::CutInHalf:
+        file.resize(size / page / 2 * page);
+        return;
+    case Damage::CutInsideTheHeader:
+        file.resize(50);
+        return;
+    case Damage::RandomBytes: {
+        QRandomGenerator random(7);
+        QByteArray bytes(int(size), Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("the file was not written");
+        return;
+    }
+    case Damage::OneBadPage:
+        // A page in the middle of the file.
+        overwritePage(path, int(size / page / 2) + 1);
+        return;
+    case Damage::NewerSchema:
+        if (!runSql(path, { u"PRAGMA user_version = %1"_s.arg(UserToneStore::schemaVersion + 1) }))
+            qFatal("the version was not written");
+        return;
+    }
+}
+
 int userVersion(const QString &path)
 {
     const QString name = u"tst.version"_s;
@@ -120,6 +238,14 @@ private slots:
     void toneWithoutAmpIsStored();
     void removingSeveralIsAllOrNothing_data();
     void removingSeveralIsAllOrNothing();
+    void damagedFiles_data();
+    void damagedFiles();
+    void fileDamagedWhileOpenTakesNoMoreWrites();
+    void busyFileOpensOnceTheOtherProgramLetsGo();
+    void busyFileIsGivenUpAfterAFewAttempts();
+    void writesWhileAnotherProgramHoldsTheFile();
+    void errorKinds_data();
+    void errorKinds();
 
 private:
     TestSettings m_settings;
@@ -565,6 +691,268 @@ void TestUserToneStore::toneWithoutAmpIsStored()
     QVERIFY(stored);
     QCOMPARE(stored->ampDspId, QString());
     QCOMPARE(stored->ampCategory, u"clean"_s);
+}
+
+void TestUserToneStore::damagedFiles_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<UserToneStore::State>("state");
+    QTest::addColumn<UserToneStoreError::Kind>("problem");
+
+    using State = UserToneStore::State;
+    using Kind = UserToneStoreError::Kind;
+    QTest::newRow("whole") << Damage::None << State::Open << Kind::Other;
+    // A file of no bytes was never written: it opens as a new store, and
+    // nothing is lost.
+    QTest::newRow("empty") << Damage::Emptied << State::Open << Kind::Other;
+    QTest::newRow("cut in half") << Damage::CutInHalf << State::Unavailable << Kind::Damaged;
+    QTest::newRow("cut inside the header")
+        << Damage::CutInsideTheHeader << State::Unavailable << Kind::Damaged;
+    QTest::newRow("random bytes") << Damage::RandomBytes << State::Unavailable << Kind::Damaged;
+    QTest::newRow("one bad page") << Damage::OneBadPage << State::Unavailable << Kind::Damaged;
+    QTest::newRow("newer schema") << Damage::NewerSchema << State::Unavailable << Kind::NewerVersion;
+}
+
+void TestUserToneStore::damagedFiles()
+{
+    QFETCH(Damage, damage);
+    QFETCH(UserToneStore::State, state);
+    QFETCH(UserToneStoreError::Kind, problem);
+    ManualClock clock;
+    const QList<UserTone> saved = writeThirtyTones(m_path, clock);
+    ::damage(m_path, damage);
+    const QByteArray before = fileHash(m_path);
+    const UserTone next = makeTone(u"next"_s, clock);
+    {
+        // As the application opens it: in the background, on the clock.
+        UserToneStore store(m_path);
+        QSignalSpy changed(&store, &UserToneStore::changed);
+        store.openInBackground(clock);
+        QCOMPARE(store.state(), UserToneStore::State::Opening);
+        clock.runDue();
+        QCOMPARE(store.state(), state);
+        QCOMPARE(store.problem(), problem);
+        if (state == UserToneStore::State::Open) {
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(store.allTones().size(), damage == Damage::None ? saved.size() : 0);
+            QVERIFY(store.insert(next));
+            return;
+        }
+        // Nothing reads, nothing is written, and the user is told why and
+        // where the file is.
+        QVERIFY(store.allTones().isEmpty());
+        const Result<void> inserted = store.insert(next);
+        QVERIFY(!inserted);
+        QCOMPARE(inserted.error(), UserToneStoreError::text(problem));
+        QVERIFY(!store.remove(saved.first().id));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY2(store.unavailableText().contains(UserToneStoreError::text(problem)),
+            qPrintable(store.unavailableText()));
+        QVERIFY(store.unavailableText().contains(QDir::toNativeSeparators(m_path)));
+
+        // Trying again changes nothing either.
+        QVERIFY(!store.open());
+        QCOMPARE(store.problem(), problem);
+    }
+    QCOMPARE(fileHash(m_path), before);
+    QVERIFY(!QFile::exists(m_path + u"-journal"_s));
+    QVERIFY(!QFile::exists(m_path + u"-wal"_s));
+}
+
+// The file is damaged under an open store (a disk failing, another
+// program): the write that finds it fails in the user's words, and nothing
+// more is written into the file.
+void TestUserToneStore::fileDamagedWhileOpenTakesNoMoreWrites()
+{
+    ManualClock clock;
+    const QList<UserTone> saved = writeThirtyTones(m_path, clock);
+    const int root = rootPage(m_path, u"UserTone"_s);
+    QVERIFY(root > 1);
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    QCOMPARE(store.allTones().size(), saved.size());
+    QSignalSpy states(&store, &UserToneStore::stateChanged);
+    QSignalSpy changed(&store, &UserToneStore::changed);
+    overwritePage(m_path, root);
+    markChangedByAnotherProgram(m_path);
+    const QByteArray before = fileHash(m_path);
+    const QString damaged = UserToneStoreError::text(UserToneStoreError::Damaged);
+    {
+        const LogCapture log;
+        const Result<void> inserted = store.insert(makeTone(u"next"_s, clock));
+        QVERIFY(!inserted);
+        QCOMPARE(inserted.error(), damaged);
+        const QStringList logged = log.texts(QtWarningMsg, u"ampwright.model"_s);
+        QVERIFY2(!logged.isEmpty() && logged.constFirst().contains(u"malformed"_s),
+            qPrintable(logged.join(u'\n')));
+    }
+    QCOMPARE(store.state(), UserToneStore::State::Unavailable);
+    QCOMPARE(store.problem(), UserToneStoreError::Damaged);
+    QCOMPARE(states.count(), 1);
+    QVERIFY(store.unavailableText().contains(damaged));
+
+    // Nothing more goes in, whatever the write.
+    UserTone renamed = saved.last();
+    renamed.name = u"renamed"_s;
+    const Result<void> updated = store.update(renamed);
+    QVERIFY(!updated);
+    QCOMPARE(updated.error(), damaged);
+    QVERIFY(!store.remove(saved.last().id));
+    QVERIFY(!store.remove(QList<QUuid> { saved[1].id, saved[2].id }));
+    QVERIFY(store.allTones().isEmpty());
+    // Reads stopped giving tones once.
+    QCOMPARE(changed.count(), 1);
+    store.close();
+    QCOMPARE(fileHash(m_path), before);
+    QVERIFY(!QFile::exists(m_path + u"-journal"_s));
+}
+
+void TestUserToneStore::busyFileOpensOnceTheOtherProgramLetsGo()
+{
+    ManualClock clock;
+    const QList<UserTone> saved = writeThirtyTones(m_path, clock);
+    OtherProgramLock other(m_path, OtherProgramLock::Exclusive);
+
+    UserToneStore store(m_path);
+    QSignalSpy states(&store, &UserToneStore::stateChanged);
+    QSignalSpy changed(&store, &UserToneStore::changed);
+    store.openInBackground(clock);
+    // Nothing is tried on the caller's turn.
+    QCOMPARE(store.state(), UserToneStore::State::Opening);
+    QCOMPARE(clock.pendingCount(), 1);
+    // Each attempt fails at once, and the next one waits on the clock.
+    clock.runDue();
+    QCOMPARE(store.state(), UserToneStore::State::Opening);
+    QCOMPARE(clock.nextDue(), UserToneStore::busyRetryDelays[0]);
+    clock.advance(UserToneStore::busyRetryDelays[0]);
+    QCOMPARE(store.state(), UserToneStore::State::Opening);
+    QVERIFY(store.allTones().isEmpty());
+    QCOMPARE(changed.count(), 0);
+
+    other.release();
+    clock.advance(UserToneStore::busyRetryDelays[1]);
+    QCOMPARE(store.state(), UserToneStore::State::Open);
+    QCOMPARE(states.count(), 2); // opening, open
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(store.allTones().size(), saved.size());
+    QCOMPARE(clock.pendingCount(), 0);
+
+    // An attempt fails at once because the store's connection never waits
+    // for a lock (SQLite's driver would block the caller for five seconds).
+    int connections = 0;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (!name.startsWith(u"ampwright.usertones."_s))
+            continue;
+        ++connections;
+        QSqlQuery query(QSqlDatabase::database(name, false));
+        QVERIFY(query.exec(u"PRAGMA busy_timeout"_s) && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+    QCOMPARE(connections, 1);
+}
+
+void TestUserToneStore::busyFileIsGivenUpAfterAFewAttempts()
+{
+    ManualClock clock;
+    writeThirtyTones(m_path, clock);
+    auto other = std::make_unique<OtherProgramLock>(m_path, OtherProgramLock::Exclusive);
+
+    UserToneStore store(m_path);
+    store.openInBackground(clock);
+    double waited = 0;
+    for (const double delay : UserToneStore::busyRetryDelays)
+        waited += delay;
+    clock.advance(waited - 0.01);
+    QCOMPARE(store.state(), UserToneStore::State::Opening);
+    clock.advance(0.01);
+    QCOMPARE(store.state(), UserToneStore::State::Unavailable);
+    QCOMPARE(store.problem(), UserToneStoreError::Busy);
+    QCOMPARE(clock.pendingCount(), 0);
+    QVERIFY(store.unavailableText().contains(UserToneStoreError::text(UserToneStoreError::Busy)));
+
+    // "Try Again" once the other program is done.
+    other.reset();
+    store.openInBackground(clock);
+    QCOMPARE(store.state(), UserToneStore::State::Opening);
+    clock.runDue();
+    QCOMPARE(store.state(), UserToneStore::State::Open);
+    QCOMPARE(store.allTones().size(), 30);
+}
+
+void TestUserToneStore::writesWhileAnotherProgramHoldsTheFile()
+{
+    ManualClock clock;
+    const QList<UserTone> saved = writeThirtyTones(m_path, clock);
+    UserToneStore store(m_path);
+    QVERIFY(store.open());
+    QSignalSpy changed(&store, &UserToneStore::changed);
+    UserTone renamed = saved.first();
+    renamed.name = u"renamed"_s;
+    {
+        OtherProgramLock other(m_path, OtherProgramLock::Writes);
+        const QString busy = UserToneStoreError::text(UserToneStoreError::Busy);
+        const LogCapture log;
+        // Each write fails at once with the user's words; the database's
+        // own text is in the log.
+        const Result<void> inserted = store.insert(makeTone(u"new"_s, clock));
+        QVERIFY(!inserted);
+        QCOMPARE(inserted.error(), busy);
+        const Result<void> updated = store.update(renamed);
+        QVERIFY(!updated);
+        QCOMPARE(updated.error(), busy);
+        const Result<void> removed = store.remove(saved.first().id);
+        QVERIFY(!removed);
+        QCOMPARE(removed.error(), busy);
+        const Result<void> removedSeveral = store.remove(QList<QUuid> { saved[1].id, saved[2].id });
+        QVERIFY(!removedSeveral);
+        QCOMPARE(removedSeveral.error(), busy);
+        const QStringList logged = log.texts(QtWarningMsg, u"ampwright.model"_s);
+        QCOMPARE(logged.size(), 4);
+        for (const QString &line : logged)
+            QVERIFY2(line.contains(u"database is locked"_s), qPrintable(line));
+        // Reading goes on, and the store stays open.
+        QCOMPARE(store.allTones().size(), saved.size());
+        QVERIFY(store.isOpen());
+    }
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(store.update(renamed));
+    QCOMPARE(store.tone(renamed.id)->name, u"renamed"_s);
+}
+
+void TestUserToneStore::errorKinds_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<UserToneStoreError::Kind>("kind");
+    using Kind = UserToneStoreError::Kind;
+    QTest::newRow("SQLITE_FULL") << 13 << Kind::DiskFull;
+    QTest::newRow("SQLITE_READONLY") << 8 << Kind::NoPermission;
+    QTest::newRow("SQLITE_READONLY_DIRECTORY") << (8 | 6 << 8) << Kind::NoPermission;
+    QTest::newRow("SQLITE_PERM") << 3 << Kind::NoPermission;
+    QTest::newRow("SQLITE_CANTOPEN") << 14 << Kind::NoPermission;
+    QTest::newRow("SQLITE_AUTH") << 23 << Kind::NoPermission;
+    QTest::newRow("SQLITE_CORRUPT") << 11 << Kind::Damaged;
+    QTest::newRow("SQLITE_NOTADB") << 26 << Kind::Damaged;
+    QTest::newRow("SQLITE_BUSY") << 5 << Kind::Busy;
+    QTest::newRow("SQLITE_BUSY_SNAPSHOT") << (5 | 2 << 8) << Kind::Busy;
+    QTest::newRow("SQLITE_LOCKED") << 6 << Kind::Busy;
+    QTest::newRow("SQLITE_IOERR_WRITE") << (10 | 3 << 8) << Kind::Other;
+    QTest::newRow("SQLITE_ERROR") << 1 << Kind::Other;
+}
+
+void TestUserToneStore::errorKinds()
+{
+    QFETCH(int, code);
+    QFETCH(UserToneStoreError::Kind, kind);
+    QCOMPARE(UserToneStoreError::kindOfCode(code), kind);
+    QCOMPARE(UserToneStoreError::kindOf(
+                 QSqlError(u"driver"_s, u"database"_s, QSqlError::StatementError, QString::number(code))),
+        kind);
+    // Every kind has words of its own, and none is the database's text.
+    QSet<QString> texts;
+    for (int k = UserToneStoreError::DiskFull; k <= UserToneStoreError::Other; ++k)
+        texts.insert(UserToneStoreError::text(UserToneStoreError::Kind(k)));
+    QCOMPARE(texts.size(), UserToneStoreError::Other + 1);
+    QCOMPARE(UserToneStoreError::kindOf(QSqlError(u"no code"_s)), UserToneStoreError::Other);
 }
 
 QTEST_GUILESS_MAIN(TestUserToneStore)
