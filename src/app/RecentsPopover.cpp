@@ -121,6 +121,10 @@ void RecentsPopover::appear()
             m_wasEmpty = empty;
             emit isEmptyChanged();
         }
+        if (const int now = listHeight(); now != m_lastListHeight) {
+            m_lastListHeight = now;
+            emit listHeightChanged();
+        }
         if (const int now = height(); now != m_lastHeight) {
             m_lastHeight = now;
             emit heightChanged();

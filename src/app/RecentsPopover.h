@@ -56,7 +56,7 @@ class RecentsPopover : public ViewModel
     Q_PROPERTY(int headerHeight MEMBER headerHeight CONSTANT)
     Q_PROPERTY(int emptyHeight MEMBER emptyHeight CONSTANT)
     Q_PROPERTY(int padding MEMBER padding CONSTANT)
-    Q_PROPERTY(int listHeight READ listHeight NOTIFY heightChanged)
+    Q_PROPERTY(int listHeight READ listHeight NOTIFY listHeightChanged)
     Q_PROPERTY(int height READ height NOTIFY heightChanged)
 
 public:
@@ -91,6 +91,9 @@ public:
 
 signals:
     void isEmptyChanged();
+    // Each on its own: one row is as tall as the empty note, so the first
+    // row leaves the whole height as it was but the list's changes.
+    void listHeightChanged();
     void heightChanged();
 
 protected:
@@ -99,6 +102,7 @@ protected:
 private:
     std::unique_ptr<NewestRecentTones> m_tones;
     bool m_wasEmpty = true;
-    // As an empty list has it, before the list is followed.
+    // As an empty list has them, before the list is followed.
+    int m_lastListHeight = 0;
     int m_lastHeight = padding + headerHeight + emptyHeight + padding;
 };

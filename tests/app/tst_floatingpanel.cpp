@@ -108,6 +108,7 @@ private slots:
     void aDragMovesTheWindowWhereTheSystemDoesNot();
     void theRecentsOpenBesideTheButtonAndCloseAtAPressOutside();
     void theRecentsArePlacedAtTheirFinalSize();
+    void oneRecentToneShowsAndResends();
     void tipsShowOutsideThePanelAndLetTheClickThrough_data();
     void tipsShowOutsideThePanelAndLetTheClickThrough();
     void tipPlacement_data();
@@ -355,6 +356,56 @@ void TestFloatingPanel::theRecentsArePlacedAtTheirFinalSize()
     QCOMPARE(lists.first()->property("count").toInt(), NewestRecentTones::maximumRows);
     QTest::ignoreMessage(QtWarningMsg, noGrab);
     panel->setShowRecents(false);
+    controller.toggle();
+}
+
+// With exactly one recent tone (as one as tall as the empty note), its row
+// shows, takes the pointer and sends its tone again.
+void TestFloatingPanel::oneRecentToneShowsAndResends()
+{
+    ViewHarness::failOnWarnings();
+    PanelFixture f;
+    f.manager->setOnToneSent([&f](const ToneReference &sent) { f.recents.record(sent); });
+    QVERIFY(f.connect());
+    ViewHarness harness(f.environment, u"app"_s);
+    FloatingPanelController controller(f.settingsStore);
+    QVERIFY(controller.buildPanel(harness.engine(), f.environment));
+    controller.toggle();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));
+    auto *popover = controller.panelView()->findChild<PopoverWindow *>();
+    QVERIFY(popover);
+
+    // The tone sent first (a card clicked), the panel opened afterwards.
+    ToneReference tone;
+    tone.id = u"local-only"_s;
+    tone.name = u"Only Tone"_s;
+    tone.payload = SimulatedAmp::defaultTone(ZozavAmpModel::Zozav40);
+    tone.payload.meta.name = tone.name;
+    tone.image = ToneImage::category(AmpGainCategory::Crunch);
+    f.recents.record(tone);
+    const char *noGrab = "This plugin does not support grabbing the mouse";
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    ViewHarness::click(ViewHarness::findItem(controller.panelView(), u"recentsButton"_s));
+    QTRY_VERIFY(popover->isVisible());
+    QQuickItem *row = ViewHarness::findItem(popover->contentItem(), u"recentRow0"_s);
+    QQuickItem *list = ViewHarness::findItems(popover->contentItem(), "QQuickListView").value(0);
+    QVERIFY(row && list);
+    QCOMPARE(popover->height(),
+        RecentsPopover::padding + RecentsPopover::headerHeight + RecentsPopover::rowHeight
+            + RecentsPopover::padding);
+    QCOMPARE(list->height(), qreal(RecentsPopover::rowHeight));
+    const QRectF rowInWindow = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+    QVERIFY(QRectF(0, 0, popover->width(), popover->height()).contains(rowInWindow));
+    QVERIFY(list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).contains(rowInWindow));
+    harness.settle(50);
+    popover->grabWindow().save(ViewHarness::screenshotDirectory(u"app"_s) + u"/popover-one-tone.png"_s);
+
+    ViewHarness::click(row);
+    QVERIFY(f.manager->currentTone());
+    QCOMPARE(f.manager->currentTone()->id, u"local-only"_s);
+    QVERIFY(popover->isVisible());
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    popover->setOpen(false);
     controller.toggle();
 }
 
