@@ -61,7 +61,7 @@ QPoint PopoverWindow::placement() const
     const QRect button(host->mapToGlobal(inScene.topLeft().toPoint()), inScene.size().toSize());
     const QScreen *screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(button.topLeft(), size());
-    return RecentsPopover::placement(button, size(), available, m_vertical);
+    return RecentsPopover::placement(button, host->geometry(), size(), available, m_vertical);
 }
 
 void PopoverWindow::setOpen(bool open)

@@ -67,17 +67,19 @@ public:
     static constexpr int emptyHeight = 40;
     // Above and below the column.
     static constexpr int padding = 4;
-    // Between the popover and the button it belongs to.
+    // Between the popover and the panel it belongs to.
     static constexpr int gap = 6;
 
     explicit RecentsPopover(QObject *parent = nullptr);
     ~RecentsPopover() override;
 
-    // Where the popover window goes for a button at `button` (screen
-    // coordinates): above the button of a horizontal panel, else below it;
-    // left of the button of a vertical one, else right of it; whichever
-    // side the screen has room on, then kept inside `available`.
-    static QPoint placement(const QRect &button, const QSize &popover, const QRect &available, bool vertical);
+    // Where the popover window goes for a button at `button` of a panel at
+    // `panel` (screen coordinates): above a horizontal panel, else below
+    // it, centred on the button; left of a vertical one, else right of it,
+    // level with the button; whichever side the screen has room on, clear
+    // of the panel's edge, then kept inside `available`.
+    static QPoint placement(
+        const QRect &button, const QRect &panel, const QSize &popover, const QRect &available, bool vertical);
 
     QAbstractItemModel *tones() const;
     bool isEmpty() const;

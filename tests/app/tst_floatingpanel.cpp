@@ -108,6 +108,8 @@ private slots:
     void aDragMovesTheWindowWhereTheSystemDoesNot();
     void theRecentsOpenBesideTheButtonAndCloseAtAPressOutside();
     void theRecentsArePlacedAtTheirFinalSize();
+    void theRecentsStayClearOfThePanel_data();
+    void theRecentsStayClearOfThePanel();
     void oneRecentToneShowsAndResends();
     void tipsShowOutsideThePanelAndLetTheClickThrough_data();
     void tipsShowOutsideThePanelAndLetTheClickThrough();
@@ -354,6 +356,73 @@ void TestFloatingPanel::theRecentsArePlacedAtTheirFinalSize()
     const QList<QQuickItem *> lists = ViewHarness::findItems(popover->contentItem(), "QQuickListView");
     QCOMPARE(lists.size(), 1);
     QCOMPARE(lists.first()->property("count").toInt(), NewestRecentTones::maximumRows);
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    panel->setShowRecents(false);
+    controller.toggle();
+}
+
+void TestFloatingPanel::theRecentsStayClearOfThePanel_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("atTopRight");
+    QTest::newRow("horizontal, at home") << false << false;
+    QTest::newRow("horizontal, at the screen's top right") << false << true;
+    QTest::newRow("vertical, at home") << true << false;
+    QTest::newRow("vertical, at the screen's top right") << true << true;
+}
+
+// Wherever the panel stands, the popover lies beside it, a gap away from
+// its edge, never over it.
+void TestFloatingPanel::theRecentsStayClearOfThePanel()
+{
+    QFETCH(bool, vertical);
+    QFETCH(bool, atTopRight);
+    ViewHarness::failOnWarnings();
+    PanelFixture f;
+    f.userSettings.setFloatingPanelOrientation(vertical ? u"vertical"_s : u"horizontal"_s);
+    for (int n = 0; n < 3; ++n) {
+        ToneReference tone;
+        tone.id = u"local-"_s + QString::number(n);
+        tone.name = u"Tone "_s + QString::number(n);
+        tone.image = ToneImage::category(AmpGainCategory::Clean);
+        f.recents.record(tone);
+    }
+    ViewHarness harness(f.environment, u"app"_s);
+    FloatingPanelController controller(f.settingsStore);
+    QVERIFY(controller.buildPanel(harness.engine(), f.environment));
+    controller.toggle();
+    QQuickWindow *panelWindow = controller.panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panelWindow));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    if (atTopRight)
+        panelWindow->setPosition(available.x() + available.width() - panelWindow->width(), available.y());
+    auto *panel = controller.panelView()->property("viewModel").value<FloatingPanelView *>();
+    auto *popover = controller.panelView()->findChild<PopoverWindow *>();
+    QVERIFY(panel && popover);
+
+    const char *noGrab = "This plugin does not support grabbing the mouse";
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    panel->setShowRecents(true);
+    QTRY_VERIFY(popover->isVisible());
+    const QRect frame = panelWindow->geometry();
+    const QRect shown = popover->geometry();
+    QVERIFY2(!shown.intersects(frame),
+        qPrintable(u"the popover %1,%2 %3x%4 lies over the panel %5,%6 %7x%8"_s.arg(shown.x())
+                       .arg(shown.y())
+                       .arg(shown.width())
+                       .arg(shown.height())
+                       .arg(frame.x())
+                       .arg(frame.y())
+                       .arg(frame.width())
+                       .arg(frame.height())));
+    const int gap = vertical
+        ? std::max(frame.x() - (shown.x() + shown.width()), shown.x() - (frame.x() + frame.width()))
+        : std::max(frame.y() - (shown.y() + shown.height()), shown.y() - (frame.y() + frame.height()));
+    QCOMPARE(gap, RecentsPopover::gap);
+    QVERIFY(available.contains(shown));
+    harness.settle(50);
+    popover->grabWindow().save(ViewHarness::screenshotDirectory(u"app"_s) + u"/popover-beside-the-panel-"_s
+        + (vertical ? u"vertical"_s : u"horizontal"_s) + (atTopRight ? u"-top-right.png"_s : u".png"_s));
     QTest::ignoreMessage(QtWarningMsg, noGrab);
     panel->setShowRecents(false);
     controller.toggle();
