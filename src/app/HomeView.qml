@@ -36,6 +36,13 @@ Item {
         floatingPanelFrame: root.app.floatingPanelFrame
     }
 
+    // The keyboard's focus, and its ring, stay in the window when what had
+    // it goes (Scan, gone with its screen) and come back to what opened a
+    // menu or a sheet when that closes.
+    FocusKeeper {
+        target: root
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0

@@ -7,7 +7,8 @@
 // move within them, Return and Space act, Escape closes what is open; the
 // drawer and the selection agree after the tab is left and taken again; the
 // now-playing bar leaves the page bar reachable; the wheel over a drawer
-// leaves the grid behind it alone.  Every key goes to the real window.
+// leaves the grid behind it alone.  The focus and its ring stay after Scan
+// and Play Tone.  Every key goes to the real window.
 #include "AppTab.h"
 #include "HomeView.h"
 #include "SimulatedAmp.h"
@@ -127,6 +128,13 @@ bool showTones(SimulatedApp &sim)
 QRectF sceneRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The focus is on the named control, and its ring shows.
+bool ringedFocusOn(const SimulatedApp &sim, const QString &objectName)
+{
+    QQuickItem *focused = focusedItem(sim);
+    return focused && focused->objectName() == objectName && ViewHarness::showsFocusRing(focused);
 }
 
 } // namespace
@@ -288,6 +296,55 @@ private slots:
         }
         SimulatedApp::settle(300);
         QCOMPARE(grid->property("contentY").toReal(), before);
+    }
+
+    // Scan goes with the screen it was on: the focus goes on to Stop
+    // Scanning, ringed, so Tab and Shift+Tab go on from there (not from the
+    // window's first control); Return on the amp found connects.
+    void theFocusStaysOnTheScreenAfterScan()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(sim.start());
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(tabTo(sim, u"scanButton"_s));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"scanButton"_s); }));
+        sim.keyClick(Qt::Key_Space);
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"stopScanningButton"_s); }));
+        sim.grab(u"07-after-scan"_s);
+        QQuickItem *row = nullptr;
+        QVERIFY(sim.waitFor(
+            [&] { return (row = sim.foundAmpRow(QLatin1String(SimulatedApp::zozav40Name))) != nullptr; },
+            10000));
+        for (int press = 0; press < 10 && !within(row, focusedItem(sim)); ++press)
+            sim.keyClick(Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(ViewHarness::showsFocusRing(row));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return sim.app().ble().state().amp == AmpViewState::Loaded; }, 10000));
+    }
+
+    // Play Tone, pressed from the keyboard, waits while its tone is sent;
+    // it has the focus back afterwards, ringed.
+    void playToneKeepsItsRing()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(connectedAndSignedIn(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(showTones(sim));
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString chosen;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &chosen) != nullptr; }));
+        QQuickItem *slot = cursorSlot(sim);
+        QVERIFY(tabUntil(sim, [&](QQuickItem *focused) {
+            return within(slot, focused) && focused->objectName() == u"toneCardInfo"_s;
+        }));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return cloudDrawerOpen(sim); }));
+        QVERIFY(tabTo(sim, u"playTone"_s));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"playTone"_s); }));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return sim.amp().currentTone().meta.name == chosen; }, 10000));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"playTone"_s); }, 10000));
+        sim.grab(u"08-after-play-tone"_s);
     }
 };
 
