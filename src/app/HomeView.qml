@@ -202,16 +202,21 @@ Item {
                                 text: home.accountEmail
                             }
                             MenuSeparator {}
-                            MenuItem {
+                            AccountMenuItem {
                                 id: logOut
                                 objectName: "logOutItem"
                                 visible: home.isSignedIn
                                 height: visible ? implicitHeight : 0
+                                // A hidden row is no stop of the menu's key cursor.
+                                enabled: home.isSignedIn
                                 text: qsTr("Log Out")
                                 onTriggered: home.logOut()
+                                // Red, but in the highlight's own text colour
+                                // while the highlight lies under it.
                                 contentItem: Label {
                                     text: logOut.text
-                                    color: Theme.destructive
+                                    color: logOut.highlighted || logOut.down ? logOut.palette.highlightedText
+                                                                             : Theme.destructive
                                     verticalAlignment: Text.AlignVCenter
                                 }
                             }

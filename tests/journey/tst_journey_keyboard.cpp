@@ -7,12 +7,15 @@
 // move within them, Return and Space act, Escape closes what is open; the
 // drawer and the selection agree after the tab is left and taken again; the
 // now-playing bar leaves the page bar reachable; the wheel over a drawer
-// leaves the grid behind it alone.  The focus and its ring stay after Scan
-// and Play Tone.  Every key goes to the real window.
+// leaves the grid behind it alone.  The account menu's cursor keeps to the
+// rows it shows; the focus and its ring stay or come back after Scan, Play
+// Tone, a menu and a sheet.  Every key goes to the real window.
 #include "AppTab.h"
+#include "AuthClient.h"
 #include "HomeView.h"
 #include "SimulatedAmp.h"
 #include "SimulatedApp.h"
+#include "TextContrast.h"
 #include "TonesStore.h"
 #include "ViewEnvironment.h"
 #include "ViewHarness.h"
@@ -128,6 +131,29 @@ bool showTones(SimulatedApp &sim)
 QRectF sceneRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+bool isOpen(const QObject *menu)
+{
+    return menu->property("opened").toBool();
+}
+
+bool isClosed(const QObject *menu)
+{
+    return !menu->property("visible").toBool();
+}
+
+// The name of a menu's command under its key cursor; empty for none.
+QString currentCommand(QObject *menu)
+{
+    QQuickItem *entry = nullptr;
+    const int index = menu->property("currentIndex").toInt();
+    if (index < 0
+        || !QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index))
+        || !entry)
+        return {};
+    return entry->property("highlighted").toBool() ? entry->objectName()
+                                                   : u"(not highlighted) "_s + entry->objectName();
 }
 
 // The focus is on the named control, and its ring shows.
@@ -296,6 +322,61 @@ private slots:
         }
         SimulatedApp::settle(300);
         QCOMPARE(grid->property("contentY").toReal(), before);
+    }
+
+    // The account menu's cursor keeps to the rows it shows: "Sign In"
+    // signed out, "Log Out" signed in, which reads on the highlight in
+    // either appearance.  A sheet or the menu closed, the focus is back on
+    // the account button, ringed.
+    void theAccountMenuFromTheKeyboard()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(sim.start());
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(
+            sim.waitFor([&] { return sim.app().auth().authState().kind() == AuthState::Kind::LoggedOut; }));
+        QVERIFY(tabTo(sim, u"accountButton"_s));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"accountButton"_s); }));
+        QObject *menu = sim.findObject(u"accountMenu"_s);
+        QVERIFY(menu);
+        sim.keyClick(Qt::Key_Space);
+        QVERIFY(sim.waitFor([menu] { return isOpen(menu); }));
+        for (const Qt::Key key : { Qt::Key_Down, Qt::Key_Up, Qt::Key_Down }) {
+            sim.keyClick(key);
+            QCOMPARE(currentCommand(menu), u"signInItem"_s);
+        }
+        sim.keyClick(Qt::Key_Return);
+        QObject *sheet = sim.findObject(u"loginSheet"_s);
+        QVERIFY(sheet);
+        QVERIFY(sim.waitFor([sheet] { return isOpen(sheet); }));
+        sim.keyClick(Qt::Key_Escape);
+        QVERIFY(sim.waitFor([sheet] { return isClosed(sheet); }));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"accountButton"_s); }));
+
+        // Signed in with the pointer; the keyboard back on the button.
+        QVERIFY(sim.signIn());
+        sim.keyClick(Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(tabTo(sim, u"accountButton"_s));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"accountButton"_s); }));
+        sim.keyClick(Qt::Key_Space);
+        QVERIFY(sim.waitFor([menu] { return isOpen(menu); }));
+        for (const Qt::Key key : { Qt::Key_Down, Qt::Key_Up }) {
+            sim.keyClick(key);
+            QCOMPARE(currentCommand(menu), u"logOutItem"_s);
+        }
+        const QString light = sim.grab(u"05-log-out-highlighted"_s);
+        QQuickItem *logOut = sim.findItem(u"logOutItem"_s);
+        QQuickItem *text = logOut ? logOut->property("contentItem").value<QQuickItem *>() : nullptr;
+        QVERIFY(text);
+        for (const QString &shot : { light, QString(light).replace(u"-light.png"_s, u"-dark.png"_s) }) {
+            const double contrast = TextContrast::of(QImage(shot), text);
+            QVERIFY2(contrast >= 3,
+                qPrintable(u"%1: \"Log Out\" on the highlight at %2:1"_s.arg(shot).arg(contrast)));
+        }
+        sim.keyClick(Qt::Key_Escape);
+        QVERIFY(sim.waitFor([menu] { return isClosed(menu); }));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"accountButton"_s); }));
+        QVERIFY(sim.app().auth().isLoggedIn());
     }
 
     // Scan goes with the screen it was on: the focus goes on to Stop
