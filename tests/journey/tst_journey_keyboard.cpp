@@ -8,8 +8,9 @@
 // drawer and the selection agree after the tab is left and taken again; the
 // now-playing bar leaves the page bar reachable; the wheel over a drawer
 // leaves the grid behind it alone.  The account menu's cursor keeps to the
-// rows it shows; the focus and its ring stay or come back after Scan, Play
-// Tone, a menu and a sheet.  Every key goes to the real window.
+// rows it shows; the welcome sheet rings its button; the focus and its ring
+// stay or come back after Scan, Play Tone, a menu and a sheet.  Every key
+// goes to the real window.
 #include "AppTab.h"
 #include "AuthClient.h"
 #include "HomeView.h"
@@ -377,6 +378,25 @@ private slots:
         QVERIFY(sim.waitFor([menu] { return isClosed(menu); }));
         QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"accountButton"_s); }));
         QVERIFY(sim.app().auth().isLoggedIn());
+    }
+
+    // The welcome sheet's one button has the focus from the start (Return
+    // presses it) and shows its ring at Tab and Shift+Tab, however often.
+    void theWelcomeSheetRingsItsButton()
+    {
+        SimulatedApp sim;
+        QVERIFY(sim.start());
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QObject *sheet = sim.findObject(u"welcomeSheet"_s);
+        QVERIFY(sheet);
+        QVERIFY(sim.waitFor([sheet] { return isOpen(sheet); }));
+        for (const Qt::KeyboardModifiers modifiers : { Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier }) {
+            sim.keyClick(Qt::Key_Tab, modifiers);
+            QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"getStartedButton"_s); }));
+        }
+        sim.grab(u"06-welcome-ringed"_s);
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([sheet] { return isClosed(sheet); }));
     }
 
     // Scan goes with the screen it was on: the focus goes on to Stop
