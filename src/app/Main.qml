@@ -34,29 +34,32 @@ ApplicationWindow {
     menuBar: MenuBar {
         CommandMenu {
             title: qsTr("Ampwright")
-            MenuItem {
+            CommandMenuItem {
                 objectName: "aboutCommand"
                 text: qsTr("About Ampwright")
                 onTriggered: window.app.showAboutSheet()
             }
             MenuSeparator {}
-            MenuItem {
+            CommandMenuItem {
                 objectName: "settingsCommand"
-                text: qsTr("Settings…") + "\t" + window.app.settingsShortcut
+                text: qsTr("Settings…")
+                shortcut: window.app.settingsShortcut
                 onTriggered: window.app.openSettings()
             }
             MenuSeparator {}
-            MenuItem {
+            CommandMenuItem {
                 objectName: "quitCommand"
-                text: qsTr("Quit Ampwright") + "\t" + window.app.quitShortcut
+                text: qsTr("Quit Ampwright")
+                shortcut: window.app.quitShortcut
                 onTriggered: window.app.quit()
             }
         }
         CommandMenu {
             title: qsTr("View")
-            MenuItem {
+            CommandMenuItem {
                 objectName: "toggleFloatingPanelCommand"
-                text: qsTr("Toggle Floating Panel") + "\t" + window.app.toggleFloatingPanelShortcut
+                text: qsTr("Toggle Floating Panel")
+                shortcut: window.app.toggleFloatingPanelShortcut
                 onTriggered: window.app.toggleFloatingPanelCommand()
             }
         }
