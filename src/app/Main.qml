@@ -6,8 +6,9 @@ import QtQuick.Controls
 import Ampwright.AmpViews
 import Ampwright.App
 
-// The main window: the menu bar with the application's commands, the root
-// view over the theme's background, and the About sheet.
+// The main window: the menu bar with the application's commands (reached
+// from the keyboard with F10, Alt, or Alt and a title's underlined letter),
+// the root view over the theme's background, and the About sheet.
 ApplicationWindow {
     id: window
 
@@ -32,11 +33,17 @@ ApplicationWindow {
     }
 
     menuBar: MenuBar {
+        id: bar
+        delegate: MenuBarItem {
+            id: barTitle
+            Component.onCompleted: menu.titleItem = barTitle
+        }
         CommandMenu {
-            title: qsTr("Ampwright")
+            title: qsTr("&Ampwright")
             CommandMenuItem {
                 objectName: "aboutCommand"
                 text: qsTr("About Ampwright")
+                shortcut: window.app.aboutShortcut
                 onTriggered: window.app.showAboutSheet()
             }
             MenuSeparator {}
@@ -55,7 +62,7 @@ ApplicationWindow {
             }
         }
         CommandMenu {
-            title: qsTr("View")
+            title: qsTr("&View")
             CommandMenuItem {
                 objectName: "toggleFloatingPanelCommand"
                 text: qsTr("Toggle Floating Panel")
@@ -64,8 +71,16 @@ ApplicationWindow {
             }
         }
     }
+    MenuBarKeyboard {
+        menuBar: bar
+    }
 
     // The shortcuts work from every window of the application.
+    Shortcut {
+        sequence: window.app.aboutShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: window.app.showAboutSheet()
+    }
     Shortcut {
         sequence: window.app.settingsShortcut
         context: Qt.ApplicationShortcut

@@ -262,7 +262,7 @@ private slots:
                 + std::abs(a.blue() - b.blue());
         };
         QList<int> ends;
-        for (const QString &name : { u"settingsCommand"_s, u"quitCommand"_s }) {
+        for (const QString &name : { u"aboutCommand"_s, u"settingsCommand"_s, u"quitCommand"_s }) {
             QQuickItem *entry = fixture.item(name);
             QVERIFY2(entry, qPrintable(name));
             const QRect row

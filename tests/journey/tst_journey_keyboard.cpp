@@ -7,7 +7,8 @@
 // move within them, Return and Space act, Escape closes what is open; the
 // drawer and the selection agree after the tab is left and taken again; the
 // now-playing bar leaves the page bar reachable; the wheel over a drawer
-// leaves the grid behind it alone.  The account menu's cursor keeps to the
+// leaves the grid behind it alone.  The menu bar opens from the keyboard
+// and lets go when its menu closes; the account menu's cursor keeps to the
 // rows it shows; the welcome sheet rings its button; the focus and its ring
 // stay or come back after Scan, Play Tone, a menu and a sheet.  Every key
 // goes to the real window.
@@ -134,6 +135,17 @@ QRectF sceneRect(const QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
+// The menu bar's titles, in order.
+QList<QQuickItem *> menuTitles(const SimulatedApp &sim)
+{
+    return ViewHarness::findItems(sim.window()->contentItem(), "QQuickMenuBarItem");
+}
+
+QObject *menuOf(const QQuickItem *title)
+{
+    return title->property("menu").value<QObject *>();
+}
+
 bool isOpen(const QObject *menu)
 {
     return menu->property("opened").toBool();
@@ -155,6 +167,15 @@ QString currentCommand(QObject *menu)
         return {};
     return entry->property("highlighted").toBool() ? entry->objectName()
                                                    : u"(not highlighted) "_s + entry->objectName();
+}
+
+bool anyTitleHighlighted(const SimulatedApp &sim)
+{
+    for (const QQuickItem *title : menuTitles(sim)) {
+        if (title->property("highlighted").toBool())
+            return true;
+    }
+    return false;
 }
 
 // The focus is on the named control, and its ring shows.
@@ -323,6 +344,87 @@ private slots:
         }
         SimulatedApp::settle(300);
         QCOMPARE(grid->property("contentY").toReal(), before);
+    }
+
+    // F10 and a lone Alt open the first menu on its first command; Up and
+    // Down go round its commands, Right on to the next menu; Alt with a
+    // title's letter opens that menu and Return runs the command; F1 is
+    // About.  A menu closed under the pointer leaves no title highlighted.
+    void theMenuBarFromTheKeyboard()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(sim.start());
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        const QList<QQuickItem *> titles = menuTitles(sim);
+        QCOMPARE(titles.size(), 2);
+        QObject *application = menuOf(titles.at(0));
+        QObject *view = menuOf(titles.at(1));
+
+        sim.keyClick(Qt::Key_F10);
+        QVERIFY(sim.waitFor([&] { return isOpen(application); }));
+        QCOMPARE(currentCommand(application), u"aboutCommand"_s);
+        QVERIFY(titles.at(0)->property("highlighted").toBool());
+        sim.grab(u"04-menu-from-f10"_s);
+        const QList<std::pair<Qt::Key, QString>> walk { { Qt::Key_Down, u"settingsCommand"_s },
+            { Qt::Key_Down, u"quitCommand"_s }, { Qt::Key_Down, u"aboutCommand"_s },
+            { Qt::Key_Up, u"quitCommand"_s }, { Qt::Key_Up, u"settingsCommand"_s } };
+        for (const auto &[key, command] : walk) {
+            sim.keyClick(key);
+            QCOMPARE(currentCommand(application), command);
+        }
+        sim.keyClick(Qt::Key_Escape);
+        QVERIFY(sim.waitFor([&] { return isClosed(application); }));
+        QVERIFY(!anyTitleHighlighted(sim));
+
+        // Alt alone: the same menu; Right: the next, on its first command;
+        // Alt again closes it.
+        sim.keyClick(Qt::Key_Alt);
+        QVERIFY(sim.waitFor([&] { return isOpen(application); }));
+        sim.keyClick(Qt::Key_Right);
+        QVERIFY(sim.waitFor([&] { return isOpen(view) && isClosed(application); }));
+        QCOMPARE(currentCommand(view), u"toggleFloatingPanelCommand"_s);
+        sim.keyClick(Qt::Key_Alt);
+        QVERIFY(sim.waitFor([&] { return isClosed(view); }));
+        QVERIFY(!anyTitleHighlighted(sim));
+
+        // Alt+A: the Ampwright menu; Return runs About, Return closes it.
+        sim.keyClick(Qt::Key_A, Qt::AltModifier);
+        QVERIFY(sim.waitFor([&] { return isOpen(application); }));
+        QCOMPARE(currentCommand(application), u"aboutCommand"_s);
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return sim.app().showAbout(); }));
+        QVERIFY(sim.waitForText(u"Control your Zozav amps from Linux."_s));
+        QVERIFY(!anyTitleHighlighted(sim));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return !sim.app().showAbout(); }));
+        // F1: About at once.
+        sim.keyClick(Qt::Key_F1);
+        QVERIFY(sim.waitFor([&] { return sim.app().showAbout(); }));
+        sim.keyClick(Qt::Key_Escape);
+        QVERIFY(sim.waitFor([&] { return !sim.app().showAbout(); }));
+
+        // With the pointer, on a desktop that shows hovering: a click opens
+        // a menu with no command under the cursor, and Up takes the last;
+        // Escape with the pointer still on the title lets the bar go, so the
+        // pointer crossing the next title opens nothing and, gone, leaves
+        // no title highlighted.
+        for (QQuickItem *control :
+            ViewHarness::findItems(sim.window()->contentItem(), "QQuickMenuBar") + titles)
+            control->setProperty("hoverEnabled", true);
+        QVERIFY(SimulatedApp::hover(titles.at(0)));
+        QVERIFY(SimulatedApp::click(titles.at(0)));
+        QVERIFY(sim.waitFor([&] { return isOpen(application); }));
+        QCOMPARE(currentCommand(application), QString());
+        sim.keyClick(Qt::Key_Up);
+        QCOMPARE(currentCommand(application), u"quitCommand"_s);
+        sim.keyClick(Qt::Key_Escape);
+        QVERIFY(sim.waitFor([&] { return isClosed(application); }));
+        QVERIFY(SimulatedApp::hover(titles.at(1)));
+        SimulatedApp::settle(200);
+        QVERIFY(isClosed(view));
+        QVERIFY(SimulatedApp::hover(sim.findItem(u"detail"_s)));
+        SimulatedApp::settle(100);
+        QVERIFY(!anyTitleHighlighted(sim));
     }
 
     // The account menu's cursor keeps to the rows it shows: "Sign In"
