@@ -32,8 +32,10 @@ bool LoneTabStop::eventFilter(QObject *watched, QEvent *event)
     const bool backtab = key->key() == Qt::Key_Backtab
         || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ShiftModifier);
     auto *item = qobject_cast<QQuickItem *>(watched);
-    // A control: it shows its ring by the reason its focus came.
-    if ((!tab && !backtab) || !item || !item->property("focusReason").isValid() || !isLone(item, tab))
+    // A control, which shows its ring by the reason its focus came; a text
+    // area keeps its Tab, which it may type.
+    if ((!tab && !backtab) || !item || !item->property("focusReason").isValid()
+        || item->inherits("QQuickTextEdit") || !isLone(item, tab))
         return false;
     item->setProperty("focusReason", int(tab ? Qt::TabFocusReason : Qt::BacktabFocusReason));
     event->accept();

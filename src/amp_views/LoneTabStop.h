@@ -12,7 +12,8 @@ class QQuickItem;
 // with it the way the focus came there: a sheet's button that has the focus
 // from the start (so that Return presses it) never showed the ring that the
 // keyboard asks for.  Installed once on the application with the controls'
-// style; every other Tab goes on as Qt Quick has it.
+// style; every other Tab goes on as Qt Quick has it, and a text area keeps
+// its Tab, which it types.
 class LoneTabStop : public QObject
 {
     Q_OBJECT

@@ -5,7 +5,9 @@
 // over the rows of a list, the scroll that brings a focused control into
 // view, Return pressing the focused button, the arrows moving the focus
 // through a group of buttons in a real window, and the focus kept in a group
-// whose focused button is disabled or removed, or which a menu closes over.
+// whose focused button is disabled or removed, or which a menu closes over;
+// Tab on the one control Tab can reach rings it, unless that control types
+// the Tab.
 #include "ArrowFocusGroup.h"
 #include "FocusKeeper.h"
 #include "FocusScroller.h"
@@ -41,6 +43,8 @@ private slots:
     void aRemovedButtonHandsTheFocusToTheOneInItsPlace();
     void aClosedMenuGivesTheFocusBackRinged();
     void aSmallerGroupDecidesForItsOwnButtons();
+    void tabOnTheOneControlItCanReach_data();
+    void tabOnTheOneControlItCanReach();
 };
 
 void TestKeyboard::stepsOverTheRowsThatTakeTheCursor_data()
@@ -472,6 +476,58 @@ void TestKeyboard::aSmallerGroupDecidesForItsOwnButtons()
     QTest::qWait(20);
     QCOMPARE(window->activeFocusItem()->objectName(), u"a"_s);
     QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+}
+
+void TestKeyboard::tabOnTheOneControlItCanReach_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("text");
+
+    // The control has its focus from the start, not from the keyboard: no
+    // ring until Tab gives it the keyboard's reason.
+    const Qt::KeyboardModifiers none;
+    QTest::addRow("button, Tab") << u"Button { text: \"OK\" }"_s << none << int(Qt::TabFocusReason)
+                                 << u"OK"_s;
+    QTest::addRow("button, Shift+Tab")
+        << u"Button { text: \"OK\" }"_s << Qt::KeyboardModifiers(Qt::ShiftModifier)
+        << int(Qt::BacktabFocusReason) << u"OK"_s;
+    QTest::addRow("text field, Tab") << u"TextField {}"_s << none << int(Qt::TabFocusReason) << QString();
+    // A text area types the Tab, as ever.
+    QTest::addRow("text area, Tab") << u"TextArea {}"_s << none << int(Qt::OtherFocusReason) << u"\t"_s;
+}
+
+void TestKeyboard::tabOnTheOneControlItCanReach()
+{
+    QFETCH(QString, control);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, reason);
+    QFETCH(QString, text);
+    ViewHarness::failOnWarnings();
+    ViewFixture fixture;
+    ViewHarness harness(fixture.environment, u"amp_views"_s);
+    const QString qml = uR"(
+        import QtQuick
+        import QtQuick.Controls
+        import Ampwright.AmpViews
+        Item {
+            required property ViewEnvironment environment
+            property Item control: loneControl
+            %1
+        }
+    )"_s.arg(control.replace(u"{"_s, u"{ id: loneControl; "_s));
+    QQuickItem *view = harness.showSource(qml.toUtf8(), {}, QSize(320, 200));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+    auto *lone = view->property("control").value<QQuickItem *>();
+    QVERIFY(lone);
+    lone->forceActiveFocus(Qt::OtherFocusReason);
+    QCOMPARE(lone->property("focusReason").toInt(), int(Qt::OtherFocusReason));
+    QTest::keyClick(harness.window(), Qt::Key_Tab, modifiers);
+    QVERIFY(lone->hasActiveFocus());
+    QCOMPARE(lone->property("focusReason").toInt(), reason);
+    QCOMPARE(lone->property("text").toString(), text);
 }
 
 QTEST_MAIN(TestKeyboard)
