@@ -404,21 +404,26 @@ private slots:
         QVERIFY(sim.waitFor([&] { return !sim.app().showAbout(); }));
 
         // With the pointer, on a desktop that shows hovering: a click opens
-        // a menu with no command under the cursor, and Up takes the last;
-        // Escape with the pointer still on the title lets the bar go, so the
-        // pointer crossing the next title opens nothing and, gone, leaves
-        // no title highlighted.
+        // a menu with no command under the cursor; the first Down takes the
+        // first command, the first Up the last.  Escape with the pointer
+        // still on the title lets the bar go, so the title opens again at
+        // the next click, the pointer crossing the next title opens nothing
+        // and, gone, leaves no title highlighted.
         for (QQuickItem *control :
             ViewHarness::findItems(sim.window()->contentItem(), "QQuickMenuBar") + titles)
             control->setProperty("hoverEnabled", true);
         QVERIFY(SimulatedApp::hover(titles.at(0)));
-        QVERIFY(SimulatedApp::click(titles.at(0)));
-        QVERIFY(sim.waitFor([&] { return isOpen(application); }));
-        QCOMPARE(currentCommand(application), QString());
-        sim.keyClick(Qt::Key_Up);
-        QCOMPARE(currentCommand(application), u"quitCommand"_s);
-        sim.keyClick(Qt::Key_Escape);
-        QVERIFY(sim.waitFor([&] { return isClosed(application); }));
+        const QList<std::pair<Qt::Key, QString>> firstKeys { { Qt::Key_Down, u"aboutCommand"_s },
+            { Qt::Key_Up, u"quitCommand"_s } };
+        for (const auto &[key, command] : firstKeys) {
+            QVERIFY(SimulatedApp::click(titles.at(0)));
+            QVERIFY(sim.waitFor([&] { return isOpen(application); }));
+            QCOMPARE(currentCommand(application), QString());
+            sim.keyClick(key);
+            QCOMPARE(currentCommand(application), command);
+            sim.keyClick(Qt::Key_Escape);
+            QVERIFY(sim.waitFor([&] { return isClosed(application); }));
+        }
         QVERIFY(SimulatedApp::hover(titles.at(1)));
         SimulatedApp::settle(200);
         QVERIFY(isClosed(view));
