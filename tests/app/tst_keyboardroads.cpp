@@ -4,8 +4,9 @@
 // The application's windows from the keyboard, each key sent to the window
 // it is meant for: Escape closes what is open over a window (the settings
 // window, a confirmation, a sheet, a rename, the recent tones, also with the
-// keyboard left with the main window) and leaves what lies under it; Tab walks the Tones screen in reading
-// order; the arrows pick a source; Return and Space turn the page.
+// keyboard left with the main window) and leaves what lies under it; Tab
+// walks the Tones screen in reading order; the arrows pick a source; Return
+// and Space turn the page.
 #include "AdvancedSettingsTab.h"
 #include "BoardView.h"
 #include "DesktopIntegration.h"
