@@ -600,11 +600,15 @@ from your computer</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>View</source>
+        <source>Toggle Floating Panel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Toggle Floating Panel</source>
+        <source>&amp;Ampwright</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

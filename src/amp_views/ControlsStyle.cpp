@@ -4,6 +4,7 @@
 #include "ControlsStyle.h"
 
 #include "KeyActivation.h"
+#include "LoneTabStop.h"
 #include "SystemColor.h"
 
 #include <QQuickStyle>
@@ -17,6 +18,7 @@ void useControlsStyle()
     }();
     Q_UNUSED(chosen);
     KeyActivation::install();
+    LoneTabStop::install();
 }
 
 QPalette controlsPalette(ColorScheme scheme)

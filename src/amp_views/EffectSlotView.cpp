@@ -148,7 +148,7 @@ bool EffectSlotView::isDisabledBySettings() const
 
 QString EffectSlotView::pillText() const
 {
-    return isActive() ? tr("ON") : tr("OFF");
+    return isActive() ? pillOnText() : pillOffText();
 }
 
 QColor EffectSlotView::pillTextColor() const

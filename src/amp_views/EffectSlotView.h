@@ -50,6 +50,10 @@ class EffectSlotView : public ViewModel
     Q_PROPERTY(bool disabledBySettings READ isDisabledBySettings NOTIFY changed)
     Q_PROPERTY(bool missingEffect READ isMissingEffect NOTIFY changed)
     Q_PROPERTY(QString pillText READ pillText NOTIFY changed)
+    // The pill's two texts, as shown (translated): it is as wide as the
+    // wider, on or off, so the effects' names line up down the cards.
+    Q_PROPERTY(QString pillOnText READ pillOnText CONSTANT)
+    Q_PROPERTY(QString pillOffText READ pillOffText CONSTANT)
     Q_PROPERTY(QColor pillTextColor READ pillTextColor NOTIFY changed)
     Q_PROPERTY(QColor pillFillColor READ pillFillColor NOTIFY changed)
     Q_PROPERTY(QColor pillBorderColor READ pillBorderColor NOTIFY changed)
@@ -98,6 +102,8 @@ public:
     bool isDisabledBySettings() const;
     bool isMissingEffect() const { return m_slot && isMissingEffect(m_slot->dspId); }
     QString pillText() const;
+    static QString pillOnText() { return tr("ON"); }
+    static QString pillOffText() { return tr("OFF"); }
     QColor pillTextColor() const;
     QColor pillFillColor() const;
     QColor pillBorderColor() const;

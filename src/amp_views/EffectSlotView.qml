@@ -135,21 +135,27 @@ Item {
                                 easing.type: Easing.InOutQuad
                             }
                         }
-                        // As wide as "OFF" either way, so the effects'
-                        // names line up down the cards.
+                        // As wide as the wider of its two texts either
+                        // way, so the effects' names line up down the cards.
                         Label {
+                            id: pillLabel
+                            objectName: "onOffText"
                             anchors.verticalCenter: parent.verticalCenter
-                            width: Math.ceil(offWidth.advanceWidth)
+                            width: Math.ceil(Math.max(onWidth.advanceWidth, offWidth.advanceWidth))
                             horizontalAlignment: Text.AlignHCenter
                             text: card.pillText
                             color: card.pillTextColor
                             font.pixelSize: 12
                             font.bold: true
                             TextMetrics {
+                                id: onWidth
+                                text: card.pillOnText
+                                font: pillLabel.font
+                            }
+                            TextMetrics {
                                 id: offWidth
-                                text: "OFF"
-                                font.pixelSize: 12
-                                font.bold: true
+                                text: card.pillOffText
+                                font: pillLabel.font
                             }
                         }
                     }

@@ -10,6 +10,17 @@ import QtQuick.Controls
 Menu {
     id: menu
 
+    // The menu's title in the bar; the bar's delegate sets it.
+    property Item titleItem: null
+
+    // A menu closed while the pointer rests on its title (Escape, or a
+    // command chosen from the keyboard) leaves the bar as if the menu were
+    // still open: the title stays highlighted for good, and the next title
+    // the pointer crosses opens its menu.  A title disabled for the moment
+    // of closing lets the bar go; this handler runs before the bar's own.
+    onAboutToHide: if (titleItem) titleItem.enabled = false
+    onClosed: if (titleItem) titleItem.enabled = true
+
     width: {
         let widest = implicitWidth
         for (let i = 0; i < count; ++i) {

@@ -36,6 +36,13 @@ Item {
         floatingPanelFrame: root.app.floatingPanelFrame
     }
 
+    // The keyboard's focus, and its ring, stay in the window when what had
+    // it goes (Scan, gone with its screen) and come back to what opened a
+    // menu or a sheet when that closes.
+    FocusKeeper {
+        target: root
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -195,16 +202,21 @@ Item {
                                 text: home.accountEmail
                             }
                             MenuSeparator {}
-                            MenuItem {
+                            AccountMenuItem {
                                 id: logOut
                                 objectName: "logOutItem"
                                 visible: home.isSignedIn
                                 height: visible ? implicitHeight : 0
+                                // A hidden row is no stop of the menu's key cursor.
+                                enabled: home.isSignedIn
                                 text: qsTr("Log Out")
                                 onTriggered: home.logOut()
+                                // Red, but in the highlight's own text colour
+                                // while the highlight lies under it.
                                 contentItem: Label {
                                     text: logOut.text
-                                    color: Theme.destructive
+                                    color: logOut.highlighted || logOut.down ? logOut.palette.highlightedText
+                                                                             : Theme.destructive
                                     verticalAlignment: Text.AlignVCenter
                                 }
                             }

@@ -6,8 +6,9 @@ import QtQuick.Controls
 import Ampwright.AmpViews
 import Ampwright.App
 
-// The main window: the menu bar with the application's commands, the root
-// view over the theme's background, and the About sheet.
+// The main window: the menu bar with the application's commands (reached
+// from the keyboard with F10, Alt, or Alt and a title's underlined letter),
+// the root view over the theme's background, and the About sheet.
 ApplicationWindow {
     id: window
 
@@ -32,37 +33,54 @@ ApplicationWindow {
     }
 
     menuBar: MenuBar {
+        id: bar
+        delegate: MenuBarItem {
+            id: barTitle
+            Component.onCompleted: menu.titleItem = barTitle
+        }
         CommandMenu {
-            title: qsTr("Ampwright")
-            MenuItem {
+            title: qsTr("&Ampwright")
+            CommandMenuItem {
                 objectName: "aboutCommand"
                 text: qsTr("About Ampwright")
+                shortcut: window.app.aboutShortcut
                 onTriggered: window.app.showAboutSheet()
             }
             MenuSeparator {}
-            MenuItem {
+            CommandMenuItem {
                 objectName: "settingsCommand"
-                text: qsTr("Settings…") + "\t" + window.app.settingsShortcut
+                text: qsTr("Settings…")
+                shortcut: window.app.settingsShortcut
                 onTriggered: window.app.openSettings()
             }
             MenuSeparator {}
-            MenuItem {
+            CommandMenuItem {
                 objectName: "quitCommand"
-                text: qsTr("Quit Ampwright") + "\t" + window.app.quitShortcut
+                text: qsTr("Quit Ampwright")
+                shortcut: window.app.quitShortcut
                 onTriggered: window.app.quit()
             }
         }
         CommandMenu {
-            title: qsTr("View")
-            MenuItem {
+            title: qsTr("&View")
+            CommandMenuItem {
                 objectName: "toggleFloatingPanelCommand"
-                text: qsTr("Toggle Floating Panel") + "\t" + window.app.toggleFloatingPanelShortcut
+                text: qsTr("Toggle Floating Panel")
+                shortcut: window.app.toggleFloatingPanelShortcut
                 onTriggered: window.app.toggleFloatingPanelCommand()
             }
         }
     }
+    MenuBarKeyboard {
+        menuBar: bar
+    }
 
     // The shortcuts work from every window of the application.
+    Shortcut {
+        sequence: window.app.aboutShortcut
+        context: Qt.ApplicationShortcut
+        onActivated: window.app.showAboutSheet()
+    }
     Shortcut {
         sequence: window.app.settingsShortcut
         context: Qt.ApplicationShortcut

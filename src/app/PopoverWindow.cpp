@@ -32,6 +32,8 @@ PopoverWindow::PopoverWindow(QWindow *parent)
 
 PopoverWindow::~PopoverWindow()
 {
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
     // QWindow's destructor hides the window, which is no popover by then.
     disconnect(m_hiddenWatch);
 }
@@ -61,7 +63,7 @@ QPoint PopoverWindow::placement() const
     const QRect button(host->mapToGlobal(inScene.topLeft().toPoint()), inScene.size().toSize());
     const QScreen *screen = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(button.topLeft(), size());
-    return RecentsPopover::placement(button, size(), available, m_vertical);
+    return RecentsPopover::placement(button, host->geometry(), size(), available, m_vertical);
 }
 
 void PopoverWindow::setOpen(bool open)
@@ -75,11 +77,25 @@ void PopoverWindow::setOpen(bool open)
         setPosition(placement());
         show();
         setMouseGrabEnabled(true);
+        QCoreApplication::instance()->installEventFilter(this);
     } else {
+        QCoreApplication::instance()->removeEventFilter(this);
         setMouseGrabEnabled(false);
         hide();
     }
     emit openChanged();
+}
+
+bool PopoverWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    // A key for another of the application's windows comes here instead.
+    auto *window = qobject_cast<QWindow *>(watched);
+    if (!window || window == this)
+        return false;
+    QCoreApplication::sendEvent(this, event);
+    return true;
 }
 
 void PopoverWindow::mousePressEvent(QMouseEvent *event)

@@ -12,7 +12,10 @@
 // floating panel's recents button) and closes at the next press outside it.
 // The window it opens from is its transient parent, which Wayland needs to
 // show it at all.  While open it grabs the pointer, so a press anywhere
-// else, on its own button included, only closes it.
+// else, on its own button included, only closes it; and it has the keys,
+// as a menu has: a window system that leaves the keyboard with the window
+// that had it (X11 does, for a popup) still brings every key to the
+// popover, so Escape closes it.
 class PopoverWindow : public QQuickWindow
 {
     Q_OBJECT
@@ -43,6 +46,7 @@ signals:
     void openChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

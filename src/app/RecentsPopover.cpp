@@ -66,7 +66,7 @@ RecentsPopover::RecentsPopover(QObject *parent)
 RecentsPopover::~RecentsPopover() = default;
 
 QPoint RecentsPopover::placement(
-    const QRect &button, const QSize &popover, const QRect &available, bool vertical)
+    const QRect &button, const QRect &panel, const QSize &popover, const QRect &available, bool vertical)
 {
     const int w = popover.width();
     const int h = popover.height();
@@ -75,13 +75,13 @@ QPoint RecentsPopover::placement(
     int x = 0;
     int y = 0;
     if (vertical) {
-        // Beside the button, on the left where there is room.
-        const int left = button.x() - gap - w;
-        x = left >= available.x() ? left : button.x() + button.width() + gap;
+        // Beside the panel, on the left where there is room.
+        const int left = panel.x() - gap - w;
+        x = left >= available.x() ? left : panel.x() + panel.width() + gap;
         y = button.y() + (button.height() - h) / 2;
     } else {
-        const int above = button.y() - gap - h;
-        y = above >= available.y() ? above : button.y() + button.height() + gap;
+        const int above = panel.y() - gap - h;
+        y = above >= available.y() ? above : panel.y() + panel.height() + gap;
         x = button.x() + (button.width() - w) / 2;
     }
     x = std::max(available.x(), std::min(x, right - w));
@@ -125,6 +125,10 @@ void RecentsPopover::appear()
         if (empty != m_wasEmpty) {
             m_wasEmpty = empty;
             emit isEmptyChanged();
+        }
+        if (const int now = listHeight(); now != m_lastListHeight) {
+            m_lastListHeight = now;
+            emit listHeightChanged();
         }
         if (const int now = height(); now != m_lastHeight) {
             m_lastHeight = now;

@@ -57,7 +57,7 @@ class RecentsPopover : public ViewModel
     Q_PROPERTY(int headerHeight MEMBER headerHeight CONSTANT)
     Q_PROPERTY(int emptyHeight MEMBER emptyHeight CONSTANT)
     Q_PROPERTY(int padding MEMBER padding CONSTANT)
-    Q_PROPERTY(int listHeight READ listHeight NOTIFY heightChanged)
+    Q_PROPERTY(int listHeight READ listHeight NOTIFY listHeightChanged)
     Q_PROPERTY(int height READ height NOTIFY heightChanged)
 
 public:
@@ -68,17 +68,19 @@ public:
     static constexpr int emptyHeight = 40;
     // Above and below the column.
     static constexpr int padding = 4;
-    // Between the popover and the button it belongs to.
+    // Between the popover and the panel it belongs to.
     static constexpr int gap = 6;
 
     explicit RecentsPopover(QObject *parent = nullptr);
     ~RecentsPopover() override;
 
-    // Where the popover window goes for a button at `button` (screen
-    // coordinates): above the button of a horizontal panel, else below it;
-    // left of the button of a vertical one, else right of it; whichever
-    // side the screen has room on, then kept inside `available`.
-    static QPoint placement(const QRect &button, const QSize &popover, const QRect &available, bool vertical);
+    // Where the popover window goes for a button at `button` of a panel at
+    // `panel` (screen coordinates): above a horizontal panel, else below
+    // it, centred on the button; left of a vertical one, else right of it,
+    // level with the button; whichever side the screen has room on, clear
+    // of the panel's edge, then kept inside `available`.
+    static QPoint placement(
+        const QRect &button, const QRect &panel, const QSize &popover, const QRect &available, bool vertical);
 
     QAbstractItemModel *tones() const;
     bool isEmpty() const;
@@ -92,6 +94,9 @@ public:
 
 signals:
     void isEmptyChanged();
+    // Each on its own: one row is as tall as the empty note, so the first
+    // row leaves the whole height as it was but the list's changes.
+    void listHeightChanged();
     void heightChanged();
 
 protected:
@@ -100,6 +105,7 @@ protected:
 private:
     std::unique_ptr<NewestRecentTones> m_tones;
     bool m_wasEmpty = true;
-    // As an empty list has it, before the list is followed.
+    // As an empty list has them, before the list is followed.
+    int m_lastListHeight = 0;
     int m_lastHeight = padding + headerHeight + emptyHeight + padding;
 };

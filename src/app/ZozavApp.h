@@ -76,6 +76,7 @@ class ZozavApp : public QObject
     // while it is hidden.  The main window keeps its now-playing bar clear
     // of it.
     Q_PROPERTY(QRect floatingPanelFrame READ floatingPanelFrame NOTIFY floatingPanelFrameChanged)
+    Q_PROPERTY(QString aboutShortcut READ aboutShortcut CONSTANT)
     Q_PROPERTY(QString settingsShortcut READ settingsShortcut CONSTANT)
     Q_PROPERTY(QString quitShortcut READ quitShortcut CONSTANT)
     Q_PROPERTY(QString toggleFloatingPanelShortcut READ toggleFloatingPanelShortcut CONSTANT)
@@ -165,6 +166,8 @@ public:
     // shown again in the same turn of the event loop) the process quits.
     void watchPrimaryWindow(QWindow *window);
 
+    // F1, the desktop's key for help: the About sheet is the application's.
+    static QString aboutShortcut() { return QStringLiteral("F1"); }
     static QString settingsShortcut() { return QStringLiteral("Ctrl+,"); }
     static QString quitShortcut() { return QStringLiteral("Ctrl+Q"); }
     static QString toggleFloatingPanelShortcut() { return QStringLiteral("Ctrl+Shift+F"); }

@@ -6,6 +6,7 @@
 // each face also checks the texts it shows.
 #include "BoardFixture.h"
 #include "BoardView.h"
+#include "MarkingTranslator.h"
 #include "OtherProgramLock.h"
 #include "ScreenSuite.h"
 #include "ShownScreen.h"
@@ -16,6 +17,7 @@
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
@@ -75,6 +77,7 @@ public:
 private slots:
 
     void idleWithACardExpanded();
+    void pillsFitTheTextsTheyShow();
     void unsavedAndSending();
     void refusedSave();
     void naming();
@@ -106,6 +109,34 @@ void TestBoardScreens::idleWithACardExpanded()
     s.harness.settle(500);
     QVERIFY(s.shows({ u"Effect"_s }));
     QVERIFY(!s.harness.grab(u"board-idle-expanded"_s).isEmpty());
+}
+
+// Translated, ON and OFF take the width of the wider of their own texts,
+// not of the untranslated "OFF": every pill holds its text, and all of them
+// stay alike in width.
+void TestBoardScreens::pillsFitTheTextsTheyShow()
+{
+    MarkingTranslator marking;
+    QVERIFY(QCoreApplication::installTranslator(&marking));
+    const auto removal = qScopeGuard([&marking] { QCoreApplication::removeTranslator(&marking); });
+    BoardScreen s;
+    QVERIFY(s.show());
+    QVERIFY(s.shows({ u"\u00ABON\u00BB"_s, u"\u00ABOFF\u00BB"_s }));
+    QSet<qreal> pillWidths;
+    for (int slot = 0; slot < s.board->slotCount(); ++slot) {
+        QQuickItem *card = s.harness.findItem(u"slotCard"_s + QString::number(slot));
+        QQuickItem *pill = card ? ViewHarness::findItem(card, u"onOffPill"_s) : nullptr;
+        QQuickItem *text = pill ? ViewHarness::findItem(pill, u"onOffText"_s) : nullptr;
+        QVERIFY(text);
+        if (!pill->isVisible())
+            continue;
+        pillWidths.insert(pill->width());
+        const QString shown = text->property("text").toString();
+        QVERIFY2(text->width() >= text->implicitWidth(),
+            qPrintable(u"%1 needs %2 px, has %3"_s.arg(shown).arg(text->implicitWidth()).arg(text->width())));
+    }
+    QCOMPARE(pillWidths.size(), 1);
+    QVERIFY(!s.harness.grab(u"board-pills-translated"_s).isEmpty());
 }
 
 void TestBoardScreens::unsavedAndSending()

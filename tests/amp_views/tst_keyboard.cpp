@@ -5,7 +5,9 @@
 // over the rows of a list, the scroll that brings a focused control into
 // view, Return pressing the focused button, the arrows moving the focus
 // through a group of buttons in a real window, and the focus kept in a group
-// whose focused button is disabled.
+// whose focused button is disabled or removed, or which a menu closes over;
+// Tab on the one control Tab can reach rings it, unless that control types
+// the Tab.
 #include "ArrowFocusGroup.h"
 #include "FocusKeeper.h"
 #include "FocusScroller.h"
@@ -38,6 +40,11 @@ private slots:
     void aDisabledButtonHandsTheFocusOn_data();
     void aDisabledButtonHandsTheFocusOn();
     void theFocusStaysInItsGroupWhileEveryButtonIsDisabled();
+    void aRemovedButtonHandsTheFocusToTheOneInItsPlace();
+    void aClosedMenuGivesTheFocusBackRinged();
+    void aSmallerGroupDecidesForItsOwnButtons();
+    void tabOnTheOneControlItCanReach_data();
+    void tabOnTheOneControlItCanReach();
 };
 
 void TestKeyboard::stepsOverTheRowsThatTakeTheCursor_data()
@@ -329,6 +336,198 @@ void TestKeyboard::theFocusStaysInItsGroupWhileEveryButtonIsDisabled()
     for (const char *name : { "a", "b", "c" })
         button(name)->setEnabled(true);
     QTRY_COMPARE(focused(), u"c"_s);
+}
+
+// A screen replaced under the focused button (Scan, gone with its face):
+// the focus goes to the control now in its place, ringed where the
+// keyboard had put it, not where a click had.
+void TestKeyboard::aRemovedButtonHandsTheFocusToTheOneInItsPlace()
+{
+    ViewHarness::failOnWarnings();
+    ViewFixture fixture;
+    ViewHarness harness(fixture.environment, u"amp_views"_s);
+    QQuickItem *view = harness.showSource(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Ampwright.AmpViews
+        Column {
+            id: group
+            required property ViewEnvironment environment
+            property bool scanning: false
+            FocusKeeper { target: group }
+            Button { objectName: "before"; text: "Before" }
+            Loader {
+                active: !group.scanning
+                sourceComponent: Button { objectName: "scan"; text: "Scan"; onClicked: group.scanning = true }
+            }
+            Loader {
+                active: group.scanning
+                sourceComponent: Button { objectName: "stop"; text: "Stop"; onClicked: group.scanning = false }
+            }
+        }
+    )",
+        {}, QSize(320, 200));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+    QQuickWindow *window = harness.window();
+    const auto focused = [window] { return window->activeFocusItem(); };
+
+    harness.findItem(u"scan"_s)->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    QTRY_VERIFY(focused() && focused()->objectName() == u"stop"_s);
+    QVERIFY(focused()->property("visualFocus").toBool());
+
+    // Pressed with the pointer (the focus elsewhere before): on without a
+    // ring.
+    harness.settle(50);
+    ViewHarness::click(harness.findItem(u"before"_s));
+    ViewHarness::click(harness.findItem(u"stop"_s));
+    QTRY_VERIFY(focused() && focused()->objectName() == u"scan"_s);
+    QVERIFY(!focused()->property("visualFocus").toBool());
+}
+
+// A menu opened from a button and closed again: the focus is back on the
+// button, ringed as it was.
+void TestKeyboard::aClosedMenuGivesTheFocusBackRinged()
+{
+    ViewHarness::failOnWarnings();
+    ViewFixture fixture;
+    ViewHarness harness(fixture.environment, u"amp_views"_s);
+    QQuickItem *view = harness.showSource(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Ampwright.AmpViews
+        Row {
+            id: group
+            required property ViewEnvironment environment
+            FocusKeeper { target: group }
+            Button { objectName: "first"; text: "First" }
+            Button {
+                objectName: "opener"
+                text: "Open"
+                onClicked: menu.open()
+                Menu {
+                    id: menu
+                    objectName: "menu"
+                    MenuItem { text: "One" }
+                }
+            }
+        }
+    )",
+        {}, QSize(320, 200));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+    QQuickWindow *window = harness.window();
+    QQuickItem *opener = harness.findItem(u"opener"_s);
+    QObject *menu = opener->findChild<QObject *>(u"menu"_s);
+    QVERIFY(menu);
+    opener->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(opener->property("visualFocus").toBool());
+    QTest::keyClick(window, Qt::Key_Space);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QVERIFY(!opener->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QTRY_VERIFY(opener->hasActiveFocus());
+    QTRY_VERIFY(opener->property("visualFocus").toBool());
+}
+
+// A group within a group, each with its keeper: for a button of the
+// smaller group, its keeper chooses (here the one before it, where the
+// larger group's would take the one after the smaller group).
+void TestKeyboard::aSmallerGroupDecidesForItsOwnButtons()
+{
+    ViewHarness::failOnWarnings();
+    ViewFixture fixture;
+    ViewHarness harness(fixture.environment, u"amp_views"_s);
+    QQuickItem *view = harness.showSource(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Ampwright.AmpViews
+        Column {
+            id: outer
+            required property ViewEnvironment environment
+            FocusKeeper { target: outer }
+            Button { objectName: "top"; text: "Top" }
+            Row {
+                id: inner
+                objectName: "inner"
+                FocusKeeper { objectName: "innerKeeper" }
+                Button { objectName: "a"; text: "A" }
+                Button { objectName: "b"; text: "B" }
+                Button { objectName: "c"; text: "C" }
+            }
+            Button { objectName: "bottom"; text: "Bottom" }
+        }
+    )",
+        {}, QSize(320, 200));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+    QQuickWindow *window = harness.window();
+    // The smaller group's keeper comes second, after the larger one's.
+    QQuickItem *inner = harness.findItem(u"inner"_s);
+    auto *innerKeeper = inner->findChild<FocusKeeper *>(u"innerKeeper"_s);
+    QVERIFY(innerKeeper);
+    innerKeeper->setTarget(inner);
+    harness.findItem(u"b"_s)->forceActiveFocus(Qt::TabFocusReason);
+    harness.findItem(u"b"_s)->setEnabled(false);
+    harness.findItem(u"c"_s)->setEnabled(false);
+    QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->objectName() == u"a"_s);
+    QTest::qWait(20);
+    QCOMPARE(window->activeFocusItem()->objectName(), u"a"_s);
+    QVERIFY(window->activeFocusItem()->property("visualFocus").toBool());
+}
+
+void TestKeyboard::tabOnTheOneControlItCanReach_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("text");
+
+    // The control has its focus from the start, not from the keyboard: no
+    // ring until Tab gives it the keyboard's reason.
+    const Qt::KeyboardModifiers none;
+    QTest::addRow("button, Tab") << u"Button { text: \"OK\" }"_s << none << int(Qt::TabFocusReason)
+                                 << u"OK"_s;
+    QTest::addRow("button, Shift+Tab")
+        << u"Button { text: \"OK\" }"_s << Qt::KeyboardModifiers(Qt::ShiftModifier)
+        << int(Qt::BacktabFocusReason) << u"OK"_s;
+    QTest::addRow("text field, Tab") << u"TextField {}"_s << none << int(Qt::TabFocusReason) << QString();
+    // A text area types the Tab, as ever.
+    QTest::addRow("text area, Tab") << u"TextArea {}"_s << none << int(Qt::OtherFocusReason) << u"\t"_s;
+}
+
+void TestKeyboard::tabOnTheOneControlItCanReach()
+{
+    QFETCH(QString, control);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, reason);
+    QFETCH(QString, text);
+    ViewHarness::failOnWarnings();
+    ViewFixture fixture;
+    ViewHarness harness(fixture.environment, u"amp_views"_s);
+    const QString qml = uR"(
+        import QtQuick
+        import QtQuick.Controls
+        import Ampwright.AmpViews
+        Item {
+            required property ViewEnvironment environment
+            property Item control: loneControl
+            %1
+        }
+    )"_s.arg(control.replace(u"{"_s, u"{ id: loneControl; "_s));
+    QQuickItem *view = harness.showSource(qml.toUtf8(), {}, QSize(320, 200));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowActive(harness.window()));
+    auto *lone = view->property("control").value<QQuickItem *>();
+    QVERIFY(lone);
+    lone->forceActiveFocus(Qt::OtherFocusReason);
+    QCOMPARE(lone->property("focusReason").toInt(), int(Qt::OtherFocusReason));
+    QTest::keyClick(harness.window(), Qt::Key_Tab, modifiers);
+    QVERIFY(lone->hasActiveFocus());
+    QCOMPARE(lone->property("focusReason").toInt(), reason);
+    QCOMPARE(lone->property("text").toString(), text);
 }
 
 QTEST_MAIN(TestKeyboard)

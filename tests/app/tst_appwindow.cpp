@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 Q_IMPORT_QML_PLUGIN(Ampwright_AppPlugin)
 
 using namespace Qt::StringLiterals;
@@ -235,6 +237,56 @@ private slots:
         QCOMPARE(panelToggles, 2);
         QTest::keyClick(fixture.window(), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(quit.count(), 1);
+    }
+
+    // In a menu, every command's shortcut ends at the same place at the
+    // menu's right edge, however long the command's text ("Ctrl+," stood
+    // right after "Settings…" while "Ctrl+Q" was at the edge).
+    void menuShortcutsLineUpAtTheRight_data() { schemes_data(); }
+    void menuShortcutsLineUpAtTheRight()
+    {
+        QFETCH(ColorScheme, scheme);
+        WindowFixture fixture;
+        QVERIFY(fixture.show(scheme));
+        QQuickItem *title
+            = ViewHarness::findItems(fixture.window()->contentItem(), "QQuickMenuBarItem").value(0);
+        QVERIFY(title);
+        QObject *menu = title->property("menu").value<QObject *>();
+        ViewHarness::click(title);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        const QImage shot(fixture.grab(u"window-application-menu"_s));
+        QVERIFY(!shot.isNull());
+        const qreal scale = shot.width() / qreal(fixture.window()->width());
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue());
+        };
+        QList<int> ends;
+        for (const QString &name : { u"aboutCommand"_s, u"settingsCommand"_s, u"quitCommand"_s }) {
+            QQuickItem *entry = fixture.item(name);
+            QVERIFY2(entry, qPrintable(name));
+            const QRect row
+                = QRectF(sceneRect(entry).topLeft() * scale, sceneRect(entry).size() * scale).toRect();
+            const QColor background = shot.pixelColor(row.left() + 2, row.center().y());
+            int end = -1;
+            for (int x = row.right() - 2; x > row.left() && end < 0; --x) {
+                for (int y = row.top() + 2; y < row.bottom() - 1; ++y) {
+                    if (distance(shot.pixelColor(x, y), background) > 120) {
+                        end = x;
+                        break;
+                    }
+                }
+            }
+            QVERIFY2(end > row.center().x(), qPrintable(u"%1: its shortcut ends at %2"_s.arg(name).arg(end)));
+            ends.append(end);
+        }
+        const auto [least, most] = std::minmax_element(ends.cbegin(), ends.cend());
+        QStringList shown;
+        for (const int end : std::as_const(ends))
+            shown.append(QString::number(end));
+        QVERIFY2(*most - *least <= 2, qPrintable(u"the shortcuts end at "_s + shown.join(u", "_s)));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
     // Each menu of the menu bar is wide enough for its commands, shortcuts

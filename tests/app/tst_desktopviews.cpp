@@ -8,6 +8,7 @@
 #include "AdvancedSettingsTab.h"
 #include "FloatingPanelView.h"
 #include "RecentTones.h"
+#include "RecentsPopover.h"
 #include "ScreenSuite.h"
 #include "ShownScreen.h"
 #include "SimulatedAmp.h"
@@ -88,6 +89,7 @@ private slots:
     void panelVertical();
     void panelBackgrounds();
     void popoverEmpty();
+    void popoverOneTone();
     void popoverFull();
 };
 
@@ -220,6 +222,26 @@ void TestDesktopViews::popoverEmpty()
     QVERIFY(s.showAtImplicitHeight(u"RecentsPopoverView.qml"_s, 272));
     QVERIFY(s.shows({ u"Recent"_s, u"No recent tones"_s }));
     s.harness.grab(u"popover-empty"_s);
+}
+
+// One row is as tall as the empty note: the list still takes its height.
+void TestDesktopViews::popoverOneTone()
+{
+    Screen s;
+    s.recents.record(recent(2));
+    QQuickItem *view = s.showAtImplicitHeight(u"RecentsPopoverView.qml"_s, 272);
+    QVERIFY(view);
+    QVERIFY(s.shows({ u"Recent"_s, u"Recent Tone 2"_s }));
+    QVERIFY(s.hides(u"No recent tones"_s));
+    QQuickItem *list = ViewHarness::findItems(view, "QQuickListView").value(0);
+    QQuickItem *row = s.harness.findItem(u"recentRow0"_s);
+    QVERIFY(list && row);
+    QCOMPARE(list->height(), qreal(RecentsPopover::rowHeight));
+    const auto inScene
+        = [](const QQuickItem *item) { return item->mapRectToScene(QRectF(QPointF(), item->size())); };
+    QVERIFY(inScene(list).contains(inScene(row)));
+    QVERIFY(inScene(view).contains(inScene(list)));
+    s.harness.grab(u"popover-one"_s);
 }
 
 void TestDesktopViews::popoverFull()

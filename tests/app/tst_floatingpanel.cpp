@@ -108,6 +108,9 @@ private slots:
     void aDragMovesTheWindowWhereTheSystemDoesNot();
     void theRecentsOpenBesideTheButtonAndCloseAtAPressOutside();
     void theRecentsArePlacedAtTheirFinalSize();
+    void theRecentsStayClearOfThePanel_data();
+    void theRecentsStayClearOfThePanel();
+    void oneRecentToneShowsAndResends();
     void tipsShowOutsideThePanelAndLetTheClickThrough_data();
     void tipsShowOutsideThePanelAndLetTheClickThrough();
     void tipPlacement_data();
@@ -355,6 +358,123 @@ void TestFloatingPanel::theRecentsArePlacedAtTheirFinalSize()
     QCOMPARE(lists.first()->property("count").toInt(), NewestRecentTones::maximumRows);
     QTest::ignoreMessage(QtWarningMsg, noGrab);
     panel->setShowRecents(false);
+    controller.toggle();
+}
+
+void TestFloatingPanel::theRecentsStayClearOfThePanel_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("atTopRight");
+    QTest::newRow("horizontal, at home") << false << false;
+    QTest::newRow("horizontal, at the screen's top right") << false << true;
+    QTest::newRow("vertical, at home") << true << false;
+    QTest::newRow("vertical, at the screen's top right") << true << true;
+}
+
+// Wherever the panel stands, the popover lies beside it, a gap away from
+// its edge, never over it.
+void TestFloatingPanel::theRecentsStayClearOfThePanel()
+{
+    QFETCH(bool, vertical);
+    QFETCH(bool, atTopRight);
+    ViewHarness::failOnWarnings();
+    PanelFixture f;
+    f.userSettings.setFloatingPanelOrientation(vertical ? u"vertical"_s : u"horizontal"_s);
+    for (int n = 0; n < 3; ++n) {
+        ToneReference tone;
+        tone.id = u"local-"_s + QString::number(n);
+        tone.name = u"Tone "_s + QString::number(n);
+        tone.image = ToneImage::category(AmpGainCategory::Clean);
+        f.recents.record(tone);
+    }
+    ViewHarness harness(f.environment, u"app"_s);
+    FloatingPanelController controller(f.settingsStore);
+    QVERIFY(controller.buildPanel(harness.engine(), f.environment));
+    controller.toggle();
+    QQuickWindow *panelWindow = controller.panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panelWindow));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    if (atTopRight)
+        panelWindow->setPosition(available.x() + available.width() - panelWindow->width(), available.y());
+    auto *panel = controller.panelView()->property("viewModel").value<FloatingPanelView *>();
+    auto *popover = controller.panelView()->findChild<PopoverWindow *>();
+    QVERIFY(panel && popover);
+
+    const char *noGrab = "This plugin does not support grabbing the mouse";
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    panel->setShowRecents(true);
+    QTRY_VERIFY(popover->isVisible());
+    const QRect frame = panelWindow->geometry();
+    const QRect shown = popover->geometry();
+    QVERIFY2(!shown.intersects(frame),
+        qPrintable(u"the popover %1,%2 %3x%4 lies over the panel %5,%6 %7x%8"_s.arg(shown.x())
+                       .arg(shown.y())
+                       .arg(shown.width())
+                       .arg(shown.height())
+                       .arg(frame.x())
+                       .arg(frame.y())
+                       .arg(frame.width())
+                       .arg(frame.height())));
+    const int gap = vertical
+        ? std::max(frame.x() - (shown.x() + shown.width()), shown.x() - (frame.x() + frame.width()))
+        : std::max(frame.y() - (shown.y() + shown.height()), shown.y() - (frame.y() + frame.height()));
+    QCOMPARE(gap, RecentsPopover::gap);
+    QVERIFY(available.contains(shown));
+    harness.settle(50);
+    popover->grabWindow().save(ViewHarness::screenshotDirectory(u"app"_s) + u"/popover-beside-the-panel-"_s
+        + (vertical ? u"vertical"_s : u"horizontal"_s) + (atTopRight ? u"-top-right.png"_s : u".png"_s));
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    panel->setShowRecents(false);
+    controller.toggle();
+}
+
+// With exactly one recent tone (as one as tall as the empty note), its row
+// shows, takes the pointer and sends its tone again.
+void TestFloatingPanel::oneRecentToneShowsAndResends()
+{
+    ViewHarness::failOnWarnings();
+    PanelFixture f;
+    f.manager->setOnToneSent([&f](const ToneReference &sent) { f.recents.record(sent); });
+    QVERIFY(f.connect());
+    ViewHarness harness(f.environment, u"app"_s);
+    FloatingPanelController controller(f.settingsStore);
+    QVERIFY(controller.buildPanel(harness.engine(), f.environment));
+    controller.toggle();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));
+    auto *popover = controller.panelView()->findChild<PopoverWindow *>();
+    QVERIFY(popover);
+
+    // The tone sent first (a card clicked), the panel opened afterwards.
+    ToneReference tone;
+    tone.id = u"local-only"_s;
+    tone.name = u"Only Tone"_s;
+    tone.payload = SimulatedAmp::defaultTone(ZozavAmpModel::Zozav40);
+    tone.payload.meta.name = tone.name;
+    tone.image = ToneImage::category(AmpGainCategory::Crunch);
+    f.recents.record(tone);
+    const char *noGrab = "This plugin does not support grabbing the mouse";
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    ViewHarness::click(ViewHarness::findItem(controller.panelView(), u"recentsButton"_s));
+    QTRY_VERIFY(popover->isVisible());
+    QQuickItem *row = ViewHarness::findItem(popover->contentItem(), u"recentRow0"_s);
+    QQuickItem *list = ViewHarness::findItems(popover->contentItem(), "QQuickListView").value(0);
+    QVERIFY(row && list);
+    QCOMPARE(popover->height(),
+        RecentsPopover::padding + RecentsPopover::headerHeight + RecentsPopover::rowHeight
+            + RecentsPopover::padding);
+    QCOMPARE(list->height(), qreal(RecentsPopover::rowHeight));
+    const QRectF rowInWindow = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+    QVERIFY(QRectF(0, 0, popover->width(), popover->height()).contains(rowInWindow));
+    QVERIFY(list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).contains(rowInWindow));
+    harness.settle(50);
+    popover->grabWindow().save(ViewHarness::screenshotDirectory(u"app"_s) + u"/popover-one-tone.png"_s);
+
+    ViewHarness::click(row);
+    QVERIFY(f.manager->currentTone());
+    QCOMPARE(f.manager->currentTone()->id, u"local-only"_s);
+    QVERIFY(popover->isVisible());
+    QTest::ignoreMessage(QtWarningMsg, noGrab);
+    popover->setOpen(false);
     controller.toggle();
 }
 

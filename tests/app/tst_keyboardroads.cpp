@@ -3,9 +3,10 @@
 
 // The application's windows from the keyboard, each key sent to the window
 // it is meant for: Escape closes what is open over a window (the settings
-// window, a confirmation, a sheet, a rename, the recent tones) and leaves
-// what lies under it; Tab walks the Tones screen in reading order; the
-// arrows pick a source; Return and Space turn the page.
+// window, a confirmation, a sheet, a rename, the recent tones, also with the
+// keyboard left with the main window) and leaves what lies under it; Tab
+// walks the Tones screen in reading order; the arrows pick a source; Return
+// and Space turn the page.
 #include "AdvancedSettingsTab.h"
 #include "BoardView.h"
 #include "DesktopIntegration.h"
@@ -40,7 +41,7 @@ struct Opened
     std::function<bool()> underIsKept;
 };
 
-enum class Road { SettingsWindow, Confirmation, ToneManager, Rename, RecentTones };
+enum class Road { SettingsWindow, Confirmation, ToneManager, Rename, RecentTones, RecentTonesFromTheWindow };
 
 // The nearest item at or above `item` whose view-model is a `Model`.
 template <typename Model> QQuickItem *itemWithViewModel(QQuickItem *item)
@@ -83,6 +84,10 @@ private slots:
         QTest::newRow("the My Tones sheet") << Road::ToneManager;
         QTest::newRow("a rename in My Tones") << Road::Rename;
         QTest::newRow("the recent tones beside the floating panel") << Road::RecentTones;
+        // A window system that leaves the keyboard where it was when a popup
+        // opens (X11 does): the key reaches the main window.
+        QTest::newRow("the recent tones, the keys going to the main window")
+            << Road::RecentTonesFromTheWindow;
     }
 
     void escapeClosesWhatIsOpenAndKeepsWhatIsUnder()
@@ -220,6 +225,18 @@ private:
             return openToneManager(fixture, road == Road::Rename);
         case Road::RecentTones:
             return openRecentTones(fixture);
+        case Road::RecentTonesFromTheWindow:
+            if (auto opened = openRecentTones(fixture)) {
+                QQuickWindow *popover = static_cast<QQuickWindow *>(opened->window);
+                if (!QTest::qWaitForWindowExposed(popover))
+                    return std::nullopt;
+                fixture.window()->requestActivate();
+                if (!QTest::qWaitForWindowActive(fixture.window()) || !popover->isVisible())
+                    return std::nullopt;
+                opened->window = fixture.window();
+                return opened;
+            }
+            return std::nullopt;
         }
         return std::nullopt;
     }

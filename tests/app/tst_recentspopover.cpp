@@ -158,29 +158,36 @@ void TestRecentsPopover::namesThatReorderTextShowIsolated()
 void TestRecentsPopover::placement_data()
 {
     QTest::addColumn<QRect>("button");
+    QTest::addColumn<QRect>("panel");
     QTest::addColumn<bool>("vertical");
     QTest::addColumn<QPoint>("expected");
-    // A 1440 x 900 screen, the popover 240 x 300, 6 pixels off the button.
-    QTest::newRow("horizontal panel at the bottom: above")
-        << QRect(1000, 840, 28, 28) << false << QPoint(1000 + 14 - 120, 840 - 6 - 300);
-    QTest::newRow("horizontal panel at the top: below")
-        << QRect(1000, 10, 28, 28) << false << QPoint(894, 44);
+    // A 1440 x 900 screen, the popover 240 x 300, 6 pixels off the panel.
+    QTest::newRow("horizontal panel at the bottom: above") << QRect(1000, 840, 28,
+        28) << QRect(700, 826, 600, 56) << false << QPoint(1000 + 14 - 120, 826 - 6 - 300);
+    QTest::newRow("horizontal panel at the top: below the panel")
+        << QRect(1000, 14, 28, 28) << QRect(700, 0, 600, 56) << false << QPoint(894, 56 + 6);
     QTest::newRow("at the right edge: kept on screen")
-        << QRect(1420, 840, 28, 28) << false << QPoint(1200, 534);
-    QTest::newRow("vertical panel at the right: left of it")
-        << QRect(1380, 600, 28, 28) << true << QPoint(1380 - 6 - 240, 600 + 14 - 150);
-    QTest::newRow("vertical panel at the left: right of it")
-        << QRect(10, 300, 28, 28) << true << QPoint(44, 164);
+        << QRect(1400, 840, 28, 28) << QRect(840, 826, 600, 56) << false << QPoint(1200, 520);
+    QTest::newRow("at the top right: below the panel, kept on screen")
+        << QRect(1400, 14, 28, 28) << QRect(840, 0, 600, 56) << false << QPoint(1200, 62);
+    QTest::newRow("vertical panel at the right: left of the panel") << QRect(
+        1380, 600, 28, 28) << QRect(1360, 255, 68, 390) << true << QPoint(1360 - 6 - 240, 600 + 14 - 150);
+    QTest::newRow("vertical panel at the left: right of the panel")
+        << QRect(20, 300, 28, 28) << QRect(0, 255, 68, 390) << true << QPoint(68 + 6, 164);
     QTest::newRow("vertical near the bottom: kept on screen")
-        << QRect(1380, 860, 28, 28) << true << QPoint(1134, 600);
+        << QRect(1380, 860, 28, 28) << QRect(1360, 500, 68, 390) << true << QPoint(1114, 600);
 }
 
 void TestRecentsPopover::placement()
 {
     QFETCH(QRect, button);
+    QFETCH(QRect, panel);
     QFETCH(bool, vertical);
     QFETCH(QPoint, expected);
-    QCOMPARE(RecentsPopover::placement(button, QSize(240, 300), QRect(0, 0, 1440, 900), vertical), expected);
+    const QPoint placed
+        = RecentsPopover::placement(button, panel, QSize(240, 300), QRect(0, 0, 1440, 900), vertical);
+    QCOMPARE(placed, expected);
+    QVERIFY(!QRect(placed, QSize(240, 300)).intersects(panel));
 }
 
 QTEST_MAIN(TestRecentsPopover)

@@ -8,6 +8,7 @@
 #include "AboutView.h"
 #include "AppTranslator.h"
 #include "AuthClientFixture.h"
+#include "MarkingTranslator.h"
 #include "ViewFixture.h"
 #include "ViewHarness.h"
 
@@ -24,18 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString module = u"qrc:/Ampwright/App/"_s;
-
-// Translates every text to itself between guillemets, so that a text shown
-// without them never reached the translator.
-class MarkingTranslator final : public QTranslator
-{
-public:
-    QString translate(const char *, const char *sourceText, const char *, int) const override
-    {
-        return u"\u00AB"_s + QString::fromUtf8(sourceText) + u"\u00BB"_s;
-    }
-    bool isEmpty() const override { return false; }
-};
 
 struct SheetFixture
 {

@@ -7,11 +7,17 @@
 // move within them, Return and Space act, Escape closes what is open; the
 // drawer and the selection agree after the tab is left and taken again; the
 // now-playing bar leaves the page bar reachable; the wheel over a drawer
-// leaves the grid behind it alone.  Every key goes to the real window.
+// leaves the grid behind it alone.  The menu bar opens from the keyboard
+// and lets go when its menu closes; the account menu's cursor keeps to the
+// rows it shows; the welcome sheet rings its button; the focus and its ring
+// stay or come back after Scan, Play Tone, a menu and a sheet.  Every key
+// goes to the real window.
 #include "AppTab.h"
+#include "AuthClient.h"
 #include "HomeView.h"
 #include "SimulatedAmp.h"
 #include "SimulatedApp.h"
+#include "TextContrast.h"
 #include "TonesStore.h"
 #include "ViewEnvironment.h"
 #include "ViewHarness.h"
@@ -127,6 +133,56 @@ bool showTones(SimulatedApp &sim)
 QRectF sceneRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The menu bar's titles, in order.
+QList<QQuickItem *> menuTitles(const SimulatedApp &sim)
+{
+    return ViewHarness::findItems(sim.window()->contentItem(), "QQuickMenuBarItem");
+}
+
+QObject *menuOf(const QQuickItem *title)
+{
+    return title->property("menu").value<QObject *>();
+}
+
+bool isOpen(const QObject *menu)
+{
+    return menu->property("opened").toBool();
+}
+
+bool isClosed(const QObject *menu)
+{
+    return !menu->property("visible").toBool();
+}
+
+// The name of a menu's command under its key cursor; empty for none.
+QString currentCommand(QObject *menu)
+{
+    QQuickItem *entry = nullptr;
+    const int index = menu->property("currentIndex").toInt();
+    if (index < 0
+        || !QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index))
+        || !entry)
+        return {};
+    return entry->property("highlighted").toBool() ? entry->objectName()
+                                                   : u"(not highlighted) "_s + entry->objectName();
+}
+
+bool anyTitleHighlighted(const SimulatedApp &sim)
+{
+    for (const QQuickItem *title : menuTitles(sim)) {
+        if (title->property("highlighted").toBool())
+            return true;
+    }
+    return false;
+}
+
+// The focus is on the named control, and its ring shows.
+bool ringedFocusOn(const SimulatedApp &sim, const QString &objectName)
+{
+    QQuickItem *focused = focusedItem(sim);
+    return focused && focused->objectName() == objectName && ViewHarness::showsFocusRing(focused);
 }
 
 } // namespace
@@ -288,6 +344,215 @@ private slots:
         }
         SimulatedApp::settle(300);
         QCOMPARE(grid->property("contentY").toReal(), before);
+    }
+
+    // F10 and a lone Alt open the first menu on its first command; Up and
+    // Down go round its commands, Right on to the next menu; Alt with a
+    // title's letter opens that menu and Return runs the command; F1 is
+    // About.  A menu closed under the pointer leaves no title highlighted.
+    void theMenuBarFromTheKeyboard()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(sim.start());
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        const QList<QQuickItem *> titles = menuTitles(sim);
+        QCOMPARE(titles.size(), 2);
+        QObject *application = menuOf(titles.at(0));
+        QObject *view = menuOf(titles.at(1));
+
+        sim.keyClick(Qt::Key_F10);
+        QVERIFY(sim.waitFor([&] { return isOpen(application); }));
+        QCOMPARE(currentCommand(application), u"aboutCommand"_s);
+        QVERIFY(titles.at(0)->property("highlighted").toBool());
+        sim.grab(u"04-menu-from-f10"_s);
+        const QList<std::pair<Qt::Key, QString>> walk { { Qt::Key_Down, u"settingsCommand"_s },
+            { Qt::Key_Down, u"quitCommand"_s }, { Qt::Key_Down, u"aboutCommand"_s },
+            { Qt::Key_Up, u"quitCommand"_s }, { Qt::Key_Up, u"settingsCommand"_s } };
+        for (const auto &[key, command] : walk) {
+            sim.keyClick(key);
+            QCOMPARE(currentCommand(application), command);
+        }
+        sim.keyClick(Qt::Key_Escape);
+        QVERIFY(sim.waitFor([&] { return isClosed(application); }));
+        QVERIFY(!anyTitleHighlighted(sim));
+
+        // Alt alone: the same menu; Right: the next, on its first command;
+        // Alt again closes it.
+        sim.keyClick(Qt::Key_Alt);
+        QVERIFY(sim.waitFor([&] { return isOpen(application); }));
+        sim.keyClick(Qt::Key_Right);
+        QVERIFY(sim.waitFor([&] { return isOpen(view) && isClosed(application); }));
+        QCOMPARE(currentCommand(view), u"toggleFloatingPanelCommand"_s);
+        sim.keyClick(Qt::Key_Alt);
+        QVERIFY(sim.waitFor([&] { return isClosed(view); }));
+        QVERIFY(!anyTitleHighlighted(sim));
+
+        // Alt+A: the Ampwright menu; Return runs About, Return closes it.
+        sim.keyClick(Qt::Key_A, Qt::AltModifier);
+        QVERIFY(sim.waitFor([&] { return isOpen(application); }));
+        QCOMPARE(currentCommand(application), u"aboutCommand"_s);
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return sim.app().showAbout(); }));
+        QVERIFY(sim.waitForText(u"Control your Zozav amps from Linux."_s));
+        QVERIFY(!anyTitleHighlighted(sim));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return !sim.app().showAbout(); }));
+        // F1: About at once.
+        sim.keyClick(Qt::Key_F1);
+        QVERIFY(sim.waitFor([&] { return sim.app().showAbout(); }));
+        sim.keyClick(Qt::Key_Escape);
+        QVERIFY(sim.waitFor([&] { return !sim.app().showAbout(); }));
+
+        // With the pointer, on a desktop that shows hovering: a click opens
+        // a menu with no command under the cursor; the first Down takes the
+        // first command, the first Up the last.  Escape with the pointer
+        // still on the title lets the bar go, so the title opens again at
+        // the next click, the pointer crossing the next title opens nothing
+        // and, gone, leaves no title highlighted.
+        for (QQuickItem *control :
+            ViewHarness::findItems(sim.window()->contentItem(), "QQuickMenuBar") + titles)
+            control->setProperty("hoverEnabled", true);
+        QVERIFY(SimulatedApp::hover(titles.at(0)));
+        const QList<std::pair<Qt::Key, QString>> firstKeys { { Qt::Key_Down, u"aboutCommand"_s },
+            { Qt::Key_Up, u"quitCommand"_s } };
+        for (const auto &[key, command] : firstKeys) {
+            QVERIFY(SimulatedApp::click(titles.at(0)));
+            QVERIFY(sim.waitFor([&] { return isOpen(application); }));
+            QCOMPARE(currentCommand(application), QString());
+            sim.keyClick(key);
+            QCOMPARE(currentCommand(application), command);
+            sim.keyClick(Qt::Key_Escape);
+            QVERIFY(sim.waitFor([&] { return isClosed(application); }));
+        }
+        QVERIFY(SimulatedApp::hover(titles.at(1)));
+        SimulatedApp::settle(200);
+        QVERIFY(isClosed(view));
+        QVERIFY(SimulatedApp::hover(sim.findItem(u"detail"_s)));
+        SimulatedApp::settle(100);
+        QVERIFY(!anyTitleHighlighted(sim));
+    }
+
+    // The account menu's cursor keeps to the rows it shows: "Sign In"
+    // signed out, "Log Out" signed in, which reads on the highlight in
+    // either appearance.  A sheet or the menu closed, the focus is back on
+    // the account button, ringed.
+    void theAccountMenuFromTheKeyboard()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(sim.start());
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(
+            sim.waitFor([&] { return sim.app().auth().authState().kind() == AuthState::Kind::LoggedOut; }));
+        QVERIFY(tabTo(sim, u"accountButton"_s));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"accountButton"_s); }));
+        QObject *menu = sim.findObject(u"accountMenu"_s);
+        QVERIFY(menu);
+        sim.keyClick(Qt::Key_Space);
+        QVERIFY(sim.waitFor([menu] { return isOpen(menu); }));
+        for (const Qt::Key key : { Qt::Key_Down, Qt::Key_Up, Qt::Key_Down }) {
+            sim.keyClick(key);
+            QCOMPARE(currentCommand(menu), u"signInItem"_s);
+        }
+        sim.keyClick(Qt::Key_Return);
+        QObject *sheet = sim.findObject(u"loginSheet"_s);
+        QVERIFY(sheet);
+        QVERIFY(sim.waitFor([sheet] { return isOpen(sheet); }));
+        sim.keyClick(Qt::Key_Escape);
+        QVERIFY(sim.waitFor([sheet] { return isClosed(sheet); }));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"accountButton"_s); }));
+
+        // Signed in with the pointer; the keyboard back on the button.
+        QVERIFY(sim.signIn());
+        sim.keyClick(Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(tabTo(sim, u"accountButton"_s));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"accountButton"_s); }));
+        sim.keyClick(Qt::Key_Space);
+        QVERIFY(sim.waitFor([menu] { return isOpen(menu); }));
+        for (const Qt::Key key : { Qt::Key_Down, Qt::Key_Up }) {
+            sim.keyClick(key);
+            QCOMPARE(currentCommand(menu), u"logOutItem"_s);
+        }
+        const QString light = sim.grab(u"05-log-out-highlighted"_s);
+        QQuickItem *logOut = sim.findItem(u"logOutItem"_s);
+        QQuickItem *text = logOut ? logOut->property("contentItem").value<QQuickItem *>() : nullptr;
+        QVERIFY(text);
+        for (const QString &shot : { light, QString(light).replace(u"-light.png"_s, u"-dark.png"_s) }) {
+            const double contrast = TextContrast::of(QImage(shot), text);
+            QVERIFY2(contrast >= 3,
+                qPrintable(u"%1: \"Log Out\" on the highlight at %2:1"_s.arg(shot).arg(contrast)));
+        }
+        sim.keyClick(Qt::Key_Escape);
+        QVERIFY(sim.waitFor([menu] { return isClosed(menu); }));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"accountButton"_s); }));
+        QVERIFY(sim.app().auth().isLoggedIn());
+    }
+
+    // The welcome sheet's one button has the focus from the start (Return
+    // presses it) and shows its ring at Tab and Shift+Tab, however often.
+    void theWelcomeSheetRingsItsButton()
+    {
+        SimulatedApp sim;
+        QVERIFY(sim.start());
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QObject *sheet = sim.findObject(u"welcomeSheet"_s);
+        QVERIFY(sheet);
+        QVERIFY(sim.waitFor([sheet] { return isOpen(sheet); }));
+        for (const Qt::KeyboardModifiers modifiers : { Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier }) {
+            sim.keyClick(Qt::Key_Tab, modifiers);
+            QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"getStartedButton"_s); }));
+        }
+        sim.grab(u"06-welcome-ringed"_s);
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([sheet] { return isClosed(sheet); }));
+    }
+
+    // Scan goes with the screen it was on: the focus goes on to Stop
+    // Scanning, ringed, so Tab and Shift+Tab go on from there (not from the
+    // window's first control); Return on the amp found connects.
+    void theFocusStaysOnTheScreenAfterScan()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(sim.start());
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(tabTo(sim, u"scanButton"_s));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"scanButton"_s); }));
+        sim.keyClick(Qt::Key_Space);
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"stopScanningButton"_s); }));
+        sim.grab(u"07-after-scan"_s);
+        QQuickItem *row = nullptr;
+        QVERIFY(sim.waitFor(
+            [&] { return (row = sim.foundAmpRow(QLatin1String(SimulatedApp::zozav40Name))) != nullptr; },
+            10000));
+        for (int press = 0; press < 10 && !within(row, focusedItem(sim)); ++press)
+            sim.keyClick(Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(ViewHarness::showsFocusRing(row));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return sim.app().ble().state().amp == AmpViewState::Loaded; }, 10000));
+    }
+
+    // Play Tone, pressed from the keyboard, waits while its tone is sent;
+    // it has the focus back afterwards, ringed.
+    void playToneKeepsItsRing()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(connectedAndSignedIn(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(showTones(sim));
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString chosen;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &chosen) != nullptr; }));
+        QQuickItem *slot = cursorSlot(sim);
+        QVERIFY(tabUntil(sim, [&](QQuickItem *focused) {
+            return within(slot, focused) && focused->objectName() == u"toneCardInfo"_s;
+        }));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return cloudDrawerOpen(sim); }));
+        QVERIFY(tabTo(sim, u"playTone"_s));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"playTone"_s); }));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return sim.amp().currentTone().meta.name == chosen; }, 10000));
+        QVERIFY(sim.waitFor([&] { return ringedFocusOn(sim, u"playTone"_s); }, 10000));
+        sim.grab(u"08-after-play-tone"_s);
     }
 };
 
