@@ -139,10 +139,12 @@ QStringList myTonesCards(SimulatedApp &sim)
     return names;
 }
 
+// The menu bar's title that reads `title`.
 QQuickItem *menuBarItem(SimulatedApp &sim, const QString &title)
 {
     for (QQuickItem *item : ViewHarness::findItems(sim.window()->contentItem(), "QQuickMenuBarItem")) {
-        if (item->property("text").toString() == title)
+        // As shown: without the "&" that marks its underlined letter.
+        if (item->property("text").toString().remove(u'&') == title)
             return item;
     }
     return nullptr;
