@@ -7,6 +7,7 @@
 // wrong, left the board unlike the amp, or failed while the amp held the tone.
 // Exits 1 when a send hung or went wrong, or the board differed from the amp.
 //   soak_send [--sends N] [--seed S] [--fault-rate R] [--no-faults] [--model "Zozav 2"]
+//             [--slow-amp SHARE] [--out-of-order]
 #include "ToneSendSoak.h"
 
 #include <QCommandLineParser>
@@ -34,7 +35,12 @@ int main(int argc, char **argv)
     const QCommandLineOption noFaults(QStringLiteral("no-faults"), QStringLiteral("A clean link."));
     const QCommandLineOption model(
         QStringLiteral("model"), QStringLiteral("Only this amp model."), QStringLiteral("name"));
-    parser.addOptions({ sends, seed, faultRate, noFaults, model });
+    const QCommandLineOption slowAmp(QStringLiteral("slow-amp"),
+        QStringLiteral("Share of sends that meet an amp answering 0.3 to 2.5 s late."),
+        QStringLiteral("fraction"), QStringLiteral("0"));
+    const QCommandLineOption outOfOrder(
+        QStringLiteral("out-of-order"), QStringLiteral("The amp answers tone requests out of turn."));
+    parser.addOptions({ sends, seed, faultRate, noFaults, model, slowAmp, outOfOrder });
     parser.process(app);
 
     QList<ZozavAmpModel> models { ZozavAmpModel::Zozav2, ZozavAmpModel::ZozavGO, ZozavAmpModel::Zozav40 };
@@ -48,6 +54,8 @@ int main(int argc, char **argv)
         options.seed = parser.value(seed).toUInt();
         options.faults = !parser.isSet(noFaults);
         options.faultRate = parser.value(faultRate).toDouble();
+        options.slowAmpShare = parser.value(slowAmp).toDouble();
+        options.outOfOrderReplies = parser.isSet(outOfOrder);
         const ToneSendSoak::Report report = ToneSendSoak::run(options);
         std::printf("%s", qPrintable(report.table()));
         const std::pair<const char *, const QStringList *> examples[] = {

@@ -9,6 +9,7 @@
 #include "ZozavPayloadPreparer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -125,6 +126,7 @@ bool Zozav2ToneUploader::sendBlocks(const ZozavTonePayload &payload, const Zozav
         m_zozav2PendingToneBlocks = std::move(*blocks);
         m_zozav2BlockCount = int(m_zozav2PendingToneBlocks.size());
         m_zozav2AcknowledgedBlocks = 0;
+        m_zozav2OwedAckWaitOver = false;
         m_zozav2PresetSwitchPending = true;
         m_zozav2AwaitingChunkAck = false;
         m_zozav2ObservedChunkAck = false;
@@ -170,6 +172,19 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
     if (m_zozav2PendingToneBlocks.isEmpty()) {
         if (!m_zozav2PresetSwitchPending)
             return;
+        // A slow amp acknowledges blocks well after they reached it: the
+        // switch waits a while for acknowledgements still owed, so that it
+        // follows every block and each acknowledgement counts.
+        if (m_zozav2AcknowledgedBlocks < m_zozav2BlockCount && !m_zozav2OwedAckWaitOver) {
+            if (!std::exchange(m_zozav2AwaitingOwedAcks, true))
+                enqueueBlockWorkItem(m_configuration.owedAckWait, [this] {
+                    m_zozav2AwaitingOwedAcks = false;
+                    m_zozav2OwedAckWaitOver = true;
+                    sendNextChunkedBlock();
+                });
+            return;
+        }
+        m_zozav2AwaitingOwedAcks = false;
         m_zozav2PresetSwitchPending = false;
         enqueueBlockWorkItem(m_configuration.presetSwitchDelay, [this] {
             m_zozav2SwitchWritten = true;
@@ -204,11 +219,9 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
     m_zozav2AwaitingChunkAck = true;
     m_zozav2BlockAcknowledged = false;
     m_chunkAckScheduler.schedule(m_configuration.chunkAckTimeout, [this] {
-        // A missing acknowledgement delays the next block, and leaves this
-        // attempt unconfirmed: one that comes later cannot be told from a
-        // copy of another block's.
+        // A missing acknowledgement only delays the next block; one that
+        // comes later still counts for the attempt.
         if (m_zozav2AwaitingChunkAck) {
-            m_zozav2Disturbed = true;
             m_zozav2AwaitingChunkAck = false;
             sendNextChunkedBlock();
         }
@@ -269,6 +282,11 @@ void Zozav2ToneUploader::handleChunkAck(std::optional<quint8> sequence)
     if (m_zozav2BlockCount > 0 && !m_zozav2SwitchWritten && m_zozav2LastAckAt != now) {
         m_zozav2LastAckAt = now;
         ++m_zozav2AcknowledgedBlocks;
+    }
+    // The last one owed lets the preset switch go.
+    if (m_zozav2AwaitingOwedAcks && m_zozav2AcknowledgedBlocks >= m_zozav2BlockCount) {
+        sendNextChunkedBlock();
+        return;
     }
     // The first acknowledgement while a block is out lets the next go.
     if (!m_zozav2AwaitingChunkAck || m_zozav2BlockAcknowledged)
@@ -411,6 +429,7 @@ void Zozav2ToneUploader::cancelPendingWorkItems()
     m_zozav2AwaitingChunkAck = false;
     m_zozav2BlockAcknowledged = false;
     m_zozav2PresetSwitchPending = false;
+    m_zozav2AwaitingOwedAcks = false;
     m_zozav2PostSendStarted = false;
     m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
     m_nonChunkedPendingToneBlocks.clear();

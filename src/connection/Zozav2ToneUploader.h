@@ -77,6 +77,10 @@ public:
         // have reached the amp.
         double chunkRetryPause = 0;
         double switchRepeatInterval = 0.05;
+        // Chunk-acked mode: the longest the preset switch waits, after the
+        // last block's own wait, for acknowledgements still owed (0: not at
+        // all).
+        double owedAckWait = 0;
         // With confirmation by read back, the last attempt that ends without
         // a read of the amp's tone is not yet a failure: the amp is read
         // once, and this long is left for that read (one reply found lost
@@ -174,10 +178,9 @@ public:
     Zozav2PostSendPhase zozav2PostSendPhase() const { return m_zozav2PostSendPhase; }
     bool zozav2ObservedChunkAck() const { return m_zozav2ObservedChunkAck; }
     int toneSendRetryCount() const { return m_toneSendRetryCount; }
-    // Chunk-acked mode: each block of the last attempt was acknowledged in
-    // its time, the attempt had as many acknowledgements as blocks (copies
-    // left out), and no block of another attempt was seen arriving among
-    // them.
+    // Chunk-acked mode: the last attempt had as many acknowledgements as
+    // blocks before its preset switch (copies left out, late ones counted),
+    // and no block of another attempt was seen arriving among them.
     bool allChunksAcknowledged() const
     {
         return m_zozav2BlockCount > 0 && m_zozav2AcknowledgedBlocks == m_zozav2BlockCount
@@ -275,10 +278,10 @@ private:
     // Acknowledgements after the attempt's first preset switch count not:
     // their blocks came too late for it.
     bool m_zozav2SwitchWritten = false;
-    // A block went unacknowledged in its time, or one of an earlier attempt
-    // reached the amp during this attempt (its acknowledgement came), and
-    // the amp starts its tone anew on such a block: the acknowledgements no
-    // longer show that the amp has the whole tone.
+    // A block of another attempt reached the amp during this attempt (its
+    // acknowledgement came), and the amp starts its tone anew on such a
+    // block: the acknowledgements no longer show that the amp has the whole
+    // tone.
     bool m_zozav2Disturbed = false;
     // Attempts made beyond the strategy's retries, and of them those for
     // acknowledgements that fell short.
@@ -290,6 +293,10 @@ private:
     int m_confirmingAttempts = 0;
     int m_repeatedAttempts = 0;
     bool m_zozav2PresetSwitchPending = false;
+    // Every block is out and the switch waits for acknowledgements still
+    // owed, or has waited as long as it does.
+    bool m_zozav2AwaitingOwedAcks = false;
+    bool m_zozav2OwedAckWaitOver = false;
     Zozav2PostSendPhase m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
     bool m_zozav2PostSendStarted = false;
     QList<QByteArray> m_nonChunkedPendingToneBlocks;

@@ -111,7 +111,7 @@ void ZozavLink::startScanning()
     if (m_central->state() == ZozavCentralState::Unsupported)
         m_central->lookAgainForAdapter();
     if (m_central->state() != ZozavCentralState::PoweredOn) {
-        m_status.setLastError(QStringLiteral("Bluetooth is not available"));
+        setLinkError(QStringLiteral("Bluetooth is not available"));
         return;
     }
     m_devices.clear();
@@ -271,7 +271,7 @@ void ZozavLink::centralManagerDidFailToConnect(
     if (!isConnectedPeripheral(peripheral))
         return;
     m_awaitedCancelReports.remove(peripheral->identifier());
-    m_status.setLastError(error.value_or(QStringLiteral("Connection failed")));
+    setLinkError(error.value_or(QStringLiteral("Connection failed")));
     reset(ZozavBLEConnectionEvent::connectionFailed());
 }
 
@@ -338,6 +338,12 @@ void ZozavLink::handleDisconnected(const ZozavPeripheralRef &peripheral, const s
         attemptAutoReconnect();
 }
 
+void ZozavLink::setLinkError(const QString &error)
+{
+    m_linkError = error;
+    m_status.setLastError(error);
+}
+
 // --- The pending connect ---
 
 void ZozavLink::resumePendingConnect(const std::optional<ZozavTransportError> &error)
@@ -360,7 +366,7 @@ void ZozavLink::completePendingConnect()
 
 void ZozavLink::failLinkSetUp(const QString &message)
 {
-    m_status.setLastError(message);
+    setLinkError(message);
     failPendingConnect(message);
     disconnectFromAmp();
 }
@@ -416,11 +422,15 @@ void ZozavLink::peripheralDidUpdateNotificationState(ZozavPeripheral &peripheral
         return;
     case Kind::failed:
         if (outcome.lastError)
-            m_status.setLastError(*outcome.lastError);
+            setLinkError(*outcome.lastError);
         disconnectFromAmp();
         return;
     case Kind::ready:
         m_remadeForMissingService = false;
+        // The link works: what an earlier link's failure said no longer holds.
+        if (const std::optional<QString> said = std::exchange(m_linkError, std::nullopt);
+            said && m_status.lastError() == said)
+            m_status.setLastError(std::nullopt);
         completePendingConnect();
         emit ready();
         return;

@@ -144,6 +144,9 @@ private:
     // again, once, before the set-up fails.
     void reconnectForMissingService();
     void resumePendingConnect(const std::optional<ZozavTransportError> &error);
+    // Sets `lastError` to what went wrong with a link; a link that comes up
+    // later clears it, unless something else has said otherwise since.
+    void setLinkError(const QString &error);
 
     ZozavSavedAmpStoring &m_savedAmpStore;
     ManagerStatus &m_status;
@@ -164,4 +167,6 @@ private:
     // made to the same amp in the meantime.
     QSet<QString> m_awaitedCancelReports;
     ConnectCompletion m_connectContinuation;
+    // The error a link last set.
+    std::optional<QString> m_linkError;
 };

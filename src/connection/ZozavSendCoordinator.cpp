@@ -40,6 +40,7 @@ Zozav2ToneUploader::Configuration uploaderConfiguration()
         = ZozavToneReader::staleReassemblyTimeout + ZozavToneReader::awaitingReplyWindow;
     // The longest a message is taken to be on its way.
     configuration.chunkRetryPause = ZozavToneReader::awaitingReplyWindow;
+    configuration.owedAckWait = ZozavToneReader::awaitingReplyWindow;
     // The Zozav 2 acknowledges no preset switch, and where the tone sent
     // differs from the amp's only in what its reply leaves out, no read
     // shows a switch that was lost: it goes often enough that one lands.

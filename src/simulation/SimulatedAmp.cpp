@@ -8,6 +8,8 @@
 #include "SimulatedBodyWriter.h"
 #include "SimulatedFrameWriter.h"
 
+#include <algorithm>
+
 namespace {
 
 ZozavTonePayload::Effect effect(const QString &dspId, bool active, QList<float> values)
@@ -442,15 +444,25 @@ void SimulatedAmp::sendSerialNumber()
     sendMessage(0x03, 0x23, body);
 }
 
+void SimulatedAmp::setReplySpread(double spread, quint32 seed)
+{
+    m_replySpread = std::max(0.0, spread);
+    m_replySpreadDraws.seed(seed);
+}
+
 void SimulatedAmp::sendToneReply(quint8 sequence)
 {
     const QByteArray body = SimulatedToneBody::compose(m_tone, m_behaviour.replyLayout);
     const QList<QByteArray> blocks
         = SimulatedFrameWriter::multiChunkMessage(sequence, 0x03, 0x01, body, m_behaviour.replySliceLimit);
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        emitBlock(blocks[i], sequence, 0x03, 0x01, {}, false,
-            m_behaviour.responseDelay + double(i) * m_behaviour.replyChunkInterval);
-    }
+    // The tone as it stands now, whenever the reply leaves; its chunks leave
+    // together.
+    double delay = m_behaviour.responseDelay;
+    if (m_replySpread > 0)
+        delay += m_replySpread * double(m_replySpreadDraws()) / 4294967296.0;
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        emitBlock(
+            blocks[i], sequence, 0x03, 0x01, {}, false, delay + double(i) * m_behaviour.replyChunkInterval);
 }
 
 void SimulatedAmp::sendMessage(quint8 cmd, quint8 sub, const QByteArray &body, bool raw)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 
 // The amp's side of the protocol, without the Bluetooth around it: reads
 // what the application writes to "FFC1" (with its own reader), keeps the
@@ -76,6 +77,12 @@ public:
     // Faults to inject, in both directions: toAmp faults act here, toApp
     // faults in the peripheral's link.
     SimulatedFaultPlan &faults() { return m_faults; }
+    // Each reply to a tone request comes later still, by a share drawn at
+    // random (from `seed`) of up to `spread` seconds beyond the behaviour's
+    // response delay: as from an amp that answers late and not in turn, the
+    // reply to a later request may come before the one to an earlier
+    // request.  A spread of 0 answers in turn.
+    void setReplySpread(double spread, quint32 seed);
 
     // --- Records ---
     // Every message that reached the amp, in order, checksum failures included.
@@ -135,6 +142,8 @@ private:
     std::optional<ChunkSeen> m_lastToneChunk;
     SimulatedFaultPlan m_faults;
     std::optional<SimulatedFrame> m_heldBack; // a reordered inbound message
+    double m_replySpread = 0;
+    std::mt19937 m_replySpreadDraws;
     quint8 m_sequence = 1;
     QList<SimulatedFrame> m_received;
     QList<SimulatedFrame> m_sent;

@@ -92,6 +92,9 @@ private:
     bool waitFor(double limit, const std::function<bool()> &condition);
     bool isSettled() const;
     void startFaults();
+    void startOutOfOrderReplies();
+    // Whether the amp answers late from this send to the next.
+    void pickAmpSpeed();
     void send(int number);
     ToneSendSoak::Outcome classify(const ZozavTonePayload &tone,
         const std::optional<ToneReference> &reference, bool ended, QString &why);
@@ -167,6 +170,23 @@ void SoakRun::startFaults()
     m_peripheral->setJunkBetweenBlocks(QByteArray("\x00\xF7junk\x01", 7));
 }
 
+void SoakRun::startOutOfOrderReplies()
+{
+    if (m_options.outOfOrderReplies)
+        amp().setReplySpread(ToneSendSoak::replySpread, m_random.next());
+}
+
+void SoakRun::pickAmpSpeed()
+{
+    // Drawn only when asked for, so that a run without a slow amp meets the
+    // tones and faults it always met.
+    if (m_options.slowAmpShare <= 0)
+        return;
+    const auto [fastest, slowest] = ToneSendSoak::slowAmpDelay;
+    amp().behaviour().responseDelay
+        = m_random.chance(m_options.slowAmpShare) ? double(m_random.between(fastest, slowest)) : 0.0;
+}
+
 ToneSendSoak::Outcome SoakRun::classify(
     const ZozavTonePayload &tone, const std::optional<ToneReference> &reference, bool ended, QString &why)
 {
@@ -236,6 +256,7 @@ void SoakRun::send(int number)
     const ZozavTonePayload tone
         = m_random.chance(variantShare) ? m_tones.variant(amp().currentTone(), number) : m_tones.tone(number);
     const std::optional<ToneReference> reference = m_tones.reference(tone);
+    pickAmpSpeed();
     m_trail.begin();
     m_manager->setLastError(std::nullopt);
     m_disconnected = false;
@@ -361,6 +382,7 @@ ToneSendSoak::Report SoakRun::run()
         return m_report;
     }
     startFaults();
+    startOutOfOrderReplies();
     for (int number = 1; number <= m_options.sends; ++number) {
         send(number);
         editBetweenSends();
@@ -428,6 +450,17 @@ QString ToneSendSoak::Report::table() const
                                         .arg(options.faultRate)
                                         .arg(options.disconnectRate)
                                   : QStringLiteral("no faults"));
+    if (options.slowAmpShare > 0 || options.outOfOrderReplies) {
+        QStringList amp;
+        if (options.slowAmpShare > 0)
+            amp << QStringLiteral("slow (%1 to %2 s late) in %3 of sends")
+                       .arg(slowAmpDelay.first)
+                       .arg(slowAmpDelay.second)
+                       .arg(options.slowAmpShare);
+        if (options.outOfOrderReplies)
+            amp << QStringLiteral("replies out of turn (up to %1 s apart)").arg(replySpread);
+        text += QStringLiteral("  the amp: %1\n").arg(amp.join(QStringLiteral(", ")));
+    }
     for (int i = 0; i < outcomeCount; ++i)
         text += QStringLiteral("  %1 %2\n")
                     .arg(outcomeText(Outcome(i)), -28)

@@ -9,14 +9,16 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 
 // A seeded run of many whole-tone sends from a Bluetooth manager to one
 // simulated amp on virtual time, with faults on the link (messages lost,
 // late, doubled, damaged or swapped in either direction, notifications cut
 // and joined, junk between blocks, now and then a dropped link) and edits on
 // the amp and on the board between sends.  Some tones are new, some are the
-// amp's own tone with only the tempo, a level or a text changed.  Each send
-// is judged once it has ended and a quiet second has passed, by what the
+// amp's own tone with only the tempo, a level or a text changed.  The amp
+// may be slow (a share of the sends answered late) and may answer tone
+// requests out of turn.  Each send is judged once it has ended and a quiet second has passed, by what the
 // simulated amp really stores (field by field, every number by its bits,
 // against the tone sent as the amp stores it), never through the
 // application's own check:
@@ -50,7 +52,18 @@ public:
         double faultRate = 0.05;
         // Chance that the link drops during one send.
         double disconnectRate = 0.01;
+        // Chance that a send meets a slow amp: from that send to the next,
+        // every reply and acknowledgement of the amp comes late, by a time
+        // drawn once from slowAmpDelay.
+        double slowAmpShare = 0;
+        // The amp answers tone requests out of turn: each reply comes later
+        // still, by up to replySpread seconds drawn afresh, so that the reply
+        // to a later request may come first.
+        bool outOfOrderReplies = false;
     };
+    // The range of a slow amp's lateness, in seconds.
+    static constexpr std::pair<double, double> slowAmpDelay { 0.3, 2.5 };
+    static constexpr double replySpread = 2.0;
 
     struct Report
     {

@@ -76,6 +76,8 @@ class TestBLEManagerToneSend : public QObject
 private slots:
     void aSendEndsIdleWithTheToneInTheModelAndOnTheAmp_data() { addModelRows(); }
     void aSendEndsIdleWithTheToneInTheModelAndOnTheAmp();
+    void aSendToASlowZozav2IsDoneOnceTheAmpIsRead_data();
+    void aSendToASlowZozav2IsDoneOnceTheAmpIsRead();
     void aSendUnderBackPressureResumesWhenTheLinkTakesWritesAgain_data() { addModelRows(); }
     void aSendUnderBackPressureResumesWhenTheLinkTakesWritesAgain();
     void duringAnUploadASecondSendWaitsAndAThirdIsDropped_data() { addModelRows(); }
@@ -139,6 +141,43 @@ void TestBLEManagerToneSend::aSendEndsIdleWithTheToneInTheModelAndOnTheAmp()
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 1);
     QVERIFY(f.log.named(u"transfer"_s, u"upload_failed"_s).isEmpty());
     QVERIFY2(amp->issues().isEmpty(), qPrintable(amp->issues().join(u'\n')));
+}
+
+void TestBLEManagerToneSend::aSendToASlowZozav2IsDoneOnceTheAmpIsRead_data()
+{
+    // How late the amp answers every message, on a clean link: past the
+    // wait for a block's acknowledgement, so each block goes before the
+    // one before it is acknowledged, and (at 2 s) the last ones come after
+    // the last block's wait too.
+    QTest::addColumn<double>("responseDelay");
+    QTest::newRow("0.6 s") << 0.6;
+    QTest::newRow("1.0 s") << 1.0;
+    QTest::newRow("2.0 s") << 2.0;
+}
+
+void TestBLEManagerToneSend::aSendToASlowZozav2IsDoneOnceTheAmpIsRead()
+{
+    QFETCH(double, responseDelay);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 2"_s)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    amp->behaviour().responseDelay = responseDelay;
+
+    const ZozavTonePayload tone = variantTone(amp->currentTone(), u"Slow Answer"_s, 0.375f);
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    f.run(30.0);
+
+    QVERIFY(f.manager->state().transfer.isIdle());
+    QCOMPARE(amp->currentTone().meta.name, tone.meta.name);
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    // The first attempt is the one the amp's read confirms.
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_retry"_s).size(), 0);
+    QVERIFY(f.log.named(u"transfer"_s, u"upload_failed"_s).isEmpty());
+    QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
 }
 
 void TestBLEManagerToneSend::aSendUnderBackPressureResumesWhenTheLinkTakesWritesAgain()

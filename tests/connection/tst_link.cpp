@@ -63,6 +63,8 @@ private slots:
     void aPendingConnectIsResumedOnce_data();
     void aPendingConnectIsResumedOnce();
     void everyEndOfALinkIsAnnounced();
+    void aLinkThatComesUpClearsTheErrorOfAnEarlierOne_data();
+    void aLinkThatComesUpClearsTheErrorOfAnEarlierOne();
 };
 
 void TestLink::theUsersDisconnectIsTakenForOneReportOnly()
@@ -165,6 +167,47 @@ void TestLink::everyEndOfALinkIsAnnounced()
     QVERIFY(!f.savedAmps.amp);
     QVERIFY(f.status.state().connection.isDisconnected());
     QVERIFY(!f.status.lastError());
+}
+
+void TestLink::aLinkThatComesUpClearsTheErrorOfAnEarlierOne_data()
+{
+    // bluetoothd stops while the link waits for the remembered amp: the
+    // connection request fails with its word, and the radio is gone.  Once
+    // it is back, the link is made again on its own.  What the failure said
+    // goes with the new link; a text set by anything else since stays.
+    QTest::addColumn<QString>("setSince");
+    QTest::newRow("nothing said since") << QString();
+    QTest::newRow("another text since") << u"Tone send failed"_s;
+}
+
+void TestLink::aLinkThatComesUpClearsTheErrorOfAnEarlierOne()
+{
+    QFETCH(QString, setSince);
+    Fixture f;
+    f.savedAmps.amp = ZozavSavedAmp { ampId, u"Zozav 40"_s };
+    f.central->setAdvertising(ampId, false);
+    f.link->attemptAutoReconnect();
+    f.clock.advance(1.0);
+    QVERIFY(f.status.state().connection.isWaitingForAmp());
+    QCOMPARE(f.connects(), 1);
+
+    f.central->failNextConnect(u"Bluetooth stopped"_s);
+    f.central->setAdvertising(ampId, true);
+    f.clock.advance(0.1);
+    f.central->setState(ZozavCentralState::Unsupported);
+    f.clock.advance(0.1);
+    QCOMPARE(f.status.lastError(), std::optional<QString>(u"Bluetooth stopped"_s));
+    QVERIFY(f.status.state().connection.isDisconnected());
+    if (!setSince.isEmpty())
+        f.status.setLastError(setSince);
+
+    QSignalSpy ready(f.link.get(), &ZozavLink::ready);
+    f.central->setState(ZozavCentralState::PoweredOn);
+    f.clock.advance(1.0);
+    QCOMPARE(ready.size(), 1);
+    QVERIFY(f.status.state().connection.isConnected());
+    QCOMPARE(f.status.lastError(),
+        setSince.isEmpty() ? std::optional<QString>() : std::optional<QString>(setSince));
 }
 
 QTEST_GUILESS_MAIN(TestLink)

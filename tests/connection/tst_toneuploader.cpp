@@ -662,7 +662,7 @@ private slots:
         QTest::addColumn<bool>("acknowledged");
         QTest::newRow("none") << u""_s << true;
         QTest::newRow("a copy where a block was lost") << u"copy"_s << false;
-        QTest::newRow("an acknowledgement after its block's time") << u"late"_s << false;
+        QTest::newRow("an acknowledgement after its block's time") << u"late"_s << true;
         QTest::newRow("one of another attempt among the blocks") << u"other"_s << false;
         QTest::newRow("the last after the preset switch") << u"afterSwitch"_s << false;
     }
@@ -696,6 +696,7 @@ private slots:
             } else if (fault == u"late"_s && block == 1) {
                 f.clock.advance(0.7); // the next block goes without it
                 f.uploader->handleChunkAck(upload);
+                f.clock.advance(0.01); // the next one's own comes a little later
                 continue;
             } else if (fault == u"afterSwitch"_s && last) {
                 f.clock.advance(0.6 + 0.55);

@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -103,6 +105,7 @@ private slots:
     void faultsOnTheApplicationsMessages();
     void randomFaultsFollowTheirSeedAndRate();
     void repliesFollowItsTiming();
+    void repliesMayComeOutOfTurn();
     void closingTheLinkDropsPendingReplies();
 
 private:
@@ -602,6 +605,52 @@ void TestAmp::repliesFollowItsTiming()
     m_clock->advance(0.125);
     QCOMPARE(m_out.size(), 3);
     QCOMPARE(m_out[2].at, m_clock->elapsed());
+}
+
+void TestAmp::repliesMayComeOutOfTurn()
+{
+    // Each reply late by its own draw: over a run of requests a second
+    // close behind the first is answered before it, and each reply keeps
+    // its chunks together and carries its own request's sequence byte.
+    makeAmp(u"Zozav 40"_s);
+    m_amp->behaviour().responseDelay = 0.25;
+    m_amp->setReplySpread(2.0, 7);
+    QList<quint8> asked;
+    for (int i = 0; i < 20; ++i) {
+        asked.append(m_encoder.sequence);
+        write(toneRequest());
+        m_clock->advance(0.1);
+    }
+    m_clock->advance(3.0);
+    QCOMPARE(m_out.size(), 3 * asked.size());
+    QList<quint8> answered;
+    for (qsizetype i = 0; i < m_out.size(); i += 3) {
+        QCOMPARE(m_out[i + 1].sequence, m_out[i].sequence);
+        QCOMPARE(m_out[i + 2].sequence, m_out[i].sequence);
+        QVERIFY(m_out[i].at >= 0.25);
+        answered.append(m_out[i].sequence);
+    }
+    QVERIFY(answered != asked);
+    std::sort(answered.begin(), answered.end());
+    std::sort(asked.begin(), asked.end());
+    QCOMPARE(answered, asked);
+
+    // The same seed draws the same lateness.
+    QList<double> first;
+    for (const SimulatedFrame &frame : std::as_const(m_out))
+        first.append(frame.at);
+    m_out.clear();
+    m_encoder = {};
+    const double start = m_clock->elapsed();
+    m_amp->setReplySpread(2.0, 7);
+    for (int i = 0; i < 20; ++i) {
+        write(toneRequest());
+        m_clock->advance(0.1);
+    }
+    m_clock->advance(3.0);
+    QCOMPARE(m_out.size(), first.size());
+    for (qsizetype i = 0; i < m_out.size(); ++i)
+        QCOMPARE(m_out[i].at - start, first[i]);
 }
 
 void TestAmp::closingTheLinkDropsPendingReplies()
