@@ -8,12 +8,14 @@
 // was acknowledged), a send is named failed only after the amp was read, the
 // board follows the amp after a failed send until the amp's reports agree
 // (and a send the amp took late is done after all), a change the amp reports
-// just after a send is read again, a read that goes quiet is asked again,
+// just after a send is read again, a late reply to a read older than the
+// send's read back changes nothing, a read that goes quiet is asked again,
 // and a preset switch acknowledged late makes the amp's tone be read again,
 // whole.
 #include "BLEManagerFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
+#include "SoakJudge.h"
 #include "ToneSendHelpers.h"
 #include "Zozav2ToneUploader.h"
 
@@ -81,6 +83,8 @@ private slots:
     void aChangeReportedJustAfterASendIsReadAgain_data();
     void aChangeReportedJustAfterASendIsReadAgain();
     void aCopyOfAnOldReplyComingLateChangesNothing();
+    void aLateReplyToAnOlderReadChangesNothing_data();
+    void aLateReplyToAnOlderReadChangesNothing();
     void aReadThatGoesQuietIsAskedAgain_data();
     void aReadThatGoesQuietIsAskedAgain();
     void aSwitchAcknowledgedLateIsReadAgainWhole_data();
@@ -558,6 +562,56 @@ void TestBLEManagerFaultyLink::aCopyOfAnOldReplyComingLateChangesNothing()
     QVERIFY(chainHoldsTone(model->effectSlots(), tone));
     QCOMPARE(model->toneName(), tone.meta.name);
     QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+}
+
+void TestBLEManagerFaultyLink::aLateReplyToAnOlderReadChangesNothing_data()
+{
+    // How late the amp answers the old read: after the send's confirmation,
+    // which on the Zozav 2 waits for every block's acknowledgement.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("lateness");
+    QTest::newRow("Zozav 2") << u"Zozav 2"_s << 4.0;
+    QTest::newRow("Zozav GO") << u"Zozav GO"_s << 2.7;
+    QTest::newRow("Zozav 40") << u"Zozav 40"_s << 2.7;
+}
+
+void TestBLEManagerFaultyLink::aLateReplyToAnOlderReadChangesNothing()
+{
+    // A read goes out to an amp slow to answer; more than 2 s later a send
+    // starts, its read back is answered at once and confirms it, and only
+    // then comes the reply to the old read, showing the amp's former tone.
+    QFETCH(QString, name);
+    QFETCH(double, lateness);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(2.05);
+    const ZozavTonePayload before = amp->currentTone();
+    const qsizetype requests = toneRequests(*amp);
+    amp->behaviour().responseDelay = lateness;
+    f.manager->sendToneRequest();
+    f.run(0.01);
+    QCOMPARE(toneRequests(*amp), requests + 1);
+    amp->behaviour().responseDelay = 0.0;
+
+    f.run(2.09);
+    const ZozavTonePayload tone = variantTone(before, u"Newer Than The Read"_s, 0.375f);
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    // Confirmed just before the old read's reply is due.
+    f.run(lateness - 2.2);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+
+    f.run(10.0);
+    QVERIFY(f.manager->isSettled());
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    const std::optional<QString> boardDiffers
+        = SoakJudge::boardDifference(model->toneName(), model->effectSlots(), amp->currentTone());
+    QVERIFY2(!boardDiffers, qPrintable(boardDiffers.value_or(QString())));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    QVERIFY(f.manager->lastErrorText().isEmpty());
 }
 
 void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain_data()
