@@ -255,10 +255,13 @@ void ZozavMessageRouter::handlePresetChosenOnAmp()
 {
     // A preset chosen on the amp is a tone of its own: it is read whole (no
     // merge with the values held here), it becomes the undo baseline, and
-    // the tone last sent from here is no longer what the amp plays.
+    // the tone last sent from here is no longer what the amp plays.  Unless
+    // the player chose it just before a send's switch and its report came
+    // after the send was confirmed: then the read shows the tone sent, and
+    // the board names it again.
     m_sync.setCaptureNextToneAsBaseline(true);
     m_sends.setCurrentTone(std::nullopt);
-    m_sends.forgetAmpTone();
+    m_sends.ampReportedChange();
     m_reader.scheduleToneRefresh(presetChosenReadDelay);
 }
 

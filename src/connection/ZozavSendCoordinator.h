@@ -113,11 +113,11 @@ public:
     // After a failed send the board's tone is unconfirmed: the amp is read
     // until its replies agree.
     bool isFollowingAmp() const { return m_followRepliesLeft > 0; }
-    // The amp reported a change of its tone (a value, a switch, an effect).
-    // One that comes just after a send ended may have been made before the
-    // amp took the tone and reached the board after it: the amp is read
-    // again, whole, and where the read shows the amp still holding the tone
-    // confirmed, the board names it again.
+    // The amp reported a change of its tone (a value, a switch, an effect, a
+    // preset).  One that comes just after a send ended may have been made
+    // before the amp took the tone and reached the board after it: the amp
+    // is read again, whole, and where the read shows the amp still holding
+    // the tone confirmed, the board names it again.
     void ampReportedChange();
     // A tone reply of the amp with its sequence byte, read or dropped by the
     // parser, once the board has taken it.

@@ -156,8 +156,8 @@ void ZozavSendCoordinator::checkLateChange(std::optional<quint8> sequence, const
     if (!sequence || sequence != m_lateChangeCheckSequence)
         return;
     m_lateChangeCheckSequence.reset();
-    // A swap reported late took the name from the board; the amp still
-    // holding the tone gives it back.
+    // A swap or a preset reported late took the name from the board; the amp
+    // still holding the tone gives it back.
     if (parsed.succeeded() && m_confirmedTone && m_confirmedReference && !m_currentTone
         && !AmpHeldTone::written(*m_confirmedTone).differenceFrom(AmpHeldTone::read(parsed)))
         setCurrentTone(m_confirmedReference);

@@ -126,6 +126,7 @@ void ZozavToneReader::sendToneRequest()
     // made obsolete and its reply never came.
     m_invalidatedToneRefreshSequences.remove(sequence);
     m_answeredToneRequestSequences.remove(sequence);
+    m_toneRequestOrder.insert(sequence, ++m_toneRequestsSent);
     emit toneRequested(sequence);
     if (readsWhole)
         m_wholeReadSequence = sequence;
@@ -147,6 +148,15 @@ bool ZozavToneReader::acceptReply(std::optional<quint8> sequence)
     // A copy of a reply already taken, come late, shows the amp as it was.
     if (sequence && m_answeredToneRequestSequences.contains(*sequence))
         return false;
+    // A slow amp may answer out of turn: the reply to an older request shows
+    // the amp as it was before what a newer reply showed (a send confirmed
+    // since, say), and must not take the board back there.
+    const auto order = sequence ? m_toneRequestOrder.constFind(*sequence) : m_toneRequestOrder.constEnd();
+    if (order != m_toneRequestOrder.constEnd()) {
+        if (*order < m_newestAnsweredToneRequest)
+            return false;
+        m_newestAnsweredToneRequest = *order;
+    }
     if (sequence)
         m_answeredToneRequestSequences.insert(*sequence);
     // A reply ends the wait for one: a read asked for from now on is sent,
@@ -345,6 +355,8 @@ void ZozavToneReader::reset()
     m_pendingToneRefreshSequence.reset();
     m_invalidatedToneRefreshSequences.clear();
     m_answeredToneRequestSequences.clear();
+    m_toneRequestOrder.clear();
+    m_newestAnsweredToneRequest = 0;
     m_nextRequestReadsWhole = false;
     m_wholeReadSequence.reset();
     m_toneRetryScheduler.cancel();

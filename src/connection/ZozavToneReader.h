@@ -6,6 +6,7 @@
 #include "ZozavRepeatingTimerScheduler.h"
 #include "ZozavSingleShotScheduler.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -22,10 +23,12 @@ class ZozavWaitingSend;
 // or a multi-chunk read is still on its way, or while an upload waits for the
 // amp's preset-switch acknowledgement.  It numbers its requests, so that the
 // reply to a request that a tone send made obsolete is recognised and
-// dropped; abandons a read that has gone quiet and asks again; and after the
-// link comes up asks once a second until a tone is loaded, giving the link up
-// when the amp stays silent.  It also keeps the quiet-line test that a tone
-// send waiting behind an abandoned read must pass.  Main thread only.
+// dropped, as is the reply to a request older than one whose reply was
+// taken (an amp slow to answer may answer out of turn); abandons a read that
+// has gone quiet and asks again; and after the link comes up asks once a
+// second until a tone is loaded, giving the link up when the amp stays
+// silent.  It also keeps the quiet-line test that a tone send waiting behind
+// an abandoned read must pass.  Main thread only.
 class ZozavToneReader : public QObject
 {
     Q_OBJECT
@@ -69,8 +72,8 @@ public:
 
     // --- Replies ---
     // Whether a tone reply counts: the reply to a request made obsolete is
-    // not (and its number is free again); any other ends the wait for a
-    // reply.
+    // not (and its number is free again), nor is a reply to a request older
+    // than one already answered; any other ends the wait for a reply.
     bool acceptReply(std::optional<quint8> sequence);
     // Whether a reply that was read is to be taken whole.
     bool takeWholeRead(std::optional<quint8> sequence);
@@ -159,6 +162,12 @@ private:
     QSet<quint8> m_invalidatedToneRefreshSequences;
     // Sequence bytes of replies taken, until a request uses the number again.
     QSet<quint8> m_answeredToneRequestSequences;
+    // The order in which the requests went out, by the sequence byte each
+    // carries (the last request to use a number holds it), and the place in
+    // that order of the newest request whose reply was taken.
+    QHash<quint8, quint64> m_toneRequestOrder;
+    quint64 m_toneRequestsSent = 0;
+    quint64 m_newestAnsweredToneRequest = 0;
     bool m_nextRequestReadsWhole = false;
     std::optional<quint8> m_wholeReadSequence;
     // Counts the resets, so that a step can tell that its link has ended.

@@ -8,12 +8,14 @@
 // was acknowledged), a send is named failed only after the amp was read, the
 // board follows the amp after a failed send until the amp's reports agree
 // (and a send the amp took late is done after all), a change the amp reports
-// just after a send is read again, a read that goes quiet is asked again,
-// and a preset switch acknowledged late makes the amp's tone be read again,
-// whole.
+// just after a send (a preset chosen on the amp among them) is read again, a
+// late reply to a read older than the send's read back changes nothing, a
+// read that goes quiet is asked again, and a preset switch acknowledged late
+// makes the amp's tone be read again, whole.
 #include "BLEManagerFixture.h"
 #include "SimulatedAmp.h"
 #include "SimulatedPeripheral.h"
+#include "SoakJudge.h"
 #include "ToneSendHelpers.h"
 #include "Zozav2ToneUploader.h"
 
@@ -80,7 +82,11 @@ private slots:
     void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain();
     void aChangeReportedJustAfterASendIsReadAgain_data();
     void aChangeReportedJustAfterASendIsReadAgain();
+    void aPresetChosenOnTheAmpAndReportedLateIsReadAgain_data();
+    void aPresetChosenOnTheAmpAndReportedLateIsReadAgain();
     void aCopyOfAnOldReplyComingLateChangesNothing();
+    void aLateReplyToAnOlderReadChangesNothing_data();
+    void aLateReplyToAnOlderReadChangesNothing();
     void aReadThatGoesQuietIsAskedAgain_data();
     void aReadThatGoesQuietIsAskedAgain();
     void aSwitchAcknowledgedLateIsReadAgainWhole_data();
@@ -516,6 +522,60 @@ void TestBLEManagerFaultyLink::aChangeReportedJustAfterASendIsReadAgain()
     QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
 }
 
+void TestBLEManagerFaultyLink::aPresetChosenOnTheAmpAndReportedLateIsReadAgain_data()
+{
+    // Whether the player picks the preset just before the send (the send's
+    // switch then replaces it) or once the send is over.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("beforeTheSwitch");
+    for (const QString &model : { u"Zozav 2"_s, u"Zozav GO"_s, u"Zozav 40"_s }) {
+        QTest::addRow("%s, before the switch", qPrintable(model)) << model << true;
+        QTest::addRow("%s, after the send", qPrintable(model)) << model << false;
+    }
+}
+
+void TestBLEManagerFaultyLink::aPresetChosenOnTheAmpAndReportedLateIsReadAgain()
+{
+    // The amp's report of the preset comes 1.5 s late: after the read that
+    // confirmed the send where the player picked it before the switch.
+    QFETCH(QString, name);
+    QFETCH(bool, beforeTheSwitch);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(3.0);
+    const ZozavTonePayload before = amp->currentTone();
+    const ZozavTonePayload tone = variantTone(before, u"Sent Past A Preset"_s, 0.375f);
+    const ZozavTonePayload preset = withOtherModulation(before, u"Picked On The Amp"_s);
+    const ToneReference reference = savedReference(tone);
+    amp->faults().add({ .kind = SimulatedFault::Kind::delay,
+        .direction = SimulatedFault::Direction::toApp,
+        .cmd = 0x03,
+        .sub = 0x38,
+        .delay = 1.5 });
+
+    if (beforeTheSwitch)
+        amp->choosePreset(preset);
+    f.manager->sendTone(tone, reference);
+    f.run(1.4);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    if (!beforeTheSwitch)
+        amp->choosePreset(preset);
+    f.run(10.0);
+
+    const ZozavTonePayload &held = beforeTheSwitch ? tone : preset;
+    QVERIFY(sameChain(amp->currentTone(), held));
+    QVERIFY(f.manager->isSettled());
+    const AmpToneModel *model = f.manager->ampToneModel();
+    const std::optional<QString> boardDiffers
+        = SoakJudge::boardDifference(model->toneName(), model->effectSlots(), amp->currentTone());
+    QVERIFY2(!boardDiffers, qPrintable(boardDiffers.value_or(QString())));
+    QCOMPARE(f.manager->currentTone(),
+        beforeTheSwitch ? std::optional<ToneReference>(reference) : std::optional<ToneReference>());
+    QVERIFY(f.manager->lastErrorText().isEmpty());
+}
+
 void TestBLEManagerFaultyLink::aCopyOfAnOldReplyComingLateChangesNothing()
 {
     // The Zozav 40: the first block of the first attempt comes late, so the
@@ -558,6 +618,56 @@ void TestBLEManagerFaultyLink::aCopyOfAnOldReplyComingLateChangesNothing()
     QVERIFY(chainHoldsTone(model->effectSlots(), tone));
     QCOMPARE(model->toneName(), tone.meta.name);
     QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+}
+
+void TestBLEManagerFaultyLink::aLateReplyToAnOlderReadChangesNothing_data()
+{
+    // How late the amp answers the old read: after the send's confirmation,
+    // which on the Zozav 2 waits for every block's acknowledgement.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("lateness");
+    QTest::newRow("Zozav 2") << u"Zozav 2"_s << 4.0;
+    QTest::newRow("Zozav GO") << u"Zozav GO"_s << 2.7;
+    QTest::newRow("Zozav 40") << u"Zozav 40"_s << 2.7;
+}
+
+void TestBLEManagerFaultyLink::aLateReplyToAnOlderReadChangesNothing()
+{
+    // A read goes out to an amp slow to answer; more than 2 s later a send
+    // starts, its read back is answered at once and confirms it, and only
+    // then comes the reply to the old read, showing the amp's former tone.
+    QFETCH(QString, name);
+    QFETCH(double, lateness);
+    BLEManagerFixture f;
+    SimulatedAmp *amp = f.central->addAmp(ampId, name)->amp();
+    QVERIFY(f.connectTo(ampId));
+    f.run(2.05);
+    const ZozavTonePayload before = amp->currentTone();
+    const qsizetype requests = toneRequests(*amp);
+    amp->behaviour().responseDelay = lateness;
+    f.manager->sendToneRequest();
+    f.run(0.01);
+    QCOMPARE(toneRequests(*amp), requests + 1);
+    amp->behaviour().responseDelay = 0.0;
+
+    f.run(2.09);
+    const ZozavTonePayload tone = variantTone(before, u"Newer Than The Read"_s, 0.375f);
+    const ToneReference reference = savedReference(tone);
+    f.manager->sendTone(tone, reference);
+    // Confirmed just before the old read's reply is due.
+    f.run(lateness - 2.2);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
+    const AmpToneModel *model = f.manager->ampToneModel();
+    QVERIFY(chainHoldsTone(model->effectSlots(), tone));
+
+    f.run(10.0);
+    QVERIFY(f.manager->isSettled());
+    QVERIFY(sameChain(amp->currentTone(), tone));
+    const std::optional<QString> boardDiffers
+        = SoakJudge::boardDifference(model->toneName(), model->effectSlots(), amp->currentTone());
+    QVERIFY2(!boardDiffers, qPrintable(boardDiffers.value_or(QString())));
+    QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));
+    QVERIFY(f.manager->lastErrorText().isEmpty());
 }
 
 void TestBLEManagerFaultyLink::aReadThatGoesQuietIsAskedAgain_data()

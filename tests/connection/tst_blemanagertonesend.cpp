@@ -309,27 +309,31 @@ void TestBLEManagerToneSend::aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne()
     const qsizetype readsAfterSend = amp->received(0x02, 0x01).size() - 2;
     QCOMPARE(f.log.named(u"decoder"_s, u"preset_parsed"_s).size(), parsedBefore + readsAfterSend);
 
-    // A later reply with the same sequence byte is no longer thrown away.
     ZozavTonePayload later = amp->currentTone();
     later.meta.name = u"Later"_s;
     amp->setCurrentTone(later);
     if (replyArrives) {
+        // Another reply to the old request, come after the read back was
+        // answered, is older than what the board shows: it changes nothing.
         amp->sendToneReply(held);
-    } else {
-        // The manager's counter comes round to the byte again, with requests
-        // whose replies are lost; the one that carries it is answered.
-        SimulatedFault unanswered = hold;
-        unanswered.count = -1;
-        amp->faults().add(unanswered);
-        for (int i = 0; i < 0x80 && nextCommandSequence(*amp) != held; ++i) {
-            f.manager->sendToneRequest();
-            f.run(0.01);
-        }
-        amp->faults().clear();
+        f.run(0.5);
+        QCOMPARE(model->toneName(), tone.meta.name);
+    }
+    // A later request with the same sequence byte is answered normally: the
+    // manager's counter comes round to the byte again, with requests whose
+    // replies are lost; the one that carries it is answered.
+    SimulatedFault unanswered = hold;
+    unanswered.kind = SimulatedFault::Kind::lose;
+    unanswered.count = -1;
+    amp->faults().add(unanswered);
+    for (int i = 0; i < 0x80 && nextCommandSequence(*amp) != held; ++i) {
         f.manager->sendToneRequest();
         f.run(0.01);
-        QCOMPARE(amp->received(0x02, 0x01).constLast().sequence, held);
     }
+    amp->faults().clear();
+    f.manager->sendToneRequest();
+    f.run(0.01);
+    QCOMPARE(amp->received(0x02, 0x01).constLast().sequence, held);
     f.run(0.5);
     QCOMPARE(model->toneName(), u"Later"_s);
 }

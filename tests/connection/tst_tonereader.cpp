@@ -89,6 +89,8 @@ private slots:
     void aReadLooksAgainWhileAnUploadAwaitsItsAcknowledgement();
     void aReplyMadeObsoleteBySendIsDroppedOnce();
     void aCopyOfAReplyTakenIsDropped();
+    void aReplyToAnOlderRequestCountsOnlyBeforeANewerOne_data();
+    void aReplyToAnOlderRequestCountsOnlyBeforeANewerOne();
     void aStaleMultiChunkReadIsAbandoned_data();
     void aStaleMultiChunkReadIsAbandoned();
     void anUnansweredRequestIsAskedAgainOrGivesWay_data();
@@ -247,6 +249,40 @@ void TestToneReader::aCopyOfAReplyTakenIsDropped()
     f.reader.sendToneRequest();
     QVERIFY(f.reader.acceptReply(first));
     QVERIFY(!f.reader.pendingToneRefreshSequence());
+}
+
+void TestToneReader::aReplyToAnOlderRequestCountsOnlyBeforeANewerOne_data()
+{
+    // Two requests out, the second 2.5 s after the first; which replies come
+    // (0 the first request's, 1 the second's), in the order they come, and
+    // whether each counts.
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QList<bool>>("counted");
+    QTest::newRow("in turn") << QList<int> { 0, 1 } << QList<bool> { true, true };
+    QTest::newRow("out of turn") << QList<int> { 1, 0 } << QList<bool> { true, false };
+    // Until the newer request is answered the older reply is the amp's
+    // latest word; the newer one is still awaited.
+    QTest::newRow("the older alone") << QList<int> { 0 } << QList<bool> { true };
+    QTest::newRow("the newer alone") << QList<int> { 1 } << QList<bool> { true };
+}
+
+void TestToneReader::aReplyToAnOlderRequestCountsOnlyBeforeANewerOne()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(QList<bool>, counted);
+    Fixture f;
+    f.connect();
+    QList<quint8> requests;
+    for (int i = 0; i < 2; ++i) {
+        f.reader.sendToneRequest();
+        requests.append(*f.reader.pendingToneRefreshSequence());
+        f.run(2.5);
+    }
+    QList<bool> taken;
+    for (const int answer : std::as_const(answers))
+        taken.append(f.reader.acceptReply(requests.at(answer)));
+    QCOMPARE(taken, counted);
+    QCOMPARE(f.reader.pendingToneRefreshSequence().has_value(), !answers.contains(1));
 }
 
 void TestToneReader::aStaleMultiChunkReadIsAbandoned_data()
