@@ -188,7 +188,7 @@ Item {
                                     environment: root.environment
                                     toneId: cardSlot.modelData.toneId
                                     isSelected: cardSlot.modelData.selected
-                                    hasKeyboardCursor: cardSlot.modelData.cursor
+                                    hasKeyboardCursor: cardSlot.hasCursor
                                     hasInfo: grid.offersUserToneInfo
                                     hasFavorite: true
                                     onClicked: grid.sendUserTone(toneId)
@@ -203,6 +203,7 @@ Item {
                                     environment: root.environment
                                     gridModel: grid
                                     card: cardSlot.modelData
+                                    hasKeyboardCursor: cardSlot.hasCursor
                                 }
                             }
                         }

@@ -13,6 +13,8 @@
 #include "SimulatedAmp.h"
 #include "SimulatedApp.h"
 #include "TonesStore.h"
+#include "UserTone.h"
+#include "UserToneStore.h"
 #include "ViewEnvironment.h"
 #include "ViewHarness.h"
 #include "ZozavApp.h"
@@ -55,10 +57,16 @@ bool tabTo(SimulatedApp &sim, const QString &objectName)
     return tabUntil(sim, [&](QQuickItem *focused) { return within(sim.findItem(objectName), focused); });
 }
 
+// The name labels of the grid's cards, ToneShare's and saved ones.
+QList<QQuickItem *> cardNames(const SimulatedApp &sim)
+{
+    return sim.findItems(u"userToneName"_s) + sim.findItems(u"toneCardName"_s);
+}
+
 // The grid's card slot that holds the named card (its name label inside).
 QQuickItem *cardSlotNamed(const SimulatedApp &sim, const QString &name)
 {
-    for (QQuickItem *label : sim.findItems(u"toneCardName"_s)) {
+    for (QQuickItem *label : cardNames(sim)) {
         if (!SimulatedApp::isShown(label) || label->property("text").toString() != name)
             continue;
         for (QQuickItem *up = label->parentItem(); up; up = up->parentItem()) {
@@ -72,7 +80,7 @@ QQuickItem *cardSlotNamed(const SimulatedApp &sim, const QString &name)
 // The card under the grid's keyboard cursor, and its name.
 QQuickItem *cursorSlot(const SimulatedApp &sim, QString *name = nullptr)
 {
-    for (QQuickItem *label : sim.findItems(u"toneCardName"_s)) {
+    for (QQuickItem *label : cardNames(sim)) {
         if (!SimulatedApp::isShown(label))
             continue;
         QQuickItem *slot = cardSlotNamed(sim, label->property("text").toString());
@@ -127,6 +135,18 @@ bool showTones(SimulatedApp &sim)
 QRectF sceneRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Saves tones "Saved 1" to "Saved <count>" (the amp's tone).
+bool saveTones(SimulatedApp &sim, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        Result<UserTone> created
+            = UserTone::create(u"Saved %1"_s.arg(i), sim.amp().currentTone(), u"Twin"_s, sim.app().clock());
+        if (!created || !sim.app().userToneStore().insert(*created))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -201,6 +221,42 @@ private slots:
         sim.keyClick(Qt::Key_Escape);
         QVERIFY(sim.waitFor([&] { return cloudDrawerClosed(sim); }));
         QVERIFY(!store.selectedTone());
+    }
+
+    // The info button of the card under the cursor shows while the grid
+    // has the focus, and no more once the keyboard has left the grid (the
+    // pointer is nowhere near it).
+    void aCardsInfoShowsWhileTheGridHasTheFocus_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("a saved tone's card") << int(ToneSource::MyTones) << u"infoButton"_s;
+        QTest::newRow("a ToneShare card") << int(ToneSource::Browse) << u"toneCardInfo"_s;
+    }
+
+    void aCardsInfoShowsWhileTheGridHasTheFocus()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, info);
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(connectedAndSignedIn(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(saveTones(sim, 2));
+        QVERIFY(showTones(sim));
+        if (source == int(ToneSource::MyTones)) {
+            QVERIFY(sim.click(u"sourceSegment2"_s));
+            QVERIFY(sim.waitForItem(u"userToneName"_s, 10000));
+        }
+        QTest::mouseMove(sim.window(), QPoint(2, 2));
+
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim) != nullptr; }));
+        QQuickItem *slot = cursorSlot(sim);
+        QVERIFY(sim.waitFor([&] { return SimulatedApp::isShown(SimulatedApp::findItemIn(slot, info)); }));
+        sim.keyClick(Qt::Key_Backtab);
+        QVERIFY(sim.waitFor([&] { return !within(sim.findItem(u"toneGrid"_s), focusedItem(sim)); }));
+        QVERIFY(sim.waitFor([&] { return !SimulatedApp::isShown(SimulatedApp::findItemIn(slot, info)); }));
+        sim.grab(u"01-left-the-grid"_s);
     }
 
     // The Tones tab left with a drawer open and taken again: the drawer
