@@ -331,6 +331,7 @@ void TonesGridContent::appear()
         connect(&environment()->tonesStore(), signal, this, &TonesGridContent::scheduleStoreRead);
     connect(&environment()->tonesStore(), &TonesStore::isSendingChanged, this,
         &TonesGridContent::storeSendingChanged);
+    connect(&environment()->tonesStore(), &TonesStore::sourceChanged, this, &TonesGridContent::sourceChanged);
     connect(
         &environment()->ble(), &ZozavBLEManager::currentToneChanged, this, &TonesGridContent::rebuildRows);
     readStore();
@@ -380,12 +381,14 @@ void TonesGridContent::rebuildRows()
                 i == 0, m_items[i].userLiked, m_items[i].numLikes, false, false });
         appendCards(std::move(cards));
     }
-    // The cursor stays on its tone; when its card is gone (another page,
-    // another source) it moves to the first card.
-    if (!m_cursor.isEmpty() && !TonesGridCursor::find(rows, m_cursor)) {
-        m_cursor = TonesGridCursor::moved(rows, QString(), Qt::Key_Home);
-        emit cursorChanged();
-    }
+    // The cursor stays on its tone.  When its card is gone (another page)
+    // it goes to the first card, and stays on the first card, whichever
+    // that is as the sections fill in, until a key moves it.
+    if (!m_cursor.isEmpty() && !TonesGridCursor::find(rows, m_cursor))
+        m_cursorOnFirst = true;
+    const QString cursor = m_cursorOnFirst ? TonesGridCursor::moved(rows, QString(), Qt::Key_Home) : m_cursor;
+    const bool cursorMoved = cursor != m_cursor;
+    m_cursor = cursor;
     for (TonesGridRows::Row &row : rows) {
         for (TonesGridRows::Card &card : row.cards) {
             card.cursor = !m_cursor.isEmpty() && card.key() == m_cursor;
@@ -393,6 +396,16 @@ void TonesGridContent::rebuildRows()
         }
     }
     m_rows.setRows(std::move(rows));
+    if (cursorMoved)
+        emit cursorChanged();
+}
+
+void TonesGridContent::sourceChanged()
+{
+    // Another list: a cursor starts again on its first card (a tone of the
+    // old list may be in the new one too, further down).
+    if (!m_cursor.isEmpty())
+        m_cursorOnFirst = true;
 }
 
 int TonesGridContent::cursorRow() const
@@ -411,8 +424,10 @@ void TonesGridContent::setCursor(const QString &key)
 
 void TonesGridContent::focusEntered()
 {
-    if (!TonesGridCursor::find(m_rows.rows(), m_cursor))
-        setCursor(TonesGridCursor::moved(m_rows.rows(), QString(), Qt::Key_Home));
+    if (TonesGridCursor::find(m_rows.rows(), m_cursor))
+        return;
+    m_cursorOnFirst = true;
+    rebuildRows();
 }
 
 bool TonesGridContent::handleKey(int key)
@@ -434,6 +449,7 @@ bool TonesGridContent::handleKey(int key)
         return false;
     // A move past an end is used all the same: the grid keeps the focus.
     const QString moved = TonesGridCursor::moved(m_rows.rows(), m_cursor, key);
+    m_cursorOnFirst = false;
     setCursor(moved);
     return !moved.isEmpty();
 }

@@ -136,7 +136,8 @@ public:
     // used.
     Q_INVOKABLE bool handleKey(int key);
     // The grid took the focus: the cursor shows, on its first card when it
-    // is on none.
+    // is on none (and there until a key moves it, as the sections fill in).
+    // After a change of source the cursor starts again on the first card.
     Q_INVOKABLE void focusEntered();
     const QString &cursor() const { return m_cursor; }
     int cursorRow() const;
@@ -169,6 +170,7 @@ private:
     const CloudTone *cloudToneAt(int index) const;
     void rebuildRows();
     void setCursor(const QString &key);
+    void sourceChanged();
     void storeSendingChanged();
     void scheduleStoreRead();
     void readStore();
@@ -185,6 +187,9 @@ private:
     bool m_showToneManager = false;
     bool m_storeReadPending = false;
     QString m_cursor;
+    // The cursor is on the first card, whichever that is, until a key
+    // moves it.
+    bool m_cursorOnFirst = false;
     // The ToneShare card whose tone the store is fetching to send.
     QString m_sendingCard;
     QString m_sendError;

@@ -137,6 +137,25 @@ QRectF sceneRect(const QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
+// The grid's first card shown: the top one on the left.
+QString firstCard(const SimulatedApp &sim)
+{
+    QString first;
+    QPointF at;
+    for (QQuickItem *label : cardNames(sim)) {
+        const QString name = label->property("text").toString();
+        QQuickItem *slot = cardSlotNamed(sim, name);
+        if (!slot)
+            continue;
+        const QPointF here = sceneRect(slot).topLeft();
+        if (first.isEmpty() || here.y() < at.y() || (here.y() == at.y() && here.x() < at.x())) {
+            first = name;
+            at = here;
+        }
+    }
+    return first;
+}
+
 // Saves tones "Saved 1" to "Saved <count>" (the amp's tone).
 bool saveTones(SimulatedApp &sim, int count)
 {
@@ -147,6 +166,13 @@ bool saveTones(SimulatedApp &sim, int count)
             return false;
     }
     return true;
+}
+
+// The amp plays the tone of that name, sent from the grid.
+bool plays(const SimulatedApp &sim, const QString &name)
+{
+    const std::optional<ToneReference> &current = sim.app().ble().currentTone();
+    return current && current->name == name && sim.app().ble().state().amp == AmpViewState::Loaded;
 }
 
 } // namespace
@@ -257,6 +283,50 @@ private slots:
         QVERIFY(sim.waitFor([&] { return !within(sim.findItem(u"toneGrid"_s), focusedItem(sim)); }));
         QVERIFY(sim.waitFor([&] { return !SimulatedApp::isShown(SimulatedApp::findItemIn(slot, info)); }));
         sim.grab(u"01-left-the-grid"_s);
+    }
+
+    // The cursor starts on the grid's first card after a change of source:
+    // on Recent, a saved tone's, though the ToneShare tone it was on in
+    // Browse is listed there too.
+    void theCursorStartsOnTheFirstCardOfTheSource()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(connectedAndSignedIn(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(saveTones(sim, 2));
+        QVERIFY(showTones(sim));
+        QTest::mouseMove(sim.window(), QPoint(2, 2));
+
+        // My Tones: Return sends the first saved tone.
+        QVERIFY(sim.click(u"sourceSegment2"_s));
+        QVERIFY(sim.waitForItem(u"userToneName"_s, 10000));
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString saved;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &saved) != nullptr; }));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return plays(sim, saved); }, 10000));
+
+        // Browse: Right, and Return sends the second ToneShare tone.
+        QVERIFY(sim.click(u"sourceSegment0"_s));
+        QVERIFY(sim.waitFor([&sim] { return showsThePage(sim); }, 10000));
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString first;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &first) != nullptr && first != saved; }));
+        sim.keyClick(Qt::Key_Right);
+        QString shared;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &shared) != nullptr && shared != first; }));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return plays(sim, shared); }, 10000));
+
+        // Recent lists both, the saved one first.
+        QVERIFY(sim.click(u"sourceSegment3"_s));
+        QVERIFY(sim.waitFor([&] { return cardSlotNamed(sim, saved) && cardSlotNamed(sim, shared); }, 10000));
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString cursor;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &cursor) != nullptr; }));
+        QCOMPARE(cursor, saved);
+        QCOMPARE(cursor, firstCard(sim));
+        sim.grab(u"01-recent-cursor"_s);
     }
 
     // The Tones tab left with a drawer open and taken again: the drawer
