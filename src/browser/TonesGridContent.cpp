@@ -20,6 +20,8 @@
 #include <QMetaObject>
 #include <QUuid>
 
+#include <algorithm>
+
 TonesGridContent::TonesGridContent(QObject *parent)
     : ViewModel(parent)
 {
@@ -395,9 +397,22 @@ void TonesGridContent::rebuildRows()
             card.busy = !m_sendingCard.isEmpty() && card.key() == m_sendingCard;
         }
     }
+    QList<int> stops;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TonesGridRows::Row &row = rows[i];
+        const bool cursor = std::any_of(row.cards.cbegin(), row.cards.cend(),
+            [](const TonesGridRows::Card &card) { return card.cursor; });
+        if ((row.kind == TonesGridRows::LocalHeader && showsManageButton())
+            || row.kind == TonesGridRows::CloudHeader || cursor)
+            stops.append(int(i));
+    }
     m_rows.setRows(std::move(rows));
     if (cursorMoved)
         emit cursorChanged();
+    if (stops != m_tabStopRows) {
+        m_tabStopRows = stops;
+        emit tabStopRowsChanged();
+    }
 }
 
 void TonesGridContent::sourceChanged()

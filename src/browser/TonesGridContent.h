@@ -59,6 +59,10 @@ class TonesGridContent : public ViewModel
     // holds its card (-1 for none), which the list keeps in view.  The card
     // itself is marked in its row ("cursor").
     Q_PROPERTY(int cursorRow READ cursorRow NOTIFY cursorChanged)
+    // The rows that hold a control Tab stops at, in order: the saved tones'
+    // header ("Manage Tones"), the cursor's card (its heart and info), the
+    // ToneShare header ("Refresh from ToneShare").
+    Q_PROPERTY(QList<int> tabStopRows READ tabStopRows NOTIFY tabStopRowsChanged)
     // Why the last card clicked did not reach the amp: a saved tone that
     // does not read, or a ToneShare tone whose content could not be loaded.
     // Empty once another card is clicked or it is dismissed.
@@ -141,6 +145,7 @@ public:
     Q_INVOKABLE void focusEntered();
     const QString &cursor() const { return m_cursor; }
     int cursorRow() const;
+    const QList<int> &tabStopRows() const { return m_tabStopRows; }
 
 signals:
     void inputsChanged();
@@ -149,6 +154,7 @@ signals:
     void refreshRotationChanged();
     void showToneManagerChanged();
     void cursorChanged();
+    void tabStopRowsChanged();
     void sendErrorChanged();
     // The saved tone (a UserTone) whose info button was pressed.
     void userToneInfoRequested(const QVariant &tone);
@@ -190,6 +196,7 @@ private:
     // The cursor is on the first card, whichever that is, until a key
     // moves it.
     bool m_cursorOnFirst = false;
+    QList<int> m_tabStopRows;
     // The ToneShare card whose tone the store is fetching to send.
     QString m_sendingCard;
     QString m_sendError;

@@ -64,6 +64,13 @@ Item {
             // when a click on a card's button gives it to that button: a
             // cursor placed then would redraw the card under the click.
             onActiveFocusChanged: if (activeFocus && Window.activeFocusItem === list) grid.focusEntered()
+            // Tab meets the headers' buttons and the cursor's card as the
+            // rows read, and Tab into the grid lands on its cursor.
+            ListViewTabOrder {
+                view: list
+                stopRows: grid.tabStopRows
+                listRow: grid.cursorRow
+            }
             Connections {
                 target: grid
                 function onCursorChanged() {
@@ -78,8 +85,16 @@ Item {
 
             delegate: Item {
                 id: rowItem
+                required property int index
                 required property int kind
                 required property var cards
+
+                // A row put aside for reuse is only culled by the list: hidden
+                // here, so that Tab passes its controls by.
+                property bool pooled: false
+                visible: !pooled
+                ListView.onPooled: pooled = true
+                ListView.onReused: pooled = false
 
                 width: list.width
                 height: kind === TonesGridRows.CardRow ? cardRow.implicitHeight

@@ -364,15 +364,19 @@ void TestTonesGrid::theKeyboardSendsTheToneUnderTheCursor()
     QVERIFY(cursorCards().isEmpty());
     QCOMPARE(grid.cursorRow(), -1);
 
-    // The grid takes the focus: its first card.
+    // The grid takes the focus: its first card.  Tab stops at the card's
+    // buttons and at the ToneShare header's (Browse has no "Manage Tones").
+    QCOMPARE(grid.tabStopRows(), QList<int> { 2 });
     grid.focusEntered();
     QCOMPARE(cursorCards(), QStringList { uuidText(lead.id) });
     QCOMPARE(grid.cursorRow(), 1);
+    QCOMPARE(grid.tabStopRows(), (QList<int> { 1, 2 }));
     QSignalSpy reset(grid.rows(), &QAbstractItemModel::modelReset);
     QVERIFY(grid.handleKey(Qt::Key_Down));
     const QString second = f.store->tones().at(0).id;
     QCOMPARE(cursorCards(), QStringList { second });
     QCOMPARE(grid.cursorRow(), 3);
+    QCOMPARE(grid.tabStopRows(), (QList<int> { 2, 3 }));
     QVERIFY(grid.handleKey(Qt::Key_Right));
     QCOMPARE(cursorCards(), QStringList { f.store->tones().at(1).id });
     QCOMPARE(reset.count(), 0);

@@ -156,6 +156,25 @@ QString firstCard(const SimulatedApp &sim)
     return first;
 }
 
+// Presses the key until the focus leaves the grid; the names of what had it
+// in the grid on the way, each with its focus shown.
+QStringList stopsInTheGrid(SimulatedApp &sim, Qt::Key key)
+{
+    const QQuickItem *grid = sim.findItem(u"toneGrid"_s);
+    QStringList stops;
+    for (int press = 0; press < 12; ++press) {
+        sim.keyClick(key);
+        SimulatedApp::settle(15);
+        QQuickItem *focused = focusedItem(sim);
+        if (!within(grid, focused))
+            return stops;
+        const bool ringed = focused == grid ? ViewHarness::showsFocusRing(cursorSlot(sim))
+                                            : ViewHarness::showsFocusRing(focused);
+        stops.append(focused->objectName() + (ringed ? QString() : u" (no ring)"_s));
+    }
+    return stops;
+}
+
 // Saves tones "Saved 1" to "Saved <count>" (the amp's tone).
 bool saveTones(SimulatedApp &sim, int count)
 {
@@ -247,6 +266,60 @@ private slots:
         sim.keyClick(Qt::Key_Escape);
         QVERIFY(sim.waitFor([&] { return cloudDrawerClosed(sim); }));
         QVERIFY(!store.selectedTone());
+    }
+
+    // My Tones from the keyboard: Tab reaches the grid (its cursor on the
+    // first card, a saved one), then the rows' controls as the rows read
+    // (the saved tones' "Manage Tones", the cursor's card's heart and info,
+    // "Refresh from ToneShare"), also after the grid was scrolled away and
+    // back; Shift+Tab goes back the same way to the grid.  Tab into the grid
+    // lands on the grid, after a click on Refresh too.
+    void theGridsControlsFromTheKeyboard()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(connectedAndSignedIn(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(saveTones(sim, 12));
+        QVERIFY(showTones(sim));
+        // My Tones, with the account's uploads under the saved tones.
+        TonesStore &store = sim.app().environment().tonesStore();
+        QVERIFY(sim.click(u"sourceSegment2"_s));
+        QVERIFY(sim.waitFor([&] { return !store.isLoading() && !store.tones().isEmpty(); }, 10000));
+        QVERIFY(sim.waitForItem(u"userToneName"_s));
+        QTest::mouseMove(sim.window(), QPoint(2, 2));
+
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString first;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &first) != nullptr; }));
+        QVERIFY(first.startsWith(u"Saved "_s));
+        QCOMPARE(first, firstCard(sim));
+        const QStringList forwards { u"manageTonesButton"_s, u"favoriteButton"_s, u"infoButton"_s,
+            u"refreshButton"_s };
+        QCOMPARE(stopsInTheGrid(sim, Qt::Key_Tab), forwards);
+        QStringList backwards = forwards;
+        std::reverse(backwards.begin(), backwards.end());
+        QCOMPARE(stopsInTheGrid(sim, Qt::Key_Backtab), backwards + QStringList { u"toneGrid"_s });
+
+        // To the last card and back: the rows made again come in their
+        // place.
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        sim.keyClick(Qt::Key_End);
+        SimulatedApp::settle(300);
+        sim.keyClick(Qt::Key_Home);
+        SimulatedApp::settle(300);
+        QCOMPARE(stopsInTheGrid(sim, Qt::Key_Tab), forwards);
+
+        // A click on Refresh; Tab into the grid lands on its cursor.
+        QVERIFY(sim.click(u"refreshButton"_s));
+        QVERIFY(sim.waitFor([&] { return !store.isLoading(); }, 10000));
+        QVERIFY(tabTo(sim, u"searchField"_s));
+        sim.keyClick(Qt::Key_Tab);
+        SimulatedApp::settle(15);
+        QCOMPARE(focusedItem(sim), sim.findItem(u"toneGrid"_s));
+        QString again;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &again) != nullptr; }));
+        QCOMPARE(again, first);
+        QVERIFY(SimulatedApp::isShown(SimulatedApp::findItemIn(cursorSlot(sim), u"infoButton"_s)));
     }
 
     // The info button of the card under the cursor shows while the grid
