@@ -24,6 +24,17 @@ Item {
 
     signal userToneInfoRequested(var tone)
 
+    // The tool tip of a header's button.  The controls' shared tool tip
+    // keeps the palette of the appearance it was first shown in (light
+    // after a switch to dark); this one's follows the theme.
+    component HeaderToolTip: ToolTip {
+        id: headerToolTip
+        ThemePalette {
+            theme: Theme
+            target: headerToolTip
+        }
+    }
+
     TonesGridContentModel {
         id: grid
         environment: root.environment
@@ -126,9 +137,12 @@ Item {
                         visible: rowItem.kind === TonesGridRows.LocalHeader && grid.showsManageButton
                         implicitWidth: 22
                         implicitHeight: 22
+                        hoverEnabled: true
                         Accessible.name: qsTr("Manage Tones")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("Manage Tones")
+                        HeaderToolTip {
+                            visible: manageButton.hovered
+                            text: qsTr("Manage Tones")
+                        }
                         contentItem: Item {
                             SymbolIcon {
                                 anchors.centerIn: parent
@@ -150,9 +164,12 @@ Item {
                         enabled: grid.refreshEnabled
                         implicitWidth: 22
                         implicitHeight: 22
+                        hoverEnabled: true
                         Accessible.name: qsTr("Refresh from ToneShare")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("Refresh from ToneShare")
+                        HeaderToolTip {
+                            visible: refreshButton.hovered
+                            text: qsTr("Refresh from ToneShare")
+                        }
                         contentItem: Item {
                             SymbolIcon {
                                 anchors.centerIn: parent
