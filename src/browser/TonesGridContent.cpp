@@ -149,6 +149,14 @@ void TonesGridContent::setExportDialog(std::unique_ptr<ToneExportDialog> dialog)
     m_exportDialog = std::move(dialog);
 }
 
+void TonesGridContent::setWindow(QWindow *window)
+{
+    if (window == m_window)
+        return;
+    m_window = window;
+    emit windowChanged();
+}
+
 void TonesGridContent::setFileWriter(std::unique_ptr<ToneFileWriter> writer)
 {
     m_fileWriter = std::move(writer);
@@ -199,11 +207,11 @@ ToneJsonExport::Outcome TonesGridContent::exportUserToneOutcome(const QString &i
     const std::optional<UserTone> tone = storedTone(id);
     if (!tone)
         return ToneJsonExport::Outcome::Undecodable;
-    if (!m_exportDialog)
-        m_exportDialog = std::make_unique<FileToneExportDialog>();
     if (!m_fileWriter)
         m_fileWriter = std::make_unique<SaveFileToneWriter>();
-    return ToneJsonExport::run(*tone, *m_exportDialog, *m_fileWriter);
+    // The platform's dialogs, over the grid's window.
+    FileToneExportDialog fileDialog(m_window);
+    return ToneJsonExport::run(*tone, m_exportDialog ? *m_exportDialog : fileDialog, *m_fileWriter);
 }
 
 void TonesGridContent::showUserToneInfo(const QString &id)

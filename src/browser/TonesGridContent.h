@@ -12,8 +12,10 @@
 #include "ViewModel.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -42,6 +44,8 @@ class TonesGridContent : public ViewModel
     // Whether the screen opens saved tones' drawers (the cards' info button).
     Q_PROPERTY(
         bool offersUserToneInfo READ offersUserToneInfo WRITE setOffersUserToneInfo NOTIFY inputsChanged)
+    // The window the grid is in: "Export as JSON" asks over it.
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     // The width the cards share (the grid less its side padding).
     Q_PROPERTY(qreal availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
     Q_PROPERTY(int columnCount READ columnCount NOTIFY layoutChanged)
@@ -89,6 +93,8 @@ public:
     void setFavoritedUserTones(QList<UserTone> tones);
     bool offersUserToneInfo() const { return m_offersUserToneInfo; }
     void setOffersUserToneInfo(bool offers);
+    QWindow *window() const { return m_window; }
+    void setWindow(QWindow *window);
     qreal availableWidth() const { return m_availableWidth; }
     void setAvailableWidth(qreal width);
     int columnCount() const { return columnCountFor(m_availableWidth); }
@@ -149,6 +155,7 @@ public:
 
 signals:
     void inputsChanged();
+    void windowChanged();
     void layoutChanged();
     void storeChanged();
     void refreshRotationChanged();
@@ -200,6 +207,8 @@ private:
     // The ToneShare card whose tone the store is fetching to send.
     QString m_sendingCard;
     QString m_sendError;
+    QPointer<QWindow> m_window;
+    // The export's dialog a test gives; else the platform's.
     std::unique_ptr<ToneExportDialog> m_exportDialog;
     std::unique_ptr<ToneFileWriter> m_fileWriter;
 };

@@ -43,6 +43,7 @@ Item {
         userTones: root.userTones
         favoritedUserTones: root.favoritedUserTones
         offersUserToneInfo: root.offersUserToneInfo
+        window: root.Window.window
         availableWidth: Math.max(list.width - 32, 0)
         onUserToneInfoRequested: tone => root.userToneInfoRequested(tone)
     }
