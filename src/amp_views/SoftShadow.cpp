@@ -181,16 +181,19 @@ QSGNode *SoftShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         const qreal ys[] = { 0, margin, bounds.height() - margin, bounds.height() };
         const qreal cut[] = { 0, qreal(reach), qreal(reach + 1), qreal(side) };
         // Corners pixel for pixel, edges and middle stretched along rows or
-        // columns of one value: nearest draws them exactly, and the software
-        // scene graph copies them.  All nine are images: pieces of one kind
-        // meet without a seam wherever the shadow lies.
+        // columns of one value.  All nine are images, filtered: pieces of
+        // one kind meet without a seam wherever the shadow lies and however
+        // it is scaled (a hovered card grows).  Unfiltered, the software
+        // scene graph rounds a scaled piece's place and its size each on
+        // their own, so neighbours overlapped or parted by a pixel: a line
+        // through the shadow, and through whatever lets it show.
         QList<TexturePiecesNode::Piece> pieces;
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 pieces.append({ texture.get(),
                     QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1])),
                     QRectF(QPointF(cut[column], cut[row]), QPointF(cut[column + 1], cut[row + 1])),
-                    QSGTexture::Nearest });
+                    QSGTexture::Linear });
             }
         }
         node->set(win, { texture }, pieces);

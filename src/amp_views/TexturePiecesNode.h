@@ -30,7 +30,10 @@ public:
         QRectF source;
         // Nearest suits a piece drawn pixel for pixel, or stretched along
         // rows or columns that hold one value each: the same picture, and
-        // the software scene graph copies instead of filtering.
+        // the software scene graph copies instead of filtering.  Not for
+        // pieces that meet and may be drawn scaled: unfiltered, the software
+        // scene graph rounds a scaled piece's place and size apart, so
+        // neighbours overlap or part by a pixel.
         QSGTexture::Filtering filtering = QSGTexture::Linear;
     };
 

@@ -17,6 +17,8 @@ Item {
     required property TonesGridContentModel gridModel
     // The card's entry of its row: toneId, index, selected, first, cursor, busy.
     required property var card
+    // The grid has the focus and its cursor is on this card.
+    property bool hasKeyboardCursor: false
 
     implicitHeight: toneCard.implicitHeight
 
@@ -34,7 +36,7 @@ Item {
         tone: root.gridModel.cloudTone(root.card.index)
         image: root.gridModel.cloudImage(root.card.index)
         isSelected: root.card.selected
-        hasKeyboardCursor: root.card.cursor
+        hasKeyboardCursor: root.hasKeyboardCursor
         busy: root.card.busy
         hasInfoAction: true
         hasLikeAction: true

@@ -22,6 +22,8 @@
 #include <QMetaObject>
 #include <QUuid>
 
+#include <algorithm>
+
 TonesGridContent::TonesGridContent(QObject *parent)
     : ViewModel(parent)
 {
@@ -149,6 +151,14 @@ void TonesGridContent::setExportDialog(std::unique_ptr<ToneExportDialog> dialog)
     m_exportDialog = std::move(dialog);
 }
 
+void TonesGridContent::setWindow(QWindow *window)
+{
+    if (window == m_window)
+        return;
+    m_window = window;
+    emit windowChanged();
+}
+
 void TonesGridContent::setFileWriter(std::unique_ptr<ToneFileWriter> writer)
 {
     m_fileWriter = std::move(writer);
@@ -206,11 +216,11 @@ ToneJsonExport::Outcome TonesGridContent::exportUserToneOutcome(const QString &i
     const std::optional<UserTone> tone = storedTone(id);
     if (!tone)
         return ToneJsonExport::Outcome::Undecodable;
-    if (!m_exportDialog)
-        m_exportDialog = std::make_unique<FileToneExportDialog>();
     if (!m_fileWriter)
         m_fileWriter = std::make_unique<SaveFileToneWriter>();
-    return ToneJsonExport::run(*tone, *m_exportDialog, *m_fileWriter);
+    // The platform's dialogs, over the grid's window.
+    FileToneExportDialog fileDialog(m_window);
+    return ToneJsonExport::run(*tone, m_exportDialog ? *m_exportDialog : fileDialog, *m_fileWriter);
 }
 
 void TonesGridContent::showUserToneInfo(const QString &id)
@@ -340,6 +350,7 @@ void TonesGridContent::appear()
         connect(&environment()->tonesStore(), signal, this, &TonesGridContent::scheduleStoreRead);
     connect(&environment()->tonesStore(), &TonesStore::isSendingChanged, this,
         &TonesGridContent::storeSendingChanged);
+    connect(&environment()->tonesStore(), &TonesStore::sourceChanged, this, &TonesGridContent::sourceChanged);
     connect(
         &environment()->ble(), &ZozavBLEManager::currentToneChanged, this, &TonesGridContent::rebuildRows);
     readStore();
@@ -389,19 +400,44 @@ void TonesGridContent::rebuildRows()
                 i == 0, m_items[i].userLiked, m_items[i].numLikes, false, false });
         appendCards(std::move(cards));
     }
-    // The cursor stays on its tone; when its card is gone (another page,
-    // another source) it moves to the first card.
-    if (!m_cursor.isEmpty() && !TonesGridCursor::find(rows, m_cursor)) {
-        m_cursor = TonesGridCursor::moved(rows, QString(), Qt::Key_Home);
-        emit cursorChanged();
-    }
+    // The cursor stays on its tone.  When its card is gone (another page)
+    // it goes to the first card, and stays on the first card, whichever
+    // that is as the sections fill in, until a key moves it.
+    if (!m_cursor.isEmpty() && !TonesGridCursor::find(rows, m_cursor))
+        m_cursorOnFirst = true;
+    const QString cursor = m_cursorOnFirst ? TonesGridCursor::moved(rows, QString(), Qt::Key_Home) : m_cursor;
+    const bool cursorMoved = cursor != m_cursor;
+    m_cursor = cursor;
     for (TonesGridRows::Row &row : rows) {
         for (TonesGridRows::Card &card : row.cards) {
             card.cursor = !m_cursor.isEmpty() && card.key() == m_cursor;
             card.busy = !m_sendingCard.isEmpty() && card.key() == m_sendingCard;
         }
     }
+    QList<int> stops;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TonesGridRows::Row &row = rows[i];
+        const bool cursor = std::any_of(row.cards.cbegin(), row.cards.cend(),
+            [](const TonesGridRows::Card &card) { return card.cursor; });
+        if ((row.kind == TonesGridRows::LocalHeader && showsManageButton())
+            || row.kind == TonesGridRows::CloudHeader || cursor)
+            stops.append(int(i));
+    }
     m_rows.setRows(std::move(rows));
+    if (cursorMoved)
+        emit cursorChanged();
+    if (stops != m_tabStopRows) {
+        m_tabStopRows = stops;
+        emit tabStopRowsChanged();
+    }
+}
+
+void TonesGridContent::sourceChanged()
+{
+    // Another list: a cursor starts again on its first card (a tone of the
+    // old list may be in the new one too, further down).
+    if (!m_cursor.isEmpty())
+        m_cursorOnFirst = true;
 }
 
 int TonesGridContent::cursorRow() const
@@ -420,8 +456,10 @@ void TonesGridContent::setCursor(const QString &key)
 
 void TonesGridContent::focusEntered()
 {
-    if (!TonesGridCursor::find(m_rows.rows(), m_cursor))
-        setCursor(TonesGridCursor::moved(m_rows.rows(), QString(), Qt::Key_Home));
+    if (TonesGridCursor::find(m_rows.rows(), m_cursor))
+        return;
+    m_cursorOnFirst = true;
+    rebuildRows();
 }
 
 bool TonesGridContent::handleKey(int key)
@@ -443,6 +481,7 @@ bool TonesGridContent::handleKey(int key)
         return false;
     // A move past an end is used all the same: the grid keeps the focus.
     const QString moved = TonesGridCursor::moved(m_rows.rows(), m_cursor, key);
+    m_cursorOnFirst = false;
     setCursor(moved);
     return !moved.isEmpty();
 }

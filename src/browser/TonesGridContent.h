@@ -12,8 +12,10 @@
 #include "ViewModel.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -42,6 +44,8 @@ class TonesGridContent : public ViewModel
     // Whether the screen opens saved tones' drawers (the cards' info button).
     Q_PROPERTY(
         bool offersUserToneInfo READ offersUserToneInfo WRITE setOffersUserToneInfo NOTIFY inputsChanged)
+    // The window the grid is in: "Export as JSON" asks over it.
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     // The width the cards share (the grid less its side padding).
     Q_PROPERTY(qreal availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
     Q_PROPERTY(int columnCount READ columnCount NOTIFY layoutChanged)
@@ -59,6 +63,10 @@ class TonesGridContent : public ViewModel
     // holds its card (-1 for none), which the list keeps in view.  The card
     // itself is marked in its row ("cursor").
     Q_PROPERTY(int cursorRow READ cursorRow NOTIFY cursorChanged)
+    // The rows that hold a control Tab stops at, in order: the saved tones'
+    // header ("Manage Tones"), the cursor's card (its heart and info), the
+    // ToneShare header ("Refresh from ToneShare").
+    Q_PROPERTY(QList<int> tabStopRows READ tabStopRows NOTIFY tabStopRowsChanged)
     // Why the last card clicked did not reach the amp (a saved tone that
     // does not read, or a ToneShare tone whose content could not be loaded),
     // or why the last heart of a saved tone did not change.  Empty once
@@ -86,6 +94,8 @@ public:
     void setFavoritedUserTones(QList<UserTone> tones);
     bool offersUserToneInfo() const { return m_offersUserToneInfo; }
     void setOffersUserToneInfo(bool offers);
+    QWindow *window() const { return m_window; }
+    void setWindow(QWindow *window);
     qreal availableWidth() const { return m_availableWidth; }
     void setAvailableWidth(qreal width);
     int columnCount() const { return columnCountFor(m_availableWidth); }
@@ -137,18 +147,22 @@ public:
     // used.
     Q_INVOKABLE bool handleKey(int key);
     // The grid took the focus: the cursor shows, on its first card when it
-    // is on none.
+    // is on none (and there until a key moves it, as the sections fill in).
+    // After a change of source the cursor starts again on the first card.
     Q_INVOKABLE void focusEntered();
     const QString &cursor() const { return m_cursor; }
     int cursorRow() const;
+    const QList<int> &tabStopRows() const { return m_tabStopRows; }
 
 signals:
     void inputsChanged();
+    void windowChanged();
     void layoutChanged();
     void storeChanged();
     void refreshRotationChanged();
     void showToneManagerChanged();
     void cursorChanged();
+    void tabStopRowsChanged();
     void sendErrorChanged();
     // The saved tone (a UserTone) whose info button was pressed.
     void userToneInfoRequested(const QVariant &tone);
@@ -170,6 +184,7 @@ private:
     const CloudTone *cloudToneAt(int index) const;
     void rebuildRows();
     void setCursor(const QString &key);
+    void sourceChanged();
     void storeSendingChanged();
     void scheduleStoreRead();
     void readStore();
@@ -186,9 +201,15 @@ private:
     bool m_showToneManager = false;
     bool m_storeReadPending = false;
     QString m_cursor;
+    // The cursor is on the first card, whichever that is, until a key
+    // moves it.
+    bool m_cursorOnFirst = false;
+    QList<int> m_tabStopRows;
     // The ToneShare card whose tone the store is fetching to send.
     QString m_sendingCard;
     QString m_sendError;
+    QPointer<QWindow> m_window;
+    // The export's dialog a test gives; else the platform's.
     std::unique_ptr<ToneExportDialog> m_exportDialog;
     std::unique_ptr<ToneFileWriter> m_fileWriter;
 };

@@ -24,6 +24,17 @@ Item {
 
     signal userToneInfoRequested(var tone)
 
+    // The tool tip of a header's button.  The controls' shared tool tip
+    // keeps the palette of the appearance it was first shown in (light
+    // after a switch to dark); this one's follows the theme.
+    component HeaderToolTip: ToolTip {
+        id: headerToolTip
+        ThemePalette {
+            theme: Theme
+            target: headerToolTip
+        }
+    }
+
     TonesGridContentModel {
         id: grid
         environment: root.environment
@@ -32,6 +43,7 @@ Item {
         userTones: root.userTones
         favoritedUserTones: root.favoritedUserTones
         offersUserToneInfo: root.offersUserToneInfo
+        window: root.Window.window
         availableWidth: Math.max(list.width - 32, 0)
         onUserToneInfoRequested: tone => root.userToneInfoRequested(tone)
     }
@@ -64,6 +76,13 @@ Item {
             // when a click on a card's button gives it to that button: a
             // cursor placed then would redraw the card under the click.
             onActiveFocusChanged: if (activeFocus && Window.activeFocusItem === list) grid.focusEntered()
+            // Tab meets the headers' buttons and the cursor's card as the
+            // rows read, and Tab into the grid lands on its cursor.
+            ListViewTabOrder {
+                view: list
+                stopRows: grid.tabStopRows
+                listRow: grid.cursorRow
+            }
             Connections {
                 target: grid
                 function onCursorChanged() {
@@ -78,8 +97,16 @@ Item {
 
             delegate: Item {
                 id: rowItem
+                required property int index
                 required property int kind
                 required property var cards
+
+                // A row put aside for reuse is only culled by the list: hidden
+                // here, so that Tab passes its controls by.
+                property bool pooled: false
+                visible: !pooled
+                ListView.onPooled: pooled = true
+                ListView.onReused: pooled = false
 
                 width: list.width
                 height: kind === TonesGridRows.CardRow ? cardRow.implicitHeight
@@ -111,9 +138,12 @@ Item {
                         visible: rowItem.kind === TonesGridRows.LocalHeader && grid.showsManageButton
                         implicitWidth: 22
                         implicitHeight: 22
+                        hoverEnabled: true
                         Accessible.name: qsTr("Manage Tones")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("Manage Tones")
+                        HeaderToolTip {
+                            visible: manageButton.hovered
+                            text: qsTr("Manage Tones")
+                        }
                         contentItem: Item {
                             SymbolIcon {
                                 anchors.centerIn: parent
@@ -135,9 +165,12 @@ Item {
                         enabled: grid.refreshEnabled
                         implicitWidth: 22
                         implicitHeight: 22
+                        hoverEnabled: true
                         Accessible.name: qsTr("Refresh from ToneShare")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("Refresh from ToneShare")
+                        HeaderToolTip {
+                            visible: refreshButton.hovered
+                            text: qsTr("Refresh from ToneShare")
+                        }
                         contentItem: Item {
                             SymbolIcon {
                                 anchors.centerIn: parent
@@ -188,7 +221,7 @@ Item {
                                     environment: root.environment
                                     toneId: cardSlot.modelData.toneId
                                     isSelected: cardSlot.modelData.selected
-                                    hasKeyboardCursor: cardSlot.modelData.cursor
+                                    hasKeyboardCursor: cardSlot.hasCursor
                                     hasInfo: grid.offersUserToneInfo
                                     hasFavorite: true
                                     onClicked: grid.sendUserTone(toneId)
@@ -203,6 +236,7 @@ Item {
                                     environment: root.environment
                                     gridModel: grid
                                     card: cardSlot.modelData
+                                    hasKeyboardCursor: cardSlot.hasCursor
                                 }
                             }
                         }

@@ -122,21 +122,28 @@ private slots:
             qPrintable(u"differs by %1"_s.arg(largestDifference(drawn, expected))));
     }
 
-    // Wherever a shadow lies, between pixels too, its pieces meet without a
-    // seam: from each edge inwards it only darkens, and its middle is even.
+    // Wherever a shadow lies, between pixels too, and however it is scaled
+    // (a hovered card grows by 1.02), its pieces meet without a seam: from
+    // each edge inwards it only darkens, and its middle is even.
     void aShadowHasNoSeams_data()
     {
         QTest::addColumn<QPointF>("at");
         QTest::addColumn<QSizeF>("size");
-        QTest::newRow("whole pixels") << QPointF(10, 10) << QSizeF(220, 160);
-        QTest::newRow("half pixels") << QPointF(10.5, 10.5) << QSizeF(220.5, 160.5);
-        QTest::newRow("quarter pixels") << QPointF(10.25, 10.75) << QSizeF(219.75, 161.25);
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("whole pixels") << QPointF(10, 10) << QSizeF(220, 160) << 1.0;
+        QTest::newRow("half pixels") << QPointF(10.5, 10.5) << QSizeF(220.5, 160.5) << 1.0;
+        QTest::newRow("quarter pixels") << QPointF(10.25, 10.75) << QSizeF(219.75, 161.25) << 1.0;
+        QTest::newRow("a hovered card's") << QPointF(10, 10) << QSizeF(220, 160) << 1.02;
+        QTest::newRow("a hovered card's, a third over")
+            << QPointF(10, 10) << QSizeF(220 + 2.0 / 3, 160 + 1.0 / 3) << 1.02;
+        QTest::newRow("grown further") << QPointF(20.5, 20.25) << QSizeF(200.4, 150.6) << 1.13;
     }
 
     void aShadowHasNoSeams()
     {
         QFETCH(QPointF, at);
         QFETCH(QSizeF, size);
+        QFETCH(qreal, scale);
         ViewFixture fixture;
         ViewHarness harness(fixture.environment, u"amp_views"_s);
         const QByteArray qml = QStringLiteral(R"(
@@ -146,7 +153,7 @@ private slots:
                 property var environment
                 color: "white"
                 SoftShadow {
-                    x: %1; y: %2; width: %3; height: %4
+                    x: %1; y: %2; width: %3; height: %4; scale: %5
                     blurRadius: 10; cornerRadius: 12; color: "#c0000000"
                 }
             })")
@@ -154,15 +161,18 @@ private slots:
                                    .arg(at.y())
                                    .arg(size.width())
                                    .arg(size.height())
+                                   .arg(scale)
                                    .toUtf8();
         QVERIFY(harness.showSource(qml, {}, QSize(260, 200), 0));
         const QImage drawn = frame(harness);
         const auto darkness = [&](int x, int y) { return 255 - qRed(drawn.pixel(x, y)); };
 
-        const int middleX = int(at.x() + size.width() / 2);
-        const int middleY = int(at.y() + size.height() / 2);
-        const int right = int(at.x() + size.width()) + 1;
-        const int bottom = int(at.y() + size.height()) + 1;
+        // Where the shadow lies, grown about its centre.
+        const QRectF shown(at + QPointF(size.width(), size.height()) * (1 - scale) / 2, size * scale);
+        const int middleX = int(shown.center().x());
+        const int middleY = int(shown.center().y());
+        const int right = int(shown.right()) + 1;
+        const int bottom = int(shown.bottom()) + 1;
         // From each side to the middle: never lighter than the pixel before.
         const auto inwards = [&](int from, int to, auto pixel) {
             const int step = from < to ? 1 : -1;
@@ -180,10 +190,10 @@ private slots:
         QCOMPARE(inwards(bottom, middleY, down), -1);
         // The middle, more than the blur and the corner in from every side,
         // is one shade.
-        const int reach = 2 * 10 + 12 + 2;
+        const int reach = int(std::ceil((2 * 10 + 12 + 2) * scale));
         QSet<int> shades;
-        for (int y = int(at.y()) + reach; y < bottom - reach; ++y) {
-            for (int x = int(at.x()) + reach; x < right - reach; ++x)
+        for (int y = int(shown.y()) + reach; y < bottom - reach; ++y) {
+            for (int x = int(shown.x()) + reach; x < right - reach; ++x)
                 shades.insert(darkness(x, y));
         }
         QVERIFY2(shades.size() <= 2, qPrintable(u"%1 shades in the middle"_s.arg(shades.size())));

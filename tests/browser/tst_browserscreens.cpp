@@ -12,6 +12,8 @@
 #include "TextContrast.h"
 #include "ToneArtworkFrames.h"
 #include "ToneBrowserFixture.h"
+#include "ToneCardContainer.h"
+#include "ToneGridColumns.h"
 #include "TonesGridContent.h"
 #include "TonesStore.h"
 #include "TonesStoreWriter.h"
@@ -86,6 +88,34 @@ Item {
         tone: host.tone
         image: host.image
         isSelected: host.selected
+        hasInfoAction: true
+        hasLikeAction: true
+    }
+}
+)";
+
+// A selected card as wide as the test says.
+const QByteArray selectedCardHost = R"(
+import QtQuick
+import Ampwright.AmpViews
+import Ampwright.Browser
+
+Item {
+    id: host
+    required property ViewEnvironment environment
+    property var tone
+    property var image
+    property real cardWidth
+    property alias card: card
+    implicitHeight: card.implicitHeight + 24
+    ToneCard {
+        id: card
+        width: host.cardWidth
+        anchors.centerIn: parent
+        environment: host.environment
+        tone: host.tone
+        image: host.image
+        isSelected: true
         hasInfoAction: true
         hasLikeAction: true
     }
@@ -173,6 +203,7 @@ private slots:
     void cards();
     void hoveredCard();
     void namesThatReorderText();
+    void selectedCardHovered();
     void skeleton();
     void drawer();
     void drawerActions();
@@ -381,6 +412,72 @@ void TestBrowserScreens::namesThatReorderText()
     QVERIFY(s.shows({ u"The saved tone \u201c\u2068Broken \u202ELead\u2069\u201d does not read as a tone and "
                       u"was not sent."_s }));
     QVERIFY(!s.harness.grab(u"saved-tone-drawer-name-that-reorders"_s).isEmpty());
+}
+
+// The amp's tone under the pointer, as wide as a card of a grid of three
+// columns: its glow and shadow grow with it, without a seam across them.
+void TestBrowserScreens::selectedCardHovered()
+{
+    Screen s;
+    const qreal width = ToneGridColumns::forWidth(800).itemWidth;
+    QVERIFY(width != std::floor(width));
+    QVERIFY(s.harness.showSource(selectedCardHost,
+        { { u"tone"_s, QVariant::fromValue(cardTone(s.fixture, u"Glassy Clean"_s)) },
+            { u"image"_s, artwork() }, { u"cardWidth"_s, width } },
+        QSize(320, 0)));
+    auto *card = s.harness.view()->property("card").value<QQuickItem *>();
+    QVERIFY(card);
+    auto *shell = qobject_cast<QQuickItem *>(card->findChild<ToneCardContainer *>()->parent());
+    QVERIFY(shell);
+    QTest::mouseMove(s.harness.window(), QPoint(1, 1));
+    QTest::mouseMove(s.harness.window(), card->mapToScene(QPointF(card->width() / 2, 40)).toPoint());
+    QTRY_COMPARE(shell->scale(), ToneCardContainer::hoverScale);
+    const QString path = s.harness.grab(u"card-selected-hovered"_s);
+    QVERIFY(!path.isEmpty());
+
+    // Along the glow just outside the card's edges the shade changes only
+    // slowly (the window's gradient, the rounded corners): a seam is a pixel
+    // lighter or darker than both its neighbours along the edge.
+    const QImage shot(path);
+    const qreal ratio = s.harness.window()->effectiveDevicePixelRatio();
+    const QRect edges = QRectF(shell->mapToScene(QPointF(0, 0)) * ratio,
+        shell->mapToScene(QPointF(shell->width(), shell->height())) * ratio)
+                            .toRect();
+    const auto roughness = [&](QPoint from, QPoint step, int count) {
+        const auto channel = [&](QPoint at, int c) {
+            const QRgb pixel = shot.pixel(at);
+            return c == 0 ? qRed(pixel) : c == 1 ? qGreen(pixel) : qBlue(pixel);
+        };
+        std::pair<int, QPoint> roughest { 0, from };
+        for (QPoint at = from + step; count-- > 2; at += step) {
+            for (int c = 0; c < 3; ++c) {
+                const int bend = std::abs(2 * channel(at, c) - channel(at - step, c) - channel(at + step, c));
+                roughest = std::max(roughest, std::pair { bend, at },
+                    [](const auto &a, const auto &b) { return a.first < b.first; });
+            }
+        }
+        return roughest;
+    };
+    // Along the card's edges, clear of its rounded corners.
+    const int out = int(4 * ratio);
+    const int corner = int(14 * ratio);
+    const std::pair<int, QPoint> sides[] = {
+        roughness(QPoint(edges.left() + corner, edges.top() - out), QPoint(1, 0), edges.width() - 2 * corner),
+        roughness(
+            QPoint(edges.left() + corner, edges.bottom() + out), QPoint(1, 0), edges.width() - 2 * corner),
+        // Inside, under the card's texts, where the dark card lets the glow
+        // show through.
+        roughness(
+            QPoint(edges.left() + corner, edges.bottom() - out), QPoint(1, 0), edges.width() - 2 * corner),
+        roughness(
+            QPoint(edges.left() - out, edges.top() + corner), QPoint(0, 1), edges.height() - 2 * corner),
+        roughness(
+            QPoint(edges.right() + out, edges.top() + corner), QPoint(0, 1), edges.height() - 2 * corner),
+    };
+    for (const auto &[bend, at] : sides) {
+        QVERIFY2(bend <= 2,
+            qPrintable(u"a seam of %1 at %2,%3 in %4"_s.arg(bend).arg(at.x()).arg(at.y()).arg(path)));
+    }
 }
 
 void TestBrowserScreens::skeleton()

@@ -113,6 +113,7 @@ private slots:
     void theCursorMovesOverTheCards_data();
     void theCursorMovesOverTheCards();
     void theKeyboardSendsTheToneUnderTheCursor();
+    void theCursorStartsOnTheFirstCard();
     void aCardBeingFetchedToSendShowsBusy();
     void aLikeRedrawsItsCardAtOnce();
     void onlyThePagesFirstCardReportsThePage();
@@ -368,15 +369,19 @@ void TestTonesGrid::theKeyboardSendsTheToneUnderTheCursor()
     QVERIFY(cursorCards().isEmpty());
     QCOMPARE(grid.cursorRow(), -1);
 
-    // The grid takes the focus: its first card.
+    // The grid takes the focus: its first card.  Tab stops at the card's
+    // buttons and at the ToneShare header's (Browse has no "Manage Tones").
+    QCOMPARE(grid.tabStopRows(), QList<int> { 2 });
     grid.focusEntered();
     QCOMPARE(cursorCards(), QStringList { uuidText(lead.id) });
     QCOMPARE(grid.cursorRow(), 1);
+    QCOMPARE(grid.tabStopRows(), (QList<int> { 1, 2 }));
     QSignalSpy reset(grid.rows(), &QAbstractItemModel::modelReset);
     QVERIFY(grid.handleKey(Qt::Key_Down));
     const QString second = f.store->tones().at(0).id;
     QCOMPARE(cursorCards(), QStringList { second });
     QCOMPARE(grid.cursorRow(), 3);
+    QCOMPARE(grid.tabStopRows(), (QList<int> { 2, 3 }));
     QVERIFY(grid.handleKey(Qt::Key_Right));
     QCOMPARE(cursorCards(), QStringList { f.store->tones().at(1).id });
     QCOMPARE(reset.count(), 0);
@@ -398,6 +403,48 @@ void TestTonesGrid::theKeyboardSendsTheToneUnderTheCursor()
     grid.setUserTones({});
     grid.setItems(f.store->tones().mid(10, 5));
     QCOMPARE(cursorCards(), QStringList { f.store->tones().at(10).id });
+}
+
+// The cursor is on the grid's first card, a saved tone's when there are
+// any, until a key moves it: as the sections fill in after the focus came,
+// and again after a change of source, even when the tone it was on is
+// listed there too (a tone sent, among the recent ones).
+void TestTonesGrid::theCursorStartsOnTheFirstCard()
+{
+    ToneBrowserFixture f;
+    QVERIFY(f.start());
+    const UserTone lead = f.saveTone(u"Lead"_s);
+    const QList<CloudTone> page = f.store->tones();
+    TonesGridContent grid;
+    QAbstractItemModelTester tester(grid.rows());
+    grid.setAvailableWidth(800);
+    grid.start(f.environment);
+    const auto cursorCards = [&] { return markedCards(*grid.rows(), &TonesGridRows::Card::cursor); };
+
+    // The focus comes before the saved tones: they come first all the same.
+    grid.setItems(page);
+    grid.focusEntered();
+    QCOMPARE(cursorCards(), QStringList { page.at(0).id });
+    grid.setShowsLocalTones(true);
+    grid.setUserTones({ lead });
+    QCOMPARE(cursorCards(), QStringList { uuidText(lead.id) });
+
+    // Moved by a key, it stays on its tone.
+    QVERIFY(grid.handleKey(Qt::Key_Right));
+    QCOMPARE(cursorCards(), QStringList { page.at(0).id });
+    grid.setUserTones({ lead, f.saveTone(u"Rhythm"_s) });
+    QCOMPARE(cursorCards(), QStringList { page.at(0).id });
+
+    // Recent, with that tone among the recent ones and the saved tones
+    // handed in after them: the first card again.
+    f.switchTo(ToneSource::Recent);
+    grid.setShowsLocalTones(false);
+    grid.setUserTones({});
+    grid.setItems({ page.at(3), page.at(0) });
+    QCOMPARE(cursorCards(), QStringList { page.at(3).id });
+    grid.setShowsLocalTones(true);
+    grid.setUserTones({ lead });
+    QCOMPARE(cursorCards(), QStringList { uuidText(lead.id) });
 }
 
 // A click on a ToneShare card fetches its tone before it is sent: the card

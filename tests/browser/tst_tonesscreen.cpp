@@ -15,6 +15,8 @@
 #include <QQmlEngineExtensionPlugin>
 #include <QTest>
 
+#include <functional>
+
 Q_IMPORT_QML_PLUGIN(Ampwright_BrowserPlugin)
 
 using namespace Qt::StringLiterals;
@@ -183,6 +185,7 @@ void TestTonesScreen::screen_data()
     QTest::newRow("favorites first load") << u"screen-favorites-skeleton"_s << u"skeleton"_s;
     QTest::newRow("selected cards") << u"screen-selected-cards"_s << u"selected"_s;
     QTest::newRow("local tooltip") << u"screen-local-tooltip"_s << u"tooltip"_s;
+    QTest::newRow("refresh tooltip") << u"screen-refresh-tooltip"_s << u"refresh"_s;
 }
 
 // The whole screen with the grid in its situations.
@@ -202,7 +205,8 @@ void TestTonesScreen::screen()
     } else if (situation == u"last"_s) {
         f.write().setHasMore(false);
         expected << u"Page 1"_s;
-    } else if (situation == u"mytones"_s || situation == u"selected"_s || situation == u"tooltip"_s) {
+    } else if (situation == u"mytones"_s || situation == u"selected"_s || situation == u"tooltip"_s
+        || situation == u"refresh"_s) {
         f.switchTo(ToneSource::MyTones);
         QVERIFY(f.settle());
         expected << u"My Tones"_s << u"Lead"_s;
@@ -234,6 +238,44 @@ void TestTonesScreen::screen()
         model->setHovered(true);
         s.settle(250);
         expected << u"Local"_s;
+    }
+    if (situation == u"refresh"_s) {
+        // The pointer over the ToneShare header's Refresh (the saved
+        // tones' header hides its own), its tool tip first shown in the
+        // other appearance: shown again, it is in the screen's.
+        QQuickItem *refresh = nullptr;
+        const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+            if (item->objectName() == u"refreshButton"_s && item->isVisible())
+                refresh = item;
+            for (QQuickItem *child : item->childItems())
+                find(child);
+        };
+        find(s.harness.view());
+        QVERIFY(refresh);
+        const QPoint middle
+            = refresh->mapToScene(QPointF(refresh->width() / 2, refresh->height() / 2)).toPoint();
+        const ColorScheme scheme = ScreenAppearance::scheme();
+        s.harness.setAppearance(scheme == ColorScheme::Dark ? ColorScheme::Light : ColorScheme::Dark);
+        QTest::mouseMove(s.harness.window(), QPoint(1, 1));
+        QTest::mouseMove(s.harness.window(), middle);
+        s.settle(300);
+        QTest::mouseMove(s.harness.window(), QPoint(1, 1));
+        s.settle(300);
+        ScreenAppearance::apply(s.harness);
+        s.settle(300);
+        QTest::mouseMove(s.harness.window(), middle);
+        s.settle(300);
+        QList<QQuickItem *> tips;
+        for (QQuickItem *popup :
+            ViewHarness::findItems(s.harness.window()->contentItem(), "QQuickPopupItem")) {
+            if (popup->isVisible())
+                tips.append(popup);
+        }
+        QCOMPARE(tips.size(), 1);
+        const QPoint inside = tips[0]->mapToScene(QPointF(3, 3)).toPoint();
+        const QColor ground = s.harness.window()->grabWindow().pixelColor(inside);
+        QCOMPARE(ground.lightness() < 128, scheme == ColorScheme::Dark);
+        expected << u"Refresh from ToneShare"_s;
     }
     if (situation == u"skeleton"_s)
         QVERIFY(!s.harness.findItem(u"toneGrid"_s));

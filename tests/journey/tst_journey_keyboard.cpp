@@ -19,6 +19,8 @@
 #include "SimulatedApp.h"
 #include "TextContrast.h"
 #include "TonesStore.h"
+#include "UserTone.h"
+#include "UserToneStore.h"
 #include "ViewEnvironment.h"
 #include "ViewHarness.h"
 #include "ZozavApp.h"
@@ -61,10 +63,16 @@ bool tabTo(SimulatedApp &sim, const QString &objectName)
     return tabUntil(sim, [&](QQuickItem *focused) { return within(sim.findItem(objectName), focused); });
 }
 
+// The name labels of the grid's cards, ToneShare's and saved ones.
+QList<QQuickItem *> cardNames(const SimulatedApp &sim)
+{
+    return sim.findItems(u"userToneName"_s) + sim.findItems(u"toneCardName"_s);
+}
+
 // The grid's card slot that holds the named card (its name label inside).
 QQuickItem *cardSlotNamed(const SimulatedApp &sim, const QString &name)
 {
-    for (QQuickItem *label : sim.findItems(u"toneCardName"_s)) {
+    for (QQuickItem *label : cardNames(sim)) {
         if (!SimulatedApp::isShown(label) || label->property("text").toString() != name)
             continue;
         for (QQuickItem *up = label->parentItem(); up; up = up->parentItem()) {
@@ -78,7 +86,7 @@ QQuickItem *cardSlotNamed(const SimulatedApp &sim, const QString &name)
 // The card under the grid's keyboard cursor, and its name.
 QQuickItem *cursorSlot(const SimulatedApp &sim, QString *name = nullptr)
 {
-    for (QQuickItem *label : sim.findItems(u"toneCardName"_s)) {
+    for (QQuickItem *label : cardNames(sim)) {
         if (!SimulatedApp::isShown(label))
             continue;
         QQuickItem *slot = cardSlotNamed(sim, label->property("text").toString());
@@ -185,6 +193,63 @@ bool ringedFocusOn(const SimulatedApp &sim, const QString &objectName)
     return focused && focused->objectName() == objectName && ViewHarness::showsFocusRing(focused);
 }
 
+// The grid's first card shown: the top one on the left.
+QString firstCard(const SimulatedApp &sim)
+{
+    QString first;
+    QPointF at;
+    for (QQuickItem *label : cardNames(sim)) {
+        const QString name = label->property("text").toString();
+        QQuickItem *slot = cardSlotNamed(sim, name);
+        if (!slot)
+            continue;
+        const QPointF here = sceneRect(slot).topLeft();
+        if (first.isEmpty() || here.y() < at.y() || (here.y() == at.y() && here.x() < at.x())) {
+            first = name;
+            at = here;
+        }
+    }
+    return first;
+}
+
+// Presses the key until the focus leaves the grid; the names of what had it
+// in the grid on the way, each with its focus shown.
+QStringList stopsInTheGrid(SimulatedApp &sim, Qt::Key key)
+{
+    const QQuickItem *grid = sim.findItem(u"toneGrid"_s);
+    QStringList stops;
+    for (int press = 0; press < 12; ++press) {
+        sim.keyClick(key);
+        SimulatedApp::settle(15);
+        QQuickItem *focused = focusedItem(sim);
+        if (!within(grid, focused))
+            return stops;
+        const bool ringed = focused == grid ? ViewHarness::showsFocusRing(cursorSlot(sim))
+                                            : ViewHarness::showsFocusRing(focused);
+        stops.append(focused->objectName() + (ringed ? QString() : u" (no ring)"_s));
+    }
+    return stops;
+}
+
+// Saves tones "Saved 1" to "Saved <count>" (the amp's tone).
+bool saveTones(SimulatedApp &sim, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        Result<UserTone> created
+            = UserTone::create(u"Saved %1"_s.arg(i), sim.amp().currentTone(), u"Twin"_s, sim.app().clock());
+        if (!created || !sim.app().userToneStore().insert(*created))
+            return false;
+    }
+    return true;
+}
+
+// The amp plays the tone of that name, sent from the grid.
+bool plays(const SimulatedApp &sim, const QString &name)
+{
+    const std::optional<ToneReference> &current = sim.app().ble().currentTone();
+    return current && current->name == name && sim.app().ble().state().amp == AmpViewState::Loaded;
+}
+
 } // namespace
 
 class JourneyKeyboardTest : public QObject
@@ -257,6 +322,140 @@ private slots:
         sim.keyClick(Qt::Key_Escape);
         QVERIFY(sim.waitFor([&] { return cloudDrawerClosed(sim); }));
         QVERIFY(!store.selectedTone());
+    }
+
+    // My Tones from the keyboard: Tab reaches the grid (its cursor on the
+    // first card, a saved one), then the rows' controls as the rows read
+    // (the saved tones' "Manage Tones", the cursor's card's heart and info,
+    // "Refresh from ToneShare"), also after the grid was scrolled away and
+    // back; Shift+Tab goes back the same way to the grid.  Tab into the grid
+    // lands on the grid, after a click on Refresh too.
+    void theGridsControlsFromTheKeyboard()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(connectedAndSignedIn(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(saveTones(sim, 12));
+        QVERIFY(showTones(sim));
+        // My Tones, with the account's uploads under the saved tones.
+        TonesStore &store = sim.app().environment().tonesStore();
+        QVERIFY(sim.click(u"sourceSegment2"_s));
+        QVERIFY(sim.waitFor([&] { return !store.isLoading() && !store.tones().isEmpty(); }, 10000));
+        QVERIFY(sim.waitForItem(u"userToneName"_s));
+        QTest::mouseMove(sim.window(), QPoint(2, 2));
+
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString first;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &first) != nullptr; }));
+        QVERIFY(first.startsWith(u"Saved "_s));
+        QCOMPARE(first, firstCard(sim));
+        const QStringList forwards { u"manageTonesButton"_s, u"favoriteButton"_s, u"infoButton"_s,
+            u"refreshButton"_s };
+        QCOMPARE(stopsInTheGrid(sim, Qt::Key_Tab), forwards);
+        QStringList backwards = forwards;
+        std::reverse(backwards.begin(), backwards.end());
+        QCOMPARE(stopsInTheGrid(sim, Qt::Key_Backtab), backwards + QStringList { u"toneGrid"_s });
+
+        // To the last card and back: the rows made again come in their
+        // place.
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        sim.keyClick(Qt::Key_End);
+        SimulatedApp::settle(300);
+        sim.keyClick(Qt::Key_Home);
+        SimulatedApp::settle(300);
+        QCOMPARE(stopsInTheGrid(sim, Qt::Key_Tab), forwards);
+
+        // A click on Refresh; Tab into the grid lands on its cursor.
+        QVERIFY(sim.click(u"refreshButton"_s));
+        QVERIFY(sim.waitFor([&] { return !store.isLoading(); }, 10000));
+        QVERIFY(tabTo(sim, u"searchField"_s));
+        sim.keyClick(Qt::Key_Tab);
+        SimulatedApp::settle(15);
+        QCOMPARE(focusedItem(sim), sim.findItem(u"toneGrid"_s));
+        QString again;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &again) != nullptr; }));
+        QCOMPARE(again, first);
+        QVERIFY(SimulatedApp::isShown(SimulatedApp::findItemIn(cursorSlot(sim), u"infoButton"_s)));
+    }
+
+    // The info button of the card under the cursor shows while the grid
+    // has the focus, and no more once the keyboard has left the grid (the
+    // pointer is nowhere near it).
+    void aCardsInfoShowsWhileTheGridHasTheFocus_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("a saved tone's card") << int(ToneSource::MyTones) << u"infoButton"_s;
+        QTest::newRow("a ToneShare card") << int(ToneSource::Browse) << u"toneCardInfo"_s;
+    }
+
+    void aCardsInfoShowsWhileTheGridHasTheFocus()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, info);
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(connectedAndSignedIn(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(saveTones(sim, 2));
+        QVERIFY(showTones(sim));
+        if (source == int(ToneSource::MyTones)) {
+            QVERIFY(sim.click(u"sourceSegment2"_s));
+            QVERIFY(sim.waitForItem(u"userToneName"_s, 10000));
+        }
+        QTest::mouseMove(sim.window(), QPoint(2, 2));
+
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim) != nullptr; }));
+        QQuickItem *slot = cursorSlot(sim);
+        QVERIFY(sim.waitFor([&] { return SimulatedApp::isShown(SimulatedApp::findItemIn(slot, info)); }));
+        sim.keyClick(Qt::Key_Backtab);
+        QVERIFY(sim.waitFor([&] { return !within(sim.findItem(u"toneGrid"_s), focusedItem(sim)); }));
+        QVERIFY(sim.waitFor([&] { return !SimulatedApp::isShown(SimulatedApp::findItemIn(slot, info)); }));
+        sim.grab(u"01-left-the-grid"_s);
+    }
+
+    // The cursor starts on the grid's first card after a change of source:
+    // on Recent, a saved tone's, though the ToneShare tone it was on in
+    // Browse is listed there too.
+    void theCursorStartsOnTheFirstCardOfTheSource()
+    {
+        SimulatedApp sim(SimulatedApp::afterFirstStart());
+        QVERIFY(connectedAndSignedIn(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim.window()));
+        QVERIFY(saveTones(sim, 2));
+        QVERIFY(showTones(sim));
+        QTest::mouseMove(sim.window(), QPoint(2, 2));
+
+        // My Tones: Return sends the first saved tone.
+        QVERIFY(sim.click(u"sourceSegment2"_s));
+        QVERIFY(sim.waitForItem(u"userToneName"_s, 10000));
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString saved;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &saved) != nullptr; }));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return plays(sim, saved); }, 10000));
+
+        // Browse: Right, and Return sends the second ToneShare tone.
+        QVERIFY(sim.click(u"sourceSegment0"_s));
+        QVERIFY(sim.waitFor([&sim] { return showsThePage(sim); }, 10000));
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString first;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &first) != nullptr && first != saved; }));
+        sim.keyClick(Qt::Key_Right);
+        QString shared;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &shared) != nullptr && shared != first; }));
+        sim.keyClick(Qt::Key_Return);
+        QVERIFY(sim.waitFor([&] { return plays(sim, shared); }, 10000));
+
+        // Recent lists both, the saved one first.
+        QVERIFY(sim.click(u"sourceSegment3"_s));
+        QVERIFY(sim.waitFor([&] { return cardSlotNamed(sim, saved) && cardSlotNamed(sim, shared); }, 10000));
+        QVERIFY(tabTo(sim, u"toneGrid"_s));
+        QString cursor;
+        QVERIFY(sim.waitFor([&] { return cursorSlot(sim, &cursor) != nullptr; }));
+        QCOMPARE(cursor, saved);
+        QCOMPARE(cursor, firstCard(sim));
+        sim.grab(u"01-recent-cursor"_s);
     }
 
     // The Tones tab left with a drawer open and taken again: the drawer
