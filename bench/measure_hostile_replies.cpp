@@ -223,6 +223,22 @@ int runNestedPayload(const QString &name)
     return 0;
 }
 
+// Fetches the server's picture or its listing once; what came of it.
+QString fetchOnce(QNetworkAccessManager &network, SystemClock &clock, ToneShareClient &client,
+    const QUrl &base, bool picture)
+{
+    if (picture) {
+        const auto fetched = run(ImageDownloader::fetch(&network, &clock,
+            base.resolved(QUrl(QStringLiteral("/a.png"))), ArtworkAddressRule::forService(base)));
+        return fetched.value && *fetched.value ? QStringLiteral("picture taken")
+                                               : QStringLiteral("no picture");
+    }
+    const auto listed
+        = run(client.sendDecoded<QList<CloudTone>>(client.makeContentRequest(QStringLiteral("/v2/preset")),
+            WebRequestLogContext { QStringLiteral("toneshare"), QStringLiteral("get_tones"), std::nullopt }));
+    return listed.value ? QStringLiteral("%1 tones").arg(listed.value->size()) : listed.error;
+}
+
 int runCase(const QString &name)
 {
     if (name == u"nested-payload")
@@ -248,18 +264,7 @@ int runCase(const QString &name)
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = threadCpuSeconds();
-    QString result;
-    if (picture) {
-        const auto fetched = run(ImageDownloader::fetch(&network, &clock,
-            base.resolved(QUrl(QStringLiteral("/a.png"))), ArtworkAddressRule::forService(base)));
-        result = fetched.value && *fetched.value ? QStringLiteral("picture taken")
-                                                 : QStringLiteral("no picture");
-    } else {
-        const auto listed = run(client.sendDecoded<QList<CloudTone>>(
-            client.makeContentRequest(QStringLiteral("/v2/preset")),
-            WebRequestLogContext { QStringLiteral("toneshare"), QStringLiteral("get_tones"), std::nullopt }));
-        result = listed.value ? QStringLiteral("%1 tones").arg(listed.value->size()) : listed.error;
-    }
+    const QString result = fetchOnce(network, clock, client, base, picture);
     const double cpu = threadCpuSeconds() - cpuBefore;
     const qint64 doneMs = wall.elapsed();
     const qint64 longestStallMs = stalls.longestMs();
@@ -328,18 +333,7 @@ int runBombCase(const QString &name)
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = threadCpuSeconds();
-    QString result;
-    if (picture) {
-        const auto fetched = run(ImageDownloader::fetch(&network, &clock,
-            base.resolved(QUrl(QStringLiteral("/a.png"))), ArtworkAddressRule::forService(base)));
-        result = fetched.value && *fetched.value ? QStringLiteral("picture taken")
-                                                 : QStringLiteral("no picture");
-    } else {
-        const auto listed = run(client.sendDecoded<QList<CloudTone>>(
-            client.makeContentRequest(QStringLiteral("/v2/preset")),
-            WebRequestLogContext { QStringLiteral("toneshare"), QStringLiteral("get_tones"), std::nullopt }));
-        result = listed.value ? QStringLiteral("%1 tones").arg(listed.value->size()) : listed.error;
-    }
+    const QString result = fetchOnce(network, clock, client, base, picture);
     const double cpu = threadCpuSeconds() - cpuBefore;
     const qint64 doneMs = wall.elapsed();
     const qint64 longestStallMs = stalls.longestMs();
