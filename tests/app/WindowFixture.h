@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTest>
@@ -67,7 +68,11 @@ struct WindowFixture
 
     ~WindowFixture()
     {
-        // Lets the requests of the window's last moments end first.
+        // Lets the delegates still being made finish before the engine goes
+        // (a grid's next page may be half made when a test ends), and the
+        // requests of the window's last moments end first.
+        if (const QQmlIncubationController *incubation = app->engine().incubationController())
+            QTest::qWaitFor([incubation] { return incubation->incubatingObjectCount() == 0; }, 2000);
         app.reset();
         QTest::qWait(20);
     }
