@@ -196,13 +196,19 @@ void ZozavMessageDecoder::handleChunk(QByteArrayView chunk)
             { { QStringLiteral("reason"), QStringLiteral("invalid_reassembly_header") } });
         return;
     }
+    // Every chunk of the amp's reply carries the sequence byte of the request
+    // it answers: a chunk with another one belongs to another reply (a reply
+    // answered out of turn, or one whose first chunk was lost), and joining
+    // the two would make a tone the amp never held.
+    const bool sameReply = cmd != ZozavCommandCodes::ampMessage || m_multiSequence == sequence;
     const bool continues = m_multiExpected != 0 && m_multiCmd == cmd && m_multiSub == ZozavCommandCodes::tone
-        && m_multiExpected == count;
+        && m_multiExpected == count && sameReply;
     if (!continues) {
         resetReassembly();
         m_multiCmd = cmd;
         m_multiSub = ZozavCommandCodes::tone;
         m_multiExpected = count;
+        m_multiSequence = sequence;
     }
     m_multiChunks[index] = body.mid(3, sliceLength);
     m_lastChunkReceivedAt = m_clock.elapsed();
@@ -278,6 +284,7 @@ void ZozavMessageDecoder::resetReassembly()
     m_multiCmd = 0;
     m_multiSub = 0;
     m_multiExpected = 0;
+    m_multiSequence = 0;
     m_multiChunks.clear();
     m_lastChunkReceivedAt.reset();
 }

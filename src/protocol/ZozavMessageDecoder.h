@@ -22,7 +22,8 @@ class DebugLogger;
 
 // Turns the raw bytes of the amp's notifications, in pieces of any size, into
 // ZozavCommand records: it cuts blocks, then chunks, checks framing and
-// checksums, unpacks the payloads and joins multi-chunk messages.  Nothing is
+// checksums, unpacks the payloads and joins multi-chunk messages (the chunks
+// of one reply of the amp all carry its sequence byte).  Nothing is
 // thrown: every rejected piece is reported once through the event handler and
 // decoding goes on with the next byte.  Main thread only.
 //
@@ -106,6 +107,8 @@ private:
     quint8 m_multiCmd = 0;
     quint8 m_multiSub = 0;
     int m_multiExpected = 0;
+    // The sequence byte of the first chunk of the amp's reply being joined.
+    quint8 m_multiSequence = 0;
     std::map<int, QByteArray> m_multiChunks;
     std::optional<double> m_lastChunkReceivedAt;
     bool m_sawCorruptPresetChunk = false;

@@ -93,6 +93,8 @@ private slots:
     void reassemblyInIndexOrder();
     void repeatedIndexReplacesSlice();
     void otherCountRestarts();
+    void chunksOfTwoRepliesAreNotJoined_data();
+    void chunksOfTwoRepliesAreNotJoined();
     void sliceLongerThanBody();
     void bufferOverflow();
     void chunkBufferOverflow();
@@ -250,11 +252,11 @@ void TestDecoder::reassemblyInIndexOrder()
     QVERIFY(f.decoder.isReassembling());
     QCOMPARE(f.eventNames(), QStringList({ "reassembly_started" }));
     QCOMPARE(f.events.first().fields, Fields({ { "chunks_expected", "3" } }));
-    f.decoder.append(block(part(2, 0x03, 3, 2, "cc")));
+    f.decoder.append(block(part(1, 0x03, 3, 2, "cc")));
     QVERIFY(f.decoder.pendingMessages().isEmpty());
     QCOMPARE(f.decoder.multiChunksReceived(), 2);
-    f.decoder.append(block(part(3, 0x03, 3, 1, "bbb")));
-    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x03, 0x01, "aabbbcc", 3) }));
+    f.decoder.append(block(part(1, 0x03, 3, 1, "bbb")));
+    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x03, 0x01, "aabbbcc", 1) }));
     QCOMPARE(f.eventNames(), QStringList({ "reassembly_started", "reassembly_complete" }));
     QCOMPARE(f.events.last().fields,
         Fields({ { "chunks_received", "3" }, { "chunks_expected", "3" }, { "bytes", "7" } }));
@@ -277,8 +279,8 @@ void TestDecoder::repeatedIndexReplacesSlice()
 void TestDecoder::otherCountRestarts()
 {
     Fixture f;
-    f.decoder.append(part(1, 0x03, 4, 0, "a") + part(2, 0x03, 4, 1, "b"));
-    f.decoder.append(part(3, 0x03, 5, 0, "x"));
+    f.decoder.append(part(1, 0x03, 4, 0, "a") + part(1, 0x03, 4, 1, "b"));
+    f.decoder.append(part(1, 0x03, 5, 0, "x"));
     QCOMPARE(f.eventNames(), QStringList({ "reassembly_started", "reassembly_started" }));
     QCOMPARE(f.events.last().fields, Fields({ { "chunks_expected", "5" } }));
     QCOMPARE(f.decoder.multiExpected(), 5);
@@ -288,6 +290,37 @@ void TestDecoder::otherCountRestarts()
     QCOMPARE(f.events.size(), 3);
     QCOMPARE(f.decoder.multiCmd(), quint8(0x01));
     QCOMPARE(f.decoder.multiChunksReceived(), 1);
+}
+
+void TestDecoder::chunksOfTwoRepliesAreNotJoined_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<ZozavCommand>>("expected");
+
+    // Count-2 messages, each chunk appended on its own.
+    QTest::newRow("reply answered out of turn comes between")
+        << QList<QByteArray> { part(7, 0x03, 2, 1, "N"), part(4, 0x03, 2, 0, "o"), part(4, 0x03, 2, 1, "O") }
+        << QList<ZozavCommand> { command(0x03, 0x01, "oO", 4) };
+    QTest::newRow("first chunk of a reply lost, the next read answered")
+        << QList<QByteArray> { part(7, 0x03, 2, 1, "N"), part(8, 0x03, 2, 0, "m"), part(8, 0x03, 2, 1, "M") }
+        << QList<ZozavCommand> { command(0x03, 0x01, "mM", 8) };
+    QTest::newRow("last chunk of an older reply comes late") << QList<QByteArray> { part(9, 0x03, 2, 0, "n"),
+        part(4, 0x03, 2, 1, "O"), part(9, 0x03, 2, 1, "N") } << QList<ZozavCommand> {};
+    QTest::newRow("one reply, chunks out of order") << QList<QByteArray> { part(5, 0x03, 2, 1, "B"),
+        part(5, 0x03, 2, 0, "a") } << QList<ZozavCommand> { command(0x03, 0x01, "aB", 5) };
+    QTest::newRow("written tone numbered chunk by chunk") << QList<QByteArray> { part(1, 0x01, 2, 0, "a"),
+        part(2, 0x01, 2, 1, "B") } << QList<ZozavCommand> { command(0x01, 0x01, "aB", 2) };
+}
+
+void TestDecoder::chunksOfTwoRepliesAreNotJoined()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<ZozavCommand>, expected);
+
+    Fixture f;
+    for (const QByteArray &bytes : std::as_const(chunks))
+        f.decoder.append(block(bytes));
+    QCOMPARE(f.decoder.pendingMessages(), expected);
 }
 
 void TestDecoder::sliceLongerThanBody()
@@ -335,7 +368,7 @@ void TestDecoder::staleReassembly()
     QVERIFY(!f.decoder.isReassemblyStale(5.0));
     f.decoder.append(part(1, 0x03, 3, 0, "a"));
     f.clock.advance(4.0);
-    f.decoder.append(part(2, 0x03, 3, 1, "b"));
+    f.decoder.append(part(1, 0x03, 3, 1, "b"));
     QVERIFY(!f.decoder.isReassemblyStale(5.0));
     f.clock.advance(5.0);
     QVERIFY2(!f.decoder.isReassemblyStale(5.0), "exactly the timeout is not stale yet");
