@@ -22,10 +22,15 @@ class DebugLogger;
 
 // Turns the raw bytes of the amp's notifications, in pieces of any size, into
 // ZozavCommand records: it cuts blocks, then chunks, checks framing and
-// checksums, unpacks the payloads and joins multi-chunk messages (the chunks
-// of one reply of the amp all carry its sequence byte).  Nothing is
+// checksums, unpacks the payloads and joins multi-chunk messages.  Nothing is
 // thrown: every rejected piece is reported once through the event handler and
 // decoding goes on with the next byte.  Main thread only.
+//
+// The chunks of one reply of the amp carry either one sequence byte for all of
+// them or one byte per chunk, counting on with the index (1..0x3E, then 1
+// again).  A reply chunk that fits neither numbering of the reply being joined
+// (nor the one its chunks so far have shown) belongs to another reply and
+// restarts the joining, so two replies are never glued into one.
 //
 // The owner appends each notification and then takes the finished commands
 // from pendingMessages().  Each command is also announced by messageDecoded(),
@@ -93,6 +98,13 @@ private:
     std::optional<qsizetype> findBlockHeader(qsizetype from) const;
     void extractChunks();
     void handleChunk(QByteArrayView chunk);
+    // How the chunks of the message being joined are numbered: one sequence
+    // byte for all, one per chunk, or not shown yet.
+    enum class ChunkNumbering { Unknown, Shared, PerChunk };
+    // The numbering the reply being joined shows once the chunk with this
+    // index and sequence byte is taken, or nothing when the chunk cannot
+    // belong to that reply.
+    std::optional<ChunkNumbering> replyNumberingWith(int index, quint8 sequence) const;
     void emitCommand(ZozavCommand command);
     void report(const QString &event, const EventFields &fields = {});
     void scheduleSignals();
@@ -107,8 +119,11 @@ private:
     quint8 m_multiCmd = 0;
     quint8 m_multiSub = 0;
     int m_multiExpected = 0;
-    // The sequence byte of the first chunk of the amp's reply being joined.
-    quint8 m_multiSequence = 0;
+    // The first chunk taken of the message being joined (any index), and the
+    // numbering its chunks have shown since.
+    quint8 m_multiFirstSequence = 0;
+    int m_multiFirstIndex = 0;
+    ChunkNumbering m_multiNumbering = ChunkNumbering::Unknown;
     std::map<int, QByteArray> m_multiChunks;
     std::optional<double> m_lastChunkReceivedAt;
     bool m_sawCorruptPresetChunk = false;

@@ -93,8 +93,8 @@ private slots:
     void reassemblyInIndexOrder();
     void repeatedIndexReplacesSlice();
     void otherCountRestarts();
-    void chunksOfTwoRepliesAreNotJoined_data();
-    void chunksOfTwoRepliesAreNotJoined();
+    void chunksJoinOnlyWithinOneReply_data();
+    void chunksJoinOnlyWithinOneReply();
     void sliceLongerThanBody();
     void bufferOverflow();
     void chunkBufferOverflow();
@@ -279,8 +279,8 @@ void TestDecoder::repeatedIndexReplacesSlice()
 void TestDecoder::otherCountRestarts()
 {
     Fixture f;
-    f.decoder.append(part(1, 0x03, 4, 0, "a") + part(1, 0x03, 4, 1, "b"));
-    f.decoder.append(part(1, 0x03, 5, 0, "x"));
+    f.decoder.append(part(1, 0x03, 4, 0, "a") + part(2, 0x03, 4, 1, "b"));
+    f.decoder.append(part(3, 0x03, 5, 0, "x"));
     QCOMPARE(f.eventNames(), QStringList({ "reassembly_started", "reassembly_started" }));
     QCOMPARE(f.events.last().fields, Fields({ { "chunks_expected", "5" } }));
     QCOMPARE(f.decoder.multiExpected(), 5);
@@ -292,35 +292,87 @@ void TestDecoder::otherCountRestarts()
     QCOMPARE(f.decoder.multiChunksReceived(), 1);
 }
 
-void TestDecoder::chunksOfTwoRepliesAreNotJoined_data()
+void TestDecoder::chunksJoinOnlyWithinOneReply_data()
 {
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QList<ZozavCommand>>("expected");
+    QTest::addColumn<int>("starts");
 
-    // Count-2 messages, each chunk appended on its own.
+    // Each chunk is appended on its own; `starts` counts the joinings begun.
+    using Chunks = QList<QByteArray>;
+    using Commands = QList<ZozavCommand>;
+
+    // One reply, all chunks with one sequence byte.
+    QTest::newRow("shared numbering, in order")
+        << Chunks { part(5, 0x03, 3, 0, "a"), part(5, 0x03, 3, 1, "b"), part(5, 0x03, 3, 2, "c") }
+        << Commands { command(0x03, 0x01, "abc", 5) } << 1;
+    QTest::newRow("shared numbering, out of order")
+        << Chunks { part(5, 0x03, 3, 2, "c"), part(5, 0x03, 3, 0, "a"), part(5, 0x03, 3, 1, "b") }
+        << Commands { command(0x03, 0x01, "abc", 5) } << 1;
+
+    // One reply, the sequence byte counting on with the chunk index.
+    QTest::newRow("per-chunk numbering, in order")
+        << Chunks { part(5, 0x03, 3, 0, "a"), part(6, 0x03, 3, 1, "b"), part(7, 0x03, 3, 2, "c") }
+        << Commands { command(0x03, 0x01, "abc", 7) } << 1;
+    QTest::newRow("per-chunk numbering, out of order")
+        << Chunks { part(7, 0x03, 3, 2, "c"), part(5, 0x03, 3, 0, "a"), part(6, 0x03, 3, 1, "b") }
+        << Commands { command(0x03, 0x01, "abc", 6) } << 1;
+    QTest::newRow("per-chunk numbering wraps past 0x3E")
+        << Chunks { part(0x3D, 0x03, 3, 0, "a"), part(0x3E, 0x03, 3, 1, "b"), part(0x01, 0x03, 3, 2, "c") }
+        << Commands { command(0x03, 0x01, "abc", 0x01) } << 1;
+    QTest::newRow("per-chunk numbering wraps back from 1")
+        << Chunks { part(0x01, 0x03, 3, 2, "c"), part(0x3D, 0x03, 3, 0, "a"), part(0x3E, 0x03, 3, 1, "b") }
+        << Commands { command(0x03, 0x01, "abc", 0x3E) } << 1;
+
+    // Two replies of one count: chunks of one never complete the other.
     QTest::newRow("reply answered out of turn comes between")
-        << QList<QByteArray> { part(7, 0x03, 2, 1, "N"), part(4, 0x03, 2, 0, "o"), part(4, 0x03, 2, 1, "O") }
-        << QList<ZozavCommand> { command(0x03, 0x01, "oO", 4) };
+        << Chunks { part(7, 0x03, 2, 1, "N"), part(4, 0x03, 2, 0, "o"), part(4, 0x03, 2, 1, "O") }
+        << Commands { command(0x03, 0x01, "oO", 4) } << 2;
     QTest::newRow("first chunk of a reply lost, the next read answered")
-        << QList<QByteArray> { part(7, 0x03, 2, 1, "N"), part(8, 0x03, 2, 0, "m"), part(8, 0x03, 2, 1, "M") }
-        << QList<ZozavCommand> { command(0x03, 0x01, "mM", 8) };
-    QTest::newRow("last chunk of an older reply comes late") << QList<QByteArray> { part(9, 0x03, 2, 0, "n"),
-        part(4, 0x03, 2, 1, "O"), part(9, 0x03, 2, 1, "N") } << QList<ZozavCommand> {};
-    QTest::newRow("one reply, chunks out of order") << QList<QByteArray> { part(5, 0x03, 2, 1, "B"),
-        part(5, 0x03, 2, 0, "a") } << QList<ZozavCommand> { command(0x03, 0x01, "aB", 5) };
-    QTest::newRow("written tone numbered chunk by chunk") << QList<QByteArray> { part(1, 0x01, 2, 0, "a"),
-        part(2, 0x01, 2, 1, "B") } << QList<ZozavCommand> { command(0x01, 0x01, "aB", 2) };
+        << Chunks { part(7, 0x03, 2, 1, "N"), part(8, 0x03, 2, 0, "m"), part(8, 0x03, 2, 1, "M") }
+        << Commands { command(0x03, 0x01, "mM", 8) } << 2;
+    QTest::newRow("last chunk of an older reply comes late")
+        << Chunks { part(9, 0x03, 2, 0, "n"), part(4, 0x03, 2, 1, "O"), part(9, 0x03, 2, 1, "N") }
+        << Commands {} << 3;
+    QTest::newRow("shared numbering, two replies interleaved")
+        << Chunks { part(4, 0x03, 3, 0, "a"), part(4, 0x03, 3, 1, "b"), part(7, 0x03, 3, 2, "z"),
+               part(7, 0x03, 3, 0, "x"), part(7, 0x03, 3, 1, "y") }
+        << Commands { command(0x03, 0x01, "xyz", 7) } << 2;
+    QTest::newRow("per-chunk numbering, a stale chunk fits only by count")
+        << Chunks { part(20, 0x03, 2, 1, "N"), part(4, 0x03, 2, 0, "o"), part(5, 0x03, 2, 1, "O") }
+        << Commands { command(0x03, 0x01, "oO", 5) } << 2;
+    QTest::newRow("per-chunk numbering, a stale chunk comes between") << Chunks { part(4, 0x03, 3, 0, "o"),
+        part(5, 0x03, 3, 1, "p"), part(20, 0x03, 3, 2, "N"), part(6, 0x03, 3, 2, "q") }
+                                                                      << Commands {} << 3;
+
+    // The first two chunks settle the numbering; a later chunk that fits only
+    // the other one belongs to another reply.
+    QTest::newRow("shared run meets a chunk numbered on")
+        << Chunks { part(5, 0x03, 3, 0, "a"), part(5, 0x03, 3, 1, "b"), part(7, 0x03, 3, 2, "z"),
+               part(7, 0x03, 3, 0, "x"), part(7, 0x03, 3, 1, "y") }
+        << Commands { command(0x03, 0x01, "xyz", 7) } << 2;
+    QTest::newRow("numbered-on run meets a chunk with the shared byte")
+        << Chunks { part(5, 0x03, 3, 0, "a"), part(6, 0x03, 3, 1, "b"), part(5, 0x03, 3, 2, "z"),
+               part(5, 0x03, 3, 0, "x"), part(5, 0x03, 3, 1, "y") }
+        << Commands { command(0x03, 0x01, "xyz", 5) } << 2;
+
+    // Only the amp's replies are told apart by their sequence bytes.
+    QTest::newRow("written tone, any sequence bytes")
+        << Chunks { part(1, 0x01, 2, 0, "a"), part(9, 0x01, 2, 1, "B") }
+        << Commands { command(0x01, 0x01, "aB", 9) } << 1;
 }
 
-void TestDecoder::chunksOfTwoRepliesAreNotJoined()
+void TestDecoder::chunksJoinOnlyWithinOneReply()
 {
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QList<ZozavCommand>, expected);
+    QFETCH(int, starts);
 
     Fixture f;
     for (const QByteArray &bytes : std::as_const(chunks))
         f.decoder.append(block(bytes));
     QCOMPARE(f.decoder.pendingMessages(), expected);
+    QCOMPARE(f.eventNames().count(QStringLiteral("reassembly_started")), starts);
 }
 
 void TestDecoder::sliceLongerThanBody()
@@ -368,7 +420,7 @@ void TestDecoder::staleReassembly()
     QVERIFY(!f.decoder.isReassemblyStale(5.0));
     f.decoder.append(part(1, 0x03, 3, 0, "a"));
     f.clock.advance(4.0);
-    f.decoder.append(part(1, 0x03, 3, 1, "b"));
+    f.decoder.append(part(2, 0x03, 3, 1, "b"));
     QVERIFY(!f.decoder.isReassemblyStale(5.0));
     f.clock.advance(5.0);
     QVERIFY2(!f.decoder.isReassemblyStale(5.0), "exactly the timeout is not stale yet");
