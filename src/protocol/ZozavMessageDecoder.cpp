@@ -24,6 +24,20 @@ QString number(qsizetype value)
     return QString::number(value);
 }
 
+bool isCycleSequence(quint8 sequence)
+{
+    return sequence >= ZozavMessageEncoder::firstSequence && sequence <= ZozavMessageEncoder::lastSequence;
+}
+
+// `sequence` moved on by `steps` (back for a negative count) in the 1..0x3E
+// cycle of sequence bytes.
+quint8 advancedSequence(quint8 sequence, int steps)
+{
+    constexpr int cycle = ZozavMessageEncoder::lastSequence - ZozavMessageEncoder::firstSequence + 1;
+    const int offset = (int(sequence) - ZozavMessageEncoder::firstSequence + steps % cycle + cycle) % cycle;
+    return quint8(ZozavMessageEncoder::firstSequence + offset);
+}
+
 } // namespace
 
 ZozavMessageDecoder::ZozavMessageDecoder(Clock &clock, QObject *parent)
@@ -196,13 +210,26 @@ void ZozavMessageDecoder::handleChunk(QByteArrayView chunk)
             { { QStringLiteral("reason"), QStringLiteral("invalid_reassembly_header") } });
         return;
     }
-    const bool continues = m_multiExpected != 0 && m_multiCmd == cmd && m_multiSub == ZozavCommandCodes::tone
-        && m_multiExpected == count;
-    if (!continues) {
+    // A chunk of the amp's reply that fits neither numbering of the reply being
+    // joined comes from another reply (one answered out of turn, or one whose
+    // first chunk was lost): joining the two would make a tone the amp never
+    // held, so it starts the joining afresh.  The chunks of a written tone
+    // are joined by command and count alone.
+    const bool sameMessage = m_multiExpected != 0 && m_multiCmd == cmd
+        && m_multiSub == ZozavCommandCodes::tone && m_multiExpected == count;
+    std::optional<ChunkNumbering> numbering = m_multiNumbering;
+    if (sameMessage && cmd == ZozavCommandCodes::ampMessage)
+        numbering = replyNumberingWith(index, sequence);
+    const bool continues = sameMessage && numbering.has_value();
+    if (continues) {
+        m_multiNumbering = *numbering;
+    } else {
         resetReassembly();
         m_multiCmd = cmd;
         m_multiSub = ZozavCommandCodes::tone;
         m_multiExpected = count;
+        m_multiFirstSequence = sequence;
+        m_multiFirstIndex = index;
     }
     m_multiChunks[index] = body.mid(3, sliceLength);
     m_lastChunkReceivedAt = m_clock.elapsed();
@@ -225,6 +252,32 @@ void ZozavMessageDecoder::handleChunk(QByteArrayView chunk)
         { { QStringLiteral("chunks_received"), number(expected) },
             { QStringLiteral("chunks_expected"), number(expected) },
             { QStringLiteral("bytes"), number(joinedLength) } });
+}
+
+std::optional<ZozavMessageDecoder::ChunkNumbering> ZozavMessageDecoder::replyNumberingWith(
+    int index, quint8 sequence) const
+{
+    const bool shared = sequence == m_multiFirstSequence;
+    const bool perChunk = isCycleSequence(m_multiFirstSequence)
+        && sequence == advancedSequence(m_multiFirstSequence, index - m_multiFirstIndex);
+    switch (m_multiNumbering) {
+    case ChunkNumbering::Shared:
+        return shared ? std::optional(ChunkNumbering::Shared) : std::nullopt;
+    case ChunkNumbering::PerChunk:
+        return perChunk ? std::optional(ChunkNumbering::PerChunk) : std::nullopt;
+    case ChunkNumbering::Unknown:
+        break;
+    }
+    if (shared && perChunk) {
+        // The first chunk's index again, or one a whole cycle away: it shows
+        // neither numbering.
+        return ChunkNumbering::Unknown;
+    }
+    if (shared)
+        return ChunkNumbering::Shared;
+    if (perChunk)
+        return ChunkNumbering::PerChunk;
+    return std::nullopt;
 }
 
 void ZozavMessageDecoder::emitCommand(ZozavCommand command)
@@ -278,6 +331,9 @@ void ZozavMessageDecoder::resetReassembly()
     m_multiCmd = 0;
     m_multiSub = 0;
     m_multiExpected = 0;
+    m_multiFirstSequence = 0;
+    m_multiFirstIndex = 0;
+    m_multiNumbering = ChunkNumbering::Unknown;
     m_multiChunks.clear();
     m_lastChunkReceivedAt.reset();
 }

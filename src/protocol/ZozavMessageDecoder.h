@@ -26,6 +26,12 @@ class DebugLogger;
 // thrown: every rejected piece is reported once through the event handler and
 // decoding goes on with the next byte.  Main thread only.
 //
+// The chunks of one reply of the amp carry either one sequence byte for all of
+// them or one byte per chunk, counting on with the index (1..0x3E, then 1
+// again).  A reply chunk that fits neither numbering of the reply being joined
+// (nor the one its chunks so far have shown) belongs to another reply and
+// restarts the joining, so two replies are never glued into one.
+//
 // The owner appends each notification and then takes the finished commands
 // from pendingMessages().  Each command is also announced by messageDecoded(),
 // on a later turn of the event loop, so no receiver ever runs in the middle of
@@ -92,6 +98,13 @@ private:
     std::optional<qsizetype> findBlockHeader(qsizetype from) const;
     void extractChunks();
     void handleChunk(QByteArrayView chunk);
+    // How the chunks of the message being joined are numbered: one sequence
+    // byte for all, one per chunk, or not shown yet.
+    enum class ChunkNumbering { Unknown, Shared, PerChunk };
+    // The numbering the reply being joined shows once the chunk with this
+    // index and sequence byte is taken, or nothing when the chunk cannot
+    // belong to that reply.
+    std::optional<ChunkNumbering> replyNumberingWith(int index, quint8 sequence) const;
     void emitCommand(ZozavCommand command);
     void report(const QString &event, const EventFields &fields = {});
     void scheduleSignals();
@@ -106,6 +119,11 @@ private:
     quint8 m_multiCmd = 0;
     quint8 m_multiSub = 0;
     int m_multiExpected = 0;
+    // The first chunk taken of the message being joined (any index), and the
+    // numbering its chunks have shown since.
+    quint8 m_multiFirstSequence = 0;
+    int m_multiFirstIndex = 0;
+    ChunkNumbering m_multiNumbering = ChunkNumbering::Unknown;
     std::map<int, QByteArray> m_multiChunks;
     std::optional<double> m_lastChunkReceivedAt;
     bool m_sawCorruptPresetChunk = false;

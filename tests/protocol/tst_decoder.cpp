@@ -93,6 +93,8 @@ private slots:
     void reassemblyInIndexOrder();
     void repeatedIndexReplacesSlice();
     void otherCountRestarts();
+    void chunksJoinOnlyWithinOneReply_data();
+    void chunksJoinOnlyWithinOneReply();
     void sliceLongerThanBody();
     void bufferOverflow();
     void chunkBufferOverflow();
@@ -250,11 +252,11 @@ void TestDecoder::reassemblyInIndexOrder()
     QVERIFY(f.decoder.isReassembling());
     QCOMPARE(f.eventNames(), QStringList({ "reassembly_started" }));
     QCOMPARE(f.events.first().fields, Fields({ { "chunks_expected", "3" } }));
-    f.decoder.append(block(part(2, 0x03, 3, 2, "cc")));
+    f.decoder.append(block(part(1, 0x03, 3, 2, "cc")));
     QVERIFY(f.decoder.pendingMessages().isEmpty());
     QCOMPARE(f.decoder.multiChunksReceived(), 2);
-    f.decoder.append(block(part(3, 0x03, 3, 1, "bbb")));
-    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x03, 0x01, "aabbbcc", 3) }));
+    f.decoder.append(block(part(1, 0x03, 3, 1, "bbb")));
+    QCOMPARE(f.decoder.pendingMessages(), QList<ZozavCommand>({ command(0x03, 0x01, "aabbbcc", 1) }));
     QCOMPARE(f.eventNames(), QStringList({ "reassembly_started", "reassembly_complete" }));
     QCOMPARE(f.events.last().fields,
         Fields({ { "chunks_received", "3" }, { "chunks_expected", "3" }, { "bytes", "7" } }));
@@ -288,6 +290,89 @@ void TestDecoder::otherCountRestarts()
     QCOMPARE(f.events.size(), 3);
     QCOMPARE(f.decoder.multiCmd(), quint8(0x01));
     QCOMPARE(f.decoder.multiChunksReceived(), 1);
+}
+
+void TestDecoder::chunksJoinOnlyWithinOneReply_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<ZozavCommand>>("expected");
+    QTest::addColumn<int>("starts");
+
+    // Each chunk is appended on its own; `starts` counts the joinings begun.
+    using Chunks = QList<QByteArray>;
+    using Commands = QList<ZozavCommand>;
+
+    // One reply, all chunks with one sequence byte.
+    QTest::newRow("shared numbering, in order")
+        << Chunks { part(5, 0x03, 3, 0, "a"), part(5, 0x03, 3, 1, "b"), part(5, 0x03, 3, 2, "c") }
+        << Commands { command(0x03, 0x01, "abc", 5) } << 1;
+    QTest::newRow("shared numbering, out of order")
+        << Chunks { part(5, 0x03, 3, 2, "c"), part(5, 0x03, 3, 0, "a"), part(5, 0x03, 3, 1, "b") }
+        << Commands { command(0x03, 0x01, "abc", 5) } << 1;
+
+    // One reply, the sequence byte counting on with the chunk index.
+    QTest::newRow("per-chunk numbering, in order")
+        << Chunks { part(5, 0x03, 3, 0, "a"), part(6, 0x03, 3, 1, "b"), part(7, 0x03, 3, 2, "c") }
+        << Commands { command(0x03, 0x01, "abc", 7) } << 1;
+    QTest::newRow("per-chunk numbering, out of order")
+        << Chunks { part(7, 0x03, 3, 2, "c"), part(5, 0x03, 3, 0, "a"), part(6, 0x03, 3, 1, "b") }
+        << Commands { command(0x03, 0x01, "abc", 6) } << 1;
+    QTest::newRow("per-chunk numbering wraps past 0x3E")
+        << Chunks { part(0x3D, 0x03, 3, 0, "a"), part(0x3E, 0x03, 3, 1, "b"), part(0x01, 0x03, 3, 2, "c") }
+        << Commands { command(0x03, 0x01, "abc", 0x01) } << 1;
+    QTest::newRow("per-chunk numbering wraps back from 1")
+        << Chunks { part(0x01, 0x03, 3, 2, "c"), part(0x3D, 0x03, 3, 0, "a"), part(0x3E, 0x03, 3, 1, "b") }
+        << Commands { command(0x03, 0x01, "abc", 0x3E) } << 1;
+
+    // Two replies of one count: chunks of one never complete the other.
+    QTest::newRow("reply answered out of turn comes between")
+        << Chunks { part(7, 0x03, 2, 1, "N"), part(4, 0x03, 2, 0, "o"), part(4, 0x03, 2, 1, "O") }
+        << Commands { command(0x03, 0x01, "oO", 4) } << 2;
+    QTest::newRow("first chunk of a reply lost, the next read answered")
+        << Chunks { part(7, 0x03, 2, 1, "N"), part(8, 0x03, 2, 0, "m"), part(8, 0x03, 2, 1, "M") }
+        << Commands { command(0x03, 0x01, "mM", 8) } << 2;
+    QTest::newRow("last chunk of an older reply comes late")
+        << Chunks { part(9, 0x03, 2, 0, "n"), part(4, 0x03, 2, 1, "O"), part(9, 0x03, 2, 1, "N") }
+        << Commands {} << 3;
+    QTest::newRow("shared numbering, two replies interleaved")
+        << Chunks { part(4, 0x03, 3, 0, "a"), part(4, 0x03, 3, 1, "b"), part(7, 0x03, 3, 2, "z"),
+               part(7, 0x03, 3, 0, "x"), part(7, 0x03, 3, 1, "y") }
+        << Commands { command(0x03, 0x01, "xyz", 7) } << 2;
+    QTest::newRow("per-chunk numbering, a stale chunk fits only by count")
+        << Chunks { part(20, 0x03, 2, 1, "N"), part(4, 0x03, 2, 0, "o"), part(5, 0x03, 2, 1, "O") }
+        << Commands { command(0x03, 0x01, "oO", 5) } << 2;
+    QTest::newRow("per-chunk numbering, a stale chunk comes between") << Chunks { part(4, 0x03, 3, 0, "o"),
+        part(5, 0x03, 3, 1, "p"), part(20, 0x03, 3, 2, "N"), part(6, 0x03, 3, 2, "q") }
+                                                                      << Commands {} << 3;
+
+    // The first two chunks settle the numbering; a later chunk that fits only
+    // the other one belongs to another reply.
+    QTest::newRow("shared run meets a chunk numbered on")
+        << Chunks { part(5, 0x03, 3, 0, "a"), part(5, 0x03, 3, 1, "b"), part(7, 0x03, 3, 2, "z"),
+               part(7, 0x03, 3, 0, "x"), part(7, 0x03, 3, 1, "y") }
+        << Commands { command(0x03, 0x01, "xyz", 7) } << 2;
+    QTest::newRow("numbered-on run meets a chunk with the shared byte")
+        << Chunks { part(5, 0x03, 3, 0, "a"), part(6, 0x03, 3, 1, "b"), part(5, 0x03, 3, 2, "z"),
+               part(5, 0x03, 3, 0, "x"), part(5, 0x03, 3, 1, "y") }
+        << Commands { command(0x03, 0x01, "xyz", 5) } << 2;
+
+    // Only the amp's replies are told apart by their sequence bytes.
+    QTest::newRow("written tone, any sequence bytes")
+        << Chunks { part(1, 0x01, 2, 0, "a"), part(9, 0x01, 2, 1, "B") }
+        << Commands { command(0x01, 0x01, "aB", 9) } << 1;
+}
+
+void TestDecoder::chunksJoinOnlyWithinOneReply()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<ZozavCommand>, expected);
+    QFETCH(int, starts);
+
+    Fixture f;
+    for (const QByteArray &bytes : std::as_const(chunks))
+        f.decoder.append(block(bytes));
+    QCOMPARE(f.decoder.pendingMessages(), expected);
+    QCOMPARE(f.eventNames().count(QStringLiteral("reassembly_started")), starts);
 }
 
 void TestDecoder::sliceLongerThanBody()
