@@ -388,6 +388,7 @@ ToneSendSoak::Report SoakRun::run()
         editBetweenSends();
         // The simulation's records and anything the event loop holds go now,
         // so that the memory measured is what the application keeps.
+        m_report.presetSwitches += amp().received(0x01, 0x38).size();
         m_peripheral->clearRecords();
         QCoreApplication::processEvents();
         if (number == 100)
@@ -472,6 +473,13 @@ QString ToneSendSoak::Report::table() const
                 .arg(QStringLiteral("board differs from the amp"), -28)
                 .arg(boardDiffers, 5);
     text += QStringLiteral("  %1 %2\n").arg(QStringLiteral("false failures"), -28).arg(falseFailures, 5);
+    int sends = 0;
+    for (const int count : counts)
+        sends += count;
+    if (sends > 0)
+        text += QStringLiteral("  %1 %2\n")
+                    .arg(QStringLiteral("preset switches per send"), -28)
+                    .arg(double(presetSwitches) / sends, 5, 'f', 2);
     text += QStringLiteral("  %1 %2\n")
                 .arg(QStringLiteral("resident after 100 sends"), -28)
                 .arg(mebibytes(residentAfterFirstHundred));

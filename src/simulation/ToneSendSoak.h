@@ -82,6 +82,8 @@ public:
         int boardDiffers = 0;
         // Named failures while the amp held exactly the tone sent.
         int falseFailures = 0;
+        // Preset switches the amp was sent, over all sends.
+        qint64 presetSwitches = 0;
         // What happened in the first hung and wrong sends (those that no
         // read can show apart), the first sends after which the board
         // differed, and the first false failures.
