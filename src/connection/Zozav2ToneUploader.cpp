@@ -119,6 +119,11 @@ bool Zozav2ToneUploader::sendBlocks(const ZozavTonePayload &payload, const Zozav
         }
         m_zozav2LastAckAt.reset();
         m_zozav2SwitchWritten = false;
+        m_zozav2SwitchWrittenAgain = false;
+        m_zozav2SwitchPauseOver = false;
+        m_zozav2AwaitingBeforeSwitchRead = false;
+        m_zozav2SwitchShows.reset();
+        m_zozav2AmpChangedBeforeSwitch = false;
         m_zozav2Disturbed = false;
         auto blocks = encode(payload, true);
         if (!blocks)
@@ -131,6 +136,14 @@ bool Zozav2ToneUploader::sendBlocks(const ZozavTonePayload &payload, const Zozav
         m_zozav2AwaitingChunkAck = false;
         m_zozav2ObservedChunkAck = false;
         m_zozav2PostSendStarted = false;
+        if (m_configuration.readsBeforeSwitch) {
+            // The amp's tone is not touched by the blocks, only by the
+            // switch: it is read while they go, and shows whether the read
+            // after the switch can tell if it was taken.
+            m_zozav2AwaitingBeforeSwitchRead = true;
+            m_zozav2BeforeSwitchReadAt = m_clock.elapsed();
+            emit readBeforeSwitch();
+        }
         sendNextChunkedBlock();
         return true;
     }
@@ -187,22 +200,18 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
         m_zozav2AwaitingOwedAcks = false;
         m_zozav2PresetSwitchPending = false;
         enqueueBlockWorkItem(m_configuration.presetSwitchDelay, [this] {
-            m_zozav2SwitchWritten = true;
-            sendPresetSwitch();
-            emit transition(ZozavBLEManagerEvent::toneSendDispatched());
-            // Nothing tells whether the amp took the switch, and a tone that
-            // differs from the amp's only where its reply is silent would
-            // read as taken: the switch goes more than once.
-            const int writes = std::max(1, m_configuration.unacknowledgedSwitchWrites);
-            for (int repeat = 1; repeat < writes; ++repeat)
-                enqueueBlockWorkItem(
-                    double(repeat) * m_configuration.switchRepeatInterval, [this] { sendPresetSwitch(); });
-            const double afterSwitches = double(writes - 1) * m_configuration.switchRepeatInterval;
-            enqueueBlockWorkItem(afterSwitches + m_configuration.postSendKickoffDelay, [this] {
-                if (m_zozav2PostSendPhase == Zozav2PostSendPhase::idle && !m_zozav2PostSendStarted) {
-                    m_zozav2PostSendStarted = true;
-                    startLiveSync();
-                }
+            m_zozav2SwitchPauseOver = true;
+            const double left
+                = m_zozav2BeforeSwitchReadAt + m_configuration.beforeSwitchReadWait - m_clock.elapsed();
+            if (!m_zozav2AwaitingBeforeSwitchRead || left <= 0) {
+                m_zozav2AwaitingBeforeSwitchRead = false;
+                writeChunkedSwitch();
+                return;
+            }
+            // The read's reply is awaited a little longer.
+            enqueueBlockWorkItem(left, [this] {
+                m_zozav2AwaitingBeforeSwitchRead = false;
+                writeChunkedSwitch();
             });
         });
         return;
@@ -224,6 +233,45 @@ void Zozav2ToneUploader::sendNextChunkedBlock()
         if (m_zozav2AwaitingChunkAck) {
             m_zozav2AwaitingChunkAck = false;
             sendNextChunkedBlock();
+        }
+    });
+}
+
+void Zozav2ToneUploader::noteAmpBeforeSwitch(bool showsSwitch)
+{
+    if (!m_zozav2AwaitingBeforeSwitchRead)
+        return;
+    m_zozav2AwaitingBeforeSwitchRead = false;
+    m_zozav2SwitchShows = showsSwitch;
+    if (m_zozav2SwitchPauseOver)
+        writeChunkedSwitch();
+}
+
+void Zozav2ToneUploader::noteAmpChanged()
+{
+    m_zozav2AmpChangedBeforeSwitch = true;
+}
+
+void Zozav2ToneUploader::writeChunkedSwitch()
+{
+    if (m_zozav2SwitchWritten)
+        return;
+    m_zozav2SwitchWritten = true;
+    sendPresetSwitch();
+    emit transition(ZozavBLEManagerEvent::toneSendDispatched());
+    // The read after the attempt shows a lost switch only where the amp's
+    // tone before it reads apart from the tone sent; elsewhere the switch
+    // goes more than once.
+    const bool seen = m_zozav2SwitchShows.value_or(false) && !m_zozav2AmpChangedBeforeSwitch;
+    const int writes = seen ? 1 : std::max(1, m_configuration.unseenSwitchWrites);
+    for (int repeat = 1; repeat < writes; ++repeat)
+        enqueueBlockWorkItem(
+            double(repeat) * m_configuration.switchRepeatInterval, [this] { sendPresetSwitch(); });
+    const double afterSwitches = double(writes - 1) * m_configuration.switchRepeatInterval;
+    enqueueBlockWorkItem(afterSwitches + m_configuration.postSendKickoffDelay, [this] {
+        if (m_zozav2PostSendPhase == Zozav2PostSendPhase::idle && !m_zozav2PostSendStarted) {
+            m_zozav2PostSendStarted = true;
+            startLiveSync();
         }
     });
 }
@@ -430,6 +478,8 @@ void Zozav2ToneUploader::cancelPendingWorkItems()
     m_zozav2BlockAcknowledged = false;
     m_zozav2PresetSwitchPending = false;
     m_zozav2AwaitingOwedAcks = false;
+    m_zozav2AwaitingBeforeSwitchRead = false;
+    m_zozav2SwitchPauseOver = false;
     m_zozav2PostSendStarted = false;
     m_zozav2PostSendPhase = Zozav2PostSendPhase::idle;
     m_nonChunkedPendingToneBlocks.clear();

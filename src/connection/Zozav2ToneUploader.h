@@ -64,10 +64,20 @@ public:
         // next block, in which a copy of that acknowledgement still on its
         // way arrives while no block waits for one, and so counts for none.
         double chunkAckSettleDelay = 0.05;
-        // Chunk-acked mode: the preset switch, which the amp does not
-        // acknowledge there, is written this many times, this far apart (a
-        // switch that is taken once more changes nothing).
-        int unacknowledgedSwitchWrites = 3;
+        // Chunk-acked mode: the amp acknowledges no preset switch there, and
+        // each switch may reload its preset, audibly.  With readsBeforeSwitch
+        // the amp's tone is read as the blocks go (they do not touch it; the
+        // switch does): where that read shows the amp's tone apart from the tone sent, the
+        // read after the switch shows whether it was taken, and the switch
+        // goes once (once more where that read shows the amp without the
+        // tone).  Where no read can tell the two apart, or that read stays
+        // unanswered for beforeSwitchReadWait after it was asked, a lost switch
+        // would go unseen: there it is written this many times,
+        // switchRepeatInterval apart (a switch that is taken once more
+        // changes nothing).
+        bool readsBeforeSwitch = false;
+        double beforeSwitchReadWait = 0;
+        int unseenSwitchWrites = 1;
         // Chunk-acked mode: attempts the amp's read shows as taken but whose
         // acknowledgements fell short are made again this many times beyond
         // the strategy's retries.
@@ -92,7 +102,8 @@ public:
     enum class Zozav2PostSendPhase { idle, awaitingLiveSync };
     // What the tone read back settled: the upload is over, goes out again,
     // or failed for good; or nothing, when no upload waited for it.
-    enum class ReadBackResult { ignored, confirmed, retrying, failed };
+    // Or the amp is sent the preset switch once more and read again.
+    enum class ReadBackResult { ignored, confirmed, retrying, failed, switchedAgain };
 
     using Fields = QMap<QString, QString>;
     // Turns a tone into ready-to-write blocks; nothing when the tone cannot
@@ -149,12 +160,23 @@ public:
     // The amp answered a live-sync request: the upload ends if it waited for
     // that answer.
     void handleLiveSyncReply();
+    // Chunk-acked mode: the read asked for before the preset switch came,
+    // and shows the amp's tone apart from the tone sent (`showsSwitch`) or
+    // not; the switch goes now if its pause is over.
+    void noteAmpBeforeSwitch(bool showsSwitch);
+    // The amp reported a change of its own (a preset chosen on it, an edit):
+    // a read before the switch may show the amp from before that.
+    void noteAmpChanged();
     // The amp's tone, read back while the upload waits for it, holds the
     // tone sent or not.  A tone not held counts as a failed attempt, as
     // does, in chunk-acked mode, an attempt whose blocks were not each
     // acknowledged (the amp keeps no tone of which a block is missing, and
     // its reply there is too short to show it): the upload goes out again
-    // while the strategy's retries last, and fails after that.
+    // while the strategy's retries last, and fails after that.  In
+    // chunk-acked mode, after an attempt whose blocks were each
+    // acknowledged, a tone not held gets one more preset switch first (the
+    // amp does not acknowledge the switch there, so a lost one shows only
+    // here), and the amp is read again.
     ReadBackResult handleReadBack(bool holdsTone);
     // The platform refused a write while an upload is under way: bytes of
     // the attempt are lost, so the attempt failed, and the next one goes (or
@@ -197,6 +219,9 @@ signals:
     void transition(const ZozavBLEManagerEvent &event);
     // The amp's tone is to be read after `delay` seconds.
     void scheduleRefresh(double delay);
+    // Chunk-acked mode: the amp's tone is to be read now, before the preset
+    // switch (see noteAmpBeforeSwitch).
+    void readBeforeSwitch();
     // The line is free for the next tone: a waiting send may go now; without
     // one, the amp's tone is read after `readAfter` seconds (not at all when
     // none is given).
@@ -220,6 +245,9 @@ private:
     void liveSyncTimedOut();
     void completeLiveSync(bool clean, bool scheduleRefresh);
     void sendPresetSwitch();
+    // Chunk-acked mode: the attempt's preset switch, once per attempt, and
+    // the live sync after it.
+    void writeChunkedSwitch();
     // The end the strategy prescribes has come: with confirmation by read
     // back, the upload now waits for its tone to be read, within one
     // attempt's time; a read is asked for after `refreshDelay` (unless a
@@ -278,6 +306,16 @@ private:
     // Acknowledgements after the attempt's first preset switch count not:
     // their blocks came too late for it.
     bool m_zozav2SwitchWritten = false;
+    // The pause before the switch is over; the read before it is awaited,
+    // asked for then; what that read showed (nothing: no answer).
+    bool m_zozav2SwitchPauseOver = false;
+    bool m_zozav2AwaitingBeforeSwitchRead = false;
+    double m_zozav2BeforeSwitchReadAt = 0;
+    bool m_zozav2AmpChangedBeforeSwitch = false;
+    std::optional<bool> m_zozav2SwitchShows;
+    // The amp, read without the tone after an attempt it had whole, was sent
+    // the preset switch once more.
+    bool m_zozav2SwitchWrittenAgain = false;
     // A block of another attempt reached the amp during this attempt (its
     // acknowledgement came), and the amp starts its tone anew on such a
     // block: the acknowledgements no longer show that the amp has the whole

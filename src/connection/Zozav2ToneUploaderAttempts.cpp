@@ -27,6 +27,18 @@ Zozav2ToneUploader::ReadBackResult Zozav2ToneUploader::handleReadBack(bool holds
     if (!m_awaitingReadBack || !m_pendingTonePayload || !m_uploadStrategy)
         return ReadBackResult::ignored;
     const ZozavAmpStrategy strategy = *m_uploadStrategy;
+    // The amp has the whole tone, yet is not seen to play it: the switch,
+    // which it does not acknowledge, may have been lost on the way.  It goes
+    // once more, and the amp is read again.
+    if (!holdsTone && strategy.usesChunkAcks && allChunksAcknowledged() && m_zozav2SwitchWritten
+        && !m_zozav2SwitchWrittenAgain && !m_finalRead) {
+        m_zozav2SwitchWrittenAgain = true;
+        emitEvent(QStringLiteral("upload_switch_again"),
+            { { QStringLiteral("retries"), QString::number(m_toneSendRetryCount) } });
+        sendPresetSwitch();
+        emit scheduleRefresh(postUploadRefreshDelay);
+        return ReadBackResult::switchedAgain;
+    }
     if (!holdsTone || !readCanConfirm(strategy)) {
         const QString reason = holdsTone ? QStringLiteral("unacknowledged") : QStringLiteral("mismatch");
         if (m_finalRead) {

@@ -41,10 +41,12 @@ Zozav2ToneUploader::Configuration uploaderConfiguration()
     // The longest a message is taken to be on its way.
     configuration.chunkRetryPause = ZozavToneReader::awaitingReplyWindow;
     configuration.owedAckWait = ZozavToneReader::awaitingReplyWindow;
-    // The Zozav 2 acknowledges no preset switch, and where the tone sent
-    // differs from the amp's only in what its reply leaves out, no read
-    // shows a switch that was lost: it goes often enough that one lands.
-    configuration.unacknowledgedSwitchWrites = 5;
+    // The Zozav 2 acknowledges no preset switch: the amp is read before it,
+    // and where that read cannot show whether the switch is taken, it goes
+    // often enough that one lands.
+    configuration.readsBeforeSwitch = true;
+    configuration.beforeSwitchReadWait = ZozavToneReader::awaitingReplyWindow;
+    configuration.unseenSwitchWrites = 3;
     return configuration;
 }
 
@@ -74,6 +76,8 @@ ZozavSendCoordinator::ZozavSendCoordinator(Clock &clock, ManagerStatus &status, 
     connect(uploader, &Zozav2ToneUploader::transition, &m_status, &ManagerStatus::apply);
     connect(uploader, &Zozav2ToneUploader::scheduleRefresh, &m_reader, &ZozavToneReader::scheduleToneRefresh);
     connect(uploader, &Zozav2ToneUploader::readyForNext, this, &ZozavSendCoordinator::offerNext);
+    connect(
+        uploader, &Zozav2ToneUploader::readBeforeSwitch, this, &ZozavSendCoordinator::readAmpBeforeSwitch);
     connect(uploader, &Zozav2ToneUploader::desynced, this, &ZozavSendCoordinator::desynced);
     connect(uploader, &Zozav2ToneUploader::cleanOperation, this, &ZozavSendCoordinator::cleanOperation);
     connect(uploader, &Zozav2ToneUploader::resending, this, &ZozavSendCoordinator::prepareResend);
@@ -132,6 +136,7 @@ void ZozavSendCoordinator::sendTone(
     }
     // A read back of the upload this one replaces says nothing of this one.
     m_readBackSequence.reset();
+    m_beforeSwitchSequence.reset();
     stopFollowingAmp();
     forgetEndedSend();
 
@@ -244,6 +249,34 @@ void ZozavSendCoordinator::noteToneRequest(quint8 sequence)
     // Asked after an upload's end, the reply shows whether the amp took it.
     if (m_toneUploader->isAwaitingReadBack())
         m_readBackSequence = sequence;
+    if (std::exchange(m_beforeSwitchReadDue, false))
+        m_beforeSwitchSequence = sequence;
+}
+
+void ZozavSendCoordinator::readAmpBeforeSwitch()
+{
+    m_beforeSwitchReadDue = true;
+    m_reader.sendToneRequest();
+    m_beforeSwitchReadDue = false;
+}
+
+bool ZozavSendCoordinator::isBeforeSwitchRead(std::optional<quint8> sequence) const
+{
+    return sequence && sequence == m_beforeSwitchSequence;
+}
+
+void ZozavSendCoordinator::takeBeforeSwitchRead(const ZozavParsedTone &parsed)
+{
+    m_beforeSwitchSequence.reset();
+    const std::optional<ZozavTonePayload> &sent = m_toneUploader->pendingTonePayload();
+    if (!parsed.succeeded() || !sent)
+        return;
+    // Where the amp's tone reads as the tone sent already, the read after
+    // the switch shows the same whether the switch was taken or not.
+    const AmpHeldTone held = AmpHeldTone::read(parsed);
+    const bool showsSwitch
+        = AmpHeldTone::written(m_noiseGate.preparePayloadForSend(*sent)).differenceFrom(held).has_value();
+    m_toneUploader->noteAmpBeforeSwitch(showsSwitch);
 }
 
 std::optional<ZozavSendCoordinator::ReadBack> ZozavSendCoordinator::takeReadBack(
@@ -296,6 +329,7 @@ void ZozavSendCoordinator::prepareResend()
     m_edits.dropPending();
     m_reader.giveWayToSend();
     m_readBackSequence.reset();
+    m_beforeSwitchSequence.reset();
     emit nextToneIsBaseline();
 }
 
@@ -342,6 +376,7 @@ void ZozavSendCoordinator::reset()
 {
     m_deferredToneDispatchRetryScheduler.cancel();
     m_readBackSequence.reset();
+    m_beforeSwitchSequence.reset();
     stopFollowingAmp();
     forgetEndedSend();
     forgetAmpTone();

@@ -107,6 +107,11 @@ public:
     std::optional<ReadBack> takeReadBack(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
     // Ends the upload the read back confirms, or sends it again.
     void settleReadBack(const ReadBack &readBack);
+    // Whether a tone reply answers the read asked for before an upload's
+    // preset switch; when it does, `parsed` (taken from it) shows whether the
+    // read after the switch can tell if the switch was taken.
+    bool isBeforeSwitchRead(std::optional<quint8> sequence) const;
+    void takeBeforeSwitchRead(const ZozavParsedTone &parsed);
     // A tone reply of the amp, read or dropped by the parser: after a failed
     // send it tells whether what the amp reports has settled.
     void followAmpTone(std::optional<quint8> sequence, const ZozavParsedTone &parsed);
@@ -184,6 +189,8 @@ private:
     void scheduleFollowRead(double delay);
     void stopFollowingAmp();
     void noteToneRequest(quint8 sequence);
+    // The amp's tone is read before an upload's preset switch.
+    void readAmpBeforeSwitch();
     // How many attempts of an upload of `payload` must be confirmed (see
     // Zozav2ToneUploader::startUpload).
     int confirmingAttempts(const ZozavTonePayload &payload) const;
@@ -204,6 +211,10 @@ private:
     // The sequence byte of the read that is to show whether the amp holds
     // the tone just sent.
     std::optional<quint8> m_readBackSequence;
+    // The same for the read before the preset switch; its request is being
+    // made.
+    std::optional<quint8> m_beforeSwitchSequence;
+    bool m_beforeSwitchReadDue = false;
     bool m_idle = true;
     // Following the amp after a failed send: the replies still to come, how
     // many in a row agreed, and the tone they reported.

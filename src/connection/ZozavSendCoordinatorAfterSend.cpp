@@ -139,6 +139,7 @@ void ZozavSendCoordinator::forgetEndedSend()
 void ZozavSendCoordinator::ampReportedChange()
 {
     forgetAmpTone();
+    m_toneUploader->noteAmpChanged();
     // Changes during a send are followed by the read that ends it; after a
     // failed send the amp is followed anyway.
     if (m_toneUploader->pendingTonePayload() || isFollowingAmp() || !m_lastSendEndedAt

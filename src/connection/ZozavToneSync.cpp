@@ -53,6 +53,11 @@ void ZozavToneSync::handleTonePayload(const QByteArray &body, std::optional<quin
         return;
 
     const ZozavAmpStrategy &rules = m_amp.strategy();
+    // The read before an upload's preset switch shows what the amp holds
+    // with the blocks in; the board does not follow the amp while the upload
+    // goes on.
+    if (m_sends.isBeforeSwitchRead(sequence))
+        m_sends.takeBeforeSwitchRead(rules.parse(body));
     const bool inFlight = m_status.state().transfer.isTransferInFlight();
     if (rules.ignoresPayloadsWhileSending && inFlight)
         return;

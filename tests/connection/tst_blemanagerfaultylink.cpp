@@ -77,7 +77,8 @@ private slots:
     void aSendIsNamedFailedOnlyOnceTheAmpIsReadWithoutIt();
     void theBoardFollowsTheAmpAfterAFailedSend();
     void aSendTheAmpTakesAfterItsFailureIsSentAfterAll();
-    void aZozav2SwitchLostOnTheWayIsWrittenAgain();
+    void aZozav2SwitchGoesOnceWhereTheReadShowsIt_data();
+    void aZozav2SwitchGoesOnceWhereTheReadShowsIt();
     void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain_data();
     void aZozav2BlockLostBehindACopiedAcknowledgementIsSentAgain();
     void aChangeReportedJustAfterASendIsReadAgain_data();
@@ -367,25 +368,61 @@ void TestBLEManagerFaultyLink::aSendTheAmpTakesAfterItsFailureIsSentAfterAll()
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_taken_late"_s).size(), 1);
 }
 
-void TestBLEManagerFaultyLink::aZozav2SwitchLostOnTheWayIsWrittenAgain()
+void TestBLEManagerFaultyLink::aZozav2SwitchGoesOnceWhereTheReadShowsIt_data()
 {
-    // The Zozav 2 acknowledges no preset switch, and its reply leaves the
-    // tempo out: a tone that differs from the amp's only there reads the
-    // same whether the switch landed or not.  Four switches in a row are
-    // lost on the way.
+    // The Zozav 2 acknowledges no preset switch, and each switch may reload
+    // the amp's preset, audibly.  The amp is read before the switch: where
+    // its tone reads apart from the tone sent, one switch goes, and one more
+    // only where the read after it shows the amp without the tone (then the
+    // whole tone goes again).  Its reply leaves the tempo out: where the
+    // tone differs from the amp's only there, no read shows a lost switch,
+    // and the switch goes three times (the tone itself twice).  "stale": the
+    // amp changed to the tone's chain without telling, so that only the read
+    // before the switch shows that.  Switches lost on the way, from the
+    // first.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("lostSwitches");
+    QTest::addColumn<int>("switchWrites");
+    QTest::addColumn<int>("retries");
+    QTest::newRow("another chain, none lost") << u"chain"_s << 0 << 1 << 0;
+    QTest::newRow("another chain, the first lost") << u"chain"_s << 1 << 2 << 0;
+    QTest::newRow("another chain, the first two lost") << u"chain"_s << 2 << 3 << 1;
+    QTest::newRow("another tempo only, none lost") << u"tempo"_s << 0 << 6 << 1;
+    QTest::newRow("another tempo only, all but the last lost") << u"tempo"_s << 5 << 6 << 1;
+    QTest::newRow("the chain taken unseen, two lost") << u"stale"_s << 2 << 3 << 0;
+}
+
+void TestBLEManagerFaultyLink::aZozav2SwitchGoesOnceWhereTheReadShowsIt()
+{
+    QFETCH(QString, change);
+    QFETCH(int, lostSwitches);
+    QFETCH(int, switchWrites);
+    QFETCH(int, retries);
     BLEManagerFixture f;
     SimulatedAmp *amp = f.central->addAmp(ampId, u"Zozav 2"_s)->amp();
     QVERIFY(f.connectTo(ampId));
     f.run(3.0);
-    ZozavTonePayload tone = amp->currentTone();
+    ZozavTonePayload tone = change == u"tempo"_s
+        ? amp->currentTone()
+        : withOtherModulation(amp->currentTone(), u"Switched Once"_s);
     tone.bpm = 96.0f;
-    amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, 4));
+    if (change == u"stale"_s) {
+        ZozavTonePayload unseen = tone;
+        unseen.bpm = 120.0f;
+        amp->setCurrentTone(unseen);
+    }
+    if (lostSwitches > 0)
+        amp->faults().add(lost(SimulatedFault::Direction::toAmp, 0x01, 0x38, 0, lostSwitches));
 
     const ToneReference reference = savedReference(tone);
     f.manager->sendTone(tone, reference);
-    f.run(20.0);
+    f.run(30.0);
 
+    QCOMPARE(amp->received(0x01, 0x38).size(), switchWrites);
+    QCOMPARE(amp->currentTone().meta.name, tone.meta.name);
+    QVERIFY(sameChain(amp->currentTone(), tone));
     QCOMPARE(amp->currentTone().bpm, tone.bpm);
+    QCOMPARE(f.log.named(u"transfer"_s, u"upload_retry"_s).size(), retries);
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_confirmed"_s).size(), 1);
     QVERIFY2(f.manager->lastErrorText().isEmpty(), qPrintable(f.manager->lastErrorText()));
     QCOMPARE(f.manager->currentTone(), std::optional<ToneReference>(reference));

@@ -246,8 +246,8 @@ void TestBLEManagerToneSend::duringAnUploadASecondSendWaitsAndAThirdIsDropped()
     f.run(8.0);
     QCOMPARE(told, (QStringList { u"First"_s, u"Second"_s }));
     QCOMPARE(f.log.named(u"transfer"_s, u"upload_started"_s).size(), 2);
-    // The Zozav 2 acknowledges no switch and is sent each five times.
-    QCOMPARE(amp->received(0x01, 0x38).size(), name == u"Zozav 2"_s ? 10 : 2);
+    // One preset switch for each: read before it, the amp holds another tone.
+    QCOMPARE(amp->received(0x01, 0x38).size(), 2);
     QVERIFY(f.manager->state().transfer.isIdle());
     QCOMPARE(amp->currentTone().meta.name, u"Second"_s);
     QVERIFY(sameChain(amp->currentTone(), second));
@@ -306,7 +306,9 @@ void TestBLEManagerToneSend::aSendMakesTheReplyAwaitedObsoleteAndOnlyThatOne()
     const AmpToneModel *model = f.manager->ampToneModel();
     QCOMPARE(model->toneName(), tone.meta.name);
     QVERIFY(chainHoldsTone(model->effectSlots(), tone));
-    const qsizetype readsAfterSend = amp->received(0x02, 0x01).size() - 2;
+    // A Zozav 2 is also read before the preset switch, for the upload alone.
+    const qsizetype readsBeforeSwitch = name == u"Zozav 2"_s ? 1 : 0;
+    const qsizetype readsAfterSend = amp->received(0x02, 0x01).size() - 2 - readsBeforeSwitch;
     QCOMPARE(f.log.named(u"decoder"_s, u"preset_parsed"_s).size(), parsedBefore + readsAfterSend);
 
     ZozavTonePayload later = amp->currentTone();

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -58,19 +60,21 @@ struct Fixture final : ZozavAmpWriter, ZozavPayloadPreparer
     // Every block written, as written.
     QList<QByteArray> written;
 
-    explicit Fixture(bool fakeEncoder = true, bool confirmsByReadBack = false)
+    explicit Fixture(bool fakeEncoder = true, bool confirmsByReadBack = false,
+        const std::function<void(Zozav2ToneUploader::Configuration &)> &configure = {})
     {
         Zozav2ToneUploader::Configuration configuration;
         configuration.confirmsByReadBack = confirmsByReadBack;
-        // The block after an acknowledgement goes at once and the switch
-        // once, so that the traces show the rest plainly; the pause and the
-        // repeated switch have tests of their own.
+        // The block after an acknowledgement goes at once, so that the
+        // traces show the rest plainly; the pause has tests of its own.
         configuration.chunkAckSettleDelay = 0;
-        configuration.unacknowledgedSwitchWrites = 1;
+        if (configure)
+            configure(configuration);
         uploader = std::make_unique<Zozav2ToneUploader>(clock, *this, *this, configuration);
         Zozav2ToneUploader *u = uploader.get();
         QObject::connect(u, &Zozav2ToneUploader::transition,
             [this](const ZozavBLEManagerEvent &event) { add(event.description()); });
+        QObject::connect(u, &Zozav2ToneUploader::readBeforeSwitch, [this] { add(u"read before switch"_s); });
         QObject::connect(u, &Zozav2ToneUploader::scheduleRefresh,
             [this](double delay) { add(u"refresh "_s + QString::number(delay)); });
         QObject::connect(u, &Zozav2ToneUploader::readyForNext, [this](std::optional<double> readAfter) {
@@ -672,12 +676,11 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, acknowledged);
         // The real encoder, with its own sequence byte (1 for the first
-        // upload), the pause after an acknowledgement as the application has
-        // them, and the switch three times.
+        // upload), and the pause after an acknowledgement as the application
+        // has them.
         Fixture f(false, true);
         Zozav2ToneUploader::Configuration configuration = f.uploader->configuration();
         configuration.chunkAckSettleDelay = Zozav2ToneUploader::Configuration {}.chunkAckSettleDelay;
-        configuration.unacknowledgedSwitchWrites = 3;
         f.uploader = std::make_unique<Zozav2ToneUploader>(f.clock, f, f, configuration);
         ZozavTonePayload long_ = tone(u"Long"_s);
         long_.meta.description = QString(200, u'd');
@@ -711,12 +714,76 @@ private slots:
         }
         f.clock.advance(1.0);
         const QStringList lines = f.take();
-        QCOMPARE(lines.filter(u"preset switch"_s).size(), 3);
+        QCOMPARE(lines.filter(u"preset switch"_s).size(), 1);
         QCOMPARE(f.uploader->allChunksAcknowledged(), acknowledged);
         f.uploader->finishUpload(true);
         // The amp's reply reads as the tone; only the acknowledgements tell.
         QCOMPARE(f.uploader->handleReadBack(true),
             acknowledged ? ReadBackResult::confirmed : ReadBackResult::retrying);
+    }
+
+    void zozav2SwitchFollowsTheReadBeforeIt_data()
+    {
+        // The amp is read as the blocks go; the last is acknowledged 0.15 s
+        // after that, and the switch's pause ends 0.5 s later.  answerAfter:
+        // when the read's reply comes after the request (negative: never);
+        // apart: it shows the amp's tone apart from the tone sent.  Expected:
+        // the times of the preset switches after the request, and of the
+        // live sync.
+        QTest::addColumn<double>("answerAfter");
+        QTest::addColumn<bool>("apart");
+        QTest::addColumn<bool>("ampChanged");
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("liveSync");
+        QTest::newRow("read apart") << 0.1 << true << false << u"0.65"_s << u"0.80"_s;
+        QTest::newRow("read as the tone") << 0.1 << false << false << u"0.65 0.70 0.75"_s << u"0.90"_s;
+        QTest::newRow("read apart after the pause") << 1.2 << true << false << u"1.20"_s << u"1.35"_s;
+        QTest::newRow("never answered") << -1.0 << true << false << u"2.00 2.05 2.10"_s << u"2.25"_s;
+        QTest::newRow("answered after the wait") << 2.5 << true << false << u"2.00 2.05 2.10"_s << u"2.25"_s;
+        QTest::newRow("read apart, the amp changed since")
+            << 0.1 << true << true << u"0.65 0.70 0.75"_s << u"0.90"_s;
+    }
+
+    void zozav2SwitchFollowsTheReadBeforeIt()
+    {
+        QFETCH(double, answerAfter);
+        QFETCH(bool, apart);
+        QFETCH(bool, ampChanged);
+        QFETCH(QString, switches);
+        QFETCH(QString, liveSync);
+        Fixture f(true, true, [](Zozav2ToneUploader::Configuration &configuration) {
+            configuration.readsBeforeSwitch = true;
+            configuration.beforeSwitchReadWait = 2.0;
+            configuration.unseenSwitchWrites = 3;
+        });
+        f.start(zozav2);
+        const QStringList requested = f.take().filter(u"read before switch"_s);
+        QCOMPARE(requested.size(), 1);
+        const double askedAt = requested.first().section(u' ', 0, 0).toDouble();
+        QStringList lines;
+        for (int step = 1; step <= 60; ++step) {
+            f.clock.advance(0.05);
+            if (step <= f.blockCount)
+                f.uploader->handleChunkAck();
+            if (answerAfter >= 0 && std::abs(f.clock.elapsed() - askedAt - answerAfter) < 0.001) {
+                f.uploader->noteAmpBeforeSwitch(apart);
+                if (ampChanged)
+                    f.uploader->noteAmpChanged();
+            }
+        }
+        lines = f.take();
+        const auto timesOf = [&](const QString &what) {
+            QStringList times;
+            for (const QString &line : lines.filter(what))
+                times << QString::number(line.section(u' ', 0, 0).toDouble() - askedAt, 'f', 2);
+            return times.join(u' ');
+        };
+        QCOMPARE(timesOf(u"preset switch"_s), switches);
+        QCOMPARE(timesOf(u"live sync"_s), liveSync);
+        // A reply that comes once the switch went changes nothing.
+        f.uploader->noteAmpBeforeSwitch(!apart);
+        f.clock.advance(1.0);
+        QCOMPARE(f.take().filter(u"preset switch"_s).size(), 0);
     }
 
     void zozav2AttemptsAcknowledgedInFullAreCounted_data()
@@ -765,6 +832,9 @@ private slots:
                 break;
             case ReadBackResult::ignored:
                 seen += u'i';
+                break;
+            case ReadBackResult::switchedAgain:
+                seen += u's';
                 break;
             }
         }
