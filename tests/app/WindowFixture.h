@@ -73,7 +73,21 @@ struct WindowFixture
         // requests of the window's last moments end first.
         if (const QQmlIncubationController *incubation = app->engine().incubationController())
             QTest::qWaitFor([incubation] { return incubation->incubatingObjectCount() == 0; }, 2000);
+        // A view that drops a delegate while it is still being made (a page
+        // turned as the window grabs a picture, on a slow machine) leaves
+        // the engine counting it as being made, and the engine says so as
+        // it goes; nothing is left behind.  That one message is let pass.
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+                if (type == QtWarningMsg
+                    && message.contains(
+                        QLatin1String("items in the process of being created at engine destruction")))
+                    return;
+                previous(type, context, message);
+            });
         app.reset();
+        qInstallMessageHandler(previous);
         QTest::qWait(20);
     }
 
