@@ -53,9 +53,9 @@ void ZozavToneSync::handleTonePayload(const QByteArray &body, std::optional<quin
         return;
 
     const ZozavAmpStrategy &rules = m_amp.strategy();
-    // The read before an upload's preset switch shows what the amp holds
-    // with the blocks in; the board does not follow the amp while the upload
-    // goes on.
+    // The read made as an upload's blocks go shows what the amp plays before
+    // the preset switch; it is the upload's alone (a Zozav 2's board does not
+    // follow the amp while the upload goes on).
     if (m_sends.isBeforeSwitchRead(sequence))
         m_sends.takeBeforeSwitchRead(rules.parse(body));
     const bool inFlight = m_status.state().transfer.isTransferInFlight();
