@@ -67,14 +67,14 @@ public:
         // Chunk-acked mode: the amp acknowledges no preset switch there, and
         // each switch may reload its preset, audibly.  With readsBeforeSwitch
         // the amp's tone is read as the blocks go (they do not touch it; the
-        // switch does): where that read shows the amp's tone apart from the tone sent, the
-        // read after the switch shows whether it was taken, and the switch
-        // goes once (once more where that read shows the amp without the
-        // tone).  Where no read can tell the two apart, or that read stays
-        // unanswered for beforeSwitchReadWait after it was asked, a lost switch
-        // would go unseen: there it is written this many times,
-        // switchRepeatInterval apart (a switch that is taken once more
-        // changes nothing).
+        // switch does): where that read shows the amp's tone apart from the
+        // tone sent, the read after the switch shows whether it was taken,
+        // and the switch goes once (once more where that read shows the amp
+        // without the tone).  Where no read can tell the two apart, or that
+        // read stays unanswered for beforeSwitchReadWait after it was asked,
+        // a lost switch would go unseen: there it is written this many
+        // times, switchRepeatInterval apart (a switch that is taken once
+        // more changes nothing).
         bool readsBeforeSwitch = false;
         double beforeSwitchReadWait = 0;
         int unseenSwitchWrites = 1;

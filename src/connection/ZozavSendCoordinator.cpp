@@ -249,15 +249,11 @@ void ZozavSendCoordinator::noteToneRequest(quint8 sequence)
     // Asked after an upload's end, the reply shows whether the amp took it.
     if (m_toneUploader->isAwaitingReadBack())
         m_readBackSequence = sequence;
-    if (std::exchange(m_beforeSwitchReadDue, false))
-        m_beforeSwitchSequence = sequence;
 }
 
 void ZozavSendCoordinator::readAmpBeforeSwitch()
 {
-    m_beforeSwitchReadDue = true;
-    m_reader.sendToneRequest();
-    m_beforeSwitchReadDue = false;
+    m_beforeSwitchSequence = m_reader.sendToneRequest();
 }
 
 bool ZozavSendCoordinator::isBeforeSwitchRead(std::optional<quint8> sequence) const

@@ -211,10 +211,8 @@ private:
     // The sequence byte of the read that is to show whether the amp holds
     // the tone just sent.
     std::optional<quint8> m_readBackSequence;
-    // The same for the read before the preset switch; its request is being
-    // made.
+    // The same for the read before the preset switch.
     std::optional<quint8> m_beforeSwitchSequence;
-    bool m_beforeSwitchReadDue = false;
     bool m_idle = true;
     // Following the amp after a failed send: the replies still to come, how
     // many in a row agreed, and the tone they reported.

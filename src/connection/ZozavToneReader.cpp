@@ -112,7 +112,7 @@ void ZozavToneReader::resumePendingRefreshAfterResponse()
     decideRefresh(assessInFlight());
 }
 
-void ZozavToneReader::sendToneRequest()
+quint8 ZozavToneReader::sendToneRequest()
 {
     // A request that stands for an unanswered one to be taken whole is
     // taken whole too.
@@ -132,6 +132,7 @@ void ZozavToneReader::sendToneRequest()
         m_wholeReadSequence = sequence;
     m_writer.sendCommand(ZozavCommandCodes::appRequest, ZozavCommandCodes::tone, toneRequestBody(), false);
     armStaleReadCheck(*m_lastToneRequestSentAt);
+    return sequence;
 }
 
 void ZozavToneReader::readNextRequestWhole()

@@ -64,8 +64,9 @@ public:
     // The scheduled read's action: asks now, or parks behind the reply in
     // flight, or looks again while an upload awaits its acknowledgement.
     void requestCurrentTone();
-    // Asks the amp for its current tone at once.
-    void sendToneRequest();
+    // Asks the amp for its current tone at once; gives the request's
+    // sequence byte.
+    quint8 sendToneRequest();
     // The reply to the next request (or to one standing for it) is taken
     // whole by the board.
     void readNextRequestWhole();
